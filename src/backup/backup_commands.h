@@ -1,0 +1,11 @@
+#pragma once
+
+#include "lib/command_handler.h"
+
+namespace tz::backup {
+
+Json export_tavori_learn_backup_command(const ArgumentReader& args);
+Json preview_tavori_learn_backup_command(const ArgumentReader& args);
+Json restore_tavori_learn_backup_command(const ArgumentReader& args);
+
+}  // namespace tz::backup

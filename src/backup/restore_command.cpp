@@ -1,0 +1,9 @@
+#include "backup/backup_commands.h"
+
+#include "lib/not_available.h"
+
+namespace tz::backup {
+
+Json restore_tavori_learn_backup_command(const ArgumentReader&) { command_not_available("restore_tavori_learn_backup"); }
+
+}  // namespace tz::backup

@@ -1,0 +1,23 @@
+#include "database/open_database_connection.h"
+
+#include <sys/stat.h>
+
+#include "common/command_error.h"
+
+namespace tz {
+
+db::Connection open_database_connection(const std::string& database_path) {
+  struct stat info {};
+  if (database_path.empty() || ::stat(database_path.c_str(), &info) != 0) {
+    throw CommandError("Datenbankdatei wurde nicht gefunden: " + database_path);
+  }
+  try {
+    db::Connection connection(database_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
+    connection.apply_standard_settings();
+    return connection;
+  } catch (const db::SqlError& error) {
+    throw CommandError(std::string("SQLite-Verbindung fehlgeschlagen: ") + error.what());
+  }
+}
+
+}  // namespace tz

@@ -1,0 +1,191 @@
+#include "database/sqlite.h"
+
+namespace tz::db {
+namespace {
+
+std::string_view storage_type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_FLOAT: return "REAL";
+    case SQLITE_TEXT: return "TEXT";
+    case SQLITE_BLOB: return "BLOB";
+    default: return "NULL";
+  }
+}
+
+}  // namespace
+
+Connection::Connection(const std::string& path, int flags) {
+  int rc = sqlite3_open_v2(path.c_str(), &handle_, flags & ~SQLITE_OPEN_URI, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(rc);
+    sqlite3_close_v2(handle_);
+    handle_ = nullptr;
+    throw SqlError(message, rc);
+  }
+  sqlite3_extended_result_codes(handle_, 1);
+}
+
+Connection::~Connection() {
+  if (handle_) sqlite3_close_v2(handle_);
+}
+
+void Connection::exec(std::string_view sql) {
+  char* error = nullptr;
+  int rc = sqlite3_exec(handle_, std::string(sql).c_str(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    std::string message = error ? error : sqlite3_errmsg(handle_);
+    sqlite3_free(error);
+    throw SqlError(message, rc);
+  }
+}
+
+Statement Connection::prepare(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) throw SqlError(sqlite3_errmsg(handle_), rc);
+  return Statement(handle_, stmt);
+}
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }
+
+void Connection::apply_standard_settings() {
+  sqlite3_busy_timeout(handle_, 5000);
+  exec("PRAGMA journal_mode=WAL");
+  exec("PRAGMA synchronous=NORMAL");
+  exec("PRAGMA foreign_keys=ON");
+}
+
+Statement::~Statement() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+void Statement::fail(int code) const { throw SqlError(sqlite3_errmsg(db_), code); }
+
+Statement& Statement::bind(int index, std::string_view text) {
+  int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc != SQLITE_OK) fail(rc);
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+  int rc = sqlite3_bind_int64(stmt_, index, value);
+  if (rc != SQLITE_OK) fail(rc);
+  return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+  int rc = sqlite3_bind_double(stmt_, index, value);
+  if (rc != SQLITE_OK) fail(rc);
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::nullptr_t) {
+  int rc = sqlite3_bind_null(stmt_, index);
+  if (rc != SQLITE_OK) fail(rc);
+  return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<std::string>& text) {
+  return text ? bind(index, std::string_view(*text)) : bind(index, nullptr);
+}
+
+Statement& Statement::bind_blob(int index, std::string_view bytes) {
+  int rc = sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) fail(rc);
+  return *this;
+}
+
+bool Statement::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(rc);
+}
+
+void Statement::run() {
+  while (step()) {
+  }
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
+int Statement::column_index(std::string_view name) const {
+  int count = sqlite3_column_count(stmt_);
+  for (int i = 0; i < count; ++i) {
+    if (name == sqlite3_column_name(stmt_, i)) return i;
+  }
+  throw SqlError("no column found for name: " + std::string(name), SQLITE_ERROR);
+}
+
+int Statement::column_type(int column) const { return sqlite3_column_type(stmt_, column); }
+
+bool Statement::is_null(std::string_view name) const { return column_type(column_index(name)) == SQLITE_NULL; }
+
+void Statement::check_type(int column, std::string_view name, int expected, std::string_view wanted) const {
+  int actual = column_type(column);
+  if (actual == expected) return;
+  throw SqlError("error occurred while decoding column \"" + std::string(name) + "\": mismatched types; " +
+                     std::string(wanted) + " is not compatible with SQL type " + std::string(storage_type_name(actual)),
+                 SQLITE_MISMATCH);
+}
+
+std::string Statement::text(std::string_view name) const {
+  int column = column_index(name);
+  check_type(column, name, SQLITE_TEXT, "type text");
+  auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  return std::string(data, sqlite3_column_bytes(stmt_, column));
+}
+
+std::optional<std::string> Statement::optional_text(std::string_view name) const {
+  if (is_null(name)) return std::nullopt;
+  return text(name);
+}
+
+std::int64_t Statement::integer(std::string_view name) const {
+  int column = column_index(name);
+  check_type(column, name, SQLITE_INTEGER, "type integer");
+  return sqlite3_column_int64(stmt_, column);
+}
+
+std::optional<std::int64_t> Statement::optional_integer(std::string_view name) const {
+  if (is_null(name)) return std::nullopt;
+  return integer(name);
+}
+
+double Statement::real(std::string_view name) const {
+  int column = column_index(name);
+  int type = column_type(column);
+  if (type == SQLITE_INTEGER) return static_cast<double>(sqlite3_column_int64(stmt_, column));
+  check_type(column, name, SQLITE_FLOAT, "type real");
+  return sqlite3_column_double(stmt_, column);
+}
+
+std::string Statement::blob(std::string_view name) const {
+  int column = column_index(name);
+  check_type(column, name, SQLITE_BLOB, "type blob");
+  auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+  return std::string(data ? data : "", sqlite3_column_bytes(stmt_, column));
+}
+
+Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {
+  connection_.exec(kind == Kind::immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+Transaction::~Transaction() {
+  if (!open_) return;
+  sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+  connection_.exec("COMMIT");
+  open_ = false;
+}
+
+}  // namespace tz::db

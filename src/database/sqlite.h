@@ -1,0 +1,110 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tz::db {
+
+// An SQLite failure; what() is SQLite's own error text.
+class SqlError : public std::runtime_error {
+ public:
+  SqlError(std::string message, int code) : std::runtime_error(std::move(message)), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class Statement;
+
+// One open SQLite connection, closed when dropped.
+class Connection {
+ public:
+  // flags as for sqlite3_open_v2; never read as a URI.
+  Connection(const std::string& path, int flags);
+  Connection(Connection&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Connection& operator=(Connection&&) = delete;
+  Connection(const Connection&) = delete;
+  ~Connection();
+
+  sqlite3* handle() const { return handle_; }
+  // Runs one or more statements without results.
+  void exec(std::string_view sql);
+  Statement prepare(std::string_view sql);
+  std::int64_t changes() const;
+  std::int64_t last_insert_rowid() const;
+  // The settings every connection of the program uses: busy time-out, WAL, NORMAL sync, foreign keys.
+  void apply_standard_settings();
+
+ private:
+  sqlite3* handle_ = nullptr;
+};
+
+// A prepared statement. Bind indexes are 1-based; column indexes 0-based.
+class Statement {
+ public:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement();
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::nullptr_t);
+  Statement& bind(int index, const std::optional<std::string>& text);
+  Statement& bind_blob(int index, std::string_view bytes);
+
+  // True while a row is available; false when done. Throws SqlError on failure.
+  bool step();
+  // Steps a statement that returns no rows to its end.
+  void run();
+  void reset();
+
+  int column_count() const;
+  int column_index(std::string_view name) const;  // throws if the column is not in the result
+  int column_type(int column) const;
+  bool is_null(std::string_view name) const;
+  // Typed reads by column name. A value of another storage type fails with a decode text.
+  std::string text(std::string_view name) const;
+  std::optional<std::string> optional_text(std::string_view name) const;
+  std::int64_t integer(std::string_view name) const;
+  std::optional<std::int64_t> optional_integer(std::string_view name) const;
+  double real(std::string_view name) const;
+  std::string blob(std::string_view name) const;
+
+ private:
+  [[noreturn]] void fail(int code) const;
+  void check_type(int column, std::string_view name, int expected, std::string_view wanted) const;
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+// BEGIN on construction; rolled back when dropped without commit().
+class Transaction {
+ public:
+  enum class Kind { deferred, immediate };
+  explicit Transaction(Connection& connection, Kind kind = Kind::deferred);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+  void commit();
+
+ private:
+  Connection& connection_;
+  bool open_ = true;
+};
+
+}  // namespace tz::db

@@ -1,0 +1,48 @@
+#include "lib/argument_reader.h"
+
+namespace tz {
+
+std::string describe_json_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case Json::value_t::number_integer: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string decode_json_string(const Json& value) {
+  if (!value.is_string()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a string");
+  return value.get<std::string>();
+}
+
+const Json* ArgumentReader::find(std::string_view key) const {
+  if (!args_.is_object()) return nullptr;
+  auto it = args_.find(std::string(key));
+  return it == args_.end() ? nullptr : &*it;
+}
+
+const Json& ArgumentReader::required(std::string_view key) const {
+  const Json* value = find(key);
+  if (value == nullptr) {
+    throw ArgumentError("command " + command_ + " missing required key " + std::string(key));
+  }
+  return *value;
+}
+
+ArgumentError ArgumentReader::invalid(std::string_view key, std::string_view detail) const {
+  return ArgumentError("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(detail));
+}
+
+std::string ArgumentReader::string(std::string_view key) const { return decode(key, decode_json_string); }
+
+std::optional<std::string> ArgumentReader::optional_string(std::string_view key) const {
+  return decode_optional(key, decode_json_string);
+}
+
+}  // namespace tz

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/command_error.h"
+#include "common/json.h"
+
+namespace tz {
+
+// The shell's argument error: names the key and the command.
+class ArgumentError : public CommandError {
+ public:
+  using CommandError::CommandError;
+};
+
+// Reads a command's arguments by camelCase key, one at a time, in the command's decoding order.
+// The first failure throws ArgumentError and ends the decoding.
+class ArgumentReader {
+ public:
+  ArgumentReader(std::string_view command, const Json& args) : command_(command), args_(args) {}
+
+  std::string_view command() const { return command_; }
+
+  std::string string(std::string_view key) const;
+  // A missing key and a JSON null both give nullopt.
+  std::optional<std::string> optional_string(std::string_view key) const;
+
+  // decoder(const Json&) returns the decoded value or throws DecodeError with a reader-style detail.
+  template <class Decoder>
+  auto decode(std::string_view key, Decoder&& decoder) const {
+    const Json& value = required(key);
+    try {
+      return std::forward<Decoder>(decoder)(value);
+    } catch (const DecodeError& error) {
+      throw invalid(key, error.what());
+    }
+  }
+
+  // A missing key and a JSON null both give nullopt; any other value goes to the decoder.
+  template <class Decoder>
+  auto decode_optional(std::string_view key, Decoder&& decoder) const
+      -> std::optional<decltype(decoder(std::declval<const Json&>()))> {
+    const Json* value = find(key);
+    if (value == nullptr || value->is_null()) return std::nullopt;
+    try {
+      return std::forward<Decoder>(decoder)(*value);
+    } catch (const DecodeError& error) {
+      throw invalid(key, error.what());
+    }
+  }
+
+ private:
+  const Json* find(std::string_view key) const;
+  const Json& required(std::string_view key) const;
+  ArgumentError invalid(std::string_view key, std::string_view detail) const;
+
+  std::string command_;
+  const Json& args_;
+};
+
+// Reader-style description of a value's type, for invalid-type details ("integer `5`", "null").
+std::string describe_json_value(const Json& value);
+
+// Decodes a JSON string or throws DecodeError("invalid type: ..., expected a string").
+std::string decode_json_string(const Json& value);
+
+}  // namespace tz

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "lib/command_handler.h"
+#include "shell/ipc/executor.h"
+#include "shell/ipc/responder.h"
+
+namespace tz {
+
+struct CommandRequest {
+  std::string name;
+  Json args;
+  shell::Responder responder;
+};
+
+enum class CommandMode { task, synchronous };
+
+struct CommandEntry {
+  std::string_view name;
+  CommandMode mode;
+  CommandHandler handler;
+};
+
+// The entry for one of the fourteen names, matched byte for byte; nullopt for any other name.
+std::optional<CommandEntry> find_command(std::string_view name);
+
+// Takes the request if its name is one of the fourteen commands and answers it exactly once:
+// tasks later on the executor, storage commands at once on this thread. Returns false (request
+// untouched) for any other name.
+bool dispatch_command(CommandRequest& request, shell::Executor& executor);
+
+// Runs a handler and answers with its value or its error text.
+void run_command(CommandHandler handler, const std::string& name, const Json& args, shell::Responder& responder);
+
+}  // namespace tz

@@ -1,0 +1,185 @@
+#include "shell/gtk/main_window.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
+
+#include "shell/assets/asset_server.h"
+#include "shell/gtk/gtk_dialogs.h"
+
+namespace tz::shell {
+namespace {
+
+constexpr const char* kScheme = "tavori";
+constexpr std::string_view kOrigin = "tavori://localhost";
+constexpr std::string_view kIpcPrefix = "/__ipc/";
+
+struct WindowState {
+  ShellApplication* app;
+  GtkDialogs* dialogs;
+};
+
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, std::string body) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+std::string read_body(WebKitURISchemeRequest* request) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  std::string body;
+  if (stream == nullptr) return body;
+  char buffer[1 << 16];
+  gssize n = 0;
+  while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) body.append(buffer, n);
+  g_object_unref(stream);
+  return body;
+}
+
+// Answers arrive on any thread; WebKit must be finished on the main loop.
+Responder main_loop_responder(WebKitURISchemeRequest* request) {
+  g_object_ref(request);
+  return Responder([request](IpcResponse response) {
+    struct Pending {
+      WebKitURISchemeRequest* request;
+      IpcResponse response;
+    };
+    auto* pending = new Pending{request, std::move(response)};
+    g_main_context_invoke(
+        nullptr,
+        [](gpointer data) -> gboolean {
+          auto* pending = static_cast<Pending*>(data);
+          finish(pending->request, pending->response.status, pending->response.content_type,
+                 std::move(pending->response.body));
+          g_object_unref(pending->request);
+          delete pending;
+          return G_SOURCE_REMOVE;
+        },
+        pending);
+  });
+}
+
+void handle_ipc(ShellApplication& app, WebKitURISchemeRequest* request, std::string_view path) {
+  IpcRequest ipc;
+  ipc.name = percent_decode(path.substr(kIpcPrefix.size()));
+  ipc.responder = main_loop_responder(request);
+  try {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* header_args = headers ? soup_message_headers_get_one(headers, "X-Ipc-Args") : nullptr;
+    if (header_args != nullptr) {
+      ipc.args = parse_ipc_arguments(percent_decode(header_args));
+      ipc.body = read_body(request);
+    } else {
+      ipc.args = parse_ipc_arguments(read_body(request));
+    }
+  } catch (const std::exception& error) {
+    ipc.responder.reject(error.what());
+    return;
+  }
+  app.router().handle(std::move(ipc));
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  std::string_view path = webkit_uri_scheme_request_get_path(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method != nullptr && std::string_view(method) == "POST" && path.starts_with(kIpcPrefix)) {
+    handle_ipc(*state->app, request, path);
+    return;
+  }
+  try {
+    AssetResponse asset = serve_asset(path);
+    finish(request, 200, asset.mime_type, std::move(asset.body));
+  } catch (const std::exception& error) {
+    GError* gerror = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, error.what());
+    webkit_uri_scheme_request_finish_error(request, gerror);
+    g_error_free(gerror);
+  }
+}
+
+bool is_app_uri(std::string_view uri) {
+  return uri.starts_with(kOrigin) && (uri.size() == kOrigin.size() || uri[kOrigin.size()] == '/');
+}
+
+bool opens_externally(std::string_view uri) {
+  return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:");
+}
+
+// The main view stays on the app origin; web and mail links go to the system's default handler.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_uri(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (opens_externally(uri) && webkit_navigation_action_is_user_gesture(action)) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    gtk_show_uri_on_window(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, std::string(uri).c_str(),
+                           GDK_CURRENT_TIME, nullptr);
+  }
+  return TRUE;
+}
+
+WebKitWebContext* make_web_context(const AppFolders& folders, WindowState* state) {
+  std::string data = folders.local_data + "/webview";
+  std::string cache = folders.cache + "/webview";
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                      "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, state, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  return context;
+}
+
+void on_activate(GtkApplication* application, gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  GtkWidget* window = gtk_application_window_new(application);
+  gtk_window_set_title(GTK_WINDOW(window), std::string(kProductName).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  state->dialogs->set_parent(GTK_WINDOW(window));
+
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #060711; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  WebKitWebContext* context = make_web_context(state->app->folders(), state);
+  GtkWidget* view = webkit_web_view_new_with_context(context);
+  g_object_unref(context);
+  const GdkRGBA background{6 / 255.0, 7 / 255.0, 17 / 255.0, 1.0};
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+
+  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_window_maximize(GTK_WINDOW(window));
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/index.html").c_str());
+  gtk_widget_show_all(window);
+}
+
+}  // namespace
+
+int run_main_window(ShellApplication& app, GtkDialogs& dialogs) {
+  WindowState state{&app, &dialogs};
+  GtkApplication* application = gtk_application_new(kAppIdentifier.data(), G_APPLICATION_NON_UNIQUE);
+  g_signal_connect(application, "activate", G_CALLBACK(on_activate), &state);
+  int status = g_application_run(G_APPLICATION(application), 0, nullptr);
+  g_object_unref(application);
+  return status;
+}
+
+}  // namespace tz::shell

@@ -1,0 +1,34 @@
+#include "shell/ipc/responder.h"
+
+namespace tz::shell {
+
+Responder::Responder(Sink sink) : state_(std::make_unique<State>()) { state_->sink = std::move(sink); }
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+  if (this != &other) {
+    if (state_ && !state_->answered) reject("request was dropped without an answer");
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+Responder::~Responder() {
+  if (state_ && !state_->answered) reject("request was dropped without an answer");
+}
+
+bool Responder::answered() const { return !state_ || state_->answered; }
+
+void Responder::answer(IpcResponse response) {
+  if (!state_ || state_->answered.exchange(true)) return;
+  if (state_->sink) state_->sink(std::move(response));
+}
+
+void Responder::resolve(const Json& value) {
+  answer({200, "application/json", value.dump(-1, ' ', false, Json::error_handler_t::replace)});
+}
+
+void Responder::resolve_bytes(std::string bytes) { answer({200, "application/octet-stream", std::move(bytes)}); }
+
+void Responder::reject(const std::string& message) { answer({400, "text/plain; charset=utf-8", message}); }
+
+}  // namespace tz::shell

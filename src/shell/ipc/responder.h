@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/json.h"
+
+namespace tz::shell {
+
+struct IpcResponse {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+};
+
+// Answers one page request exactly once. Safe to call from any thread; the sink decides where
+// the answer is delivered. A responder dropped without an answer rejects the request, so a body
+// that throws never leaves the page waiting.
+class Responder {
+ public:
+  using Sink = std::function<void(IpcResponse)>;
+
+  Responder() = default;
+  explicit Responder(Sink sink);
+  Responder(Responder&&) noexcept = default;
+  Responder& operator=(Responder&&) noexcept;
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+  ~Responder();
+
+  void resolve(const Json& value);
+  void resolve_bytes(std::string bytes);
+  void reject(const std::string& message);
+  bool answered() const;
+
+ private:
+  void answer(IpcResponse response);
+
+  struct State {
+    Sink sink;
+    std::atomic<bool> answered{false};
+  };
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace tz::shell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/ipc/executor.h"
+#include "shell/ipc/ipc_request.h"
+#include "shell/permissions.h"
+#include "shell/services/service.h"
+
+namespace tz::shell {
+
+// Routes every page request: "plugin:<service>|<operation>" to a service within the permission
+// set, any other name to the command dispatcher.
+class IpcRouter {
+ public:
+  IpcRouter(Executor& executor, PermissionSet permissions);
+
+  void register_service(std::string name, std::unique_ptr<Service> service);
+  void handle(IpcRequest request);
+
+ private:
+  void handle_service(std::string_view service, std::string_view operation, IpcRequest request);
+
+  Executor& executor_;
+  PermissionSet permissions_;
+  std::map<std::string, std::unique_ptr<Service>, std::less<>> services_;
+};
+
+}  // namespace tz::shell

@@ -1,0 +1,94 @@
+#include "shell/services/dialog_service.h"
+
+#include <filesystem>
+
+#include "lib/argument_reader.h"
+
+namespace tz::shell {
+namespace {
+
+std::vector<FileFilter> read_filters(const Json& args) {
+  std::vector<FileFilter> filters;
+  if (!args.contains("filters") || !args["filters"].is_array()) return filters;
+  for (const auto& filter : args["filters"]) {
+    if (!filter.is_object()) continue;
+    FileFilter entry{filter.value("name", std::string()), {}};
+    if (filter.contains("extensions") && filter["extensions"].is_array()) {
+      for (const auto& extension : filter["extensions"]) {
+        if (extension.is_string()) entry.extensions.push_back(extension.get<std::string>());
+      }
+    }
+    filters.push_back(std::move(entry));
+  }
+  return filters;
+}
+
+bool flag(const Json& args, const char* key) { return args.contains(key) && args[key].is_boolean() && args[key].get<bool>(); }
+
+std::string text(const Json& args, const char* key) {
+  return args.contains(key) && args[key].is_string() ? args[key].get<std::string>() : std::string();
+}
+
+std::optional<std::string> optional_text(const Json& args, const char* key) {
+  if (!args.contains(key) || !args[key].is_string()) return std::nullopt;
+  return args[key].get<std::string>();
+}
+
+}  // namespace
+
+DialogService::DialogService(Executor& executor, DialogBackend& backend, FsScope& scope)
+    : executor_(executor), backend_(backend), scope_(scope) {}
+
+void DialogService::call(std::string_view operation, IpcRequest& request) {
+  if (operation != "open" && operation != "save" && operation != "message") operation_not_supported("dialog", operation);
+  answer_on(executor_, std::move(request), [this, operation = std::string(operation)](IpcRequest& owned) {
+    if (operation == "open") return open(owned.args);
+    if (operation == "save") return save(owned.args);
+    return message(owned.args);
+  });
+}
+
+Json DialogService::open(const Json& args) {
+  OpenDialogOptions options{text(args, "title"), flag(args, "directory"), flag(args, "multiple"),
+                            optional_text(args, "defaultPath"), read_filters(args)};
+  std::vector<std::string> picked = backend_.open(options);
+  if (picked.empty()) return nullptr;
+  for (const auto& path : picked) {
+    if (options.directory) scope_.grant_folder(path, flag(args, "recursive"));
+    else scope_.grant_file(path);
+  }
+  if (!options.multiple) return picked.front();
+  Json paths = Json::array();
+  for (auto& path : picked) paths.push_back(std::move(path));
+  return paths;
+}
+
+Json DialogService::save(const Json& args) {
+  SaveDialogOptions options{text(args, "title"), optional_text(args, "defaultPath"), read_filters(args)};
+  auto picked = backend_.save(options);
+  if (!picked) return nullptr;
+  scope_.grant_file(*picked);
+  return *picked;
+}
+
+Json DialogService::message(const Json& args) {
+  MessageDialogOptions options{text(args, "message"), text(args, "title"), text(args, "kind")};
+  return backend_.message(options);
+}
+
+OpenerService::OpenerService(Executor& executor, OpenerBackend& backend) : executor_(executor), backend_(backend) {}
+
+void OpenerService::call(std::string_view operation, IpcRequest& request) {
+  if (operation != "reveal_item_in_dir") operation_not_supported("opener", operation);
+  answer_on(executor_, std::move(request), [this](IpcRequest& owned) -> Json {
+    std::string path = ArgumentReader(owned.name, owned.args).string("path");
+    std::error_code error;
+    if (!std::filesystem::path(path).is_absolute() || !std::filesystem::exists(path, error)) {
+      throw CommandError("the path does not exist: " + path);
+    }
+    backend_.reveal_item_in_dir(path);
+    return nullptr;
+  });
+}
+
+}  // namespace tz::shell

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/services/dialog_backend.h"
+#include "shell/services/fs_scope.h"
+#include "shell/services/service.h"
+
+namespace tz::shell {
+
+// The native dialogs; what the user picks becomes reachable for the file-system service.
+class DialogService : public Service {
+ public:
+  DialogService(Executor& executor, DialogBackend& backend, FsScope& scope);
+  void call(std::string_view operation, IpcRequest& request) override;
+
+ private:
+  Json open(const Json& args);
+  Json save(const Json& args);
+  Json message(const Json& args);
+
+  Executor& executor_;
+  DialogBackend& backend_;
+  FsScope& scope_;
+};
+
+class OpenerService : public Service {
+ public:
+  OpenerService(Executor& executor, OpenerBackend& backend);
+  void call(std::string_view operation, IpcRequest& request) override;
+
+ private:
+  Executor& executor_;
+  OpenerBackend& backend_;
+};
+
+}  // namespace tz::shell

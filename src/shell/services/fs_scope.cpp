@@ -1,0 +1,82 @@
+#include "shell/services/fs_scope.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "common/json.h"
+#include "shell/services/atomic_file.h"
+
+namespace tz::shell {
+
+namespace fs = std::filesystem;
+
+fs::path resolve_real_path(const fs::path& path) {
+  std::error_code error;
+  fs::path real = fs::weakly_canonical(path, error);
+  return error ? path.lexically_normal() : real;
+}
+
+bool is_within(const fs::path& path, const fs::path& root) {
+  auto p = path.begin();
+  for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+    if (r->empty() && std::next(r) == root.end()) return true;  // root with a trailing slash
+    if (p == path.end() || *p != *r) return false;
+  }
+  return true;
+}
+
+FsScope::FsScope(std::vector<fs::path> app_folders, fs::path grants_file) : grants_file_(std::move(grants_file)) {
+  for (auto& folder : app_folders) folders_.push_back({std::move(folder), true});
+  load_grants();
+}
+
+void FsScope::load_grants() {
+  std::ifstream in(grants_file_);
+  if (!in) return;
+  std::stringstream text;
+  text << in.rdbuf();
+  Json grants = Json::parse(text.str(), nullptr, false);
+  if (!grants.is_array()) return;
+  for (const auto& grant : grants) {
+    if (!grant.is_object() || !grant.contains("path") || !grant["path"].is_string()) continue;
+    Grant entry{grant["path"].get<std::string>(), grant.value("recursive", false)};
+    persisted_.push_back(entry);
+    folders_.push_back(entry);
+  }
+}
+
+void FsScope::save_grants() const {
+  Json grants = Json::array();
+  for (const auto& grant : persisted_) grants.push_back({{"path", grant.path.string()}, {"recursive", grant.recursive}});
+  write_file_atomically(grants_file_, grants.dump(2));
+}
+
+bool FsScope::allows(const fs::path& path) const {
+  if (!path.is_absolute()) return false;
+  const fs::path lexical = path.lexically_normal();
+  const fs::path real = resolve_real_path(lexical);
+  std::lock_guard lock(mutex_);
+  auto inside = [&](const Grant& grant) {
+    fs::path root = resolve_real_path(grant.path);
+    if (grant.recursive) return is_within(real, root);
+    return real == root || real.parent_path() == root;
+  };
+  if (std::any_of(folders_.begin(), folders_.end(), inside)) return true;
+  return std::any_of(files_.begin(), files_.end(), [&](const fs::path& file) { return resolve_real_path(file) == real; });
+}
+
+void FsScope::grant_folder(const fs::path& folder, bool recursive) {
+  std::lock_guard lock(mutex_);
+  Grant grant{folder.lexically_normal(), recursive};
+  folders_.push_back(grant);
+  persisted_.push_back(grant);
+  save_grants();
+}
+
+void FsScope::grant_file(const fs::path& file) {
+  std::lock_guard lock(mutex_);
+  files_.push_back(file.lexically_normal());
+}
+
+}  // namespace tz::shell

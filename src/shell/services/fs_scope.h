@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tz::shell {
+
+// The paths the page may touch: the application folders, folders granted through the folder
+// dialog (kept in a file outside the scope, so the page cannot widen its own reach), and, for
+// this run only, the exact files picked in the open and save dialogs.
+class FsScope {
+ public:
+  FsScope(std::vector<std::filesystem::path> app_folders, std::filesystem::path grants_file);
+
+  // Whether an absolute path lies inside the scope, judged by whole components after symlinks
+  // are resolved.
+  bool allows(const std::filesystem::path& path) const;
+  void grant_folder(const std::filesystem::path& folder, bool recursive);
+  void grant_file(const std::filesystem::path& file);
+
+ private:
+  struct Grant {
+    std::filesystem::path path;
+    bool recursive;
+  };
+  void load_grants();
+  void save_grants() const;
+
+  std::filesystem::path grants_file_;
+  mutable std::mutex mutex_;
+  std::vector<Grant> folders_;
+  std::vector<Grant> persisted_;
+  std::vector<std::filesystem::path> files_;
+};
+
+// The real location of a path: symlinks of the existing part resolved, the rest normalised.
+std::filesystem::path resolve_real_path(const std::filesystem::path& path);
+// Whether `path` equals `root` or lies below it, comparing whole components.
+bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
+
+}  // namespace tz::shell

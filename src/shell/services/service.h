@@ -1,0 +1,49 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/command_error.h"
+#include "common/json.h"
+#include "shell/ipc/executor.h"
+#include "shell/ipc/ipc_request.h"
+
+namespace tz::shell {
+
+// A shell service. call() runs on the thread that delivered the request and must not block:
+// it answers through the request's responder or moves the request on; an exception it throws
+// answers the request with its text.
+// a service hands slow work to the executor or to a worker of its own.
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual void call(std::string_view operation, IpcRequest& request) = 0;
+};
+
+[[noreturn]] inline void operation_not_supported(std::string_view service, std::string_view operation) {
+  throw CommandError("plugin:" + std::string(service) + "|" + std::string(operation) + " is not supported by this host");
+}
+
+// Answers the request with what `work` returns, or with its error text.
+template <class Work>
+void answer_with(Responder& responder, Work&& work) {
+  try {
+    responder.resolve(work());
+  } catch (const std::exception& error) {
+    responder.reject(error.what());
+  }
+}
+
+// Runs `work(request)` on the executor and answers with its result.
+template <class Work>
+void answer_on(Executor& executor, IpcRequest request, Work work) {
+  auto owned = std::make_shared<IpcRequest>(std::move(request));
+  executor.spawn([owned, work = std::move(work)]() mutable {
+    answer_with(owned->responder, [&] { return work(*owned); });
+  });
+}
+
+}  // namespace tz::shell

@@ -1,0 +1,204 @@
+#include "shell/services/sql_connection_worker.h"
+
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+#include "database/sqlite.h"
+
+namespace tz::shell {
+namespace {
+
+struct StatementGuard {
+  sqlite3_stmt* stmt;
+  ~StatementGuard() { sqlite3_finalize(stmt); }
+};
+
+int refuse_attach(void*, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc) { throw db::SqlError(sqlite3_errmsg(db), rc); }
+
+void check(sqlite3* db, int rc) {
+  if (rc != SQLITE_OK) fail(db, rc);
+}
+
+// The value index a parameter name refers to, or 0 when the name is not a number.
+int numbered_parameter(const char* name) {
+  std::string_view text(name);
+  if (text.size() < 2 || std::string_view("$?:@").find(text[0]) == std::string_view::npos) return 0;
+  int number = 0;
+  auto digits = text.substr(1);
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (ec != std::errc() || end != digits.data() + digits.size() || number <= 0) return 0;
+  return number;
+}
+
+void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const Json& value) {
+  int rc = SQLITE_OK;
+  switch (value.type()) {
+    case Json::value_t::null: rc = sqlite3_bind_null(stmt, index); break;
+    case Json::value_t::boolean: rc = sqlite3_bind_int64(stmt, index, value.get<bool>() ? 1 : 0); break;
+    case Json::value_t::number_integer: rc = sqlite3_bind_int64(stmt, index, value.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned: {
+      auto number = value.get<std::uint64_t>();
+      rc = number <= static_cast<std::uint64_t>(INT64_MAX) ? sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(number))
+                                                           : sqlite3_bind_double(stmt, index, static_cast<double>(number));
+      break;
+    }
+    case Json::value_t::number_float: rc = sqlite3_bind_double(stmt, index, value.get<double>()); break;
+    case Json::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      break;
+    }
+    default: {
+      std::string text = value.dump();
+      rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      break;
+    }
+  }
+  check(db, rc);
+}
+
+Json column_value(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(stmt, column);
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT: {
+      auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      return std::string(text, sqlite3_column_bytes(stmt, column));
+    }
+    case SQLITE_BLOB: {
+      auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+      Json bytes = Json::array();
+      for (int i = 0; i < sqlite3_column_bytes(stmt, column); ++i) bytes.push_back(data[i]);
+      return bytes;
+    }
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void configure_page_connection(sqlite3* db) {
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_busy_timeout(db, 5000);
+  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
+      std::string message = error ? error : sqlite3_errmsg(db);
+      sqlite3_free(error);
+      throw db::SqlError(message, SQLITE_ERROR);
+    }
+  }
+  sqlite3_set_authorizer(db, refuse_attach, nullptr);
+}
+
+void bind_sql_values(sqlite3_stmt* stmt, const Json& values) {
+  sqlite3* db = sqlite3_db_handle(stmt);
+  if (!values.is_array()) throw std::invalid_argument("values must be an array");
+  int count = sqlite3_bind_parameter_count(stmt);
+  for (int index = 1; index <= count; ++index) {
+    const char* name = sqlite3_bind_parameter_name(stmt, index);
+    int value_number = name == nullptr ? index : numbered_parameter(name);
+    if (value_number == 0) throw std::invalid_argument(std::string("unsupported parameter name ") + name);
+    if (static_cast<std::size_t>(value_number) > values.size()) {
+      throw std::invalid_argument("no value given for parameter " + std::to_string(value_number));
+    }
+    bind_value(db, stmt, index, values[value_number - 1]);
+  }
+}
+
+sqlite3_stmt* prepare_single_statement(sqlite3* db, const std::string& query) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  check(db, sqlite3_prepare_v2(db, query.c_str(), static_cast<int>(query.size()), &stmt, &tail));
+  if (stmt == nullptr) throw std::invalid_argument("the query holds no statement");
+  sqlite3_stmt* extra = nullptr;
+  int rc = sqlite3_prepare_v2(db, tail, -1, &extra, nullptr);
+  if (rc != SQLITE_OK || extra != nullptr) {
+    sqlite3_finalize(extra);
+    sqlite3_finalize(stmt);
+    throw std::invalid_argument("only one SQL statement per call is allowed");
+  }
+  return stmt;
+}
+
+Json select_rows(sqlite3* db, sqlite3_stmt* stmt) {
+  Json rows = Json::array();
+  int columns = sqlite3_column_count(stmt);
+  for (;;) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return rows;
+    if (rc != SQLITE_ROW) fail(db, rc);
+    Json row = Json::object();
+    for (int column = 0; column < columns; ++column) row[sqlite3_column_name(stmt, column)] = column_value(stmt, column);
+    rows.push_back(std::move(row));
+  }
+}
+
+Json execute_statement(sqlite3* db, sqlite3_stmt* stmt) {
+  for (;;) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(db, rc);
+  }
+  return Json{{"rowsAffected", sqlite3_changes64(db)}, {"lastInsertId", sqlite3_last_insert_rowid(db)}};
+}
+
+SqlConnectionWorker::SqlConnectionWorker(std::string path) : path_(std::move(path)) {
+  thread_ = std::thread([this] { work(); });
+}
+
+SqlConnectionWorker::~SqlConnectionWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void SqlConnectionWorker::open() {
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  try {
+    if (rc != SQLITE_OK) throw db::SqlError(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), rc);
+    configure_page_connection(db_);
+  } catch (const std::exception& error) {
+    open_error_ = error.what();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    failed_ = true;
+  }
+}
+
+void SqlConnectionWorker::post(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void SqlConnectionWorker::work() {
+  open();
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+      if (jobs_.empty()) break;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job(db_);
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+}  // namespace tz::shell

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "common/json.h"
+
+namespace tz::shell {
+
+// Owns one SQLite connection and the one thread that uses it.
+class SqlConnectionWorker {
+ public:
+  using Job = std::function<void(sqlite3*)>;
+
+  // Opens (and creates) the database on the worker thread; the first job sees the open result.
+  explicit SqlConnectionWorker(std::string path);
+  ~SqlConnectionWorker();
+
+  // Dropping the worker runs every job posted before, then closes the connection and joins.
+  void post(Job job);
+  const std::string& open_error() const { return open_error_; }
+  // True once opening has failed; such a worker holds no connection and is replaced on the next load.
+  bool failed() const { return failed_; }
+
+ private:
+  void work();
+  void open();
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::string open_error_;
+  std::atomic<bool> failed_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool closing_ = false;
+  std::thread thread_;
+};
+
+// Binds `values` to the statement: $N, ?N, :N and @N take values[N-1], a bare ? its position.
+void bind_sql_values(sqlite3_stmt* stmt, const Json& values);
+// Prepares exactly one statement; refuses a text holding more.
+sqlite3_stmt* prepare_single_statement(sqlite3* db, const std::string& query);
+// Runs a prepared statement, returning its rows keyed by column name (select) or the change count.
+Json select_rows(sqlite3* db, sqlite3_stmt* stmt);
+Json execute_statement(sqlite3* db, sqlite3_stmt* stmt);
+// The connection settings and hardening every page connection gets.
+void configure_page_connection(sqlite3* db);
+
+}  // namespace tz::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "shell/services/service.h"
+
+namespace tz::shell {
+
+class SqlConnectionWorker;
+
+// SQLite for the page: one connection per loaded database, each fed in FIFO order by a worker
+// thread of its own, so the page's statements never race each other.
+class SqlService : public Service {
+ public:
+  explicit SqlService(std::string config_folder);
+  ~SqlService() override;
+
+  void call(std::string_view operation, IpcRequest& request) override;
+
+ private:
+  void load(IpcRequest& request);
+  void run_statement(std::string_view operation, IpcRequest& request);
+  void close(IpcRequest& request);
+  std::string resolve_path(const std::string& db) const;
+
+  std::string config_folder_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<SqlConnectionWorker>> connections_;
+};
+
+}  // namespace tz::shell

@@ -1,0 +1,100 @@
+#include "shell/services/store_service.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "lib/argument_reader.h"
+#include "shell/services/atomic_file.h"
+
+namespace tz::shell {
+
+StoreService::StoreService(Executor& executor, std::filesystem::path data_folder)
+    : executor_(executor), data_folder_(std::move(data_folder)) {}
+
+void StoreService::call(std::string_view operation, IpcRequest& request) {
+  answer_on(executor_, std::move(request), [this, operation = std::string(operation)](IpcRequest& owned) {
+    return run(operation, owned.args);
+  });
+}
+
+StoreService::Store StoreService::read_store(const std::string& path) const {
+  std::filesystem::path file = path;
+  if (file.is_relative()) file = data_folder_ / file;
+  Store store;
+  store.file = file;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return store;
+  std::stringstream text;
+  text << in.rdbuf();
+  Json values = Json::parse(text.str(), nullptr, false);
+  if (values.is_discarded() || !values.is_object()) {
+    throw CommandError("the store file " + file.string() + " is not a JSON object");
+  }
+  store.values = std::move(values);
+  return store;
+}
+
+StoreService::Store& StoreService::store_for(const std::string& path) {
+  auto it = stores_.find(path);
+  if (it != stores_.end()) return it->second;
+  return stores_.emplace(path, read_store(path)).first->second;
+}
+
+void StoreService::save(const Store& store) const { write_file_atomically(store.file, store.values.dump(2)); }
+
+Json StoreService::run(std::string_view operation, const Json& args) {
+  std::string name = "plugin:store|" + std::string(operation);
+  ArgumentReader reader(name, args);
+  std::string path = reader.string("path");
+  std::lock_guard lock(mutex_);
+  if (operation == "load" || operation == "get_store") {
+    Store& store = store_for(path);
+    if (args.contains("autoSave") && args["autoSave"].is_boolean()) store.auto_save = args["autoSave"].get<bool>();
+    return nullptr;
+  }
+  Store& store = store_for(path);
+  auto changed = [&]() -> Json {
+    if (store.auto_save) save(store);
+    return nullptr;
+  };
+  if (operation == "get") {
+    auto it = store.values.find(reader.string("key"));
+    return it == store.values.end() ? Json(nullptr) : *it;
+  }
+  if (operation == "has") return store.values.contains(reader.string("key"));
+  if (operation == "set") {
+    std::string key = reader.string("key");
+    store.values[key] = args.contains("value") ? args["value"] : Json(nullptr);
+    return changed();
+  }
+  if (operation == "delete") {
+    bool existed = store.values.erase(reader.string("key")) > 0;
+    changed();
+    return existed;
+  }
+  if (operation == "clear" || operation == "reset") {
+    store.values = Json::object();
+    return changed();
+  }
+  if (operation == "keys" || operation == "values" || operation == "entries") {
+    Json out = Json::array();
+    for (const auto& [key, value] : store.values.items()) {
+      if (operation == "keys") out.push_back(key);
+      else if (operation == "values") out.push_back(value);
+      else out.push_back(Json::array({key, value}));
+    }
+    return out;
+  }
+  if (operation == "length") return store.values.size();
+  if (operation == "reload") {
+    store.values = read_store(path).values;
+    return nullptr;
+  }
+  if (operation == "save") {
+    save(store);
+    return nullptr;
+  }
+  operation_not_supported("store", operation);
+}
+
+}  // namespace tz::shell

@@ -1,0 +1,62 @@
+#include "scripted_dialogs.h"
+
+namespace tz::testhost {
+
+void ScriptedDialogs::enqueue(const Json& script) {
+  std::lock_guard lock(mutex_);
+  auto take = [&](const char* key, std::deque<Json>& queue) {
+    if (!script.contains(key) || !script[key].is_array()) return;
+    for (const auto& answer : script[key]) queue.push_back(answer);
+  };
+  take("open", open_);
+  take("save", save_);
+  take("message", message_);
+}
+
+Json ScriptedDialogs::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+void ScriptedDialogs::reset() {
+  std::lock_guard lock(mutex_);
+  open_.clear();
+  save_.clear();
+  message_.clear();
+  calls_ = Json::array();
+}
+
+Json ScriptedDialogs::next(const char* kind, Json options) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back({{"kind", kind}, {"options", std::move(options)}});
+  std::deque<Json>& queue = std::string_view(kind) == "open" ? open_ : std::string_view(kind) == "save" ? save_ : message_;
+  if (queue.empty()) return nullptr;
+  Json answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
+}
+
+std::vector<std::string> ScriptedDialogs::open(const shell::OpenDialogOptions& options) {
+  Json answer = next("open", {{"title", options.title}, {"directory", options.directory}, {"multiple", options.multiple}});
+  std::vector<std::string> paths;
+  if (answer.is_string()) paths.push_back(answer.get<std::string>());
+  if (answer.is_array()) {
+    for (const auto& path : answer) paths.push_back(path.get<std::string>());
+  }
+  return paths;
+}
+
+std::optional<std::string> ScriptedDialogs::save(const shell::SaveDialogOptions& options) {
+  Json answer = next("save", {{"title", options.title}, {"defaultPath", options.default_path.value_or("")}});
+  if (!answer.is_string()) return std::nullopt;
+  return answer.get<std::string>();
+}
+
+bool ScriptedDialogs::message(const shell::MessageDialogOptions& options) {
+  Json answer = next("message", {{"message", options.message}, {"title", options.title}, {"kind", options.kind}});
+  return answer.is_boolean() ? answer.get<bool>() : true;
+}
+
+void ScriptedDialogs::reveal_item_in_dir(const std::string& path) { next("reveal", {{"path", path}}); }
+
+}  // namespace tz::testhost

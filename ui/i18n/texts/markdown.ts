@@ -1,0 +1,46 @@
+import type { TextsOf } from './textsOf';
+
+// Titles of the markdown toolbar.
+export const de = {
+  'markdown.undo': 'Rückgängig (Strg+Z)',
+  'markdown.redo': 'Wiederholen (Strg+Y)',
+  'markdown.bold': 'Fett (Strg+B)',
+  'markdown.italic': 'Kursiv (Strg+I)',
+  'markdown.strike': 'Durchgestrichen',
+  'markdown.heading': 'Überschrift',
+  'markdown.bulletList': 'Aufzählung',
+  'markdown.orderedList': 'Nummerierte Liste',
+  'markdown.quote': 'Zitat',
+  'markdown.code': 'Code',
+  'markdown.link': 'Link (Strg+K)',
+  'markdown.math': 'Mathematische Formel',
+  'markdown.mathInline': 'Inline-Formel',
+  'markdown.mathInlineHint': 'Formel direkt im laufenden Text.',
+  'markdown.mathBlock': 'Blockformel',
+  'markdown.mathBlockHint': 'Große Formel in einem eigenen Abschnitt.',
+  'markdown.table': 'Tabelle einfügen',
+  'markdown.rows': 'Zeilen',
+  'markdown.columns': 'Spalten',
+} as const;
+
+export const en: TextsOf<typeof de> = {
+  'markdown.undo': 'Undo (Ctrl+Z)',
+  'markdown.redo': 'Redo (Ctrl+Y)',
+  'markdown.bold': 'Bold (Ctrl+B)',
+  'markdown.italic': 'Italic (Ctrl+I)',
+  'markdown.strike': 'Strikethrough',
+  'markdown.heading': 'Heading',
+  'markdown.bulletList': 'Bulleted list',
+  'markdown.orderedList': 'Numbered list',
+  'markdown.quote': 'Quote',
+  'markdown.code': 'Code',
+  'markdown.link': 'Link (Ctrl+K)',
+  'markdown.math': 'Mathematical formula',
+  'markdown.mathInline': 'Inline formula',
+  'markdown.mathInlineHint': 'Place a formula directly inside the text.',
+  'markdown.mathBlock': 'Display formula',
+  'markdown.mathBlockHint': 'Show a larger formula in its own section.',
+  'markdown.table': 'Insert table',
+  'markdown.rows': 'Rows',
+  'markdown.columns': 'Columns',
+};

@@ -1,0 +1,35 @@
+import { invoke } from './invoke';
+
+export type SqlValue = string | number | boolean | null;
+
+export interface QueryResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+// One database of the host's SQL service; "sqlite:" + path names it.
+export class Database {
+  private constructor(readonly path: string) {}
+
+  static async load(path: string): Promise<Database> {
+    const loaded = await invoke<string>('plugin:sql|load', { db: path });
+    return new Database(loaded);
+  }
+
+  execute(query: string, values: SqlValue[] = []): Promise<QueryResult> {
+    return invoke<QueryResult>('plugin:sql|execute', { db: this.path, query, values });
+  }
+
+  select<T = Record<string, unknown>>(query: string, values: SqlValue[] = []): Promise<T[]> {
+    return invoke<T[]>('plugin:sql|select', { db: this.path, query, values });
+  }
+
+  close(): Promise<boolean> {
+    return invoke<boolean>('plugin:sql|close', { db: this.path });
+  }
+
+  // Closes every database the service holds.
+  static closeAll(): Promise<boolean> {
+    return invoke<boolean>('plugin:sql|close', {});
+  }
+}
