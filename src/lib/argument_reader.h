@@ -21,6 +21,8 @@ class ArgumentError : public CommandError {
 class ArgumentReader {
  public:
   ArgumentReader(std::string_view command, const Json& args) : command_(command), args_(args) {}
+  // The reader keeps a reference to the arguments.
+  ArgumentReader(std::string_view command, Json&& args) = delete;
 
   std::string_view command() const { return command_; }
 

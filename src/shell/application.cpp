@@ -26,7 +26,8 @@ ApplicationContext build_application_context() {
 ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& dialogs, OpenerBackend& opener)
     : context_(std::move(context)),
       scope_(context_.scope_folders, context_.grants_file),
-      router_(executor_, context_.permissions) {
+      router_(executor_, context_.permissions),
+      executor_() {
   router_.register_service("store", std::make_unique<StoreService>(executor_, context_.folders.data));
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
   router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener));

@@ -34,9 +34,10 @@ class ShellApplication {
 
  private:
   ApplicationContext context_;
-  Executor executor_;
   FsScope scope_;
   IpcRouter router_;
+  // Declared last so it is stopped first: its queued tasks still use the services.
+  Executor executor_;
 };
 
 }  // namespace tz::shell

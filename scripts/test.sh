@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: native, page, browser and the real window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+
+echo "== native tests"
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== page tests"
+npx tsc --noEmit -p tsconfig.json
+npx vitest run
+
+echo "== browser journeys"
+node tests/e2e/run.mjs
+
+echo "== window smoke test"
+bash tests/window/smoke.sh build/tavori-zirer
+echo "all tests passed"

@@ -1,0 +1,113 @@
+// Browser journeys run the real page in Debian's Chromium against the real test host.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+const repository = resolve(import.meta.dirname, '../..');
+export const testHostPath = process.env.TZ_TESTHOST ?? join(repository, 'build/tavori-zirer-testhost');
+
+const chromiumArgs = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+// A test host with its own empty user folders. `stop()` ends it and removes the folders.
+export async function startHost(options = {}) {
+  const root = options.root ?? mkdtempSync(join(tmpdir(), 'tavori-e2e-'));
+  const folders = {
+    root,
+    home: join(root, 'home'),
+    config: join(root, 'config'),
+    data: join(root, 'data'),
+    cache: join(root, 'cache'),
+    state: join(root, 'state'),
+  };
+  mkdirSync(folders.home, { recursive: true });
+  const child = spawn(testHostPath, [], {
+    env: {
+      ...process.env,
+      HOME: folders.home,
+      XDG_CONFIG_HOME: folders.config,
+      XDG_DATA_HOME: folders.data,
+      XDG_CACHE_HOME: folders.cache,
+      XDG_STATE_HOME: folders.state,
+    },
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  const url = await new Promise((resolveUrl, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.once('line', (line) => resolveUrl(line.trim()));
+    child.once('exit', (code) => reject(new Error(`test host ended with ${code} before printing its URL`)));
+  });
+  const appId = 'app.tavori.zirer';
+  return {
+    url,
+    folders,
+    appConfig: join(folders.config, appId),
+    appData: join(folders.data, appId),
+    // Queues answers for the next dialogs: {open: [...], save: [...], message: [...]}.
+    async scriptDialogs(script) {
+      const response = await fetch(`${url}/__test/dialogs`, { method: 'POST', body: JSON.stringify(script) });
+      if (!response.ok) throw new Error(`scripting dialogs failed: ${response.status}`);
+    },
+    async dialogCalls() {
+      return (await fetch(`${url}/__test/dialogs`)).json();
+    },
+    async stop({ keepFolders = false } = {}) {
+      const ended = new Promise((done) => child.once('exit', done));
+      child.stdin.end();
+      await ended;
+      if (!keepFolders && !options.root) rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: chromiumArgs,
+  });
+}
+
+// A fresh browser context (its own local storage) with the given language and size.
+export async function openPage(browser, host, { locale = 'de-DE', width = 1280, height = 800, path = '/' } = {}) {
+  const context = await browser.newContext({ locale, viewport: { width, height } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  await page.goto(`${host.url}${path}`);
+  return { context, page, errors };
+}
+
+// Loads the page's own platform layer into the page as `window.TavoriPlatform`, so a journey can
+// call the host exactly as the page does.
+export async function addPlatformToPage(page) {
+  await page.addScriptTag({ path: await platformBundle() });
+}
+
+let bundlePath;
+async function platformBundle() {
+  if (bundlePath) return bundlePath;
+  const { build } = await import('vite');
+  const outDir = mkdtempSync(join(tmpdir(), 'tavori-platform-'));
+  await build({
+    configFile: false,
+    logLevel: 'silent',
+    build: {
+      outDir,
+      emptyOutDir: true,
+      lib: { entry: join(repository, 'ui/platform/index.ts'), name: 'TavoriPlatform', formats: ['iife'], fileName: () => 'platform.js' },
+    },
+  });
+  bundlePath = join(outDir, 'platform.js');
+  return bundlePath;
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell/shell_fixture.h"
+
+namespace tz::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FsService, KeepsThePageInsideTheApplicationFoldersAndWhatTheUserPicked) {
+  ShellFixture shell;
+  const auto& dir = shell.dir();
+  fs::create_directories(dir / "config");
+  fs::create_directories(dir / "outside/private");
+  write_file(dir / "outside/private/secret.txt", "secret");
+  write_file(dir / "outside/picked.csv", "a;b");
+  fs::create_symlink(dir / "outside/private", dir / "config/escape");
+
+  struct Case {
+    std::string path;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {(dir / "config/tavori-learn.db").string(), true},
+      {(dir / "config/../outside/private/secret.txt").string(), false},
+      {(dir / "config/escape/secret.txt").string(), false},
+      {(dir / "configuration/other").string(), false},  // a sibling that shares the prefix
+      {"/etc/passwd", false},
+      {"relative/path", false},
+  };
+  for (const auto& c : cases) {
+    auto response = shell.call("plugin:fs|exists", {{"path", c.path}});
+    EXPECT_EQ(response.status == 200, c.allowed) << c.path << ": " << response.body;
+  }
+
+  shell.dialogs().next_open = {(dir / "outside/picked.csv").string()};
+  EXPECT_EQ(expect_ok(shell.call("plugin:dialog|open", {{"directory", false}})), (dir / "outside/picked.csv").string());
+  EXPECT_EQ(expect_ok(shell.call("plugin:fs|read_text_file", {{"path", (dir / "outside/picked.csv").string()}})), "a;b");
+  expect_error(shell.call("plugin:fs|read_text_file", {{"path", (dir / "outside/private/secret.txt").string()}}));
+}
+
+TEST(FsService, AFolderGrantedThroughTheDialogStaysReachableAfterARestart) {
+  ShellFixture shell;
+  const auto target = shell.dir() / "custom-root";
+  fs::create_directories(target);
+  shell.dialogs().next_open = {target.string()};
+  expect_ok(shell.call("plugin:dialog|open", {{"directory", true}, {"recursive", true}}));
+  const std::string nested = (target / "TAVORI Zirer/media").string();
+  expect_ok(shell.call("plugin:fs|mkdir", {{"path", nested}, {"recursive", true}}));
+
+  shell.start();
+  EXPECT_EQ(expect_ok(shell.call("plugin:fs|exists", {{"path", nested}})), true);
+  // The grants live outside every folder the page can write.
+  EXPECT_FALSE(fs::exists(shell.dir() / "config/granted-folders.json"));
+  expect_error(shell.call("plugin:fs|write_text_file",
+                          {{"path", (shell.dir() / "granted-folders.json").string()}, {"contents", "[]"}}));
+}
+
+TEST(FsService, WritesReadsAndRemovesFilesRelativeToABaseFolder) {
+  ShellFixture shell;
+  std::string bytes("\x89PNG\0\x01", 6);
+  expect_ok(shell.call("plugin:fs|mkdir", {{"path", "media"}, {"baseDir", "appData"}, {"recursive", true}}));
+  expect_ok(shell.call("plugin:fs|write_file", {{"path", "media/a.png"}, {"baseDir", "appData"}}, bytes));
+  auto read = shell.call("plugin:fs|read_file", {{"path", "media/a.png"}, {"baseDir", "appData"}});
+  EXPECT_EQ(read.content_type, "application/octet-stream");
+  EXPECT_EQ(read.body, bytes);
+  expect_ok(shell.call("plugin:fs|remove", {{"path", "media/a.png"}, {"baseDir", "appData"}}));
+  expect_error(shell.call("plugin:fs|remove", {{"path", "media/a.png"}, {"baseDir", "appData"}}));
+  expect_error(shell.call("plugin:fs|exists", {{"path", "x"}, {"baseDir", "home"}}));
+}
+
+}  // namespace
+}  // namespace tz::testing

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "common/json.h"
+#include "shell/ipc/responder.h"
+#include "shell/router.h"
+
+namespace tz::testing {
+
+// Sends one request through the router and waits for its answer.
+shell::IpcResponse call_router(shell::IpcRouter& router, const std::string& name, Json args, std::string body = {});
+
+// The answer's JSON value; fails the test when the request was rejected.
+Json expect_ok(const shell::IpcResponse& response);
+// The rejection text; fails the test when the request succeeded.
+std::string expect_error(const shell::IpcResponse& response);
+
+}  // namespace tz::testing
