@@ -19,6 +19,8 @@ TEST(FindCommand, MatchesOnlyTheFourteenNamesExactly) {
       {"create_cloze_notf", false},
       {"create_clozenote", false},
       {"export_tavori_learn_backup_", false},
+      {"create_cloze_not", false},              // 16 bytes
+      {"update_image_occlusion_notes", false},  // 28 bytes
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(find_command(c.name).has_value(), c.found) << c.name;

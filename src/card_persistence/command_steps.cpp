@@ -1,0 +1,17 @@
+#include "card_persistence/command_steps.h"
+
+namespace tz::card_persistence {
+
+db::Transaction begin_transaction(db::Connection& connection) {
+  try {
+    return db::Transaction(connection, db::Transaction::Kind::immediate);
+  } catch (const db::SqlError& error) {
+    throw CommandError(std::string("Transaktion konnte nicht gestartet werden: ") + error.what());
+  }
+}
+
+void commit(db::Transaction& transaction, std::string_view failure_prefix) {
+  with_cause(failure_prefix, [&] { transaction.commit(); });
+}
+
+}  // namespace tz::card_persistence

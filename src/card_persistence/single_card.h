@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "card_persistence/card_record.h"
+
+namespace tz::card_persistence {
+
+struct CreateSingleCardNote {
+  std::string database_path;
+  std::string card_id;
+  std::string note_id;
+  std::string deck_id;
+  std::string card_type;
+  std::string template_key;
+  std::string content_json;
+  std::string front;
+  std::string back;
+  std::string created_at;
+};
+
+struct UpdateSingleCardNote {
+  std::string database_path;
+  std::string card_id;
+  std::string fallback_note_id;
+  std::string card_type;
+  std::string template_key;
+  std::string content_json;
+  std::string front;
+  std::string back;
+  std::string updated_at;
+};
+
+// Notes of the card types that make exactly one card. Failures throw CommandError.
+CardRecord create_single_card_note(const CreateSingleCardNote& request);
+void update_single_card_note(const UpdateSingleCardNote& request);
+
+}  // namespace tz::card_persistence

@@ -1,0 +1,184 @@
+#include "lib/storage_location.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "common/command_error.h"
+
+namespace tz {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDatabaseName = "tavori-learn.db";
+constexpr const char* kStagingName = "tavori-learn.db.restore.tmp";
+constexpr const char* kBackupName = "tavori-learn.db.before-restore.bak";
+
+[[noreturn]] void fail(const std::string& context, const std::error_code& cause) {
+  throw CommandError(context + cause.message());
+}
+
+// Existence with links followed; an error while looking counts as absent.
+bool exists_followed(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(fs::status(path, ignored));
+}
+
+// A file (not a folder) at the path, links followed.
+bool file_at(const fs::path& path) {
+  std::error_code ignored;
+  auto status = fs::status(path, ignored);
+  return fs::exists(status) && !fs::is_directory(status);
+}
+
+void copy_file_replacing(const fs::path& source, const fs::path& target, std::error_code& error) {
+  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+}
+
+// Whole-component prefix test on the paths with links and dot segments resolved.
+bool lies_inside(const fs::path& path, const fs::path& folder) {
+  if (folder.empty()) return false;
+  std::error_code error;
+  fs::path resolved_path = fs::weakly_canonical(path, error);
+  if (error) return false;
+  fs::path resolved_folder = fs::weakly_canonical(folder, error);
+  if (error) return false;
+  auto folder_end = std::mismatch(resolved_folder.begin(), resolved_folder.end(), resolved_path.begin(),
+                                  resolved_path.end())
+                        .first;
+  // A trailing separator shows up as an empty last component.
+  return folder_end == resolved_folder.end() || (std::next(folder_end) == resolved_folder.end() && folder_end->empty());
+}
+
+void copy_directory_entry(const fs::directory_entry& entry, const fs::path& target) {
+  const fs::path target_path = target / entry.path().filename();
+  std::error_code error;
+  const fs::file_status status = entry.status(error);
+  if (status.type() == fs::file_type::not_found) return;  // a link whose target is gone
+  if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
+  if (fs::is_directory(status)) {
+    copy_dir_recursive(entry.path(), target_path);
+    return;
+  }
+  copy_file_replacing(entry.path(), target_path, error);
+  if (error) {
+    throw CommandError("Datei konnte nicht kopiert werden: " + entry.path().string() + " -> " + target_path.string() +
+                       ": " + error.message());
+  }
+}
+
+}  // namespace
+
+void copy_dir_recursive(const fs::path& source, const fs::path& target) {
+  std::error_code error;
+  fs::create_directories(target, error);
+  if (error) fail("Zielordner konnte nicht erstellt werden: ", error);
+
+  // Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
+  // failure, or a migration would report success and leave every image behind.
+  const fs::file_status status = fs::status(source, error);
+  if (status.type() == fs::file_type::not_found) return;
+  if (error) fail("Quellordner konnte nicht gelesen werden: ", error);
+
+  fs::directory_iterator entries(source, error);
+  if (error) fail("Quellordner konnte nicht gelesen werden: ", error);
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) break;
+    copy_directory_entry(*entries, target);
+  }
+  if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
+}
+
+void remove_sqlite_sidecars(const fs::path& database) {
+  std::error_code ignored;
+  fs::remove(fs::path(database.native() + "-wal"), ignored);
+  fs::remove(fs::path(database.native() + "-shm"), ignored);
+}
+
+void migrate_storage_files(const fs::path& source_database, const fs::path& source_media,
+                           const fs::path& source_covers, const fs::path& target_root) {
+  if (!exists_followed(source_database)) {
+    throw CommandError("Quelldatenbank wurde nicht gefunden: " + source_database.string());
+  }
+  std::error_code error;
+  if (fs::symlink_status(target_root, error).type() != fs::file_type::not_found && !error) {
+    throw CommandError("Der Zielordner existiert bereits: " + target_root.string());
+  }
+  // The copy would otherwise feed on itself until the paths grow too long.
+  if (lies_inside(target_root, source_media) || lies_inside(target_root, source_covers)) {
+    throw CommandError("Der Zielordner liegt innerhalb eines Quellordners: " + target_root.string());
+  }
+
+  fs::create_directories(target_root, error);
+  if (error) fail("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
+  try {
+    fs::copy_file(source_database, target_root / kDatabaseName, error);
+    if (error) fail("Datenbank konnte nicht kopiert werden: ", error);
+    copy_dir_recursive(source_media, target_root / "media");
+    copy_dir_recursive(source_covers, target_root / "deck-covers");
+  } catch (const CommandError&) {
+    std::error_code ignored;
+    fs::remove_all(target_root, ignored);
+    throw;
+  }
+}
+
+void restore_storage_files(const fs::path& source_database, const fs::path& source_media,
+                           const fs::path& source_covers, const fs::path& target_database,
+                           const fs::path& target_media, const fs::path& target_covers) {
+  if (!exists_followed(source_database)) {
+    throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
+  }
+  copy_dir_recursive(source_media, target_media);
+  copy_dir_recursive(source_covers, target_covers);
+
+  const fs::path folder = target_database.parent_path();
+  if (folder.empty() || folder == target_database) throw CommandError("Zielpfad hat keinen übergeordneten Ordner.");
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) fail("Zielordner konnte nicht erstellt werden: ", error);
+
+  const fs::path staging = folder / kStagingName;
+  const fs::path backup = folder / kBackupName;
+  std::error_code ignored;
+  fs::remove(staging, ignored);  // a leftover of an earlier failed run
+  copy_file_replacing(source_database, staging, error);
+  if (error) fail("Neue Datenbank konnte nicht vorbereitet werden: ", error);
+
+  bool wrote_backup = false;
+  if (file_at(target_database)) {
+    copy_file_replacing(target_database, backup, error);
+    if (error) fail("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen: ", error);
+    wrote_backup = true;
+    fs::remove(target_database, error);
+    if (error) fail("Alte Standard-Datenbank konnte nicht ersetzt werden: ", error);
+  }
+  remove_sqlite_sidecars(target_database);
+
+  fs::rename(staging, target_database, error);
+  if (!error) return;
+  // Only the copy this run made is the database that was just removed; an older one stays unused.
+  if (wrote_backup) copy_file_replacing(backup, target_database, ignored);
+  fs::remove(staging, ignored);
+  fail("Neue Standard-Datenbank konnte nicht aktiviert werden: ", error);
+}
+
+void rollback_default_database(const fs::path& target_database) {
+  const fs::path folder = target_database.parent_path();
+  if (folder.empty()) return;
+  const fs::path backup = folder / kBackupName;
+  if (!exists_followed(backup)) return;
+
+  std::error_code error;
+  if (file_at(target_database)) {
+    fs::remove(target_database, error);
+    if (error) fail("Fehler beim Rollback der Datenbank: ", error);
+  }
+  remove_sqlite_sidecars(target_database);
+  copy_file_replacing(backup, target_database, error);
+  if (error) fail("Datenbank-Backup konnte nicht wiederhergestellt werden: ", error);
+}
+
+}  // namespace tz

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tz {
+
+// Moving an installation's data (database file, "media", "deck-covers") between the default places
+// and a custom data root. Everything is copied, never moved: the sources stay as they are.
+// Every failure throws CommandError with the German message the page shows unchanged.
+
+// Merges source into target (created with its parents). A missing source is nothing to copy.
+void copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// Removes database + "-wal" and database + "-shm"; never fails.
+void remove_sqlite_sidecars(const std::filesystem::path& database);
+
+void migrate_storage_files(const std::filesystem::path& source_database, const std::filesystem::path& source_media,
+                           const std::filesystem::path& source_covers, const std::filesystem::path& target_root);
+
+void restore_storage_files(const std::filesystem::path& source_database, const std::filesystem::path& source_media,
+                           const std::filesystem::path& source_covers, const std::filesystem::path& target_database,
+                           const std::filesystem::path& target_media, const std::filesystem::path& target_covers);
+
+// Puts "tavori-learn.db.before-restore.bak" back in place of the default database, if there is one.
+void rollback_default_database(const std::filesystem::path& target_database);
+
+}  // namespace tz

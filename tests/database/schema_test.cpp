@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/sqlite.h"
+#include "support/schema_fixture.h"
+#include "support/temp_dir.h"
+
+namespace tz {
+namespace {
+
+using testing::TempDir;
+
+struct Column {
+  std::string name;
+  std::string type;
+  bool not_null;
+  std::string default_value;  // as written in the DDL, "" for none
+  bool primary_key;
+  bool operator==(const Column&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Column& c) {
+  return out << c.name << ' ' << c.type << (c.not_null ? " NOT NULL" : "") << " DEFAULT[" << c.default_value << "]"
+             << (c.primary_key ? " PK" : "");
+}
+
+std::vector<Column> columns_of(db::Connection& connection, const std::string& table) {
+  auto statement = connection.prepare("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)");
+  statement.bind(1, table);
+  std::vector<Column> columns;
+  while (statement.step()) {
+    columns.push_back({statement.text("name"), statement.text("type"), statement.integer("notnull") != 0,
+                       statement.optional_text("dflt_value").value_or(""), statement.integer("pk") != 0});
+  }
+  return columns;
+}
+
+std::vector<std::string> names_of(db::Connection& connection, const std::string& type) {
+  auto statement = connection.prepare(
+      "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  statement.bind(1, type);
+  std::vector<std::string> names;
+  while (statement.step()) names.push_back(statement.text("name"));
+  return names;
+}
+
+// "table(col, col) unique" for one index; collation shown where it is not BINARY.
+std::string describe_index(db::Connection& connection, const std::string& index) {
+  auto owner = connection.prepare("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?1");
+  owner.bind(1, index);
+  owner.step();
+  std::string table = owner.text("tbl_name");
+
+  auto unique = connection.prepare("SELECT \"unique\" FROM pragma_index_list(?1) WHERE name = ?2");
+  unique.bind(1, table).bind(2, index);
+  unique.step();
+  bool is_unique = unique.integer("unique") != 0;
+
+  auto parts = connection.prepare("SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
+  parts.bind(1, index);
+  std::string columns;
+  while (parts.step()) {
+    if (!columns.empty()) columns += ", ";
+    columns += parts.text("name");
+    if (parts.text("coll") != "BINARY") columns += " COLLATE " + parts.text("coll");
+  }
+  return table + "(" + columns + ")" + (is_unique ? " unique" : "");
+}
+
+std::vector<std::string> foreign_keys_of(db::Connection& connection, const std::string& table) {
+  auto statement =
+      connection.prepare("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?1) ORDER BY id");
+  statement.bind(1, table);
+  std::vector<std::string> keys;
+  while (statement.step()) {
+    keys.push_back(statement.text("from") + " -> " + statement.text("table") + "(" + statement.text("to") + ") " +
+                   statement.text("on_delete"));
+  }
+  return keys;
+}
+
+class FreshSchema : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::create_database(dir_ / "tavori-learn.db"); }
+  db::Connection open() {
+    db::Connection connection((dir_ / "tavori-learn.db").string(), SQLITE_OPEN_READWRITE);
+    connection.apply_standard_settings();
+    return connection;
+  }
+  TempDir dir_;
+};
+
+TEST_F(FreshSchema, HasExactlyTheTablesColumnsIndexesTriggersAndSettingsRow) {
+  auto connection = open();
+  const std::map<std::string, std::vector<Column>> expected_tables = {
+      {"decks",
+       {{"id", "TEXT", true, "", true},
+        {"name", "TEXT", true, "", false},
+        {"description", "TEXT", true, "''", false},
+        {"created_at", "TEXT", true, "", false},
+        {"cover_path", "TEXT", false, "", false},
+        {"cover_mime_type", "TEXT", false, "", false},
+        {"cover_original_name", "TEXT", false, "", false},
+        {"subject_area_id", "TEXT", false, "", false},
+        {"sort_order", "INTEGER", true, "0", false}}},
+      {"subject_areas",
+       {{"id", "TEXT", true, "", true},
+        {"name", "TEXT", true, "", false},
+        {"sort_order", "INTEGER", true, "0", false},
+        {"created_at", "TEXT", true, "", false}}},
+      {"cards",
+       {{"id", "TEXT", true, "", true},
+        {"deck_id", "TEXT", true, "", false},
+        {"front", "TEXT", true, "", false},
+        {"back", "TEXT", true, "", false},
+        {"created_at", "TEXT", true, "", false},
+        {"fsrs_state", "TEXT", false, "", false},
+        {"next_review_at", "TEXT", false, "", false},
+        {"last_review_at", "TEXT", false, "", false},
+        {"note_id", "TEXT", false, "", false},
+        {"template_key", "TEXT", true, "'basic'", false}}},
+      {"card_notes",
+       {{"id", "TEXT", true, "", true},
+        {"deck_id", "TEXT", true, "", false},
+        {"type", "TEXT", true, "", false},
+        {"content_json", "TEXT", true, "", false},
+        {"created_at", "TEXT", true, "", false},
+        {"updated_at", "TEXT", true, "", false}}},
+      {"note_media",
+       {{"id", "TEXT", true, "", true},
+        {"note_id", "TEXT", true, "", false},
+        {"role", "TEXT", true, "", false},
+        {"relative_path", "TEXT", true, "", false},
+        {"mime_type", "TEXT", true, "", false},
+        {"original_name", "TEXT", true, "", false},
+        {"sort_order", "INTEGER", true, "0", false}}},
+      {"card_media",
+       {{"id", "TEXT", true, "", true},
+        {"card_id", "TEXT", true, "", false},
+        {"side", "TEXT", true, "", false},
+        {"relative_path", "TEXT", true, "", false},
+        {"mime_type", "TEXT", true, "", false},
+        {"original_name", "TEXT", true, "", false},
+        {"sort_order", "INTEGER", true, "0", false}}},
+      {"reviews",
+       {{"id", "TEXT", true, "", true},
+        {"card_id", "TEXT", true, "", false},
+        {"rating", "INTEGER", true, "", false},
+        {"reviewed_at", "TEXT", true, "", false},
+        {"scheduled_at", "TEXT", true, "", false},
+        {"state_before", "INTEGER", true, "", false},
+        {"state_after", "INTEGER", true, "", false},
+        {"log_json", "TEXT", true, "", false}}},
+      {"app_settings",
+       {{"id", "INTEGER", true, "", true},
+        {"daily_goal", "INTEGER", true, "50", false},
+        {"request_retention", "REAL", true, "0.90", false},
+        {"language", "TEXT", true, "'de'", false},
+        {"theme", "TEXT", true, "'dark'", false},
+        {"onboarding_completed", "INTEGER", true, "0", false}}},
+  };
+
+  std::vector<std::string> expected_table_names;
+  for (const auto& [name, columns] : expected_tables) {
+    expected_table_names.push_back(name);
+    EXPECT_EQ(columns_of(connection, name), columns) << name;
+  }
+  EXPECT_EQ(names_of(connection, "table"), expected_table_names);
+
+  const std::map<std::string, std::string> expected_indexes = {
+      {"idx_subject_areas_name_nocase", "subject_areas(name COLLATE NOCASE) unique"},
+      {"idx_card_notes_deck", "card_notes(deck_id)"},
+      {"idx_cards_note", "cards(note_id)"},
+      {"idx_note_media_note", "note_media(note_id, role, sort_order)"},
+      {"idx_cards_deck_id", "cards(deck_id)"},
+      {"idx_cards_next_review", "cards(next_review_at)"},
+      {"idx_reviews_card_id", "reviews(card_id)"},
+      {"idx_card_media_card", "card_media(card_id, side, sort_order)"},
+      {"idx_decks_subject_area", "decks(subject_area_id, sort_order)"},
+  };
+  std::vector<std::string> expected_index_names;
+  for (const auto& [name, description] : expected_indexes) {
+    expected_index_names.push_back(name);
+    EXPECT_EQ(describe_index(connection, name), description) << name;
+  }
+  EXPECT_EQ(names_of(connection, "index"), expected_index_names);
+
+  EXPECT_EQ(names_of(connection, "trigger"),
+            (std::vector<std::string>{"trg_card_notes_delete_cards", "trg_cards_note_exists_insert",
+                                      "trg_cards_note_exists_update"}));
+
+  EXPECT_EQ(foreign_keys_of(connection, "decks"), std::vector<std::string>{});
+  EXPECT_EQ(foreign_keys_of(connection, "subject_areas"), std::vector<std::string>{});
+  EXPECT_EQ(foreign_keys_of(connection, "cards"), std::vector<std::string>{"deck_id -> decks(id) CASCADE"});
+  EXPECT_EQ(foreign_keys_of(connection, "card_notes"), std::vector<std::string>{"deck_id -> decks(id) CASCADE"});
+  EXPECT_EQ(foreign_keys_of(connection, "note_media"), std::vector<std::string>{"note_id -> card_notes(id) CASCADE"});
+  EXPECT_EQ(foreign_keys_of(connection, "card_media"), std::vector<std::string>{"card_id -> cards(id) CASCADE"});
+  EXPECT_EQ(foreign_keys_of(connection, "reviews"), std::vector<std::string>{"card_id -> cards(id) CASCADE"});
+
+  auto settings = connection.prepare("SELECT * FROM app_settings");
+  ASSERT_TRUE(settings.step());
+  EXPECT_EQ(settings.integer("id"), 1);
+  EXPECT_EQ(settings.integer("daily_goal"), 50);
+  EXPECT_DOUBLE_EQ(settings.real("request_retention"), 0.9);
+  EXPECT_EQ(settings.text("language"), "de");
+  EXPECT_EQ(settings.text("theme"), "dark");
+  EXPECT_EQ(settings.integer("onboarding_completed"), 0);
+  EXPECT_FALSE(settings.step());
+}
+
+TEST_F(FreshSchema, ChecksTriggersAndCascadesHoldTheRowsTogether) {
+  auto connection = open();
+  connection.exec(
+      "INSERT INTO decks (id, name, created_at) VALUES ('d', 'Deck', 't');"
+      "INSERT INTO card_notes VALUES ('n', 'd', 'basic', '{}', 't', 't');"
+      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ('c', 'd', 'f', 'b', 't', 'n');"
+      "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('loose', 'd', 'f', 'b', 't');"
+      "INSERT INTO card_media VALUES ('m', 'c', 'front', 'x.png', 'image/png', 'x.png', 0);"
+      "INSERT INTO reviews VALUES ('r', 'c', 3, 't', 't', 0, 2, '{}');");
+
+  auto rejected = [&](const char* sql) {
+    try {
+      connection.exec(sql);
+    } catch (const db::SqlError& error) {
+      return std::string(error.what());
+    }
+    return std::string("accepted");
+  };
+  EXPECT_EQ(rejected("INSERT INTO cards (id, deck_id, front, back, created_at, note_id) "
+                     "VALUES ('x', 'd', 'f', 'b', 't', 'missing')"),
+            "Invalid cards.note_id");
+  EXPECT_EQ(rejected("UPDATE cards SET note_id = 'missing' WHERE id = 'c'"), "Invalid cards.note_id");
+  EXPECT_NE(rejected("INSERT INTO card_notes VALUES ('bad', 'd', 'essay', '{}', 't', 't')"), "accepted");
+  EXPECT_NE(rejected("INSERT INTO card_media VALUES ('m2', 'c', 'left', 'x.png', 'image/png', 'x.png', 0)"),
+            "accepted");
+  EXPECT_NE(rejected("INSERT INTO app_settings (id) VALUES (2)"), "accepted");
+  EXPECT_NE(rejected("INSERT INTO subject_areas VALUES ('a1', 'Biologie', 0, 't'), ('a2', 'biologie', 1, 't')"),
+            "accepted");
+
+  connection.exec("DELETE FROM card_notes WHERE id = 'n'");
+  auto count = [&](const char* table) {
+    auto statement = connection.prepare(std::string("SELECT count(*) AS n FROM ") + table);
+    statement.step();
+    return statement.integer("n");
+  };
+  EXPECT_EQ(count("cards"), 1);  // only the card without a note
+  EXPECT_EQ(count("card_media"), 0);
+  EXPECT_EQ(count("reviews"), 0);
+}
+
+// The page runs the file one statement at a time, cutting after every line that ends with ";".
+TEST(SchemaFile, CutsIntoCompleteStatementsAtLineEndSemicolons) {
+  std::istringstream lines(testing::fresh_schema_sql());
+  std::vector<std::string> statements;
+  std::string current;
+  for (std::string line; std::getline(lines, line);) {
+    current += line + "\n";
+    if (!line.empty() && line.back() == ';') {
+      statements.push_back(current);
+      current.clear();
+    }
+  }
+  EXPECT_EQ(current.find_first_not_of(" \n"), std::string::npos) << "text after the last statement";
+  ASSERT_EQ(statements.size(), 21u);  // 8 tables, 9 indexes, 3 triggers, the settings row
+
+  TempDir dir;
+  db::Connection connection((dir / "split.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& statement : statements) {
+      sqlite3_stmt* raw = nullptr;
+      const char* tail = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(connection.handle(), statement.c_str(), -1, &raw, &tail), SQLITE_OK) << statement;
+      db::Statement prepared(connection.handle(), raw);
+      EXPECT_EQ(std::string(tail).find_first_not_of(" \n"), std::string::npos) << "more than one statement: " << statement;
+      prepared.run();
+    }
+  }
+  auto settings = connection.prepare("SELECT count(*) AS n FROM app_settings");
+  settings.step();
+  EXPECT_EQ(settings.integer("n"), 1);
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,117 @@
+-- Fresh-install schema of the database file, one statement per ";" at the end of a line.
+-- Every statement is idempotent, so running the file again on the same database changes nothing.
+
+CREATE TABLE IF NOT EXISTS decks (
+  id TEXT NOT NULL PRIMARY KEY,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  created_at TEXT NOT NULL,
+  cover_path TEXT,
+  cover_mime_type TEXT,
+  cover_original_name TEXT,
+  subject_area_id TEXT,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS subject_areas (
+  id TEXT NOT NULL PRIMARY KEY,
+  name TEXT NOT NULL,
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+
+CREATE UNIQUE INDEX IF NOT EXISTS idx_subject_areas_name_nocase ON subject_areas (name COLLATE NOCASE);
+
+CREATE TABLE IF NOT EXISTS cards (
+  id TEXT NOT NULL PRIMARY KEY,
+  deck_id TEXT NOT NULL REFERENCES decks (id) ON DELETE CASCADE,
+  front TEXT NOT NULL,
+  back TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  fsrs_state TEXT,
+  next_review_at TEXT,
+  last_review_at TEXT,
+  note_id TEXT,
+  template_key TEXT NOT NULL DEFAULT 'basic'
+);
+
+CREATE TABLE IF NOT EXISTS card_notes (
+  id TEXT NOT NULL PRIMARY KEY,
+  deck_id TEXT NOT NULL REFERENCES decks (id) ON DELETE CASCADE,
+  type TEXT NOT NULL CHECK (type IN ('basic', 'typed-recall', 'cloze', 'image-occlusion', 'reverse', 'multiple-choice')),
+  content_json TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS note_media (
+  id TEXT NOT NULL PRIMARY KEY,
+  note_id TEXT NOT NULL REFERENCES card_notes (id) ON DELETE CASCADE,
+  role TEXT NOT NULL,
+  relative_path TEXT NOT NULL,
+  mime_type TEXT NOT NULL,
+  original_name TEXT NOT NULL,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE INDEX IF NOT EXISTS idx_card_notes_deck ON card_notes (deck_id);
+
+CREATE INDEX IF NOT EXISTS idx_cards_note ON cards (note_id);
+
+CREATE INDEX IF NOT EXISTS idx_note_media_note ON note_media (note_id, role, sort_order);
+
+CREATE TRIGGER IF NOT EXISTS trg_cards_note_exists_insert
+BEFORE INSERT ON cards
+WHEN NEW.note_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM card_notes WHERE id = NEW.note_id)
+BEGIN SELECT RAISE(ABORT, 'Invalid cards.note_id'); END;
+
+CREATE TRIGGER IF NOT EXISTS trg_cards_note_exists_update
+BEFORE UPDATE OF note_id ON cards
+WHEN NEW.note_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM card_notes WHERE id = NEW.note_id)
+BEGIN SELECT RAISE(ABORT, 'Invalid cards.note_id'); END;
+
+CREATE TRIGGER IF NOT EXISTS trg_card_notes_delete_cards
+AFTER DELETE ON card_notes
+BEGIN DELETE FROM cards WHERE note_id = OLD.id; END;
+
+CREATE TABLE IF NOT EXISTS card_media (
+  id TEXT NOT NULL PRIMARY KEY,
+  card_id TEXT NOT NULL REFERENCES cards (id) ON DELETE CASCADE,
+  side TEXT NOT NULL CHECK (side IN ('front', 'back')),
+  relative_path TEXT NOT NULL,
+  mime_type TEXT NOT NULL,
+  original_name TEXT NOT NULL,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS reviews (
+  id TEXT NOT NULL PRIMARY KEY,
+  card_id TEXT NOT NULL REFERENCES cards (id) ON DELETE CASCADE,
+  rating INTEGER NOT NULL,
+  reviewed_at TEXT NOT NULL,
+  scheduled_at TEXT NOT NULL,
+  state_before INTEGER NOT NULL,
+  state_after INTEGER NOT NULL,
+  log_json TEXT NOT NULL
+);
+
+CREATE INDEX IF NOT EXISTS idx_cards_deck_id ON cards (deck_id);
+
+CREATE INDEX IF NOT EXISTS idx_cards_next_review ON cards (next_review_at);
+
+CREATE INDEX IF NOT EXISTS idx_reviews_card_id ON reviews (card_id);
+
+CREATE INDEX IF NOT EXISTS idx_card_media_card ON card_media (card_id, side, sort_order);
+
+CREATE INDEX IF NOT EXISTS idx_decks_subject_area ON decks (subject_area_id, sort_order);
+
+CREATE TABLE IF NOT EXISTS app_settings (
+  id INTEGER NOT NULL PRIMARY KEY CHECK (id = 1),
+  daily_goal INTEGER NOT NULL DEFAULT 50,
+  request_retention REAL NOT NULL DEFAULT 0.90,
+  language TEXT NOT NULL DEFAULT 'de',
+  theme TEXT NOT NULL DEFAULT 'dark',
+  onboarding_completed INTEGER NOT NULL DEFAULT 0
+);
+
+INSERT OR IGNORE INTO app_settings (id, daily_goal, request_retention) VALUES (1, 50, 0.90);
