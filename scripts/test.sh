@@ -16,5 +16,5 @@ echo "== browser journeys"
 node tests/e2e/run.mjs
 
 echo "== window smoke test"
-bash tests/window/smoke.sh build/tavori-zirer
+SMOKE_TABLE=app_settings bash tests/window/smoke.sh build/tavori-zirer
 echo "all tests passed"

@@ -70,6 +70,9 @@ int main() {
   auto& router = app->router();
 
   httplib::Server server;
+  // Small requests answer at once, and a stop does not wait on idle browser connections.
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_timeout(1);
   server.Post(R"(/__ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) { serve_ipc(router, req, res); });
   server.Post("/__test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     Json script = Json::parse(req.body, nullptr, false);

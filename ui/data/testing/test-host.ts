@@ -1,0 +1,105 @@
+// Runs page data code in Node against the real test host: the host is started with its own temporary
+// home, and the page's same-origin requests are sent to its address.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { accessSync, constants, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const APP_IDENTIFIER = 'app.tavori.zirer';
+const REPOSITORY_ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../../..');
+
+export interface TestHost {
+  baseUrl: string;
+  home: string;
+  configDir: string;
+  localDataDir: string;
+  cacheDir: string;
+  stop(): Promise<void>;
+}
+
+function isExecutable(file: string): boolean {
+  try {
+    accessSync(file, constants.X_OK);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// The test host named by TZ_TESTHOST, else the one of the default build; the browser journeys use the same.
+export function findTestHost(): string | null {
+  const executable = process.env.TZ_TESTHOST ?? join(REPOSITORY_ROOT, 'build/tavori-zirer-testhost');
+  return isExecutable(executable) ? executable : null;
+}
+
+function readFirstLine(child: ChildProcess): Promise<string> {
+  return new Promise((resolveLine, reject) => {
+    const lines = createInterface({ input: child.stdout! });
+    lines.once('line', (line) => {
+      lines.close();
+      resolveLine(line.trim());
+    });
+    child.once('exit', (code) => reject(new Error(`test host ended before it was ready (exit ${code})`)));
+  });
+}
+
+export async function startTestHost(executable: string): Promise<TestHost> {
+  const home = mkdtempSync(join(tmpdir(), 'tavori-host-'));
+  const folders = { XDG_CONFIG_HOME: 'config', XDG_DATA_HOME: 'data', XDG_CACHE_HOME: 'cache', XDG_STATE_HOME: 'state' };
+  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
+  for (const [variable, folder] of Object.entries(folders)) {
+    env[variable] = join(home, folder);
+    mkdirSync(env[variable]!);
+  }
+  const child = spawn(executable, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const baseUrl = await readFirstLine(child);
+  const ended = new Promise<void>((resolveEnd) => child.once('exit', () => resolveEnd()));
+  return {
+    baseUrl,
+    home,
+    configDir: join(home, 'config', APP_IDENTIFIER),
+    localDataDir: join(home, 'data', APP_IDENTIFIER),
+    cacheDir: join(home, 'cache', APP_IDENTIFIER),
+    async stop() {
+      child.stdin!.end();
+      await ended;
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+interface PageGlobals {
+  window?: EventTarget;
+  document?: { documentElement: { lang: string } };
+}
+
+// The page's requests are relative to its origin; in Node they go to the host's address instead.
+// Window events and the document language are the two browser facts the data code relies on.
+export function routePageTo(host: TestHost, language = 'en'): () => void {
+  const originalFetch = globalThis.fetch;
+  const globals = globalThis as PageGlobals;
+  const previous = { window: globals.window, document: globals.document };
+  globalThis.fetch = (input, init) =>
+    originalFetch(typeof input === 'string' ? new URL(input, host.baseUrl) : input, init);
+  globals.window = new EventTarget();
+  globals.document = { documentElement: { lang: language } };
+  return () => {
+    globalThis.fetch = originalFetch;
+    globals.window = previous.window;
+    globals.document = previous.document;
+  };
+}
+
+// Gives each test a fresh database and empty image folders on the same host.
+export function clearPageData(host: TestHost): void {
+  for (const folder of [host.configDir, host.localDataDir]) {
+    if (!existsSync(folder)) continue;
+    for (const entry of readdirSync(folder)) {
+      if (entry.startsWith('tavori-learn.db') || entry === 'media' || entry === 'deck-covers') {
+        rmSync(join(folder, entry), { recursive: true, force: true });
+      }
+    }
+  }
+}

@@ -1,0 +1,6 @@
+import type { CardRecord } from './noteCommands';
+
+export interface CreatedNote<Content> {
+  records: CardRecord[];
+  content: Content;
+}

@@ -1,0 +1,7 @@
+interface RightPanelProps {
+  onOpenLearn: () => void;
+}
+
+export function RightPanel(_props: RightPanelProps) {
+  return <div data-section="right-panel" />;
+}

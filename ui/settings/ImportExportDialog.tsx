@@ -1,0 +1,3 @@
+export function ImportExportDialog() {
+  return null;
+}

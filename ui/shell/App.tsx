@@ -1,0 +1,145 @@
+import { useCallback, useEffect, useState } from 'react';
+import { mergeClassNames } from '../components/merge-class-names';
+import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboarding-flag';
+import {
+  getCachedSettings,
+  loadSettings,
+  saveSettings,
+  SETTINGS_CHANGED_EVENT,
+  type AppSettings,
+  type SettingsLanguage,
+  type SettingsTheme,
+} from '../data/settings';
+import { DecksPage } from '../decks/DecksPage';
+import { I18nProvider, normalizeLanguage, pickPreferredLanguage } from '../i18n';
+import { LearnPage } from '../overview/LearnPage';
+import { OverviewPage } from '../overview/OverviewPage';
+import { RightPanel } from '../overview/RightPanel';
+import { ImportExportDialog } from '../settings/ImportExportDialog';
+import { SettingsPage } from '../settings/SettingsPage';
+import { StatisticsPage } from '../statistics/StatisticsPage';
+import type { AppSection } from './app-section';
+import { applyAppearance } from './apply-appearance';
+import { openImportOnly } from './import-export-request';
+import { Onboarding } from './Onboarding';
+import { Sidebar } from './Sidebar';
+
+const APP_BACKGROUND =
+  'radial-gradient(circle at 22% 0%, rgba(124, 58, 237, 0.12), transparent 34%), ' +
+  'radial-gradient(circle at 72% 15%, rgba(59, 130, 246, 0.08), transparent 30%), var(--background)';
+
+function SectionView({ section, onOpen }: { section: AppSection; onOpen: (section: AppSection) => void }) {
+  const openLearn = () => onOpen('learn');
+  switch (section) {
+    case 'overview':
+      return <OverviewPage onOpenLearn={openLearn} onOpenDecks={() => onOpen('decks')} />;
+    case 'learn':
+      return <LearnPage />;
+    case 'decks':
+      return <DecksPage />;
+    case 'statistics':
+      return <StatisticsPage onOpenLearn={openLearn} />;
+    default:
+      return <SettingsPage />;
+  }
+}
+
+function LoadingSpinner() {
+  return (
+    <div className="flex h-full items-center justify-center" role="status">
+      <div className="size-7 animate-spin rounded-full border-2 border-muted border-t-violet-500" />
+    </div>
+  );
+}
+
+export function App() {
+  const [theme, setTheme] = useState<SettingsTheme>('dark');
+  const [language, setLanguage] = useState<SettingsLanguage>('de');
+  const [loaded, setLoaded] = useState(false);
+  const [onboardingCompleted, setOnboardingCompleted] = useState(false);
+  const [section, setSection] = useState<AppSection>('overview');
+
+  useEffect(() => {
+    let mounted = true;
+    Promise.all([loadSettings(), isOnboardingCompleted()])
+      .then(([settings, completed]) => {
+        if (!mounted) return;
+        const startLanguage = completed ? settings.language : pickPreferredLanguage(navigator.languages);
+        setTheme(settings.theme);
+        setLanguage(startLanguage);
+        setOnboardingCompleted(completed);
+        applyAppearance({ theme: settings.theme, language: startLanguage });
+      })
+      .catch((error: unknown) => {
+        console.error('Failed to load app startup state.', error);
+      })
+      .finally(() => {
+        if (mounted) setLoaded(true);
+      });
+    return () => {
+      mounted = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    const followSettings = (event: Event) => {
+      const settings = (event as CustomEvent<AppSettings>).detail;
+      setTheme(settings.theme);
+      setLanguage(settings.language);
+      applyAppearance(settings);
+    };
+    window.addEventListener(SETTINGS_CHANGED_EVENT, followSettings);
+    return () => window.removeEventListener(SETTINGS_CHANGED_EVENT, followSettings);
+  }, []);
+
+  const changeOnboardingLanguage = useCallback((code: SettingsLanguage) => {
+    setLanguage(code);
+    document.documentElement.lang = code;
+  }, []);
+
+  // Settings first, flag second: a failed save leaves onboarding unfinished.
+  const completeOnboarding = useCallback(async () => {
+    await saveSettings({ ...getCachedSettings(), language: normalizeLanguage(language) });
+    await markOnboardingCompleted();
+    setOnboardingCompleted(true);
+  }, [language]);
+
+  return (
+    <I18nProvider language={language}>
+      <div
+        className={mergeClassNames('relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
+        style={{ background: APP_BACKGROUND }}
+        data-testid="app-root"
+      >
+        <div
+          aria-hidden="true"
+          className="pointer-events-none absolute inset-0 bg-[linear-gradient(to_bottom,rgba(255,255,255,0.012),transparent_28%)]"
+        />
+        {!loaded ? (
+          <LoadingSpinner />
+        ) : !onboardingCompleted ? (
+          <Onboarding
+            language={normalizeLanguage(language)}
+            onLanguageChange={changeOnboardingLanguage}
+            onContinue={completeOnboarding}
+            onImport={openImportOnly}
+          />
+        ) : (
+          <div
+            className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
+            data-testid="app-frame"
+          >
+            <Sidebar activeSection={section} onSectionChange={setSection} />
+            <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
+              <SectionView section={section} onOpen={setSection} />
+            </main>
+            <aside className="hidden h-full min-h-0 overflow-y-auto border-l xl:block" data-testid="right-panel">
+              <RightPanel onOpenLearn={() => setSection('learn')} />
+            </aside>
+          </div>
+        )}
+        <ImportExportDialog />
+      </div>
+    </I18nProvider>
+  );
+}

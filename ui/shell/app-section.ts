@@ -1,0 +1,1 @@
+export type AppSection = 'overview' | 'learn' | 'decks' | 'statistics' | 'settings';

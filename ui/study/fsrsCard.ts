@@ -1,0 +1,50 @@
+import { createEmptyCard } from 'ts-fsrs';
+import { isJsonObject } from '../decks/noteContent/jsonObject';
+
+export const FsrsState = { New: 0, Learning: 1, Review: 2, Relearning: 3 } as const;
+export type FsrsState = (typeof FsrsState)[keyof typeof FsrsState];
+
+export const Rating = { Again: 1, Hard: 2, Good: 3, Easy: 4 } as const;
+export type Rating = (typeof Rating)[keyof typeof Rating];
+
+export const RATINGS: readonly Rating[] = [Rating.Again, Rating.Hard, Rating.Good, Rating.Easy];
+
+/** The memory state of one card as stored in `cards.fsrs_state`; stored keys beyond these ride along in place. */
+export interface FsrsCard {
+  due: Date;
+  stability: number;
+  difficulty: number;
+  elapsed_days: number;
+  scheduled_days: number;
+  reps: number;
+  lapses: number;
+  learning_steps: number;
+  state: FsrsState;
+  last_review?: Date;
+  [storedKey: string]: unknown;
+}
+
+/** A never-rated card, due at the moment it is read. */
+export function createEmptyFsrsCard(now: Date): FsrsCard {
+  return createEmptyCard(now) as FsrsCard;
+}
+
+/** Throws on text that is not JSON; each caller decides what an unreadable state means. */
+export function parseFsrsCard(text: string | null, now: Date): FsrsCard {
+  if (text === null || text === '') return createEmptyFsrsCard(now);
+  const stored: unknown = JSON.parse(text);
+  if (!isJsonObject(stored)) throw new Error(`FSRS state is not a JSON object: ${text}`);
+  // Assigning to the parsed object keeps every key where it was stored; the scheduler spreads it on.
+  stored.due = new Date(stored.due as string);
+  if ('last_review' in stored) {
+    stored.last_review = stored.last_review == null ? undefined : new Date(stored.last_review as string);
+  }
+  return stored as FsrsCard;
+}
+
+export function serializeFsrsCard(card: FsrsCard): string {
+  const written = Object.entries(card).map(([key, value]): [string, unknown] =>
+    key === 'last_review' ? [key, value instanceof Date ? value.toISOString() : null] : [key, value],
+  );
+  return JSON.stringify(Object.fromEntries(written));
+}

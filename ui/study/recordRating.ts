@@ -1,0 +1,22 @@
+import { getCachedSettings, loadSettings } from '../data/settings';
+import type { FsrsCard, Rating } from './fsrsCard';
+import { type RatingPreview, previewRatings, scheduleReview } from './fsrsScheduler';
+import { saveReview } from './saveReview';
+import type { StudyCard } from './studyCard';
+
+export const REVIEW_SAVED_EVENT = 'tavori-learn:review-saved';
+
+/** For the rating buttons: no database read, so it shows the retention last loaded or saved. */
+export function previewCardRatings(card: FsrsCard): RatingPreview[] {
+  return previewRatings(card, getCachedSettings().requestRetention, new Date());
+}
+
+/** Schedules with the retention stored now, saves, and tells the open views. */
+export async function recordRating(studyCard: StudyCard, rating: Rating): Promise<FsrsCard> {
+  const settings = await loadSettings();
+  const reviewedAt = new Date();
+  const { nextCard, reviewLogJson } = scheduleReview(studyCard.fsrsCard, rating, settings.requestRetention, reviewedAt);
+  await saveReview({ studyCard, rating, nextCard, reviewLogJson, reviewedAt });
+  window.dispatchEvent(new Event(REVIEW_SAVED_EVENT));
+  return nextCard;
+}
