@@ -1,0 +1,206 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { closeDatabase, getDatabase } from '../data/database';
+import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from '../data/testing/test-host';
+import { loadOverview } from './loadOverview';
+import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
+import { listNextDueCards } from './rightPanel/listNextDueCards';
+import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
+import { clearStudyData, insertCard, insertDeck, insertReviews } from './testing/seedStudyData';
+
+const executable = findTestHost();
+
+// Noon in Berlin. The host inherits the time zone, so SQLite's 'localtime' and the page agree;
+// reviews late in the UTC evening belong to the next local day.
+const now = new Date('2025-06-15T10:00:00.000Z');
+
+async function seedReviewedCard(reviews: ReadonlyArray<readonly [number, string]>): Promise<void> {
+  await insertDeck('deck', 'Deck');
+  await insertCard({ id: 'card', deckId: 'deck', nextReviewAt: '2025-07-01T00:00:00.000Z' });
+  await insertReviews('card', reviews);
+}
+
+// Due: never rated, or due by the second. Decks sort by their soonest card, a never-rated card by its creation.
+async function seedDecks(): Promise<void> {
+  await insertDeck('alpha', 'Alpha');
+  await insertDeck('beta', 'Beta');
+  await insertDeck('gamma', 'Gamma');
+  await insertDeck('delta', 'Delta');
+  await insertCard({ id: 'a-new', deckId: 'alpha', createdAt: '2025-06-01T08:00:00.000Z' });
+  await insertCard({ id: 'a-past', deckId: 'alpha', nextReviewAt: '2025-06-14T10:00:00.000Z' });
+  await insertCard({ id: 'a-soon', deckId: 'alpha', nextReviewAt: '2025-06-15T10:01:00.000Z' });
+  await insertCard({ id: 'a-same-second', deckId: 'alpha', nextReviewAt: '2025-06-15T10:00:00.900Z' });
+  await insertCard({ id: 'b-future', deckId: 'beta', front: 'Hauptstadt?', nextReviewAt: '2025-06-20T08:00:00.000Z' });
+  await insertCard({ id: 'd-new-1', deckId: 'delta', createdAt: '2025-05-02T00:00:00.000Z' });
+  await insertCard({ id: 'd-new-2', deckId: 'delta', createdAt: '2025-05-01T00:00:00.000Z' });
+  const database = await getDatabase();
+  await database.execute(
+    "UPDATE decks SET cover_path = 'deck-covers/beta.png', cover_mime_type = 'image/png' WHERE id = 'beta'",
+  );
+}
+
+describe.skipIf(executable === null)('overview and right panel data on the real host', () => {
+  let host: TestHost;
+  let restore: () => void;
+  const originalTimeZone = process.env.TZ;
+
+  beforeAll(async () => {
+    process.env.TZ = 'Europe/Berlin';
+    host = await startTestHost(executable!);
+    restore = routePageTo(host);
+    clearPageData(host);
+  });
+
+  beforeEach(async () => {
+    await clearStudyData();
+  });
+
+  afterAll(async () => {
+    await closeDatabase().catch(() => undefined);
+    restore();
+    await host.stop();
+    process.env.TZ = originalTimeZone;
+  });
+
+  it('reads an empty collection as zeros with the default goal', async () => {
+    const overview = await loadOverview(now);
+    expect(overview).toEqual({
+      dueCards: 0,
+      reviewedToday: 0,
+      accuracy: 0,
+      streakDays: 0,
+      dailyGoal: 50,
+      activity: expect.any(Array),
+      decks: [],
+    });
+    expect(overview.activity.map((day) => day.reviews)).toEqual([0, 0, 0, 0, 0, 0, 0]);
+  });
+
+  it.each([
+    ['yesterday and the day before', [[3, '2025-06-14T10:00:00.000Z'], [1, '2025-06-13T10:00:00.000Z']], 0, 2],
+    ['only two days ago', [[3, '2025-06-13T10:00:00.000Z']], 0, 0],
+    ['just after local midnight, still the 14th in UTC', [[3, '2025-06-14T22:30:00.000Z']], 1, 1],
+    ['just before local midnight of the 14th', [[3, '2025-06-14T21:59:00.000Z']], 0, 1],
+    ['twice today and once yesterday', [[3, '2025-06-15T09:00:00.000Z'], [4, '2025-06-15T06:00:00.000Z'], [2, '2025-06-14T07:00:00.000Z']], 2, 2],
+  ] as const)('counts reviews today and the streak with %s', async (_, reviews, reviewedToday, streakDays) => {
+    await seedReviewedCard(reviews);
+    const overview = await loadOverview(now);
+    expect({ reviewedToday: overview.reviewedToday, streakDays: overview.streakDays }).toEqual({ reviewedToday, streakDays });
+  });
+
+  it('sums accuracy and the seven-day activity by local date, with the stored goal', async () => {
+    await seedReviewedCard([
+      [3, '2025-06-15T09:00:00.000Z'],
+      [1, '2025-06-14T22:30:00.000Z'],
+      [4, '2025-06-14T12:00:00.000Z'],
+      [2, '2025-06-13T21:59:00.000Z'],
+      [3, '2025-06-08T23:00:00.000Z'],
+      [3, '2025-06-08T09:00:00.000Z'],
+    ]);
+    const database = await getDatabase();
+    await database.execute('UPDATE app_settings SET daily_goal = 20 WHERE id = 1');
+
+    const overview = await loadOverview(now);
+    expect(overview.accuracy).toBe(67);
+    expect(overview.streakDays).toBe(3);
+    expect(overview.dailyGoal).toBe(20);
+    expect(overview.activity).toEqual([
+      { key: '2025-06-09', label: 'Mo', reviews: 1 },
+      { key: '2025-06-10', label: 'Di', reviews: 0 },
+      { key: '2025-06-11', label: 'Mi', reviews: 0 },
+      { key: '2025-06-12', label: 'Do', reviews: 0 },
+      { key: '2025-06-13', label: 'Fr', reviews: 1 },
+      { key: '2025-06-14', label: 'Sa', reviews: 1 },
+      { key: '2025-06-15', label: 'So', reviews: 2 },
+    ]);
+  });
+
+  it('counts due cards and lists the decks with cards by their soonest card', async () => {
+    await seedDecks();
+    const overview = await loadOverview(now);
+    expect(overview.dueCards).toBe(5);
+    expect(overview.decks).toEqual([
+      { id: 'delta', name: 'Delta', cardCount: 2, dueCount: 2, nextDueAt: '2025-05-01T00:00:00.000Z', coverPath: null, coverMimeType: null },
+      { id: 'alpha', name: 'Alpha', cardCount: 4, dueCount: 3, nextDueAt: '2025-06-01T08:00:00.000Z', coverPath: null, coverMimeType: null },
+      {
+        id: 'beta',
+        name: 'Beta',
+        cardCount: 1,
+        dueCount: 0,
+        nextDueAt: '2025-06-20T08:00:00.000Z',
+        coverPath: 'deck-covers/beta.png',
+        coverMimeType: 'image/png',
+      },
+    ]);
+  });
+
+  it.each([
+    ['four, as the panel asks', 4, ['d-new-2', 'd-new-1', 'a-new', 'a-past']],
+    ['five by default', undefined, ['d-new-2', 'd-new-1', 'a-new', 'a-past', 'a-same-second']],
+    ['up to ten', 10, ['d-new-2', 'd-new-1', 'a-new', 'a-past', 'a-same-second', 'a-soon', 'b-future']],
+  ])('lists the next due cards, %s: never rated, then due, then upcoming', async (_, limit, expected) => {
+    await seedDecks();
+    const cards = await listNextDueCards(limit, now);
+    expect(cards.map((card) => card.id)).toEqual(expected);
+  });
+
+  it('gives each next due card its deck name, front and due moment', async () => {
+    await seedDecks();
+    const cards = await listNextDueCards(10, now);
+    expect(cards.at(-1)).toEqual({ id: 'b-future', deckName: 'Beta', front: 'Hauptstadt?', dueAt: '2025-06-20T08:00:00.000Z' });
+    expect(cards[0].dueAt).toBeNull();
+  });
+
+  it('lists no due cards without cards', async () => {
+    await insertDeck('empty', 'Empty');
+    expect(await listNextDueCards(4, now)).toEqual([]);
+  });
+
+  it('gives the weekly accuracy per local day, null on days without reviews', async () => {
+    await seedReviewedCard([
+      [3, '2025-06-15T09:00:00.000Z'],
+      [4, '2025-06-15T08:00:00.000Z'],
+      [1, '2025-06-15T07:00:00.000Z'],
+      [3, '2025-06-14T22:30:00.000Z'],
+      [1, '2025-06-12T12:00:00.000Z'],
+      [3, '2025-06-08T12:00:00.000Z'],
+    ]);
+    const week = await loadWeeklyProgress('en-US', now);
+    expect(week.map((day) => [day.key, day.label, day.accuracy, day.reviews])).toEqual([
+      ['2025-06-09', 'Mon', null, 0],
+      ['2025-06-10', 'Tue', null, 0],
+      ['2025-06-11', 'Wed', null, 0],
+      ['2025-06-12', 'Thu', 0, 1],
+      ['2025-06-13', 'Fri', null, 0],
+      ['2025-06-14', 'Sat', null, 0],
+      ['2025-06-15', 'Sun', 75, 4],
+    ]);
+  });
+
+  it.each([
+    [2025, 4, []],
+    [
+      2025,
+      5,
+      [
+        { date: '2025-06-01', reviews: 2 },
+        { date: '2025-06-14', reviews: 1 },
+        { date: '2025-06-15', reviews: 2 },
+      ],
+    ],
+    [2025, 6, [{ date: '2025-07-01', reviews: 1 }]],
+  ])('reads the calendar of %i/%i by local date, with the current streak', async (year, monthIndex, activity) => {
+    await seedReviewedCard([
+      [3, '2025-05-31T22:30:00.000Z'],
+      [1, '2025-06-01T10:00:00.000Z'],
+      [3, '2025-06-14T10:00:00.000Z'],
+      [3, '2025-06-15T08:00:00.000Z'],
+      [2, '2025-06-15T09:00:00.000Z'],
+      [3, '2025-06-30T22:30:00.000Z'],
+    ]);
+    expect(await loadCalendarMonth(year, monthIndex, now)).toEqual({
+      activity,
+      currentStreak: 2,
+      streakDates: ['2025-06-15', '2025-06-14'],
+    });
+  });
+});

@@ -1,0 +1,45 @@
+import { ImageOff } from 'lucide-react';
+import { useMemo } from 'react';
+import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../decks/noteContent/imageOcclusion';
+import { useI18n } from '../../i18n';
+import { CardSurface } from './CardSurface';
+import type { CardRendererProps } from './cardRendererProps';
+import { ImageOcclusionView } from './ImageOcclusionView';
+import { MarkdownContent } from './MarkdownContent';
+import { SideLabel } from './SideLabel';
+import { useImageOcclusionSource } from './useImageOcclusionSource';
+
+/** The note's image with this card's area asked; the solution text lives in the side panel. */
+export function ImageOcclusionRenderer({ card, revealed }: CardRendererProps) {
+  const { t } = useI18n();
+  const content = useMemo(() => toImageOcclusionContent(card.noteContent), [card.noteContent]);
+  const activeMaskId = maskIdFromTemplateKey(card.templateKey);
+  const { source, loading } = useImageOcclusionSource(content.imageAssetId, null);
+
+  return (
+    <CardSurface className="flex flex-col items-center gap-4 text-center">
+      <SideLabel>{t('reviewSession.question')}</SideLabel>
+      {content.prompt.trim() !== '' && <MarkdownContent content={content.prompt} className="text-xl font-semibold" />}
+      {loading ? (
+        <div className="h-72 w-full animate-pulse rounded-xl bg-muted" data-slot="image-placeholder" />
+      ) : source !== '' ? (
+        <ImageOcclusionView
+          source={source}
+          masks={content.masks}
+          activeMaskId={activeMaskId}
+          mode={content.mode}
+          state={revealed ? 'answer' : 'question'}
+          size="study"
+        />
+      ) : (
+        <div
+          className="flex w-full items-center justify-center gap-2 rounded-xl border border-destructive/40 bg-destructive/10 px-4 py-10 text-sm text-destructive"
+          role="alert"
+        >
+          <ImageOff className="size-5" />
+          {t('reviewSession.imageOcclusion.imageMissing')}
+        </div>
+      )}
+    </CardSurface>
+  );
+}

@@ -1,0 +1,59 @@
+import 'katex/dist/katex.min.css';
+import Markdown, { type Components, type Options } from 'react-markdown';
+import rehypeKatex from 'rehype-katex';
+import remarkGfm from 'remark-gfm';
+import remarkMath from 'remark-math';
+import { mergeClassNames } from '../../components/merge-class-names';
+import { CodeBlock } from './CodeBlock';
+
+const REMARK_PLUGINS: Options['remarkPlugins'] = [remarkGfm, remarkMath];
+// A formula KaTeX cannot read is shown as its source in this colour; the rest of the card still renders.
+const REHYPE_PLUGINS: Options['rehypePlugins'] = [[rehypeKatex, { errorColor: '#cc0000' }]];
+
+// Raw HTML is left to react-markdown, which shows it as text; addresses go through its default filter.
+const COMPONENTS: Components = {
+  p: ({ node: _node, ...props }) => <p className="my-2 whitespace-pre-wrap" {...props} />,
+  ul: ({ node: _node, ...props }) => <ul className="my-2 list-disc space-y-1 pl-6" {...props} />,
+  ol: ({ node: _node, ...props }) => <ol className="my-2 list-decimal space-y-1 pl-6" {...props} />,
+  blockquote: ({ node: _node, ...props }) => (
+    <blockquote className="my-2 border-l-4 border-primary pl-3 text-muted-foreground" {...props} />
+  ),
+  a: ({ node: _node, ...props }) => (
+    <a {...props} target="_blank" rel="noreferrer" className="text-primary underline underline-offset-2" />
+  ),
+  code: ({ node: _node, className, ...props }) => (
+    <code
+      className={mergeClassNames(
+        'rounded-md bg-foreground/[0.07] px-1.5 py-0.5 font-mono text-[0.9em] font-medium text-primary',
+        className,
+      )}
+      {...props}
+    />
+  ),
+  pre: ({ children }) => <CodeBlock>{children}</CodeBlock>,
+  table: ({ node: _node, ...props }) => (
+    <div className="my-3 overflow-x-auto">
+      <table className="w-full border-collapse text-sm" {...props} />
+    </div>
+  ),
+  th: ({ node: _node, ...props }) => (
+    <th className="border bg-foreground/[0.04] px-3 py-1.5 text-left font-semibold" {...props} />
+  ),
+  td: ({ node: _node, ...props }) => <td className="border px-3 py-1.5 align-top" {...props} />,
+};
+
+export interface MarkdownContentProps {
+  content: string;
+  className?: string;
+}
+
+/** Card text: CommonMark with the GitHub extensions and formulas. */
+export function MarkdownContent({ content, className }: MarkdownContentProps) {
+  return (
+    <div className={mergeClassNames('min-w-0 break-words [overflow-wrap:anywhere]', className)} data-slot="markdown">
+      <Markdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} components={COMPONENTS}>
+        {content}
+      </Markdown>
+    </div>
+  );
+}

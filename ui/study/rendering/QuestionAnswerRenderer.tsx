@@ -1,0 +1,57 @@
+import { useI18n } from '../../i18n';
+import { mergeClassNames } from '../../components/merge-class-names';
+import { CardSurface } from './CardSurface';
+import type { CardRendererProps } from './cardRendererProps';
+import { MarkdownContent } from './MarkdownContent';
+import { MediaStrip } from './MediaStrip';
+import { SideLabel } from './SideLabel';
+
+/** A fenced code block needs the card to grow with it instead of scrolling in a fixed frame. */
+export function answerHoldsCode(back: string): boolean {
+  return back.split('\n').some((line) => line.trimStart().startsWith('```'));
+}
+
+/** Basic and reverse cards: the front, and once revealed the back under it. */
+export function QuestionAnswerRenderer({ card, revealed }: CardRendererProps) {
+  const { t } = useI18n();
+  const question = (
+    <>
+      <SideLabel>{t('reviewSession.question')}</SideLabel>
+      <MarkdownContent content={card.front} className="mt-3 text-center text-2xl font-semibold" />
+      <MediaStrip media={card.frontMedia} />
+    </>
+  );
+
+  if (!revealed) {
+    return (
+      <CardSurface className="flex min-h-[360px] flex-col items-stretch justify-center text-center">
+        {question}
+      </CardSurface>
+    );
+  }
+
+  const withCode = answerHoldsCode(card.back);
+  return (
+    <CardSurface
+      className={mergeClassNames(
+        'flex flex-col',
+        !withCode && 'h-[clamp(390px,55vh,500px)] min-h-[clamp(390px,55vh,500px)]',
+      )}
+    >
+      <div
+        className={mergeClassNames(
+          'flex flex-col text-center',
+          withCode ? 'justify-start' : 'min-h-[110px] flex-[2] justify-center overflow-y-auto',
+        )}
+      >
+        {question}
+      </div>
+      <hr className="my-4 border-border" />
+      <div className={mergeClassNames('flex flex-col', !withCode && 'min-h-[180px] flex-[3] overflow-y-auto')}>
+        <SideLabel className="text-primary">{t('reviewSession.answer')}</SideLabel>
+        <MarkdownContent content={card.back} className="mt-3 text-lg" />
+        <MediaStrip media={card.backMedia} />
+      </div>
+    </CardSurface>
+  );
+}

@@ -1,0 +1,20 @@
+import type { CardType } from '../../decks/noteContent/cardTypes';
+import type { CardRenderer } from './cardRendererProps';
+import { ClozeRenderer } from './ClozeRenderer';
+import { ImageOcclusionRenderer } from './ImageOcclusionRenderer';
+import { MultipleChoiceRenderer } from './MultipleChoiceRenderer';
+import { QuestionAnswerRenderer } from './QuestionAnswerRenderer';
+import { TypedRecallRenderer } from './TypedRecallRenderer';
+
+export const CARD_RENDERERS: Readonly<Record<CardType, CardRenderer>> = {
+  basic: QuestionAnswerRenderer,
+  'typed-recall': TypedRecallRenderer,
+  cloze: ClozeRenderer,
+  'image-occlusion': ImageOcclusionRenderer,
+  reverse: QuestionAnswerRenderer,
+  'multiple-choice': MultipleChoiceRenderer,
+};
+
+export function getCardRenderer(type: string): CardRenderer | null {
+  return Object.hasOwn(CARD_RENDERERS, type) ? CARD_RENDERERS[type as CardType] : null;
+}
