@@ -1,0 +1,220 @@
+// The decks page: subject areas and decks created through the dialogs, drag-and-drop ordering stored
+// in the database, a failed store put back, a cover image, and deleting a deck.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+// A PNG of one pixel.
+const PIXEL_PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNg+M9QDwADgQF/e4f2WQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+async function sql(page, query, values = []) {
+  await addPlatformToPage(page);
+  return page.evaluate(
+    async ({ query, values }) => {
+      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
+      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
+    },
+    { query, values },
+  );
+}
+
+async function openDecks(page) {
+  await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
+  await page.locator('nav button[data-section="decks"]').click();
+  await page.getByRole('heading', { name: 'Decks', level: 1 }).waitFor();
+}
+
+const group = (page, name) => page.getByRole('region', { name, exact: true });
+const tileNames = (scope) => scope.getByTestId('deck-tile').locator('h3').allTextContents();
+
+async function expand(page, name) {
+  await group(page, name).waitFor();
+  const toggle = group(page, name).getByRole('button', { expanded: false });
+  if ((await toggle.count()) > 0) await toggle.first().click();
+}
+
+async function createDeck(page, name, area, description = '') {
+  await page.locator('main').getByRole('button', { name: 'New deck', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'Create a new deck' });
+  await dialog.locator('#deck-name').fill(name);
+  await dialog.locator('#deck-subject-area').selectOption({ label: area });
+  await dialog.locator('#deck-description').fill(description);
+  await dialog.getByRole('button', { name: 'Create deck' }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
+async function dragDeck(page, deckName, target, position) {
+  const tile = page.getByTestId('deck-tile').filter({ has: page.getByRole('heading', { name: deckName }) });
+  const box = await target.boundingBox();
+  await tile.getByTestId('deck-drag-handle').dragTo(target, {
+    targetPosition: { x: box.width / 2, y: position === 'before' ? 4 : box.height - 4 },
+  });
+}
+
+const deckRows = (page) =>
+  sql(page, 'SELECT name, subject_area_id IS NULL AS ungrouped, sort_order FROM decks ORDER BY subject_area_id, sort_order');
+
+test('areas and decks made in the dialogs, ordered by drag and drop, stored, restored on a failed store, edited with a cover and deleted', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    await openDecks(page);
+    await page.getByText('No decks yet. Create your first deck to start studying.').waitFor();
+
+    await page.locator('main').getByRole('button', { name: 'New subject area', exact: true }).click();
+    const areaDialog = page.getByRole('dialog', { name: 'New subject area' });
+    const areaName = areaDialog.locator('#subject-area-name');
+    assert.equal(await areaName.evaluate((field) => field === document.activeElement), true);
+    await areaName.fill('   ');
+    assert.equal(await areaDialog.getByRole('button', { name: 'Save' }).isDisabled(), true);
+    await areaName.fill('Languages');
+    await areaDialog.getByRole('button', { name: 'Save' }).click();
+    await areaDialog.waitFor({ state: 'detached' });
+
+    await createDeck(page, 'Spanish', 'Languages', 'Basic vocabulary');
+    await createDeck(page, 'French', 'Languages');
+    await createDeck(page, 'Loose', 'No subject area');
+    assert.deepEqual(await deckRows(page), [
+      { name: 'Loose', ungrouped: 1, sort_order: 0 },
+      { name: 'Spanish', ungrouped: 0, sort_order: 0 },
+      { name: 'French', ungrouped: 0, sort_order: 1 },
+    ]);
+
+    // Groups start collapsed.
+    assert.equal(await group(page, 'Languages').getByTestId('deck-tile').count(), 0);
+    await expand(page, 'Languages');
+    assert.deepEqual(await tileNames(group(page, 'Languages')), ['Spanish', 'French']);
+
+    // French before Spanish, then check the stored numbers after a reload.
+    const spanishTile = page.getByTestId('deck-tile').filter({ has: page.getByRole('heading', { name: 'Spanish' }) });
+    await dragDeck(page, 'French', spanishTile, 'before');
+    assert.deepEqual(await tileNames(group(page, 'Languages')), ['French', 'Spanish']);
+    await page.reload();
+    await page.locator('nav button[data-section="decks"]').click();
+    await expand(page, 'Languages');
+    assert.deepEqual(await tileNames(group(page, 'Languages')), ['French', 'Spanish']);
+    assert.deepEqual(await deckRows(page), [
+      { name: 'Loose', ungrouped: 1, sort_order: 0 },
+      { name: 'French', ungrouped: 0, sort_order: 0 },
+      { name: 'Spanish', ungrouped: 0, sort_order: 1 },
+    ]);
+
+    // A store that fails puts the shown order back and says so.
+    await sql(page, "CREATE TRIGGER refuse_order BEFORE UPDATE OF sort_order ON decks BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    await dragDeck(page, 'Spanish', page.getByTestId('deck-tile').filter({ hasText: 'French' }), 'before');
+    await page.getByText('The order of the decks could not be saved.').waitFor();
+    assert.deepEqual(await tileNames(group(page, 'Languages')), ['French', 'Spanish']);
+    await sql(page, 'DROP TRIGGER refuse_order');
+
+    // Dropped on the collapsed ungrouped group: appended there.
+    const ungrouped = group(page, 'No subject area');
+    await dragDeck(page, 'Spanish', ungrouped.locator('header'), 'before');
+    await page.getByText('The order of the decks could not be saved.').waitFor({ state: 'detached' });
+    assert.deepEqual(await deckRows(page), [
+      { name: 'Loose', ungrouped: 1, sort_order: 0 },
+      { name: 'Spanish', ungrouped: 1, sort_order: 1 },
+      { name: 'French', ungrouped: 0, sort_order: 0 },
+    ]);
+
+    // While searching nothing can be dragged.
+    await page.getByPlaceholder('Search decks and subject areas...').fill('fren');
+    await page.getByText('Reordering is disabled while searching.').waitFor();
+    assert.deepEqual(await tileNames(page.locator('main')), ['French']);
+    assert.equal(await page.getByTestId('deck-drag-handle').getAttribute('draggable'), 'false');
+    await page.getByPlaceholder('Search decks and subject areas...').fill('');
+
+    // Edit: rename, move back into the area, add a cover.
+    await expand(page, 'No subject area');
+    await page.getByTestId('deck-tile').filter({ hasText: 'Spanish' }).getByRole('button', { name: 'Edit deck' }).click();
+    const editDialog = page.getByRole('dialog', { name: 'Edit deck' });
+    assert.equal(await editDialog.locator('#deck-name').inputValue(), 'Spanish');
+    await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
+    await editDialog.getByText('Only PNG, JPEG and WebP are supported.').waitFor();
+    await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'cover.png', mimeType: 'image/png', buffer: PIXEL_PNG });
+    await editDialog.getByRole('img', { name: 'Preview of the new cover' }).waitFor();
+    await editDialog.locator('#deck-name').fill('Español');
+    await editDialog.locator('#deck-subject-area').selectOption({ label: 'Languages' });
+    await editDialog.locator('#deck-name').press('Control+Enter');
+    await editDialog.waitFor({ state: 'detached' });
+    const [edited] = await sql(page, "SELECT cover_path, cover_original_name, sort_order FROM decks WHERE name = 'Español'");
+    assert.match(edited.cover_path, /^deck-covers\/[0-9a-f-]{36}\.png$/);
+    assert.deepEqual([edited.cover_original_name, edited.sort_order], ['cover.png', 1]);
+    assert.equal(existsSync(join(host.appData, edited.cover_path)), true);
+    await group(page, 'Languages').getByRole('img', { name: 'Español' }).waitFor();
+
+    // Deleting the deck asks first, then removes its row and its cover file.
+    page.once('dialog', (dialog) => {
+      assert.equal(dialog.message(), 'Delete the deck “Español” with all of its cards and learning progress?');
+      void dialog.accept();
+    });
+    await page.getByTestId('deck-tile').filter({ hasText: 'Español' }).getByRole('button', { name: 'Delete deck' }).click();
+    await page.getByTestId('deck-tile').filter({ hasText: 'Español' }).waitFor({ state: 'detached' });
+    assert.deepEqual(await sql(page, 'SELECT name FROM decks ORDER BY name'), [{ name: 'French' }, { name: 'Loose' }]);
+    assert.equal(existsSync(join(host.appData, edited.cover_path)), false);
+
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+test('deleting a subject area keeps its decks ungrouped, or deletes them behind a second confirmation', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    await openDecks(page);
+    for (const name of ['Keep', 'Purge']) {
+      await page.locator('main').getByRole('button', { name: 'New subject area', exact: true }).click();
+      await page.locator('#subject-area-name').fill(name);
+      await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click();
+      await page.getByRole('dialog').waitFor({ state: 'detached' });
+    }
+    await createDeck(page, 'Kept deck', 'Keep');
+    await createDeck(page, 'Gone one', 'Purge');
+    await createDeck(page, 'Gone two', 'Purge');
+    const [gone] = await sql(page, "SELECT id FROM decks WHERE name = 'Gone one'");
+    await sql(page, "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('card', $1, 'q', 'a', 'x')", [gone.id]);
+    await page.reload();
+    await page.locator('nav button[data-section="decks"]').click();
+
+    await group(page, 'Keep').getByRole('button', { name: 'Delete subject area' }).click();
+    const keepDialog = page.getByRole('dialog', { name: 'Delete subject area' });
+    await keepDialog.getByText('“Keep” contains 1 deck and 0 cards.').waitFor();
+    await keepDialog.getByRole('button', { name: 'Delete subject area only' }).click();
+    await keepDialog.waitFor({ state: 'detached' });
+    assert.deepEqual(await sql(page, "SELECT subject_area_id FROM decks WHERE name = 'Kept deck'"), [{ subject_area_id: null }]);
+
+    await group(page, 'Purge').getByRole('button', { name: 'Delete subject area' }).click();
+    await page.getByRole('dialog').getByText('“Purge” contains 2 decks and 1 card.').waitFor();
+    await page.getByRole('dialog').getByRole('button', { name: 'Delete with contents' }).click();
+    const danger = page.getByRole('dialog', { name: 'Really delete everything?' });
+    await danger.getByText('You are about to permanently delete 2 decks and 1 card from “Purge”.').waitFor();
+    await danger.getByRole('button', { name: 'Delete permanently' }).click();
+    await danger.waitFor({ state: 'detached' });
+
+    assert.deepEqual(await sql(page, 'SELECT name FROM decks'), [{ name: 'Kept deck' }]);
+    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM subject_areas'), [{ n: 0 }]);
+    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM cards'), [{ n: 0 }]);
+    assert.equal(await page.getByRole('region').count(), 1);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});

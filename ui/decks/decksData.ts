@@ -1,0 +1,328 @@
+import { notifyContentChanged } from '../data/content-changed';
+import { DECK_COVER_FOLDER } from '../data/data-locations';
+import { getDatabase, type SqlValue } from '../data/database';
+import { removeImageFile, storeImageFile } from '../data/image-files';
+
+export interface Deck {
+  id: string;
+  name: string;
+  description: string;
+  cardCount: number;
+  createdAt: string;
+  /** null: the deck is ungrouped. */
+  subjectAreaId: string | null;
+  sortOrder: number;
+  coverPath: string | null;
+  coverMimeType: string | null;
+  coverOriginalName: string | null;
+}
+
+export interface DeckInput {
+  name: string;
+  description: string;
+  /** On an update, a missing value keeps the deck's current area. */
+  subjectAreaId?: string | null;
+}
+
+export interface SubjectArea {
+  id: string;
+  name: string;
+  sortOrder: number;
+  createdAt: string;
+}
+
+interface DeckRow {
+  id: string;
+  name: string;
+  description: string;
+  created_at: string;
+  subject_area_id: string | null;
+  sort_order: unknown;
+  cover_path: string | null;
+  cover_mime_type: string | null;
+  cover_original_name: string | null;
+  card_count: unknown;
+}
+
+interface SubjectAreaRow {
+  id: string;
+  name: string;
+  sort_order: unknown;
+  created_at: string;
+}
+
+const DECK_NOT_FOUND = 'Das Deck wurde nicht gefunden.';
+const EMPTY_DECK_NAME = 'Der Deckname darf nicht leer sein.';
+const EMPTY_AREA_NAME = 'Subject area name must not be empty.';
+
+const DECK_COLUMNS =
+  'decks.id, decks.name, decks.description, decks.created_at, decks.subject_area_id, decks.sort_order, ' +
+  'decks.cover_path, decks.cover_mime_type, decks.cover_original_name';
+
+const SELECT_DECKS = `SELECT ${DECK_COLUMNS}, COUNT(cards.id) AS card_count FROM decks LEFT JOIN cards ON cards.deck_id = decks.id`;
+
+export function toDeck(row: DeckRow): Deck {
+  return {
+    id: row.id,
+    name: row.name,
+    description: row.description,
+    cardCount: Number(row.card_count),
+    createdAt: row.created_at,
+    subjectAreaId: row.subject_area_id ?? null,
+    sortOrder: Number(row.sort_order),
+    coverPath: row.cover_path ?? null,
+    coverMimeType: row.cover_mime_type ?? null,
+    coverOriginalName: row.cover_original_name ?? null,
+  };
+}
+
+export function toSubjectArea(row: SubjectAreaRow): SubjectArea {
+  return { id: row.id, name: row.name, sortOrder: Number(row.sort_order), createdAt: row.created_at };
+}
+
+// An empty id would match neither the ungrouped group nor any area, and the deck would vanish from the library.
+function areaIdOrNull(id: string | null | undefined): string | null {
+  return id === undefined || id === null || id === '' ? null : id;
+}
+
+function trimmedDeckName(name: string): string {
+  const trimmed = name.trim();
+  if (trimmed === '') throw new Error(EMPTY_DECK_NAME);
+  return trimmed;
+}
+
+function trimmedAreaName(name: string): string {
+  const trimmed = name.trim();
+  if (trimmed === '') throw new Error(EMPTY_AREA_NAME);
+  return trimmed;
+}
+
+/** Within a group: lower sort order first, the newer deck first on a tie. */
+export function compareDecks(a: Deck, b: Deck): number {
+  if (a.sortOrder !== b.sortOrder) return a.sortOrder - b.sortOrder;
+  return a.createdAt === b.createdAt ? 0 : a.createdAt < b.createdAt ? 1 : -1;
+}
+
+export function sortDecks(decks: readonly Deck[]): Deck[] {
+  return [...decks].sort(compareDecks);
+}
+
+export async function listDecks(): Promise<Deck[]> {
+  const database = await getDatabase();
+  const rows = await database.select<DeckRow>(
+    `${SELECT_DECKS} GROUP BY ${DECK_COLUMNS} ORDER BY decks.sort_order ASC, decks.created_at DESC`,
+  );
+  return rows.map(toDeck);
+}
+
+export async function getDeck(deckId: string): Promise<Deck> {
+  const database = await getDatabase();
+  const [row] = await database.select<DeckRow>(`${SELECT_DECKS} WHERE decks.id = $1 GROUP BY ${DECK_COLUMNS}`, [deckId]);
+  if (!row) throw new Error(DECK_NOT_FOUND);
+  return toDeck(row);
+}
+
+export async function nextDeckSortOrder(subjectAreaId: string | null): Promise<number> {
+  const database = await getDatabase();
+  const areaId = areaIdOrNull(subjectAreaId);
+  const rows =
+    areaId === null
+      ? await database.select<{ next_order: unknown }>(
+          'SELECT COALESCE(MAX(sort_order), -1) + 1 AS next_order FROM decks WHERE subject_area_id IS NULL',
+        )
+      : await database.select<{ next_order: unknown }>(
+          'SELECT COALESCE(MAX(sort_order), -1) + 1 AS next_order FROM decks WHERE subject_area_id = $1',
+          [areaId],
+        );
+  return Number(rows[0]?.next_order ?? 0);
+}
+
+export async function createDeck(input: DeckInput): Promise<Deck> {
+  const name = trimmedDeckName(input.name);
+  const description = input.description.trim();
+  const subjectAreaId = areaIdOrNull(input.subjectAreaId);
+  const sortOrder = await nextDeckSortOrder(subjectAreaId);
+  const deck: Deck = {
+    id: crypto.randomUUID(),
+    name,
+    description,
+    cardCount: 0,
+    createdAt: new Date().toISOString(),
+    subjectAreaId,
+    sortOrder,
+    coverPath: null,
+    coverMimeType: null,
+    coverOriginalName: null,
+  };
+  const database = await getDatabase();
+  await database.execute(
+    'INSERT INTO decks (id, name, description, created_at, subject_area_id, sort_order) VALUES ($1, $2, $3, $4, $5, $6)',
+    [deck.id, deck.name, deck.description, deck.createdAt, deck.subjectAreaId, deck.sortOrder],
+  );
+  return deck;
+}
+
+/** A deck moved to another area goes to the end of it; the old area keeps its gap. */
+export async function updateDeck(deckId: string, input: DeckInput): Promise<void> {
+  const name = trimmedDeckName(input.name);
+  const database = await getDatabase();
+  const [current] = await database.select<{ subject_area_id: string | null; sort_order: unknown }>(
+    'SELECT subject_area_id, sort_order FROM decks WHERE id = $1',
+    [deckId],
+  );
+  if (!current) throw new Error(DECK_NOT_FOUND);
+  const currentAreaId = current.subject_area_id ?? null;
+  const subjectAreaId = input.subjectAreaId === undefined ? currentAreaId : areaIdOrNull(input.subjectAreaId);
+  const sortOrder = subjectAreaId === currentAreaId ? Number(current.sort_order) : await nextDeckSortOrder(subjectAreaId);
+  await database.execute(
+    'UPDATE decks SET name = $1, description = $2, subject_area_id = $3, sort_order = $4 WHERE id = $5',
+    [name, input.description.trim(), subjectAreaId, sortOrder, deckId],
+  );
+}
+
+/** One CASE over the listed ids: "CASE id WHEN ? THEN ? … ELSE <column> END". */
+function caseById(column: string, count: number): string {
+  return `CASE id ${Array.from({ length: count }, () => 'WHEN ? THEN ?').join(' ')} ELSE ${column} END`;
+}
+
+function idList(count: number): string {
+  return Array.from({ length: count }, () => '?').join(', ');
+}
+
+/** Stores the area and position of every given deck in one statement. */
+export async function saveDeckOrder(decks: readonly Deck[]): Promise<void> {
+  if (decks.length === 0) return;
+  const values: SqlValue[] = [
+    ...decks.flatMap((deck) => [deck.id, deck.subjectAreaId]),
+    ...decks.flatMap((deck) => [deck.id, deck.sortOrder]),
+    ...decks.map((deck) => deck.id),
+  ];
+  const database = await getDatabase();
+  await database.execute(
+    `UPDATE decks SET subject_area_id = ${caseById('subject_area_id', decks.length)}, ` +
+      `sort_order = ${caseById('sort_order', decks.length)} WHERE id IN (${idList(decks.length)})`,
+    values,
+  );
+}
+
+/** One statement: each id gets its number. */
+async function saveSortOrders(table: 'decks' | 'subject_areas', orders: readonly { id: string; sortOrder: number }[]): Promise<void> {
+  if (orders.length === 0) return;
+  const database = await getDatabase();
+  await database.execute(
+    `UPDATE ${table} SET sort_order = ${caseById('sort_order', orders.length)} WHERE id IN (${idList(orders.length)})`,
+    [...orders.flatMap(({ id, sortOrder }) => [id, sortOrder]), ...orders.map(({ id }) => id)],
+  );
+}
+
+/**
+ * Deletes the deck with everything the schema cascades to, then an area it leaves empty, then its cover file.
+ * The steps are not undone when a later one fails.
+ */
+export async function deleteDeck(deckId: string): Promise<void> {
+  const database = await getDatabase();
+  const [deck] = await database.select<{ cover_path: string | null; subject_area_id: string | null }>(
+    'SELECT cover_path, subject_area_id FROM decks WHERE id = $1',
+    [deckId],
+  );
+  await database.execute('DELETE FROM decks WHERE id = $1', [deckId]);
+  const areaId = deck?.subject_area_id ?? null;
+  if (areaId !== null) {
+    const [remaining] = await database.select<{ deck_count: unknown }>(
+      'SELECT COUNT(*) AS deck_count FROM decks WHERE subject_area_id = $1',
+      [areaId],
+    );
+    if (Number(remaining?.deck_count ?? 0) === 0) {
+      await database.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
+    }
+  }
+  if (deck?.cover_path) await removeImageFile(deck.cover_path);
+  notifyContentChanged();
+}
+
+export async function getDeckCoverPath(deckId: string): Promise<string | null> {
+  const database = await getDatabase();
+  const [row] = await database.select<{ cover_path: string | null }>('SELECT cover_path FROM decks WHERE id = $1', [deckId]);
+  return row?.cover_path ?? null;
+}
+
+/** The new file is written first; the old one goes only once the row names the new one. */
+export async function setDeckCover(deckId: string, file: File): Promise<void> {
+  const oldPath = await getDeckCoverPath(deckId);
+  const stored = await storeImageFile(file, DECK_COVER_FOLDER);
+  try {
+    const database = await getDatabase();
+    const result = await database.execute(
+      'UPDATE decks SET cover_path = $1, cover_mime_type = $2, cover_original_name = $3 WHERE id = $4',
+      [stored.relativePath, stored.mimeType, stored.originalName, deckId],
+    );
+    if (result.rowsAffected === 0) throw new Error(DECK_NOT_FOUND);
+  } catch (error) {
+    await removeImageFile(stored.relativePath);
+    throw error;
+  }
+  if (oldPath && oldPath !== stored.relativePath) await removeImageFile(oldPath);
+}
+
+export async function removeDeckCover(deckId: string): Promise<void> {
+  const oldPath = await getDeckCoverPath(deckId);
+  const database = await getDatabase();
+  await database.execute(
+    'UPDATE decks SET cover_path = NULL, cover_mime_type = NULL, cover_original_name = NULL WHERE id = $1',
+    [deckId],
+  );
+  if (oldPath) await removeImageFile(oldPath);
+}
+
+export async function listSubjectAreas(): Promise<SubjectArea[]> {
+  const database = await getDatabase();
+  const rows = await database.select<SubjectAreaRow>(
+    'SELECT id, name, sort_order, created_at FROM subject_areas ORDER BY sort_order ASC, created_at ASC',
+  );
+  return rows.map(toSubjectArea);
+}
+
+export async function createSubjectArea(name: string): Promise<SubjectArea> {
+  const trimmed = trimmedAreaName(name);
+  const database = await getDatabase();
+  const [next] = await database.select<{ next_order: unknown }>(
+    'SELECT COALESCE(MAX(sort_order), -1) + 1 AS next_order FROM subject_areas',
+  );
+  const area: SubjectArea = {
+    id: crypto.randomUUID(),
+    name: trimmed,
+    sortOrder: Number(next?.next_order ?? 0),
+    createdAt: new Date().toISOString(),
+  };
+  await database.execute('INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ($1, $2, $3, $4)', [
+    area.id,
+    area.name,
+    area.sortOrder,
+    area.createdAt,
+  ]);
+  return area;
+}
+
+export async function renameSubjectArea(areaId: string, name: string): Promise<void> {
+  const trimmed = trimmedAreaName(name);
+  const database = await getDatabase();
+  await database.execute('UPDATE subject_areas SET name = $1 WHERE id = $2', [trimmed, areaId]);
+}
+
+/** The area's decks become ungrouped and mix with the ungrouped decks by their old numbers. */
+export async function deleteSubjectArea(areaId: string): Promise<void> {
+  const database = await getDatabase();
+  await database.execute('UPDATE decks SET subject_area_id = NULL WHERE subject_area_id = $1', [areaId]);
+  await database.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
+  const ungrouped = await database.select<{ id: string }>(
+    'SELECT id FROM decks WHERE subject_area_id IS NULL ORDER BY sort_order ASC, created_at DESC',
+  );
+  await saveSortOrders(
+    'decks',
+    ungrouped.map((row, position) => ({ id: row.id, sortOrder: position })),
+  );
+}
+
+export function saveSubjectAreaOrder(areas: readonly SubjectArea[]): Promise<void> {
+  return saveSortOrders('subject_areas', areas);
+}

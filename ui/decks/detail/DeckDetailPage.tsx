@@ -1,0 +1,111 @@
+import { useCallback, useMemo, useState } from 'react';
+import { CardEditorDialog } from '../../editors/CardEditorDialog';
+import { useI18n } from '../../i18n';
+import { ReviewSession } from '../../study/ReviewSession';
+import type { Deck } from '../decksData';
+import { ErrorBox } from '../ErrorBox';
+import { groupLearningItems, learningItemCardIds, type LearningItem } from '../noteService';
+import { DeckDetailHeader } from './DeckDetailHeader';
+import { EmptyDeckState } from './EmptyDeckState';
+import { LearningItemView } from './items/LearningItemView';
+import { LearningItemList } from './LearningItemList';
+import { useBulkSelection } from './useBulkSelection';
+import { useCardEditorController } from './useCardEditorController';
+import { useDeckCards } from './useDeckCards';
+import { useLearningItemSearch } from './useLearningItemSearch';
+
+export interface DeckDetailPageProps {
+  deck: Deck;
+  onBack: () => void;
+}
+
+// A failed delete is already shown by the cards hook.
+const ignore = () => undefined;
+
+export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
+  const { t } = useI18n();
+  const deckCards = useDeckCards(deck.id);
+  const items = useMemo(() => groupLearningItems(deckCards.cards), [deckCards.cards]);
+  const search = useLearningItemSearch(items);
+  const bulk = useBulkSelection(items);
+  // The new card's id selects the item that holds it once the list has it.
+  const { setSelectedItemId } = search;
+  const onCardCreated = useCallback((cardId: string) => setSelectedItemId(cardId), [setSelectedItemId]);
+  const editor = useCardEditorController({
+    createCard: deckCards.createCard,
+    updateCard: deckCards.updateCard,
+    refresh: deckCards.refresh,
+    onCardCreated,
+  });
+  const [studying, setStudying] = useState(false);
+
+  if (studying) return <ReviewSession deck={{ id: deck.id, name: deck.name }} onBack={() => setStudying(false)} />;
+
+  const deleteItem = (item: LearningItem) => {
+    if (!window.confirm(t('decks.confirm.deleteLearningItem'))) return;
+    deckCards.deleteCards(learningItemCardIds(item)).catch(ignore);
+  };
+
+  const deleteSelection = async () => {
+    const chosen = items.filter((item) => bulk.selectedIds.has(item.id));
+    if (chosen.length === 0) return;
+    const question =
+      chosen.length === 1
+        ? t('decks.confirm.deleteOneLearningItem')
+        : t('decks.confirm.deleteLearningItems', { count: chosen.length });
+    if (!window.confirm(question)) return;
+    try {
+      await deckCards.deleteCards(chosen.flatMap(learningItemCardIds));
+      bulk.stopSelection();
+    } catch {
+      // Selection mode stays so the user can try again.
+    }
+  };
+
+  const editSelected = () => {
+    if (search.selectedItem) editor.openEdit(search.selectedItem.representative);
+  };
+
+  const selected = search.selectedItem;
+  return (
+    <div className="mx-auto flex min-h-full max-w-6xl flex-col gap-6 p-8" data-page="deck-detail">
+      <DeckDetailHeader
+        deck={deck}
+        learningItemCount={items.length}
+        cardCount={deckCards.cards.length}
+        loading={deckCards.loading}
+        onBack={onBack}
+        onStartStudy={() => setStudying(true)}
+        onCreateCard={editor.openCreate}
+      />
+      {deckCards.error && <ErrorBox>{deckCards.error}</ErrorBox>}
+      {!deckCards.loading && items.length > 0 && (
+        <div className="grid items-start gap-6 lg:grid-cols-[minmax(16rem,22rem)_minmax(0,1fr)]">
+          <LearningItemList
+            items={items}
+            filteredItems={search.filteredItems}
+            search={search.search}
+            selectedItemId={search.selectedItemId}
+            bulk={bulk}
+            deleting={deckCards.deleting}
+            onSearchChange={search.setSearch}
+            onSelect={search.setSelectedItemId}
+            onEditSelected={editSelected}
+            onDeleteSelection={() => void deleteSelection()}
+          />
+          {selected && (
+            <LearningItemView
+              item={selected}
+              current={items.indexOf(selected) + 1}
+              total={items.length}
+              onEdit={editSelected}
+              onDelete={() => deleteItem(selected)}
+            />
+          )}
+        </div>
+      )}
+      {!deckCards.loading && items.length === 0 && <EmptyDeckState onCreate={editor.openCreate} />}
+      <CardEditorDialog open={editor.editorOpen} card={editor.editingCard} onClose={editor.closeEditor} onSave={editor.saveEditor} />
+    </div>
+  );
+}

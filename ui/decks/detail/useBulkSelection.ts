@@ -1,0 +1,70 @@
+import { useCallback, useEffect, useState } from 'react';
+import type { LearningItem } from '../noteService';
+
+export interface BulkSelection {
+  active: boolean;
+  selectedIds: ReadonlySet<string>;
+  selectedItemIds: string[];
+  selectedCount: number;
+  startSelection: () => void;
+  stopSelection: () => void;
+  toggleItem: (id: string) => void;
+  toggleAll: (ids: readonly string[]) => void;
+}
+
+export function useBulkSelection(items: readonly LearningItem[]): BulkSelection {
+  const [active, setActive] = useState(false);
+  const [selectedIds, setSelectedIds] = useState<ReadonlySet<string>>(() => new Set());
+
+  useEffect(() => {
+    const present = new Set(items.map((item) => item.id));
+    setSelectedIds((current) => {
+      const kept = [...current].filter((id) => present.has(id));
+      return kept.length === current.size ? current : new Set(kept);
+    });
+    if (items.length === 0) setActive(false);
+  }, [items]);
+
+  const startSelection = useCallback(() => {
+    setSelectedIds(new Set());
+    setActive(true);
+  }, []);
+
+  const stopSelection = useCallback(() => {
+    setSelectedIds(new Set());
+    setActive(false);
+  }, []);
+
+  const toggleItem = useCallback((id: string) => {
+    setSelectedIds((current) => {
+      const next = new Set(current);
+      if (next.has(id)) next.delete(id);
+      else next.add(id);
+      return next;
+    });
+  }, []);
+
+  const toggleAll = useCallback((ids: readonly string[]) => {
+    if (ids.length === 0) return;
+    setSelectedIds((current) => {
+      const next = new Set(current);
+      const allSelected = ids.every((id) => current.has(id));
+      for (const id of ids) {
+        if (allSelected) next.delete(id);
+        else next.add(id);
+      }
+      return next;
+    });
+  }, []);
+
+  return {
+    active,
+    selectedIds,
+    selectedItemIds: [...selectedIds],
+    selectedCount: selectedIds.size,
+    startSelection,
+    stopSelection,
+    toggleItem,
+    toggleAll,
+  };
+}

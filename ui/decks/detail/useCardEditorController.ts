@@ -1,0 +1,68 @@
+import { useCallback, useState } from 'react';
+import { addCardMedia, deleteCardMedia } from '../../data/card-media';
+import { noteSaveOptions, type CardEditorValues, type DeckCard, type NoteSaveOptions } from '../noteService';
+
+export interface CardEditorControllerOptions {
+  createCard: (front: string, back: string, options: NoteSaveOptions) => Promise<DeckCard>;
+  updateCard: (cardId: string, front: string, back: string, options: NoteSaveOptions) => Promise<void>;
+  refresh: () => Promise<void>;
+  onCardCreated: (cardId: string) => void;
+}
+
+export interface CardEditorController {
+  editorOpen: boolean;
+  editingCard: DeckCard | null;
+  openCreate: () => void;
+  openEdit: (card: DeckCard) => void;
+  closeEditor: () => void;
+  saveEditor: (values: CardEditorValues) => Promise<void>;
+}
+
+// Removals first, all of them; then the additions, which take consecutive positions per side.
+async function storeImageChanges(cardId: string, values: CardEditorValues): Promise<void> {
+  await Promise.all(values.removedMedia.map((media) => deleteCardMedia(media)));
+  await Promise.all([
+    ...values.frontFiles.map((file) => addCardMedia(cardId, 'front', file)),
+    ...values.backFiles.map((file) => addCardMedia(cardId, 'back', file)),
+  ]);
+}
+
+export function useCardEditorController({ createCard, updateCard, refresh, onCardCreated }: CardEditorControllerOptions): CardEditorController {
+  const [editorOpen, setEditorOpen] = useState(false);
+  const [editingCard, setEditingCard] = useState<DeckCard | null>(null);
+
+  const openCreate = useCallback(() => {
+    setEditingCard(null);
+    setEditorOpen(true);
+  }, []);
+
+  const openEdit = useCallback((card: DeckCard) => {
+    setEditingCard(card);
+    setEditorOpen(true);
+  }, []);
+
+  const closeEditor = useCallback(() => {
+    setEditorOpen(false);
+    setEditingCard(null);
+  }, []);
+
+  // Image-occlusion notes carry their image in the note, never as card images.
+  const saveEditor = useCallback(
+    async (values: CardEditorValues) => {
+      const options = noteSaveOptions(values);
+      const takesCardImages = values.type !== 'image-occlusion';
+      if (editingCard) {
+        await updateCard(editingCard.id, values.front, values.back, options);
+        if (takesCardImages) await storeImageChanges(editingCard.id, values);
+      } else {
+        const created = await createCard(values.front, values.back, options);
+        if (takesCardImages) await storeImageChanges(created.id, values);
+        onCardCreated(created.id);
+      }
+      await refresh();
+    },
+    [editingCard, createCard, updateCard, refresh, onCardCreated],
+  );
+
+  return { editorOpen, editingCard, openCreate, openEdit, closeEditor, saveEditor };
+}

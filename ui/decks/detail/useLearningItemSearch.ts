@@ -1,0 +1,36 @@
+import { useEffect, useMemo, useState } from 'react';
+import { useI18n } from '../../i18n';
+import { learningItemText, type LearningItem } from '../noteService';
+import { upkeepSelection } from './itemSelection';
+
+export interface LearningItemSearch {
+  search: string;
+  setSearch: (search: string) => void;
+  selectedItemId: string | null;
+  setSelectedItemId: (id: string | null) => void;
+  selectedItem: LearningItem | null;
+  filteredItems: LearningItem[];
+}
+
+export function useLearningItemSearch(items: readonly LearningItem[]): LearningItemSearch {
+  const { locale } = useI18n();
+  const [search, setSearch] = useState('');
+  const [selectedItemId, setSelectedItemId] = useState<string | null>(null);
+
+  useEffect(() => {
+    const next = upkeepSelection(items, selectedItemId);
+    if (next !== selectedItemId) setSelectedItemId(next);
+  }, [items, selectedItemId]);
+
+  const filteredItems = useMemo(() => {
+    const query = search.trim().toLocaleLowerCase(locale);
+    if (query === '') return [...items];
+    const contains = (text: string) => text.toLocaleLowerCase(locale).includes(query);
+    return items.filter(
+      (item) => contains(learningItemText(item)) || item.cards.some((card) => contains(card.front) || contains(card.back)),
+    );
+  }, [items, search, locale]);
+
+  const selectedItem = items.find((item) => item.id === selectedItemId) ?? null;
+  return { search, setSearch, selectedItemId, setSelectedItemId, selectedItem, filteredItems };
+}

@@ -1,0 +1,103 @@
+import { AlertTriangle } from 'lucide-react';
+import { useState } from 'react';
+import { Button } from '../../components/Button';
+import { useI18n } from '../../i18n';
+import type { SubjectArea } from '../decksData';
+import { deleteAreaTexts } from './deleteAreaTexts';
+import { DialogFrame, DialogHeader } from './DialogFrame';
+
+export interface DeleteSubjectAreaDialogProps {
+  area: SubjectArea;
+  deckCount: number;
+  cardCount: number;
+  busy: boolean;
+  onClose: () => void;
+  onDeleteOnlyArea: () => void;
+  onDeleteWithContents: () => void;
+}
+
+export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
+  const { area, deckCount, cardCount, busy, onClose } = props;
+  const { t } = useI18n();
+  const [step, setStep] = useState<'first' | 'danger'>('first');
+  const texts = deleteAreaTexts(t, area.name, deckCount, cardCount);
+  const hasDecks = deckCount > 0;
+  const deleting = t('decks.subjectAreas.deleteDialog.deleting');
+
+  if (step === 'danger') {
+    return (
+      <DialogFrame titleId="delete-area-danger-title">
+        <DialogHeader
+          titleId="delete-area-danger-title"
+          title={t('decks.subjectAreas.deleteDialog.dangerTitle')}
+          closeLabel={t('decks.subjectAreas.deleteDialog.cancel')}
+          closeDisabled={busy}
+          onClose={onClose}
+        />
+        <div className="flex flex-col gap-3 px-6 py-5 text-sm">
+          <p>{t('decks.subjectAreas.deleteDialog.dangerDescription', { name: area.name, decks: texts.decks, cards: texts.cards })}</p>
+          <p className="flex items-center gap-2 rounded-lg border border-destructive/40 bg-destructive/10 px-3 py-2 font-medium text-destructive">
+            <AlertTriangle className="size-4 shrink-0" aria-hidden="true" />
+            {t('decks.subjectAreas.deleteDialog.irreversible')}
+          </p>
+        </div>
+        <footer className="flex justify-end gap-2 border-t px-6 py-4">
+          <Button variant="outline" disabled={busy} onClick={() => setStep('first')}>
+            {t('decks.subjectAreas.deleteDialog.back')}
+          </Button>
+          <Button
+            className="bg-destructive text-white hover:bg-destructive/85"
+            disabled={busy}
+            onClick={props.onDeleteWithContents}
+          >
+            {busy ? deleting : t('decks.subjectAreas.deleteDialog.confirmDeleteWithContents')}
+          </Button>
+        </footer>
+      </DialogFrame>
+    );
+  }
+
+  return (
+    <DialogFrame titleId="delete-area-title">
+      <DialogHeader
+        titleId="delete-area-title"
+        title={t('decks.subjectAreas.deleteDialog.title')}
+        closeLabel={t('decks.subjectAreas.deleteDialog.cancel')}
+        closeDisabled={busy}
+        onClose={onClose}
+      />
+      <div className="flex flex-col gap-4 px-6 py-5 text-sm">
+        <p>{texts.summary}</p>
+        {hasDecks && (
+          <dl className="flex flex-col gap-3">
+            <div className="rounded-lg border px-3 py-2">
+              <dt className="font-medium">{t('decks.subjectAreas.deleteDialog.keepContentsTitle')}</dt>
+              <dd className="text-muted-foreground">{t('decks.subjectAreas.deleteDialog.keepContentsDescription')}</dd>
+            </div>
+            <div className="rounded-lg border border-destructive/30 px-3 py-2">
+              <dt className="font-medium text-destructive">{t('decks.subjectAreas.deleteDialog.deleteContentsTitle')}</dt>
+              <dd className="text-muted-foreground">{t('decks.subjectAreas.deleteDialog.deleteContentsDescription')}</dd>
+            </div>
+          </dl>
+        )}
+      </div>
+      <footer className="flex flex-wrap justify-end gap-2 border-t px-6 py-4">
+        <Button variant="outline" disabled={busy} onClick={onClose}>
+          {t('decks.subjectAreas.deleteDialog.cancel')}
+        </Button>
+        <Button variant="destructive" disabled={busy} onClick={props.onDeleteOnlyArea}>
+          {busy
+            ? deleting
+            : hasDecks
+              ? t('decks.subjectAreas.deleteDialog.deleteOnly')
+              : t('decks.subjectAreas.deleteDialog.deleteEmpty')}
+        </Button>
+        {hasDecks && (
+          <Button className="bg-destructive text-white hover:bg-destructive/85" disabled={busy} onClick={() => setStep('danger')}>
+            {t('decks.subjectAreas.deleteDialog.deleteWithContents')}
+          </Button>
+        )}
+      </footer>
+    </DialogFrame>
+  );
+}

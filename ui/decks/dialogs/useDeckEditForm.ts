@@ -1,0 +1,123 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { validateImageFile } from '../../data/image-files';
+import { useI18n } from '../../i18n';
+import type { Deck, DeckInput } from '../decksData';
+
+export interface DeckEditFormOptions {
+  open: boolean;
+  deck: Deck | null;
+  onClose: () => void;
+  onUpdate: (input: DeckInput, coverFile: File | null, removeCover: boolean) => Promise<unknown>;
+}
+
+export interface DeckEditForm {
+  name: string;
+  setName: (name: string) => void;
+  description: string;
+  setDescription: (description: string) => void;
+  subjectAreaId: string;
+  setSubjectAreaId: (areaId: string) => void;
+  coverFile: File | null;
+  coverPreview: string | null;
+  removeCover: boolean;
+  valid: boolean;
+  saving: boolean;
+  error: string | null;
+  selectCover: (file: File) => void;
+  removeCurrentCover: () => void;
+  save: () => Promise<void>;
+}
+
+export function useDeckEditForm({ open, deck, onClose, onUpdate }: DeckEditFormOptions): DeckEditForm {
+  const { t } = useI18n();
+  const [name, setName] = useState('');
+  const [description, setDescription] = useState('');
+  const [subjectAreaId, setSubjectAreaId] = useState('');
+  const [coverFile, setCoverFile] = useState<File | null>(null);
+  const [coverPreview, setCoverPreview] = useState<string | null>(null);
+  const [removeCover, setRemoveCover] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const running = useRef(false);
+  const latestDeck = useRef(deck);
+  latestDeck.current = deck;
+  const deckId = deck?.id ?? null;
+
+  useEffect(() => {
+    const current = latestDeck.current;
+    if (!open || !current) return;
+    setName(current.name);
+    setDescription(current.description);
+    setSubjectAreaId(current.subjectAreaId ?? '');
+    setCoverFile(null);
+    setRemoveCover(false);
+    setError(null);
+  }, [open, deckId]);
+
+  useEffect(() => {
+    if (!coverFile) {
+      setCoverPreview(null);
+      return;
+    }
+    const address = URL.createObjectURL(coverFile);
+    setCoverPreview(address);
+    return () => URL.revokeObjectURL(address);
+  }, [coverFile]);
+
+  const selectCover = useCallback(
+    (file: File) => {
+      try {
+        validateImageFile(file);
+      } catch (failure) {
+        setError(failure instanceof Error ? failure.message : t('decks.subjectAreas.errors.cover'));
+        return;
+      }
+      setCoverFile(file);
+      setRemoveCover(false);
+      setError(null);
+    },
+    [t],
+  );
+
+  const removeCurrentCover = useCallback(() => {
+    setCoverFile(null);
+    setRemoveCover(true);
+  }, []);
+
+  const valid = name.trim() !== '';
+
+  const save = useCallback(async () => {
+    if (!valid || running.current) return;
+    running.current = true;
+    setSaving(true);
+    setError(null);
+    try {
+      await onUpdate({ name, description, subjectAreaId: subjectAreaId === '' ? null : subjectAreaId }, coverFile, removeCover);
+      onClose();
+    } catch (failure) {
+      console.error('[TAVORI Zirer] Deck could not be saved:', failure);
+      setError(failure instanceof Error ? failure.message : t('decks.errors.saveDeck'));
+    } finally {
+      running.current = false;
+      setSaving(false);
+    }
+  }, [valid, name, description, subjectAreaId, coverFile, removeCover, onUpdate, onClose, t]);
+
+  return {
+    name,
+    setName,
+    description,
+    setDescription,
+    subjectAreaId,
+    setSubjectAreaId,
+    coverFile,
+    coverPreview,
+    removeCover,
+    valid,
+    saving,
+    error,
+    selectCover,
+    removeCurrentCover,
+    save,
+  };
+}
