@@ -53,7 +53,10 @@ std::optional<std::string> ScriptedDialogs::save(const shell::SaveDialogOptions&
 }
 
 bool ScriptedDialogs::message(const shell::MessageDialogOptions& options) {
-  Json answer = next("message", {{"message", options.message}, {"title", options.title}, {"kind", options.kind}});
+  Json answer = next("message", {{"message", options.message},
+                                 {"title", options.title},
+                                 {"kind", options.kind},
+                                 {"buttons", options.with_cancel ? "OkCancel" : "Ok"}});
   return answer.is_boolean() ? answer.get<bool>() : true;
 }
 

@@ -1,9 +1,27 @@
 #include "backup/backup_commands.h"
-
-#include "lib/not_available.h"
+#include "backup/write_backup_snapshot.h"
 
 namespace tz::backup {
 
-Json export_tavori_learn_backup_command(const ArgumentReader&) { command_not_available("export_tavori_learn_backup"); }
+Json export_tavori_learn_backup_command(const ArgumentReader& args) {
+  const std::string database_path = args.string("databasePath");
+  const std::string card_media_path = args.string("cardMediaPath");
+  const std::string deck_cover_path = args.string("deckCoverPath");
+  const std::string target_path = args.string("targetPath");
+  const std::optional<std::string> deck_id = args.optional_string("deckId");
+  const std::string exported_at = args.string("exportedAt");
+
+  const BackupExportResult result =
+      write_backup_snapshot(database_path, card_media_path, deck_cover_path, target_path, exported_at, deck_id);
+
+  Json answer = Json::object();
+  answer["targetPath"] = result.targetPath;
+  answer["deckCount"] = result.deckCount;
+  answer["noteCount"] = result.noteCount;
+  answer["cardCount"] = result.cardCount;
+  answer["reviewCount"] = result.reviewCount;
+  answer["mediaCount"] = result.mediaCount;
+  return answer;
+}
 
 }  // namespace tz::backup

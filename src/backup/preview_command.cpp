@@ -1,9 +1,11 @@
 #include "backup/backup_commands.h"
-
-#include "lib/not_available.h"
+#include "backup/preview.h"
 
 namespace tz::backup {
 
-Json preview_tavori_learn_backup_command(const ArgumentReader&) { command_not_available("preview_tavori_learn_backup"); }
+Json preview_tavori_learn_backup_command(const ArgumentReader& args) {
+  const std::string source_path = args.string("sourcePath");
+  return to_json(preview_backup(source_path));
+}
 
 }  // namespace tz::backup

@@ -21,6 +21,7 @@ export interface SaveDialogOptions {
 }
 
 export type MessageKind = 'info' | 'warning' | 'error';
+export type MessageButtons = 'Ok' | 'OkCancel';
 
 // The picked path, or null when the user cancelled. A picked folder or file becomes reachable for fs.
 export function open(options: OpenDialogOptions = {}): Promise<string | null> {
@@ -42,11 +43,15 @@ export function save(options: SaveDialogOptions = {}): Promise<string | null> {
   });
 }
 
-export function message(text: string, options: { title?: string; kind?: MessageKind } = {}): Promise<boolean> {
+// True when OK was chosen.
+export function message(
+  text: string,
+  options: { title?: string; kind?: MessageKind; buttons?: MessageButtons } = {},
+): Promise<boolean> {
   return invoke<boolean>('plugin:dialog|message', {
     message: text,
     title: options.title ?? '',
     kind: options.kind ?? 'info',
-    buttons: 'Ok',
+    buttons: options.buttons ?? 'Ok',
   });
 }

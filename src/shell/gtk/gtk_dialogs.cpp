@@ -91,7 +91,8 @@ bool GtkDialogs::message(const MessageDialogOptions& options) {
     GtkMessageType type = options.kind == "error" ? GTK_MESSAGE_ERROR
                           : options.kind == "warning" ? GTK_MESSAGE_WARNING
                                                       : GTK_MESSAGE_INFO;
-    GtkWidget* dialog = gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", options.message.c_str());
+    GtkButtonsType buttons = options.with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK;
+    GtkWidget* dialog = gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, type, buttons, "%s", options.message.c_str());
     if (!options.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
     bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
     gtk_widget_destroy(dialog);

@@ -29,6 +29,7 @@ struct MessageDialogOptions {
   std::string message;
   std::string title;
   std::string kind;  // "info", "warning" or "error"
+  bool with_cancel = false;  // OK and Cancel instead of OK alone
 };
 
 // Shows the native dialogs. May be called from any thread; blocks until the user answers.

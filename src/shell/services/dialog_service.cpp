@@ -72,7 +72,8 @@ Json DialogService::save(const Json& args) {
 }
 
 Json DialogService::message(const Json& args) {
-  MessageDialogOptions options{text(args, "message"), text(args, "title"), text(args, "kind")};
+  MessageDialogOptions options{text(args, "message"), text(args, "title"), text(args, "kind"),
+                               text(args, "buttons") == "OkCancel"};
   return backend_.message(options);
 }
 

@@ -1,9 +1,10 @@
-import { BookOpen, GripVertical, Pencil, Trash2 } from 'lucide-react';
+import { BookOpen, Pencil, Trash2 } from 'lucide-react';
 import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/merge-class-names';
 import { useI18n } from '../../i18n';
 import { DeckCoverImage } from '../../overview/DeckCoverImage';
+import { DragHandle } from './DragHandle';
 import type { Deck } from '../decksData';
 import { allowMove, carries, DECK_DRAG_TYPE, dropPosition, leftElement, startDrag, type DropPosition } from './dragTypes';
 
@@ -76,19 +77,14 @@ export function DeckTile({ deck, index, dragDisabled, onOpen, onEdit, onDelete, 
         />
       )}
       <div className="flex items-start gap-3">
-        <span
-          draggable={!dragDisabled}
+        <DragHandle
+          disabled={dragDisabled}
+          title={t(dragDisabled ? 'decks.subjectAreas.dragDisabled' : 'decks.subjectAreas.dragDeck')}
+          testId="deck-drag-handle"
+          className="mt-1"
           onDragStart={beginDrag}
           onDragEnd={() => setDragging(false)}
-          title={t(dragDisabled ? 'decks.subjectAreas.dragDisabled' : 'decks.subjectAreas.dragDeck')}
-          data-testid="deck-drag-handle"
-          className={mergeClassNames(
-            'mt-1 shrink-0 rounded text-muted-foreground',
-            dragDisabled ? 'cursor-not-allowed opacity-40' : 'cursor-grab hover:text-foreground active:cursor-grabbing',
-          )}
-        >
-          <GripVertical className="size-4" aria-hidden="true" />
-        </span>
+        />
         <div className="flex size-12 shrink-0 items-center justify-center overflow-hidden rounded-lg bg-brand/15 text-brand">
           {hasCover ? (
             <DeckCoverImage path={deck.coverPath!} mimeType={deck.coverMimeType!} alt={deck.name} className="size-12 object-cover" />

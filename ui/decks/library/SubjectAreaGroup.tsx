@@ -1,10 +1,11 @@
-import { ChevronRight, FolderOpen, GripVertical, Inbox, Pencil, Trash2 } from 'lucide-react';
+import { ChevronRight, FolderOpen, Inbox, Pencil, Trash2 } from 'lucide-react';
 import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/merge-class-names';
 import { useI18n } from '../../i18n';
 import type { Deck, SubjectArea } from '../decksData';
 import { DeckTile } from './DeckTile';
+import { DragHandle } from './DragHandle';
 import {
   allowMove,
   carries,
@@ -112,19 +113,13 @@ export function SubjectAreaGroup(props: SubjectAreaGroupProps) {
       )}
       <header className="flex items-center gap-2 px-3 py-2.5">
         {area && (
-          <span
-            draggable={!dragDisabled}
+          <DragHandle
+            disabled={dragDisabled}
+            title={t(dragDisabled ? 'decks.subjectAreas.dragDisabled' : 'decks.subjectAreas.dragArea')}
+            testId="area-drag-handle"
             onDragStart={beginAreaDrag}
             onDragEnd={() => setDragging(false)}
-            title={t(dragDisabled ? 'decks.subjectAreas.dragDisabled' : 'decks.subjectAreas.dragArea')}
-            data-testid="area-drag-handle"
-            className={mergeClassNames(
-              'shrink-0 rounded text-muted-foreground',
-              dragDisabled ? 'cursor-not-allowed opacity-40' : 'cursor-grab hover:text-foreground active:cursor-grabbing',
-            )}
-          >
-            <GripVertical className="size-4" aria-hidden="true" />
-          </span>
+          />
         )}
         <button
           type="button"

@@ -1,0 +1,257 @@
+// Times a backup export of a generated collection (2,000 notes, 10,000 cards, 100,000 reviews,
+// 200 images of 1 MiB random bytes) against `zip -6 -r -q` of the same files (the two documents
+// and the images) in the same run, and measures the peak memory of the export beyond the documents.
+// Every measured run is a fresh child process (this program started again in a child mode), so its
+// peak resident size is its own. Exit code 1 when a target is missed.
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backup/backup_documents.h"
+#include "backup/backup_media_entries.h"
+#include "backup/backup_records.h"
+#include "backup/backup_snapshot_reads.h"
+#include "backup/write_backup_snapshot.h"
+#include "common/command_error.h"
+#include "database/open_database_connection.h"
+#include "database/sqlite.h"
+#include "support/schema_fixture.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDecks = 20;
+constexpr int kNotes = 2'000;
+constexpr int kCardsPerNote = 5;
+constexpr int kReviewsPerCard = 10;
+constexpr int kImages = 200;
+constexpr std::size_t kImageSize = 1024 * 1024;
+constexpr int kRuns = 3;
+constexpr double kTargetRatio = 1.3;
+constexpr double kTargetExtraMiB = 64.0;
+constexpr const char* kExportedAt = "2026-12-14T10:00:00.000Z";
+
+struct Layout {
+  fs::path root;
+  fs::path database() const { return root / "install" / "tavori-learn.db"; }
+  fs::path media() const { return root / "install" / "media"; }
+  fs::path covers() const { return root / "install" / "deck-covers"; }
+  fs::path documents() const { return root / "zip-input"; }
+  fs::path export_target() const { return root / "out" / "export.tavori"; }
+  fs::path zip_target() const { return root / "out" / "baseline.zip"; }
+};
+
+std::string padded(const char* prefix, int index) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s%08d", prefix, index);
+  return buffer;
+}
+
+std::string timestamp(int index) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "2026-%02d-%02dT%02d:%02d:%02d.000Z", 1 + index % 12, 1 + index % 28,
+                index % 24, index % 60, (index / 60) % 60);
+  return buffer;
+}
+
+void generate_collection(const Layout& layout) {
+  fs::create_directories(layout.media());
+  fs::create_directories(layout.covers());
+  tz::testing::create_database(layout.database());
+  tz::db::Connection connection(layout.database().string(), SQLITE_OPEN_READWRITE);
+  connection.apply_standard_settings();
+  connection.exec("BEGIN");
+  auto deck = connection.prepare("INSERT INTO decks (id, name, description, created_at) VALUES (?1, ?2, '', ?3)");
+  for (int d = 0; d < kDecks; ++d) {
+    deck.bind(1, padded("deck-", d)).bind(2, "Deck " + std::to_string(d)).bind(3, timestamp(d)).run();
+    deck.reset();
+  }
+  auto note = connection.prepare(
+      "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES (?1, ?2, 'cloze', ?3, ?4, ?4)");
+  auto card = connection.prepare(
+      "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state, next_review_at, last_review_at, note_id, "
+      "template_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?5, ?5, ?7, ?8)");
+  auto review = connection.prepare(
+      "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) "
+      "VALUES (?1, ?2, ?3, ?4, ?4, 1, 2, ?5)");
+  const std::string fsrs =
+      R"({"due":"2026-12-20T08:00:00.000Z","stability":12.345678,"difficulty":5.4321,"elapsed_days":3,"scheduled_days":7,"reps":4,"lapses":0,"state":2,"last_review":"2026-12-13T08:00:00.000Z"})";
+  const std::string log =
+      R"({"rating":3,"state":2,"due":"2026-12-20T08:00:00.000Z","stability":12.345678,"difficulty":5.4321,"elapsed_days":3,"last_elapsed_days":2,"scheduled_days":7,"review":"2026-12-13T08:00:00.000Z"})";
+  int card_index = 0;
+  int review_index = 0;
+  for (int n = 0; n < kNotes; ++n) {
+    const std::string note_id = padded("note-", n);
+    const std::string deck_id = padded("deck-", n % kDecks);
+    note.bind(1, note_id).bind(2, deck_id)
+        .bind(3, R"({"text":"Die {{c1::Mitochondrien}} sind die {{c2::Kraftwerke}} der {{c3::Zelle}}.","extra":"Biologie, Kapitel )" +
+                     std::to_string(n) + R"("})")
+        .bind(4, timestamp(n))
+        .run();
+    note.reset();
+    for (int c = 0; c < kCardsPerNote; ++c, ++card_index) {
+      const std::string card_id = padded("card-", card_index);
+      card.bind(1, card_id).bind(2, deck_id).bind(3, "Die [...] sind die Kraftwerke der Zelle. " + card_id)
+          .bind(4, "Mitochondrien").bind(5, timestamp(card_index)).bind(6, fsrs).bind(7, note_id)
+          .bind(8, "c" + std::to_string(c + 1)).run();
+      card.reset();
+      for (int r = 0; r < kReviewsPerCard; ++r, ++review_index) {
+        review.bind(1, padded("review-", review_index)).bind(2, card_id).bind(3, 1 + review_index % 4)
+            .bind(4, timestamp(review_index)).bind(5, log).run();
+        review.reset();
+      }
+    }
+  }
+  auto image = connection.prepare(
+      "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) "
+      "VALUES (?1, ?2, 'front', ?3, 'image/png', 'bild.png', 0)");
+  std::mt19937_64 random(12345);
+  std::string bytes(kImageSize, '\0');
+  for (int i = 0; i < kImages; ++i) {
+    for (std::size_t at = 0; at < bytes.size(); at += 8) {
+      std::uint64_t value = random();
+      std::memcpy(bytes.data() + at, &value, 8);
+    }
+    const std::string name = padded("image-", i) + ".png";
+    tz::testing::write_file(layout.media() / name, bytes);
+    image.bind(1, padded("media-", i)).bind(2, padded("card-", i * 37)).bind(3, "media/" + name).run();
+    image.reset();
+  }
+  connection.exec("COMMIT");
+}
+
+// Child mode "documents": what the export holds in memory as documents (the records and the two
+// texts), written out as the zip baseline's input.
+int write_documents(const Layout& layout) {
+  tz::db::Connection connection = tz::open_database_connection(layout.database().string());
+  tz::backup::BackupData data;
+  {
+    tz::db::Transaction transaction(connection);
+    data = tz::backup::read_backup_data(connection, std::nullopt);
+    transaction.commit();
+  }
+  tz::backup::BackupManifestFile manifest{std::string(tz::backup::kBackupFormat), tz::backup::kBackupVersion,
+                                          std::string(tz::backup::kAppVersion), kExportedAt,
+                                          std::string(tz::backup::kScopeAll), true,
+                                          {data.subjectAreas.size(), data.decks.size(), data.notes.size(),
+                                           data.cards.size(), data.reviews.size(),
+                                           tz::backup::count_media_files(data)}};
+  fs::create_directories(layout.documents());
+  tz::testing::write_file(layout.documents() / "manifest.json", tz::backup::serialize_manifest(manifest));
+  tz::testing::write_file(layout.documents() / "data.json", tz::backup::serialize_data(data));
+  return 0;
+}
+
+int run_export(const Layout& layout) {
+  tz::backup::write_backup_snapshot(layout.database().string(), layout.media().string(), layout.covers().string(),
+                                    layout.export_target().string(), kExportedAt, std::nullopt);
+  return 0;
+}
+
+struct Measurement {
+  double seconds;
+  double peak_mib;
+};
+
+Measurement measure(std::vector<std::string> arguments, const fs::path& working_folder = {}) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
+  auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(2);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::exit(2);
+  }
+  return {seconds, usage.ru_maxrss / 1024.0};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int drive() {
+  tz::testing::TempDir dir;
+  Layout layout{dir.path()};
+  std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", kNotes, kNotes * kCardsPerNote,
+              kNotes * kCardsPerNote * kReviewsPerCard, kImages);
+  generate_collection(layout);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string root = layout.root.string();
+
+  Measurement documents = measure({self, "--documents", root});
+  // The baseline zips the very files the export writes: both documents and the images.
+  fs::create_directories(layout.documents() / "media");
+  for (const auto& entry : fs::directory_iterator(layout.media())) {
+    fs::create_hard_link(entry.path(), layout.documents() / "media" / entry.path().filename());
+  }
+  fs::create_directories(layout.export_target().parent_path());
+
+  std::vector<double> export_seconds, zip_seconds, export_peaks, zip_peaks;
+  for (int run = 0; run < kRuns; ++run) {
+    fs::remove(layout.zip_target());
+    Measurement zip = measure({"zip", "-6", "-r", "-q", layout.zip_target().string(), "manifest.json", "data.json", "media"},
+                              layout.documents());
+    Measurement exported = measure({self, "--export", root});
+    zip_seconds.push_back(zip.seconds);
+    zip_peaks.push_back(zip.peak_mib);
+    export_seconds.push_back(exported.seconds);
+    export_peaks.push_back(exported.peak_mib);
+  }
+  const double ratio = median(export_seconds) / median(zip_seconds);
+  const double export_peak = *std::max_element(export_peaks.begin(), export_peaks.end());
+  const double extra = export_peak - documents.peak_mib;
+  std::printf("archive %.1f MiB (zip: %.1f MiB), data.json %.1f MiB\n",
+              fs::file_size(layout.export_target()) / 1048576.0, fs::file_size(layout.zip_target()) / 1048576.0,
+              fs::file_size(layout.documents() / "data.json") / 1048576.0);
+  std::printf("wall time (median of %d): export %.3f s, zip -6 %.3f s, ratio %.2f (target <= %.1f)\n", kRuns,
+              median(export_seconds), median(zip_seconds), ratio, kTargetRatio);
+  std::printf("documents alone (read, serialise, write out): %.3f s\n", documents.seconds);
+  std::printf("peak memory: export %.1f MiB, documents alone %.1f MiB, beyond the documents %.1f MiB (target < %.0f)"
+              ", zip %.1f MiB\n",
+              export_peak, documents.peak_mib, extra, kTargetExtraMiB,
+              *std::max_element(zip_peaks.begin(), zip_peaks.end()));
+  return ratio <= kTargetRatio && extra < kTargetExtraMiB ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 3 && std::string(argv[1]) == "--documents") return write_documents(Layout{argv[2]});
+    if (argc == 3 && std::string(argv[1]) == "--export") return run_export(Layout{argv[2]});
+    return drive();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 2;
+  }
+}

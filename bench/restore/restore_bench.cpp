@@ -1,0 +1,118 @@
+// Times the restore of a backup of the generated collection (bench/support/collection.h) into an
+// empty installation against `unzip -q` of the same archive in the same run; the restore writes
+// every image twice (staging, then the live folder) and the rows in one transaction. Beside it,
+// for information, a restore over an installation that already holds the whole collection, which
+// first writes the safety backup of all of it. Exit code 1 when the target ratio is missed.
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backup/restore.h"
+#include "backup/write_backup_snapshot.h"
+#include "collection.h"
+#include "support/schema_fixture.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+constexpr double kTargetRatio = 2.0;
+
+struct Installation {
+  fs::path root;
+  fs::path database() const { return root / "tavori-learn.db"; }
+  fs::path media() const { return root / "media"; }
+  fs::path covers() const { return root / "deck-covers"; }
+  tz::backup::RestoreRequest request(const fs::path& archive) const {
+    return {archive.string(), database().string(), media().string(), covers().string(), "2026-12-14T12:00:00.000Z"};
+  }
+};
+
+template <class Action>
+double seconds_of(Action&& action) {
+  auto start = Clock::now();
+  action();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void run_process(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::exit(2);
+  }
+}
+
+Installation empty_installation(const fs::path& root) {
+  fs::remove_all(root);
+  fs::create_directories(root);
+  Installation installation{root};
+  tz::testing::create_database(installation.database());
+  return installation;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int drive() {
+  tz::testing::TempDir dir;
+  Installation source{dir / "source"};
+  tz::bench::CollectionSize size;
+  std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", size.notes,
+              size.notes * size.cards_per_note, size.notes * size.cards_per_note * size.reviews_per_card, size.images);
+  tz::bench::generate_collection(source.database(), source.media(), source.covers(), size);
+  const fs::path archive = dir / "collection.tavori";
+  tz::backup::write_backup_snapshot(source.database().string(), source.media().string(), source.covers().string(),
+                                    archive.string(), "2026-12-14T10:00:00.000Z", std::nullopt);
+  const fs::path unzip_folder = dir / "unzipped";
+  run_process({"unzip", "-q", "-o", archive.string(), "-d", unzip_folder.string()});  // warms the page cache
+
+  std::vector<double> unzip_seconds, restore_seconds;
+  for (int run = 0; run < kRuns; ++run) {
+    fs::remove_all(unzip_folder);
+    unzip_seconds.push_back(seconds_of([&] { run_process({"unzip", "-q", archive.string(), "-d", unzip_folder.string()}); }));
+    Installation target = empty_installation(dir / "target");
+    restore_seconds.push_back(seconds_of([&] { tz::backup::restore_backup(target.request(archive)); }));
+  }
+  Installation full{dir / "target"};  // holds the whole collection after the last run
+  double over_full = seconds_of([&] { tz::backup::restore_backup(full.request(archive)); });
+
+  const double ratio = median(restore_seconds) / median(unzip_seconds);
+  std::printf("archive %.1f MiB\n", fs::file_size(archive) / 1048576.0);
+  std::printf("wall time (median of %d): restore into an empty installation %.3f s, unzip -q %.3f s, ratio %.2f "
+              "(target <= %.1f)\n",
+              kRuns, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
+  std::printf("restore over the full collection (safety backup of all of it first): %.3f s, %.2f x unzip\n", over_full,
+              over_full / median(unzip_seconds));
+  return ratio <= kTargetRatio ? 0 : 1;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return drive();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 2;
+  }
+}

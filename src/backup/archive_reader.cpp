@@ -1,0 +1,194 @@
+#include "backup/archive_reader.h"
+
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "backup/backup_decoding.h"
+#include "common/command_error.h"
+
+namespace tz::backup {
+namespace {
+
+// U+0000 to U+001F and U+007F to U+009F, looked for in UTF-8 text.
+bool contains_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string_view> split_at_slash(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t slash = text.find('/', start);
+    if (slash == std::string_view::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, slash - start));
+    start = slash + 1;
+  }
+}
+
+bool has_unsafe_part(std::string_view text) {
+  for (std::string_view part : split_at_slash(text)) {
+    if (part.empty() || part == "." || part == "..") return true;
+  }
+  return false;
+}
+
+bool starts_with_folder(std::string_view name, std::string_view folder) {
+  return name.size() > folder.size() && name.substr(0, folder.size()) == folder && name[folder.size()] == '/';
+}
+
+[[noreturn]] void unsafe_media_path(std::string_view stored_path) {
+  throw CommandError("Unsicherer Medienpfad im Backup: " + std::string(stored_path));
+}
+
+// Runs the name, limit and duplicate checks of every entry, in directory order.
+std::unordered_set<std::string> check_entries(const ZipReader& archive) {
+  std::unordered_set<std::string> names;
+  names.reserve(archive.entries().size());
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < archive.entries().size(); ++i) {
+    try {
+      archive.open(i);
+    } catch (const ZipError& error) {
+      throw CommandError(std::string("Backup-Eintrag konnte nicht gelesen werden: ") + error.what());
+    }
+    const ZipEntry& entry = archive.entries()[i];
+    if (!is_safe_entry_name(entry.name)) throw CommandError("Unsicherer Dateipfad im Backup: " + entry.name);
+    if (!is_allowed_entry_name(entry.name)) throw CommandError("Unbekannter Dateieintrag im Backup: " + entry.name);
+    if (!names.insert(entry.name).second) throw CommandError("Doppelter Dateieintrag im Backup: " + entry.name);
+    if (entry.uncompressed_size > std::numeric_limits<std::uint64_t>::max() - total) {
+      throw CommandError("Backup-Groesse ist ungueltig.");
+    }
+    total += entry.uncompressed_size;
+    if (total > kMaxTotalUncompressedSize) throw CommandError("Backup ist zu gross.");
+  }
+  return names;
+}
+
+}  // namespace
+
+bool is_safe_entry_name(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.front() == '/' || name.front() == '\\') return false;
+  if (name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos) return false;
+  if (contains_control_character(name)) return false;
+  return !has_unsafe_part(name);
+}
+
+bool is_allowed_entry_name(std::string_view name) {
+  return name == kManifestEntryName || name == kDataEntryName || starts_with_folder(name, kMediaFolderName) ||
+         starts_with_folder(name, kDeckCoverFolderName);
+}
+
+LoadedBackup read_backup_archive(const std::string& source_path) {
+  std::optional<ArchiveFile> file;
+  try {
+    file.emplace(source_path);
+  } catch (const std::system_error& error) {
+    throw CommandError("Backup-Datei konnte nicht geoeffnet werden: " + error.code().message());
+  }
+  return read_backup_archive(*file);
+}
+
+LoadedBackup read_backup_archive(const ArchiveInput& input) {
+  ZipDirectoryLocation location;
+  try {
+    location = ZipReader::locate_directory(input);
+  } catch (const ZipError& error) {
+    throw CommandError(std::string("Ungueltiges TAVORI-Backup: ") + error.what());
+  }
+  // Refused before the directory itself is read, so a huge declared count costs nothing.
+  if (location.entry_count > kMaxArchiveEntries) throw CommandError("Backup enthaelt zu viele Dateieintraege.");
+  std::optional<ZipReader> archive;
+  try {
+    archive.emplace(input, location);
+  } catch (const ZipError& error) {
+    throw CommandError(std::string("Ungueltiges TAVORI-Backup: ") + error.what());
+  }
+
+  LoadedBackup loaded;
+  loaded.entry_names = check_entries(*archive);
+  std::string manifest_bytes = read_limited_entry(*archive, kManifestEntryName, kMaxManifestSize);
+  std::string data_bytes = read_limited_entry(*archive, kDataEntryName, kMaxDataSize);
+  try {
+    loaded.manifest = decode_backup_manifest(manifest_bytes);
+  } catch (const DecodeError& error) {
+    throw CommandError(std::string("Backup-Manifest ist ungueltig: ") + error.what());
+  }
+  try {
+    loaded.data = decode_backup_data(data_bytes);
+  } catch (const DecodeError& error) {
+    throw CommandError(std::string("Backup-Daten sind ungueltig: ") + error.what());
+  }
+  return loaded;
+}
+
+std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit) {
+  std::string quoted_name(name);
+  auto index = archive.find(name);
+  if (!index) throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
+  std::optional<ZipEntryStream> stream;
+  try {
+    stream.emplace(archive.open(*index));
+  } catch (const ZipError&) {
+    throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
+  }
+  if (archive.entries()[*index].uncompressed_size > limit) {
+    throw CommandError("Backup-Eintrag ist zu gross: " + quoted_name);
+  }
+  try {
+    return stream->read_all();
+  } catch (const ZipError& error) {
+    throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + "): " + error.what());
+  } catch (const std::bad_alloc&) {
+    throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + "): out of memory");
+  }
+}
+
+std::filesystem::path normalize_media_path(std::string_view stored_path, std::string_view folder_name) {
+  std::string copy(stored_path);
+  for (char& c : copy) {
+    if (c == '\\') c = '/';
+  }
+  if (copy.empty() || copy.front() == '/' || copy.find(':') != std::string::npos || contains_control_character(copy) ||
+      has_unsafe_part(copy)) {
+    unsafe_media_path(stored_path);
+  }
+  std::vector<std::string_view> parts = split_at_slash(copy);
+  if (parts.front() == folder_name) parts.erase(parts.begin());
+  if (parts.empty()) throw CommandError("Ungueltiger Medienpfad im Backup: " + std::string(stored_path));
+
+  std::filesystem::path relative;
+  for (std::string_view part : parts) {
+    std::filesystem::path component(part);
+    if (component.has_root_path() || component != component.filename() || component == "." || component == "..") {
+      unsafe_media_path(stored_path);
+    }
+    relative /= component;
+  }
+  return relative;
+}
+
+std::string media_entry_name(std::string_view stored_path, std::string_view folder_name) {
+  std::filesystem::path relative = normalize_media_path(stored_path, folder_name);
+  std::string name(folder_name);
+  for (const auto& component : relative) {
+    name += '/';
+    name += component.string();
+  }
+  return name;
+}
+
+}  // namespace tz::backup

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+#include "backup/backup_records.h"
+
+namespace tz::backup {
+
+// Writes the backup archive: manifest.json, data.json, then the images of the card-media folder
+// (card images, note images) and of the deck-cover folder (covers), each entry name once.
+// The archive is built beside the target and replaces it only when complete; on any failure the
+// target is as before. Throws CommandError with the message of the failing step; refuses, before
+// any entry is written, an archive that the backup reader's limits would refuse.
+void write_backup_archive(const std::filesystem::path& target_path, const std::filesystem::path& card_media_folder,
+                          const std::filesystem::path& deck_cover_folder, const BackupManifestFile& manifest,
+                          const BackupData& data);
+
+}  // namespace tz::backup

@@ -1,0 +1,577 @@
+#include "backup/backup_decoding.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "common/command_error.h"
+
+namespace tz::backup {
+namespace {
+
+// Only the SAX interface of the library is used; nothing is built as a tree.
+using SaxJson = nlohmann::json;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+struct Scalar {
+  enum class Kind { null, boolean, integer, unsigned_integer, floating, string };
+  Kind kind = Kind::null;
+  bool boolean = false;
+  std::int64_t integer = 0;
+  std::uint64_t unsigned_integer = 0;
+  std::string text;  // a string's value, or a floating-point number as written
+};
+
+std::string describe(const Scalar& value) {
+  switch (value.kind) {
+    case Scalar::Kind::null: return "null";
+    case Scalar::Kind::boolean: return value.boolean ? "boolean `true`" : "boolean `false`";
+    case Scalar::Kind::integer: return "integer `" + std::to_string(value.integer) + "`";
+    case Scalar::Kind::unsigned_integer: return "integer `" + std::to_string(value.unsigned_integer) + "`";
+    case Scalar::Kind::floating: return "floating point `" + value.text + "`";
+    case Scalar::Kind::string:
+      return "string " + SaxJson(value.text).dump(-1, ' ', false, SaxJson::error_handler_t::replace);
+  }
+  return "value";
+}
+
+[[noreturn]] void invalid_type(std::string_view found, std::string_view expected) {
+  throw DecodeError("invalid type: " + std::string(found) + ", expected " + std::string(expected));
+}
+
+[[noreturn]] void invalid_value(const Scalar& value, std::string_view expected) {
+  throw DecodeError("invalid value: " + describe(value) + ", expected " + std::string(expected));
+}
+
+// Conversions of one scalar into a record member.
+
+void assign(std::string& out, Scalar& value) {
+  if (value.kind != Scalar::Kind::string) invalid_type(describe(value), "a string");
+  out = std::move(value.text);
+}
+
+void assign(std::optional<std::string>& out, Scalar& value) {
+  if (value.kind == Scalar::Kind::null) {
+    out.reset();
+    return;
+  }
+  if (value.kind != Scalar::Kind::string) invalid_type(describe(value), "a string or null");
+  out = std::move(value.text);
+}
+
+void assign(bool& out, Scalar& value) {
+  if (value.kind != Scalar::Kind::boolean) invalid_type(describe(value), "a boolean");
+  out = value.boolean;
+}
+
+template <class Int>
+void assign_integer(Int& out, const Scalar& value, std::string_view name) {
+  if (value.kind == Scalar::Kind::integer) {
+    if (!std::in_range<Int>(value.integer)) invalid_value(value, name);
+    out = static_cast<Int>(value.integer);
+    return;
+  }
+  if (value.kind == Scalar::Kind::unsigned_integer) {
+    if (!std::in_range<Int>(value.unsigned_integer)) invalid_value(value, name);
+    out = static_cast<Int>(value.unsigned_integer);
+    return;
+  }
+  invalid_type(describe(value), name);
+}
+
+void assign(std::int64_t& out, Scalar& value) { assign_integer(out, value, "i64"); }
+void assign(std::uint64_t& out, Scalar& value) { assign_integer(out, value, "u64"); }
+void assign(std::uint32_t& out, Scalar& value) { assign_integer(out, value, "u32"); }
+
+template <class T>
+constexpr std::string_view expected_scalar() {
+  if constexpr (std::is_same_v<T, std::string>) return "a string";
+  if constexpr (std::is_same_v<T, std::optional<std::string>>) return "a string or null";
+  if constexpr (std::is_same_v<T, bool>) return "a boolean";
+  if constexpr (std::is_same_v<T, std::int64_t>) return "i64";
+  if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
+  if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
+}
+
+class Decoder;
+
+// The handler of one open container (or of the document itself).
+class Frame {
+ public:
+  virtual ~Frame() = default;
+  virtual void key(std::string&) {}
+  virtual void scalar(Scalar& value) = 0;
+  // A container starts inside this frame; pushes the frame that handles it.
+  virtual void start(Decoder& decoder, bool object) = 0;
+  // This frame's container closes; true when the frame is done.
+  virtual bool end() { return true; }
+};
+
+class Decoder {
+ public:
+  explicit Decoder(std::string_view input) : input_(input) {}
+
+  void push(std::unique_ptr<Frame> frame) { frames_.push_back(std::move(frame)); }
+
+  // Parses the whole input; throws DecodeError.
+  void run();
+
+  // The SAX interface.
+  bool null() { return on_scalar(Scalar{}); }
+  bool boolean(bool value) { return on_scalar(Scalar{Scalar::Kind::boolean, value}); }
+  bool number_integer(SaxJson::number_integer_t value) {
+    return on_scalar(Scalar{Scalar::Kind::integer, false, value});
+  }
+  bool number_unsigned(SaxJson::number_unsigned_t value) {
+    return on_scalar(Scalar{Scalar::Kind::unsigned_integer, false, 0, value});
+  }
+  bool number_float(SaxJson::number_float_t, const SaxJson::string_t& text) {
+    return on_scalar(Scalar{Scalar::Kind::floating, false, 0, 0, text});
+  }
+  // Copied, not moved: the parser then keeps its grown buffer for the next string.
+  bool string(SaxJson::string_t& value) { return on_scalar(Scalar{Scalar::Kind::string, false, 0, 0, value}); }
+  bool binary(SaxJson::binary_t&) { return false; }
+  bool start_object(std::size_t) { return on_start(true); }
+  bool key(SaxJson::string_t& name) {
+    return guarded([&] { frames_.back()->key(name); });
+  }
+  bool end_object() { return on_end(); }
+  bool start_array(std::size_t) { return on_start(false); }
+  bool end_array() { return on_end(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    std::string_view text = error.what();
+    if (auto bracket = text.find("] "); !text.empty() && text.front() == '[' && bracket != std::string_view::npos) {
+      text.remove_prefix(bracket + 2);
+    }
+    error_ = std::string(text);
+    return false;
+  }
+
+ private:
+  // Forwards a byte of the input to the parser and remembers how far it has read.
+  struct CountingIterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* position;
+    const char* begin;
+    std::size_t* consumed;
+
+    reference operator*() const {
+      *consumed = static_cast<std::size_t>(position - begin) + 1;
+      return *position;
+    }
+    CountingIterator& operator++() {
+      ++position;
+      return *this;
+    }
+    bool operator==(const CountingIterator& other) const { return position == other.position; }
+    bool operator!=(const CountingIterator& other) const { return position != other.position; }
+  };
+
+  template <class Action>
+  bool guarded(Action&& action) {
+    try {
+      action();
+      return true;
+    } catch (const DecodeError& error) {
+      error_ = std::string(error.what()) + " at " + location();
+      return false;
+    }
+  }
+
+  bool on_scalar(Scalar value) {
+    return guarded([&] { frames_.back()->scalar(value); });
+  }
+
+  bool on_start(bool object) {
+    return guarded([&] {
+      if (++depth_ > kMaxJsonDepth) throw DecodeError("recursion limit exceeded");
+      frames_.back()->start(*this, object);
+    });
+  }
+
+  bool on_end() {
+    return guarded([&] {
+      --depth_;
+      if (frames_.back()->end()) frames_.pop_back();
+    });
+  }
+
+  std::string location() const {
+    std::size_t line = 1, column = 0;
+    for (std::size_t i = 0; i < consumed_ && i < input_.size(); ++i) {
+      if (input_[i] == '\n') {
+        ++line;
+        column = 0;
+      } else {
+        ++column;
+      }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+  }
+
+  std::string_view input_;
+  std::size_t consumed_ = 0;
+  int depth_ = 0;
+  std::vector<std::unique_ptr<Frame>> frames_;
+  std::string error_;
+};
+
+void Decoder::run() {
+  if (input_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    throw DecodeError("unexpected byte-order mark at line 1, column 1");
+  }
+  CountingIterator first{input_.data(), input_.data(), &consumed_};
+  CountingIterator last{input_.data() + input_.size(), input_.data(), &consumed_};
+  if (!SaxJson::sax_parse(first, last, this, SaxJson::input_format_t::json, true, false)) {
+    throw DecodeError(error_.empty() ? "invalid JSON" : error_);
+  }
+}
+
+// Skips a value the record does not know, with everything nested in it.
+class SkipFrame : public Frame {
+ public:
+  void scalar(Scalar&) override {}
+  void start(Decoder&, bool) override { ++nested_; }
+  bool end() override {
+    if (nested_ == 0) return true;
+    --nested_;
+    return false;
+  }
+
+ private:
+  int nested_ = 0;
+};
+
+template <class Record>
+struct RecordField {
+  std::string_view key;
+  bool required;
+  void (*scalar)(Record&, Scalar&);
+  void (*start)(Decoder&, Record&, bool object);
+};
+
+template <class Record>
+struct Schema;
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T>
+struct is_vector<std::vector<T>> : std::true_type {};
+
+template <class T>
+constexpr bool is_record = std::is_class_v<T> && !std::is_same_v<T, std::string> &&
+                           !std::is_same_v<T, std::optional<std::string>> && !is_vector<T>::value;
+
+template <class Record>
+std::string record_expectation() {
+  return "struct " + std::string(Schema<Record>::name);
+}
+
+template <class Record>
+class RecordFrame : public Frame {
+ public:
+  explicit RecordFrame(Record& record) : record_(record) {}
+
+  void key(std::string& name) override {
+    current_ = nullptr;
+    const auto& fields = Schema<Record>::fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].key != name) continue;
+      std::uint32_t bit = 1u << i;
+      if ((seen_ & bit) != 0) throw DecodeError("duplicate field `" + name + "`");
+      seen_ |= bit;
+      current_ = &fields[i];
+      return;
+    }
+  }
+
+  void scalar(Scalar& value) override {
+    if (current_ != nullptr) current_->scalar(record_, value);
+  }
+
+  void start(Decoder& decoder, bool object) override {
+    if (current_ == nullptr) {
+      decoder.push(std::make_unique<SkipFrame>());
+      return;
+    }
+    current_->start(decoder, record_, object);
+  }
+
+  bool end() override {
+    const auto& fields = Schema<Record>::fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].required && (seen_ & (1u << i)) == 0) {
+        throw DecodeError("missing field `" + std::string(fields[i].key) + "`");
+      }
+    }
+    return true;
+  }
+
+ private:
+  Record& record_;
+  std::uint32_t seen_ = 0;
+  const RecordField<Record>* current_ = nullptr;
+};
+
+template <class Record>
+class ArrayFrame : public Frame {
+ public:
+  explicit ArrayFrame(std::vector<Record>& items) : items_(items) {}
+
+  void scalar(Scalar& value) override { invalid_type(describe(value), record_expectation<Record>()); }
+
+  // Records are objects; the positional array form is not accepted.
+  void start(Decoder& decoder, bool object) override {
+    if (!object) invalid_type("sequence", record_expectation<Record>());
+    items_.emplace_back();
+    decoder.push(std::make_unique<RecordFrame<Record>>(items_.back()));
+  }
+
+ private:
+  std::vector<Record>& items_;
+};
+
+template <class Record>
+class DocumentFrame : public Frame {
+ public:
+  explicit DocumentFrame(Record& record) : record_(record) {}
+
+  void scalar(Scalar& value) override { invalid_type(describe(value), record_expectation<Record>()); }
+  void start(Decoder& decoder, bool object) override {
+    if (!object) invalid_type("sequence", record_expectation<Record>());
+    decoder.push(std::make_unique<RecordFrame<Record>>(record_));
+  }
+
+ private:
+  Record& record_;
+};
+
+template <class>
+struct member_traits;
+template <class Record, class T>
+struct member_traits<T Record::*> {
+  using record = Record;
+  using type = T;
+};
+
+template <auto Member>
+struct Field {
+  using Record = typename member_traits<decltype(Member)>::record;
+  using T = typename member_traits<decltype(Member)>::type;
+
+  static void scalar(Record& record, Scalar& value) {
+    if constexpr (is_vector<T>::value) {
+      invalid_type(describe(value), "a sequence");
+    } else if constexpr (is_record<T>) {
+      invalid_type(describe(value), record_expectation<T>());
+    } else {
+      assign(record.*Member, value);
+    }
+  }
+
+  static void start(Decoder& decoder, Record& record, bool object) {
+    if constexpr (is_vector<T>::value) {
+      if (object) invalid_type("map", "a sequence");
+      decoder.push(std::make_unique<ArrayFrame<typename T::value_type>>(record.*Member));
+    } else if constexpr (is_record<T>) {
+      if (!object) invalid_type("sequence", record_expectation<T>());
+      decoder.push(std::make_unique<RecordFrame<T>>(record.*Member));
+    } else {
+      invalid_type(object ? "map" : "sequence", expected_scalar<T>());
+    }
+  }
+};
+
+enum class Presence { required, may_be_missing };
+using enum Presence;
+
+template <auto Member>
+constexpr RecordField<typename member_traits<decltype(Member)>::record> field(std::string_view key, Presence presence) {
+  return {key, presence == required, &Field<Member>::scalar, &Field<Member>::start};
+}
+
+template <>
+struct Schema<BackupCounts> {
+  static constexpr std::string_view name = "BackupCounts";
+  static inline const std::array fields{
+      field<&BackupCounts::subjectAreaCount>("subjectAreaCount", may_be_missing),
+      field<&BackupCounts::deckCount>("deckCount", required),
+      field<&BackupCounts::noteCount>("noteCount", required),
+      field<&BackupCounts::cardCount>("cardCount", required),
+      field<&BackupCounts::reviewCount>("reviewCount", required),
+      field<&BackupCounts::mediaCount>("mediaCount", required),
+  };
+};
+
+template <>
+struct Schema<BackupManifestFile> {
+  static constexpr std::string_view name = "BackupManifestFile";
+  static inline const std::array fields{
+      field<&BackupManifestFile::format>("format", required),
+      field<&BackupManifestFile::version>("version", required),
+      field<&BackupManifestFile::appVersion>("appVersion", required),
+      field<&BackupManifestFile::exportedAt>("exportedAt", required),
+      field<&BackupManifestFile::scope>("scope", required),
+      field<&BackupManifestFile::includesLearningProgress>("includesLearningProgress", required),
+      field<&BackupManifestFile::counts>("counts", required),
+  };
+};
+
+template <>
+struct Schema<BackupSubjectArea> {
+  static constexpr std::string_view name = "BackupSubjectArea";
+  static inline const std::array fields{
+      field<&BackupSubjectArea::id>("id", required),
+      field<&BackupSubjectArea::name>("name", required),
+      field<&BackupSubjectArea::sortOrder>("sortOrder", required),
+      field<&BackupSubjectArea::createdAt>("createdAt", required),
+  };
+};
+
+template <>
+struct Schema<BackupDeck> {
+  static constexpr std::string_view name = "BackupDeck";
+  static inline const std::array fields{
+      field<&BackupDeck::id>("id", required),
+      field<&BackupDeck::name>("name", required),
+      field<&BackupDeck::description>("description", required),
+      field<&BackupDeck::createdAt>("createdAt", required),
+      field<&BackupDeck::subjectAreaId>("subjectAreaId", may_be_missing),
+      field<&BackupDeck::sortOrder>("sortOrder", may_be_missing),
+      field<&BackupDeck::coverPath>("coverPath", may_be_missing),
+      field<&BackupDeck::coverMimeType>("coverMimeType", may_be_missing),
+      field<&BackupDeck::coverOriginalName>("coverOriginalName", may_be_missing),
+  };
+};
+
+template <>
+struct Schema<BackupNote> {
+  static constexpr std::string_view name = "BackupNote";
+  static inline const std::array fields{
+      field<&BackupNote::id>("id", required),
+      field<&BackupNote::deckId>("deckId", required),
+      field<&BackupNote::cardType>("cardType", required),
+      field<&BackupNote::contentJson>("contentJson", required),
+      field<&BackupNote::createdAt>("createdAt", required),
+      field<&BackupNote::updatedAt>("updatedAt", required),
+  };
+};
+
+template <>
+struct Schema<BackupCard> {
+  static constexpr std::string_view name = "BackupCard";
+  static inline const std::array fields{
+      field<&BackupCard::id>("id", required),
+      field<&BackupCard::deckId>("deckId", required),
+      field<&BackupCard::front>("front", required),
+      field<&BackupCard::back>("back", required),
+      field<&BackupCard::createdAt>("createdAt", required),
+      field<&BackupCard::fsrsState>("fsrsState", may_be_missing),
+      field<&BackupCard::nextReviewAt>("nextReviewAt", may_be_missing),
+      field<&BackupCard::lastReviewAt>("lastReviewAt", may_be_missing),
+      field<&BackupCard::noteId>("noteId", may_be_missing),
+      field<&BackupCard::templateKey>("templateKey", may_be_missing),
+  };
+};
+
+template <>
+struct Schema<BackupReview> {
+  static constexpr std::string_view name = "BackupReview";
+  static inline const std::array fields{
+      field<&BackupReview::id>("id", required),
+      field<&BackupReview::cardId>("cardId", required),
+      field<&BackupReview::rating>("rating", required),
+      field<&BackupReview::reviewedAt>("reviewedAt", required),
+      field<&BackupReview::scheduledAt>("scheduledAt", required),
+      field<&BackupReview::stateBefore>("stateBefore", required),
+      field<&BackupReview::stateAfter>("stateAfter", required),
+      field<&BackupReview::logJson>("logJson", required),
+  };
+};
+
+template <>
+struct Schema<BackupCardMedia> {
+  static constexpr std::string_view name = "BackupCardMedia";
+  static inline const std::array fields{
+      field<&BackupCardMedia::id>("id", required),
+      field<&BackupCardMedia::cardId>("cardId", required),
+      field<&BackupCardMedia::side>("side", required),
+      field<&BackupCardMedia::relativePath>("relativePath", required),
+      field<&BackupCardMedia::mimeType>("mimeType", required),
+      field<&BackupCardMedia::originalName>("originalName", required),
+      field<&BackupCardMedia::sortOrder>("sortOrder", required),
+  };
+};
+
+template <>
+struct Schema<BackupNoteMedia> {
+  static constexpr std::string_view name = "BackupNoteMedia";
+  static inline const std::array fields{
+      field<&BackupNoteMedia::id>("id", required),
+      field<&BackupNoteMedia::noteId>("noteId", required),
+      field<&BackupNoteMedia::role>("role", required),
+      field<&BackupNoteMedia::relativePath>("relativePath", required),
+      field<&BackupNoteMedia::mimeType>("mimeType", required),
+      field<&BackupNoteMedia::originalName>("originalName", required),
+      field<&BackupNoteMedia::sortOrder>("sortOrder", required),
+  };
+};
+
+template <>
+struct Schema<BackupData> {
+  static constexpr std::string_view name = "BackupData";
+  static inline const std::array fields{
+      field<&BackupData::subjectAreas>("subjectAreas", may_be_missing),
+      field<&BackupData::decks>("decks", required),
+      field<&BackupData::notes>("notes", required),
+      field<&BackupData::cards>("cards", required),
+      field<&BackupData::reviews>("reviews", required),
+      field<&BackupData::cardMedia>("cardMedia", required),
+      field<&BackupData::noteMedia>("noteMedia", required),
+  };
+};
+
+template <class Record>
+Record decode_document(std::string_view json) {
+  Record record;
+  Decoder decoder(json);
+  decoder.push(std::make_unique<DocumentFrame<Record>>(record));
+  decoder.run();
+  return record;
+}
+
+// Accepts any value; only the depth is limited.
+class AnyValueFrame : public Frame {
+ public:
+  void scalar(Scalar&) override {}
+  void start(Decoder&, bool) override {}
+  bool end() override { return false; }
+};
+
+}  // namespace
+
+BackupManifestFile decode_backup_manifest(std::string_view json) { return decode_document<BackupManifestFile>(json); }
+
+BackupData decode_backup_data(std::string_view json) { return decode_document<BackupData>(json); }
+
+void check_json_text(std::string_view text) {
+  Decoder decoder(text);
+  decoder.push(std::make_unique<AnyValueFrame>());
+  decoder.run();
+}
+
+}  // namespace tz::backup

@@ -1,0 +1,23 @@
+#pragma once
+
+// Strict decoding of the two backup documents into the backup records. A document is one JSON
+// object, nested at most 127 levels deep, without a byte-order mark; keys a record does not know are
+// skipped, a key it knows may appear only once, and numbers must fit their member exactly.
+
+#include <string_view>
+
+#include "backup/backup_records.h"
+
+namespace tz::backup {
+
+inline constexpr int kMaxJsonDepth = 127;
+
+// Each throws DecodeError with the JSON reader's text (naming the key, line and column).
+BackupManifestFile decode_backup_manifest(std::string_view json);
+BackupData decode_backup_data(std::string_view json);
+
+// Throws DecodeError unless `text` is exactly one JSON value of any kind, surrounded only by JSON
+// whitespace and nested at most 127 levels deep.
+void check_json_text(std::string_view text);
+
+}  // namespace tz::backup

@@ -1,0 +1,173 @@
+#include "backup/backup_media_entries.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <system_error>
+#include <unordered_set>
+
+#include "common/command_error.h"
+
+namespace tz::backup {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kReadChunkSize = 256 * 1024;
+
+std::vector<std::string_view> non_empty_parts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+[[noreturn]] void fail_invalid(std::string_view stored_path) {
+  throw CommandError("Ungueltiger Medienpfad im Backup: " + std::string(stored_path));
+}
+
+[[noreturn]] void fail_unsafe(std::string_view stored_path) {
+  throw CommandError("Unsicherer Medienpfad im Backup: " + std::string(stored_path));
+}
+
+// Calls visit(stored path, folder name, image folder) for every image reference in archive order.
+void for_each_media_reference(
+    const BackupData& data, const fs::path& card_media_folder, const fs::path& deck_cover_folder,
+    const std::function<void(std::string_view, std::string_view, const fs::path&)>& visit) {
+  for (const auto& media : data.cardMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
+  for (const auto& media : data.noteMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
+  for (const auto& deck : data.decks) {
+    if (deck.coverPath) visit(*deck.coverPath, kDeckCoverFolderName, deck_cover_folder);
+  }
+}
+
+std::string read_failure(const MediaEntry& entry, int error) {
+  return "Datei konnte nicht fuer das Backup gelesen werden (" + entry.source.string() +
+         "): " + std::generic_category().message(error);
+}
+
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// 0 when the file can be streamed, otherwise the error to report.
+int regular_file_error(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  return S_ISREG(info.st_mode) ? 0 : EINVAL;
+}
+
+}  // namespace
+
+CleanedMediaPath clean_media_path(std::string_view stored_path, std::string_view folder_name) {
+  std::string slashed(stored_path);
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  std::vector<std::string_view> parts = non_empty_parts(slashed);
+  if (parts.empty()) fail_invalid(stored_path);
+  if (parts.front() == folder_name) parts.erase(parts.begin());
+  if (parts.empty()) fail_invalid(stored_path);
+
+  fs::path relative;
+  std::string entry_name(folder_name);
+  for (std::string_view part : parts) {
+    if (part == "." || part == "..") fail_unsafe(stored_path);
+    relative /= fs::path(part);
+    entry_name += '/';
+    entry_name += part;
+  }
+  // Only plain names may remain, so the file always lies inside its image folder.
+  if (relative.has_root_path()) fail_unsafe(stored_path);
+  for (const auto& component : relative) {
+    if (component == "." || component == ".." || component.has_root_path()) fail_unsafe(stored_path);
+  }
+  return {std::move(entry_name), std::move(relative)};
+}
+
+std::vector<MediaEntry> collect_media_entries(const BackupData& data, const fs::path& card_media_folder,
+                                              const fs::path& deck_cover_folder) {
+  std::vector<MediaEntry> entries;
+  std::unordered_set<std::string> written;
+  for_each_media_reference(
+      data, card_media_folder, deck_cover_folder,
+      [&](std::string_view stored_path, std::string_view folder_name, const fs::path& image_folder) {
+        CleanedMediaPath cleaned = clean_media_path(stored_path, folder_name);
+        if (!written.insert(cleaned.entry_name).second) return;
+        fs::path source = image_folder / cleaned.relative_path;
+        std::error_code ec;
+        fs::file_status status = fs::status(source, ec);
+        if (ec || !fs::exists(status)) throw CommandError("Backup unvollstaendig: Datei fehlt: " + source.string());
+        std::uint64_t size = 0;
+        if (fs::is_regular_file(status)) {
+          auto found = fs::file_size(source, ec);
+          if (!ec) size = found;
+        }
+        entries.push_back({std::move(cleaned.entry_name), std::move(source), size});
+      });
+  return entries;
+}
+
+std::uint64_t count_media_files(const BackupData& data) {
+  std::unordered_set<std::string> names;
+  for_each_media_reference(data, {}, {}, [&](std::string_view stored_path, std::string_view folder_name, const fs::path&) {
+    try {
+      names.insert(clean_media_path(stored_path, folder_name).entry_name);
+    } catch (const CommandError&) {
+    }
+  });
+  return names.size();
+}
+
+void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
+  ReadOnlyFile file(entry.source);
+  if (file.fd() < 0) throw CommandError(read_failure(entry, errno));
+  if (int error = regular_file_error(file.fd()); error != 0) throw CommandError(read_failure(entry, error));
+
+  try {
+    zip.start_entry(entry.entry_name);
+  } catch (const zip::ZipError& error) {
+    throw CommandError(std::string("Backup-Dateieintrag konnte nicht angelegt werden: ") + error.what());
+  } catch (const std::system_error& error) {
+    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + error.code().message());
+  }
+
+  std::string chunk(kReadChunkSize, '\0');
+  try {
+    while (true) {
+      ssize_t count = ::read(file.fd(), chunk.data(), chunk.size());
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        throw CommandError(read_failure(entry, errno));
+      }
+      if (count == 0) break;
+      zip.write(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
+    }
+    zip.finish_entry();
+  } catch (const zip::ZipError& error) {
+    throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.what());
+  } catch (const std::system_error& error) {
+    throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.code().message());
+  }
+}
+
+}  // namespace tz::backup

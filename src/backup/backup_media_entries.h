@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/backup_records.h"
+#include "backup/zip_writer.h"
+
+namespace tz::backup {
+
+struct CleanedMediaPath {
+  std::string entry_name;               // folder name, "/", the parts joined by "/"
+  std::filesystem::path relative_path;  // the same parts below the image folder
+};
+
+// The writer's reading of a stored image path: "\" counts as "/", empty parts are dropped, and so
+// is a first part equal to the folder name. Throws CommandError with "Ungueltiger Medienpfad im
+// Backup: " or "Unsicherer Medienpfad im Backup: " and the stored path unchanged.
+CleanedMediaPath clean_media_path(std::string_view stored_path, std::string_view folder_name);
+
+// One image entry of the archive and the file it is read from.
+struct MediaEntry {
+  std::string entry_name;
+  std::filesystem::path source;
+  std::uint64_t size = 0;  // as found when collected
+};
+
+// The image entries in archive order (card images, note images, deck covers, each in record
+// order), one per distinct entry name; the first record that names an entry fixes its place.
+// Throws CommandError for a path that cannot be cleaned and for a missing source file
+// ("Backup unvollstaendig: Datei fehlt: " and the source path).
+std::vector<MediaEntry> collect_media_entries(const BackupData& data, const std::filesystem::path& card_media_folder,
+                                              const std::filesystem::path& deck_cover_folder);
+
+// The manifest's mediaCount: the number of distinct entry names the images get, which is what a
+// reader checks. Paths that cannot be cleaned are left out; writing the archive fails on them.
+std::uint64_t count_media_files(const BackupData& data);
+
+// Streams the image file into its entry. Throws CommandError with the read, entry and write messages.
+void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry);
+
+}  // namespace tz::backup

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "backup/backup_records.h"
+#include "database/sqlite.h"
+
+namespace tz::backup {
+
+// The seven reads of a backup, in order, inside the caller's transaction: every row of the seven
+// tables, or with a deck identifier only that deck and what belongs to it. Throws CommandError:
+// a failed statement with its read's label and the cause, a row that cannot be decoded with the
+// decode text alone, and a deck identifier that names no deck with
+// "Das ausgewaehlte Deck wurde nicht gefunden." (the later reads do not run then).
+BackupData read_backup_data(db::Connection& connection, const std::optional<std::string>& deck_id);
+
+}  // namespace tz::backup

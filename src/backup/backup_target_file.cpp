@@ -1,0 +1,123 @@
+#include "backup/backup_target_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+namespace tz::backup {
+namespace {
+
+constexpr std::size_t kBufferCapacity = 1024 * 1024;
+constexpr int kCreateAttempts = 16;
+// Leaves room for the dot, the random part and ".tmp" within the usual 255-byte name limit.
+constexpr std::size_t kMaxStemName = 200;
+
+[[noreturn]] void throw_errno(int error) { throw std::system_error(error, std::generic_category()); }
+
+std::string random_suffix() {
+  std::random_device device;
+  std::uniform_int_distribution<unsigned> digit(0, 35);
+  std::string suffix;
+  for (int i = 0; i < 12; ++i) suffix += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(device)];
+  return suffix;
+}
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw_errno(errno);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    ssize_t written = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw_errno(errno);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+    offset += static_cast<std::uint64_t>(written);
+  }
+}
+
+// Makes the rename itself durable; the archive is already complete, so a failure here is not reported.
+void sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(std::move(target)) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(target_, ec)) throw_errno(EISDIR);
+  const std::string stem = "." + target_.filename().string().substr(0, kMaxStemName) + ".";
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::filesystem::path candidate = target_.parent_path() / (stem + random_suffix() + ".tmp");
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temporary_ = std::move(candidate);
+      buffer_.reserve(kBufferCapacity);
+      return;
+    }
+    if (errno != EEXIST) throw_errno(errno);
+  }
+  throw_errno(EEXIST);
+}
+
+BackupTargetFile::~BackupTargetFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void BackupTargetFile::flush_buffer() {
+  write_all(fd_, buffer_.data(), buffer_.size());
+  buffer_offset_ += buffer_.size();
+  buffer_.clear();
+}
+
+void BackupTargetFile::write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferCapacity) flush_buffer();
+  if (bytes.size() >= kBufferCapacity) {
+    write_all(fd_, bytes.data(), bytes.size());
+    buffer_offset_ += bytes.size();
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void BackupTargetFile::write_at(std::uint64_t offset, std::string_view bytes) {
+  // Patches of small entries usually still lie in the buffer.
+  if (offset >= buffer_offset_ && offset + bytes.size() <= buffer_offset_ + buffer_.size()) {
+    std::memcpy(buffer_.data() + (offset - buffer_offset_), bytes.data(), bytes.size());
+    return;
+  }
+  if (offset + bytes.size() > buffer_offset_) flush_buffer();
+  write_all_at(fd_, bytes.data(), bytes.size(), offset);
+}
+
+void BackupTargetFile::commit() {
+  flush_buffer();
+  if (::fsync(fd_) != 0) throw_errno(errno);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw_errno(errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw_errno(errno);
+  committed_ = true;
+  sync_folder(target_.parent_path());
+}
+
+}  // namespace tz::backup

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "backup/zip_writer.h"
+
+namespace tz::backup {
+
+// The archive while it is written: a new file beside the target that takes the target's place only
+// in commit(). Dropped without a successful commit, it removes itself, so a failed export never
+// touches a file that already lies at the target. Failures throw std::system_error.
+class BackupTargetFile : public zip::ZipOutput {
+ public:
+  explicit BackupTargetFile(std::filesystem::path target);
+  ~BackupTargetFile() override;
+  BackupTargetFile(const BackupTargetFile&) = delete;
+  BackupTargetFile& operator=(const BackupTargetFile&) = delete;
+
+  void write(std::string_view bytes) override;
+  void write_at(std::uint64_t offset, std::string_view bytes) override;
+
+  // Writes out the buffer, syncs and closes the file and renames it onto the target.
+  void commit();
+
+  const std::filesystem::path& temporary_path() const { return temporary_; }
+
+ private:
+  void flush_buffer();
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+  bool committed_ = false;
+  std::string buffer_;
+  std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
+};
+
+}  // namespace tz::backup

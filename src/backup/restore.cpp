@@ -1,0 +1,158 @@
+#include "backup/restore.h"
+
+#include <exception>
+#include <optional>
+
+#include "backup/backup_validation.h"
+#include "backup/restore_database.h"
+#include "backup/write_backup_snapshot.h"
+#include "common/command_error.h"
+#include "database/open_database_connection.h"
+
+namespace tz::backup {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kFileRollbackFailed = ". Dateisystem-Rollback ist ebenfalls fehlgeschlagen: ";
+
+void call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+ValidatedBackup validate(const std::string& source_path) {
+  try {
+    return read_and_validate_backup(source_path);
+  } catch (const CommandError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw CommandError(std::string("Backup-Pruefung ist fehlgeschlagen: ") + error.what());
+  }
+}
+
+void write_safety_backup(const RestoreRequest& request, const fs::path& safety_path) {
+  try {
+    write_backup_snapshot(request.database_path, request.card_media_path, request.deck_cover_path, safety_path.string(),
+                          request.safety_exported_at, std::nullopt);
+  } catch (const std::exception& error) {
+    throw CommandError(std::string("Automatisches Sicherheitsbackup konnte nicht erstellt werden: ") + error.what());
+  }
+}
+
+StagedRestore stage(const RestoreRequest& request, const BackupData& data) {
+  try {
+    return stage_restore_files(request.source_path, data, request.card_media_path, request.deck_cover_path);
+  } catch (const CommandError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw CommandError(std::string("Restore-Staging ist fehlgeschlagen: ") + error.what());
+  }
+}
+
+// Removes the staging folder when the restore ends, on every path.
+class StagingCleanup {
+ public:
+  explicit StagingCleanup(const StagedRestore& staged) : staged_(staged) {}
+  ~StagingCleanup() { remove_staging_folder(staged_); }
+  StagingCleanup(const StagingCleanup&) = delete;
+  StagingCleanup& operator=(const StagingCleanup&) = delete;
+
+ private:
+  const StagedRestore& staged_;
+};
+
+// The failure message of a step after which the live folders were rebuilt.
+std::string with_file_rollback(const StagedRestore& staged, std::string message) {
+  try {
+    rollback_restored_files(staged);
+  } catch (const std::exception& error) {
+    message += kFileRollbackFailed;
+    message += error.what();
+  }
+  return message;
+}
+
+void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& backup, const StagedRestore& staged,
+                          const RestoreHooks& hooks) {
+  db::Connection connection = open_database_connection(request.database_path);
+  // The whole collection is written in one transaction; a page cache of up to 256 MiB keeps SQLite
+  // from spilling dirty pages into the write-ahead log before the commit.
+  connection.exec("PRAGMA cache_size = -262144");
+  std::optional<db::Transaction> transaction;
+  try {
+    transaction.emplace(connection);
+  } catch (const db::SqlError& error) {
+    throw CommandError(std::string("Restore-Transaktion konnte nicht gestartet werden: ") + error.what());
+  }
+  restore_backup_rows(connection, backup.manifest, backup.data);  // a failure rolls back with the transaction
+
+  try {
+    activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
+  } catch (const std::exception& error) {
+    transaction.reset();
+    throw CommandError(
+        with_file_rollback(staged, std::string("Restore-Dateien konnten nicht aktiviert werden: ") + error.what()));
+  }
+
+  if (hooks.before_commit) hooks.before_commit(connection);
+  try {
+    transaction->commit();
+  } catch (const db::SqlError& error) {
+    // A refused COMMIT can leave the transaction open; end it before the files are rebuilt.
+    transaction.reset();
+    throw CommandError(
+        with_file_rollback(staged, std::string("Restore-Datenbank konnte nicht abgeschlossen werden: ") + error.what()));
+  }
+}
+
+}  // namespace
+
+std::string sanitize_file_stamp(std::string_view stamp) {
+  std::string sanitized;
+  sanitized.reserve(stamp.size());
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    auto byte = static_cast<unsigned char>(stamp[i]);
+    bool ascii_alphanumeric = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+    if (ascii_alphanumeric) {
+      sanitized += static_cast<char>(byte);
+      continue;
+    }
+    // One "-" per character: the continuation bytes of a UTF-8 sequence add nothing.
+    if ((byte & 0xC0) != 0x80) sanitized += '-';
+  }
+  return sanitized;
+}
+
+fs::path safety_backup_path(const std::string& database_path, std::string_view stamp) {
+  fs::path database(database_path);
+  if (database.empty() || !database.has_relative_path()) throw CommandError("Datenbankpfad besitzt keinen Zielordner.");
+  return database.parent_path() / ("tavori-learn-before-restore-" + sanitize_file_stamp(stamp) + ".tavori");
+}
+
+BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreHooks& hooks) {
+  ValidatedBackup backup = validate(request.source_path);
+  call(hooks.after_validation);
+  fs::path safety_path = safety_backup_path(request.database_path, request.safety_exported_at);
+  write_safety_backup(request, safety_path);
+
+  StagedRestore staged = stage(request, backup.data);
+  StagingCleanup cleanup(staged);
+  call(hooks.after_staging);
+  write_rows_and_files(request, backup, staged, hooks);
+
+  return BackupRestoreResult{backup.data.decks.size(),   backup.data.notes.size(),
+                             backup.data.cards.size(),   backup.data.reviews.size(),
+                             backup.manifest.counts.mediaCount, safety_path.string()};
+}
+
+Json to_json(const BackupRestoreResult& result) {
+  Json answer = Json::object();
+  answer["deckCount"] = result.deckCount;
+  answer["noteCount"] = result.noteCount;
+  answer["cardCount"] = result.cardCount;
+  answer["reviewCount"] = result.reviewCount;
+  answer["mediaCount"] = result.mediaCount;
+  answer["safetyBackupPath"] = result.safetyBackupPath;
+  return answer;
+}
+
+}  // namespace tz::backup

@@ -1,0 +1,58 @@
+#pragma once
+
+// Replacing the installation's decks with a backup, in the order that keeps a way back at every
+// step: validate the whole archive, write a safety backup of all decks beside the database, stage
+// the images, write the rows in one transaction and check them, activate the images, commit.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "backup/restore_staging.h"
+#include "common/json.h"
+#include "database/sqlite.h"
+
+namespace tz::backup {
+
+struct RestoreRequest {
+  std::string source_path;
+  std::string database_path;
+  std::string card_media_path;
+  std::string deck_cover_path;
+  std::string safety_exported_at;
+};
+
+struct BackupRestoreResult {
+  std::uint64_t deckCount = 0;
+  std::uint64_t noteCount = 0;
+  std::uint64_t cardCount = 0;
+  std::uint64_t reviewCount = 0;
+  std::uint64_t mediaCount = 0;
+  std::string safetyBackupPath;
+};
+
+// Points between the steps of a restore where tests change the world to make a later step fail.
+// The command never sets them.
+struct RestoreHooks {
+  std::function<void()> after_validation;
+  std::function<void()> after_staging;
+  ActivationStepHook before_activation_step;
+  std::function<void(db::Connection&)> before_commit;
+};
+
+// Throws CommandError with the message for the page. After a failure past the safety backup, the
+// database and the live image folders are as before, unless the message says that the rollback of
+// the files failed too.
+BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreHooks& hooks = {});
+
+// Every character other than an ASCII letter or digit becomes one "-".
+std::string sanitize_file_stamp(std::string_view stamp);
+
+// "tavori-learn-before-restore-<stamp>.tavori" in the database's folder.
+std::filesystem::path safety_backup_path(const std::string& database_path, std::string_view stamp);
+
+Json to_json(const BackupRestoreResult& result);
+
+}  // namespace tz::backup

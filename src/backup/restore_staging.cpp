@@ -1,0 +1,307 @@
+#include "backup/restore_staging.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "backup/archive_reader.h"
+#include "common/command_error.h"
+
+namespace tz::backup {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kCopyChunk = 256 * 1024;
+
+[[noreturn]] void fail(std::string_view context, const std::error_code& error) {
+  throw CommandError(std::string(context) + error.message());
+}
+
+std::error_code last_system_error() { return std::error_code(errno, std::system_category()); }
+
+std::string decimal(unsigned __int128 value) {
+  if (value == 0) return "0";
+  std::string digits;
+  while (value > 0) {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    value /= 10;
+  }
+  return digits;
+}
+
+std::string nanoseconds_since_epoch() {
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  if (since_epoch.count() < 0) throw CommandError("Systemzeit konnte nicht gelesen werden: Systemzeit liegt vor 1970");
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+  auto sub_second = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
+  unsigned __int128 total = static_cast<unsigned __int128>(seconds.count()) * 1'000'000'000u +
+                            static_cast<unsigned __int128>(sub_second.count());
+  return decimal(total);
+}
+
+// A file descriptor closed when dropped.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports what the close reports.
+  std::error_code close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? std::error_code() : last_system_error();
+  }
+
+ private:
+  int fd_;
+};
+
+std::error_code write_all(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t written = ::write(fd, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return last_system_error();
+    }
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return {};
+}
+
+// Removes a staging root that this staging created, whatever happens to the rest of it.
+class StagingRootGuard {
+ public:
+  explicit StagingRootGuard(const fs::path& root) : root_(root) {}
+  ~StagingRootGuard() {
+    if (armed_) {
+      std::error_code ignored;
+      fs::remove_all(root_, ignored);
+    }
+  }
+  StagingRootGuard(const StagingRootGuard&) = delete;
+  StagingRootGuard& operator=(const StagingRootGuard&) = delete;
+  void release() { armed_ = false; }
+
+ private:
+  fs::path root_;
+  bool armed_ = true;
+};
+
+void create_staging_root(const fs::path& root) {
+  if (::mkdir(root.c_str(), 0700) != 0) fail("Restore-Staging konnte nicht erstellt werden: ", last_system_error());
+}
+
+void create_staging_subfolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) fail("Restore-Staging konnte nicht erstellt werden: ", error);
+}
+
+struct ImageReference {
+  const std::string& stored_path;
+  std::string_view folder_name;
+  const fs::path& target_folder;
+};
+
+std::vector<ImageReference> image_references(const BackupData& data, const StagedRestore& staged) {
+  std::vector<ImageReference> references;
+  references.reserve(data.cardMedia.size() + data.noteMedia.size() + data.decks.size());
+  for (const auto& media : data.cardMedia) references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
+  for (const auto& media : data.noteMedia) references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
+  for (const auto& deck : data.decks) {
+    if (deck.coverPath) references.push_back({*deck.coverPath, kDeckCoverFolderName, staged.staged_covers});
+  }
+  return references;
+}
+
+void extract_images(const std::string& source_path, const BackupData& data, const StagedRestore& staged) {
+  std::optional<ArchiveFile> file;
+  try {
+    file.emplace(source_path);
+  } catch (const std::system_error& error) {
+    fail("Backup-Datei konnte nicht geoeffnet werden: ", error.code());
+  }
+  std::optional<ZipReader> archive;
+  try {
+    archive.emplace(*file);
+  } catch (const ZipError& error) {
+    throw CommandError(std::string("Backup konnte nicht gelesen werden: ") + error.what());
+  }
+  std::unordered_set<std::string> extracted;
+  for (const ImageReference& reference : image_references(data, staged)) {
+    std::string entry_name = media_entry_name(reference.stored_path, reference.folder_name);
+    if (!extracted.insert(entry_name).second) continue;
+    fs::path relative = normalize_media_path(reference.stored_path, reference.folder_name);
+    extract_archive_entry(*archive, entry_name, reference.target_folder / relative);
+  }
+}
+
+}  // namespace
+
+StagedRestore stage_restore_files(const std::string& source_path, const BackupData& data,
+                                  const std::string& card_media_path, const std::string& deck_cover_path) {
+  std::string name = "tavori-learn-restore-" + std::to_string(::getpid()) + "-" + nanoseconds_since_epoch();
+  std::error_code temp_error;
+  fs::path temp = fs::temp_directory_path(temp_error);
+  if (temp_error) fail("Restore-Staging konnte nicht erstellt werden: ", temp_error);
+
+  StagedRestore staged;
+  staged.root = temp / name;
+  staged.staged_media = staged.root / "staged-media";
+  staged.staged_covers = staged.root / "staged-covers";
+  staged.current_media = staged.root / "current-media";
+  staged.current_covers = staged.root / "current-covers";
+  staged.live_media = card_media_path;
+  staged.live_covers = deck_cover_path;
+
+  // Created exclusively: the temporary folder is shared, and a root that is already there is not ours.
+  create_staging_root(staged.root);
+  StagingRootGuard guard(staged.root);
+  create_staging_subfolder(staged.staged_media);
+  create_staging_subfolder(staged.staged_covers);
+  staged.media_existed = preserve_current_folder(staged.live_media, staged.current_media);
+  staged.covers_existed = preserve_current_folder(staged.live_covers, staged.current_covers);
+  extract_images(source_path, data, staged);
+  guard.release();
+  return staged;
+}
+
+bool preserve_current_folder(const fs::path& live, const fs::path& copy) {
+  struct stat info {};
+  if (::stat(live.c_str(), &info) != 0) {
+    // Only a folder that is certainly absent counts as absent: activation and rollback would
+    // otherwise delete a folder they cannot rebuild.
+    if (errno == ENOENT) return false;
+    fail("Ordner konnte nicht gelesen werden: ", last_system_error());
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    throw CommandError("Erwarteter Datenordner ist keine Verzeichnisstruktur: " + live.string());
+  }
+  copy_folder_recursive(live, copy);
+  return true;
+}
+
+void copy_folder_recursive(const fs::path& source, const fs::path& target) {
+  std::error_code error;
+  fs::create_directories(target, error);
+  if (error) fail("Ordner konnte nicht erstellt werden: ", error);
+  static_cast<void>(fs::status(source, error));
+  if (error) return;
+
+  std::error_code listing_error;
+  fs::directory_iterator entries(source, listing_error);
+  if (listing_error) fail("Ordner konnte nicht gelesen werden: ", listing_error);
+  for (const fs::directory_iterator end; entries != end; entries.increment(listing_error)) {
+    const fs::path& entry_path = entries->path();
+    fs::path target_path = target / entry_path.filename();
+    fs::file_status status = fs::status(entry_path, error);
+    if (error && status.type() != fs::file_type::not_found) fail("Dateieintrag konnte nicht gelesen werden: ", error);
+    if (fs::is_directory(status)) {
+      copy_folder_recursive(entry_path, target_path);
+    } else if (fs::is_regular_file(status)) {
+      fs::create_directories(target_path.parent_path(), error);
+      if (error) fail("Zielordner konnte nicht erstellt werden: ", error);
+      fs::copy_file(entry_path, target_path, fs::copy_options::overwrite_existing, error);
+      if (error) fail("Datei konnte nicht kopiert werden (" + entry_path.string() + "): ", error);
+    }
+  }
+  if (listing_error) fail("Dateieintrag konnte nicht gelesen werden: ", listing_error);
+}
+
+void remove_path(const fs::path& path) {
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (error) return;
+  if (fs::is_directory(status)) {
+    fs::remove_all(path, error);
+    if (error) fail("Ordner konnte nicht entfernt werden: ", error);
+    return;
+  }
+  fs::remove(path, error);
+  if (error) fail("Datei konnte nicht entfernt werden: ", error);
+}
+
+void extract_archive_entry(const ZipReader& archive, std::string_view entry_name, const fs::path& target) {
+  std::optional<ZipEntryStream> stream;
+  auto index = archive.find(entry_name);
+  try {
+    if (index) stream.emplace(archive.open(*index));
+  } catch (const ZipError&) {
+    stream.reset();
+  }
+  if (!stream) throw CommandError("Backup-Datei fehlt: " + std::string(entry_name));
+  if (!entry_name.empty() && (entry_name.back() == '/' || entry_name.back() == '\\')) {
+    throw CommandError("Ungueltiger Datei-Eintrag: " + std::string(entry_name));
+  }
+
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  if (error) fail("Restore-Zielordner konnte nicht erstellt werden: ", error);
+  FileHandle file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (file.get() < 0) fail("Restore-Datei konnte nicht angelegt werden: ", last_system_error());
+
+  std::vector<char> buffer(kCopyChunk);
+  try {
+    while (std::size_t count = stream->read(buffer.data(), buffer.size())) {
+      if (auto write_error = write_all(file.get(), buffer.data(), count)) {
+        fail("Restore-Datei konnte nicht geschrieben werden: ", write_error);
+      }
+    }
+  } catch (const ZipError& zip_error) {
+    throw CommandError(std::string("Restore-Datei konnte nicht geschrieben werden: ") + zip_error.what());
+  }
+  if (auto close_error = file.close()) fail("Restore-Datei konnte nicht geschrieben werden: ", close_error);
+}
+
+void activate_staged_files(const StagedRestore& staged, std::string_view scope, const ActivationStepHook& hook) {
+  int step = 0;
+  auto before_step = [&] {
+    ++step;
+    if (hook) hook(staged, step);
+  };
+  if (scope == kScopeDeck) {
+    before_step();
+    copy_folder_recursive(staged.staged_media, staged.live_media);
+    before_step();
+    copy_folder_recursive(staged.staged_covers, staged.live_covers);
+    return;
+  }
+  if (scope == kScopeAll) {
+    before_step();
+    remove_path(staged.live_media);
+    before_step();
+    remove_path(staged.live_covers);
+    before_step();
+    copy_folder_recursive(staged.staged_media, staged.live_media);
+    before_step();
+    copy_folder_recursive(staged.staged_covers, staged.live_covers);
+    return;
+  }
+  throw CommandError("Ungueltiger Backup-Umfang.");
+}
+
+void rollback_restored_files(const StagedRestore& staged) {
+  remove_path(staged.live_media);
+  remove_path(staged.live_covers);
+  if (staged.media_existed) copy_folder_recursive(staged.current_media, staged.live_media);
+  if (staged.covers_existed) copy_folder_recursive(staged.current_covers, staged.live_covers);
+}
+
+void remove_staging_folder(const StagedRestore& staged) noexcept {
+  std::error_code ignored;
+  fs::remove_all(staged.root, ignored);
+}
+
+}  // namespace tz::backup

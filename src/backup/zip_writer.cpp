@@ -1,0 +1,101 @@
+#include "backup/zip_writer.h"
+
+namespace tz::backup::zip {
+namespace {
+
+constexpr std::size_t kDeflateBufferSize = 256 * 1024;
+constexpr int kRawDeflateWindowBits = -15;
+// zlib's largest hash table: about an eighth faster on incompressible images than the default 8.
+constexpr int kMemLevel = 9;
+// zlib takes its input length as uInt.
+constexpr std::size_t kMaxDeflateInput = 1u << 30;
+
+std::string zlib_text(const z_stream& stream, int code) {
+  return "zlib-Fehler " + std::to_string(code) + (stream.msg ? std::string(": ") + stream.msg : std::string());
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(ZipOutput& output) : output_(output), buffer_(kDeflateBufferSize, '\0') {
+  int code = deflateInit2(&stream_, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+  if (code != Z_OK) throw ZipError(zlib_text(stream_, code));
+}
+
+ZipWriter::~ZipWriter() { deflateEnd(&stream_); }
+
+void ZipWriter::emit(std::string_view bytes) {
+  output_.write(bytes);
+  offset_ += bytes.size();
+}
+
+void ZipWriter::start_entry(std::string name) {
+  if (in_entry_ || finished_) throw ZipError("ZIP-Eintrag kann jetzt nicht begonnen werden");
+  if (name.size() > kMax16) throw ZipError("Name des Dateieintrags ist zu lang: " + name);
+  int code = deflateReset(&stream_);
+  if (code != Z_OK) throw ZipError(zlib_text(stream_, code));
+  current_ = EntryRecord{std::move(name), 0, 0, 0, offset_};
+  emit(encode_local_header(current_));
+  in_entry_ = true;
+}
+
+void ZipWriter::write(std::string_view bytes) {
+  if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
+  while (!bytes.empty()) {
+    std::string_view chunk = bytes.substr(0, kMaxDeflateInput);
+    bytes.remove_prefix(chunk.size());
+    if (current_.uncompressed_size + chunk.size() >= kMax32) {
+      throw ZipError("Dateieintrag " + current_.name + " erreicht 4 GiB und ist zu gross fuer das Archiv");
+    }
+    current_.crc32 = static_cast<std::uint32_t>(
+        crc32(current_.crc32, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size())));
+    current_.uncompressed_size += chunk.size();
+    deflate_into_output(chunk, Z_NO_FLUSH);
+  }
+}
+
+void ZipWriter::deflate_into_output(std::string_view input, int flush) {
+  stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream_.avail_in = static_cast<uInt>(input.size());
+  while (true) {
+    stream_.next_out = reinterpret_cast<Bytef*>(buffer_.data());
+    stream_.avail_out = static_cast<uInt>(buffer_.size());
+    int code = deflate(&stream_, flush);
+    if (code == Z_STREAM_ERROR) throw ZipError(zlib_text(stream_, code));
+    std::size_t produced = buffer_.size() - stream_.avail_out;
+    if (current_.compressed_size + produced >= kMax32) {
+      throw ZipError("Dateieintrag " + current_.name + " erreicht 4 GiB und ist zu gross fuer das Archiv");
+    }
+    current_.compressed_size += produced;
+    emit(std::string_view(buffer_.data(), produced));
+    if (flush == Z_FINISH ? code == Z_STREAM_END : stream_.avail_out != 0) break;
+  }
+}
+
+void ZipWriter::finish_entry() {
+  if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
+  deflate_into_output({}, Z_FINISH);
+  output_.write_at(current_.local_header_offset, encode_local_header(current_));
+  total_uncompressed_ += current_.uncompressed_size;
+  entries_.push_back(std::move(current_));
+  current_ = EntryRecord{};
+  in_entry_ = false;
+}
+
+void ZipWriter::finish() {
+  if (in_entry_ || finished_) throw ZipError("ZIP-Archiv kann jetzt nicht abgeschlossen werden");
+  const std::uint64_t directory_offset = offset_;
+  std::string directory;
+  for (const auto& entry : entries_) {
+    directory += encode_central_record(entry);
+    if (directory.size() >= kDeflateBufferSize) {
+      emit(directory);
+      directory.clear();
+    }
+  }
+  emit(directory);
+  const std::uint64_t directory_size = offset_ - directory_offset;
+  emit(encode_end_of_archive(entries_.size(), directory_size, directory_offset));
+  finished_ = true;
+}
+
+}  // namespace tz::backup::zip

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/zip_writer_headers.h"
+
+namespace tz::backup::zip {
+
+// A fault of the ZIP writer itself (misuse, an entry too large, zlib); what() is its text.
+class ZipError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where the archive bytes go. Failures throw (std::system_error for the operating system's).
+class ZipOutput {
+ public:
+  virtual ~ZipOutput() = default;
+  virtual void write(std::string_view bytes) = 0;
+  // Overwrites bytes written earlier; used to fill in a local header once its entry is complete.
+  virtual void write_at(std::uint64_t offset, std::string_view bytes) = 0;
+};
+
+// Writes a ZIP archive front to back: every entry deflated at level 6 with the fixed settings of
+// zip_writer_headers.h; the local header is filled in afterwards, so no data descriptors.
+// Only the deflate buffer is held, whatever the size of an entry.
+class ZipWriter {
+ public:
+  explicit ZipWriter(ZipOutput& output);
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  void start_entry(std::string name);
+  // Fails once the entry would reach 4 GiB, compressed or not.
+  void write(std::string_view bytes);
+  void finish_entry();
+  // Central directory and end records.
+  void finish();
+
+  std::uint64_t entry_count() const { return entries_.size(); }
+  std::uint64_t total_uncompressed_size() const { return total_uncompressed_; }
+
+ private:
+  void deflate_into_output(std::string_view input, int flush);
+  void emit(std::string_view bytes);
+
+  ZipOutput& output_;
+  z_stream stream_{};
+  std::vector<EntryRecord> entries_;
+  EntryRecord current_;
+  bool in_entry_ = false;
+  bool finished_ = false;
+  std::uint64_t offset_ = 0;
+  std::uint64_t total_uncompressed_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace tz::backup::zip

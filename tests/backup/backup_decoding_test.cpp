@@ -1,0 +1,160 @@
+#include "backup/backup_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/command_error.h"
+
+namespace tz::backup {
+namespace {
+
+std::string nested_arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string manifest_with(const std::string& version, const std::string& counts_tail = "",
+                          const std::string& extra_member = "") {
+  return R"({"format": "tavori-learn-backup", "version": )" + version +
+         R"(, "appVersion": "0.1.0", "exportedAt": "x", "scope": "all", "includesLearningProgress": true, )" +
+         R"("counts": {"deckCount": 0, "noteCount": 0, "cardCount": 0, "reviewCount": 0, "mediaCount": 0)" +
+         counts_tail + "}" + extra_member + "}";
+}
+
+template <class Decode>
+std::string decode_error(Decode decode, const std::string& text) {
+  try {
+    decode(text);
+    return "";
+  } catch (const DecodeError& error) {
+    return error.what();
+  }
+}
+
+// Only the start of the reader's text: the location that follows is the parser's business.
+::testing::AssertionResult fails_with(const std::string& error, const std::string& expected_start) {
+  if (expected_start.empty() ? error.empty() : error.rfind(expected_start, 0) == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "error \"" << error << "\" does not start with \"" << expected_start << "\"";
+}
+
+TEST(BackupReadDecodingTest, ManifestMembersMustFitTheirTypesExactly) {
+  struct Case {
+    std::string text;
+    std::string error_start;  // "" for success
+  };
+  const Case cases[] = {
+      {manifest_with("2"), ""},
+      {manifest_with("4294967295"), ""},
+      {manifest_with("4294967296"), "invalid value: integer `4294967296`, expected u32 at line 1"},
+      {manifest_with("-1"), "invalid value: integer `-1`, expected u32"},
+      {manifest_with("2.5"), "invalid type: floating point `2.5`, expected u32"},
+      {manifest_with("2e0"), "invalid type: floating point `2e0`, expected u32"},
+      {manifest_with("\"2\""), "invalid type: string \"2\", expected u32"},
+      {manifest_with("null"), "invalid type: null, expected u32"},
+      {manifest_with("2", ", \"subjectAreaCount\": 18446744073709551615"), ""},
+      {manifest_with("2", ", \"subjectAreaCount\": 18446744073709551616"), "invalid type: floating point"},
+      {manifest_with("2", ", \"subjectAreaCount\": -1"), "invalid value: integer `-1`, expected u64"},
+      {manifest_with("2", ", \"deckCount\": 1"), "duplicate field `deckCount`"},
+      {manifest_with("2", ", \"unknown\": 1, \"unknown\": {\"deep\": [1, {\"a\": null}]}"), ""},
+      {manifest_with("2", "", ", \"format\": \"again\""), "duplicate field `format`"},
+      {manifest_with("2", "", ", \"Format\": 5"), ""},
+      {manifest_with("2", ", \"extra\": " + nested_arrays(125)), ""},  // 127 levels with the two objects around
+      {manifest_with("2", ", \"extra\": " + nested_arrays(126)), "recursion limit exceeded at line 1"},
+      {manifest_with("2") + " \r\n\t", ""},
+      {manifest_with("2") + " {}", "parse error at line 1"},
+      {"\xEF\xBB\xBF" + manifest_with("2"), "unexpected byte-order mark at line 1, column 1"},
+      {"[]", "invalid type: sequence, expected struct BackupManifestFile"},
+      {"\"manifest\"", "invalid type: string \"manifest\", expected struct BackupManifestFile"},
+      {"", "parse error at line 1, column 1"},
+      {R"({"format": "tavori-learn-backup"})", "missing field `version`"},
+      {R"({"format": 1})", "invalid type: integer `1`, expected a string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 200));
+    EXPECT_TRUE(fails_with(decode_error(decode_backup_manifest, c.text), c.error_start));
+  }
+
+  BackupManifestFile manifest = decode_backup_manifest(manifest_with("1"));
+  EXPECT_EQ(manifest.version, 1u);
+  EXPECT_EQ(manifest.counts.subjectAreaCount, 0u);  // missing means 0
+  EXPECT_TRUE(manifest.includesLearningProgress);
+  EXPECT_TRUE(fails_with(
+      decode_error(decode_backup_manifest, R"({"format": "f", "version": 2, "appVersion": "a", "exportedAt": "e",
+        "scope": "all", "includesLearningProgress": 1, "counts": {}})"),
+      "invalid type: integer `1`, expected a boolean at line 2"));
+}
+
+TEST(BackupReadDecodingTest, DataRecordsTakeTheirDefaultsAndRefuseEverythingElse) {
+  auto data_with = [](const std::string& member) {
+    return R"({"decks": [], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": [])" + member + "}";
+  };
+  const std::string deck = R"({"id": "d", "name": "n", "description": "", "createdAt": "t")";
+  const std::string review =
+      R"({"id": "r", "cardId": "c", "reviewedAt": "t", "scheduledAt": "t", "stateBefore": 0, "stateAfter": 1, "logJson": "{}", "rating": )";
+  struct Case {
+    std::string text;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {data_with(""), ""},
+      {R"({"notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})", "missing field `decks`"},
+      {data_with(R"(, "subjectAreas": null)"), "invalid type: null, expected a sequence"},
+      {data_with(R"(, "subjectAreas": {})"), "invalid type: map, expected a sequence"},
+      {data_with(R"(, "subjectAreas": [5])"), "invalid type: integer `5`, expected struct BackupSubjectArea"},
+      {data_with(R"(, "subjectAreas": [["s", "n", 0, "t"]])"), "invalid type: sequence, expected struct BackupSubjectArea"},
+      {data_with(R"(, "subjectAreas": [{"id": "s", "name": "n", "createdAt": "t"}])"), "missing field `sortOrder`"},
+      {R"({"decks": [)" + deck + R"(, "sortOrder": null}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
+       "invalid type: null, expected i64"},
+      {R"({"decks": [)" + deck + R"(, "id": "again"}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
+       "duplicate field `id`"},
+      {R"({"decks": [)" + deck + R"(, "coverPath": 3}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
+       "invalid type: integer `3`, expected a string or null"},
+      {data_with(R"(, "reviews": [)" + review + "9223372036854775807}]"), "duplicate field `reviews`"},
+      {R"({"decks": [], "notes": [], "cards": [], "cardMedia": [], "noteMedia": [], "reviews": [)" + review +
+           "9223372036854775808}]}",
+       "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"decks": [], "notes": [], "cards": [], "cardMedia": [], "noteMedia": [], "reviews": [)" + review +
+           "-9223372036854775808}]}",
+       ""},
+      {R"({"decks": [], "notes": [], "cards": [], "cardMedia": [], "noteMedia": [], "reviews": [)" + review + "1.0}]}",
+       "invalid type: floating point `1.0`, expected i64"},
+      {data_with(R"(, "decks2": [)" + deck + "}]"), ""},
+      {data_with(R"(, "x": ")" + std::string("\xFF") + "\""), "parse error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(fails_with(decode_error(decode_backup_data, c.text), c.error_start));
+  }
+
+  BackupData data = decode_backup_data(R"({"decks": [)" + deck + R"(, "ID": "ignored"}], "notes": [], "cards": [
+      {"id": "c", "deckId": "d", "front": "f", "back": "b", "createdAt": "t", "noteId": null}],
+      "reviews": [], "cardMedia": [], "noteMedia": []})");
+  ASSERT_EQ(data.decks.size(), 1u);
+  EXPECT_EQ(data.decks[0].sortOrder, 0);
+  EXPECT_FALSE(data.decks[0].subjectAreaId);
+  EXPECT_FALSE(data.decks[0].coverPath);
+  ASSERT_EQ(data.cards.size(), 1u);
+  EXPECT_FALSE(data.cards[0].noteId);
+  EXPECT_FALSE(data.cards[0].templateKey);
+  EXPECT_FALSE(data.cards[0].fsrsState);
+  EXPECT_TRUE(data.subjectAreas.empty());
+}
+
+TEST(BackupReadDecodingTest, EmbeddedJsonTextsMustBeOneValueAtMost127Deep) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"null", true},        {" {\"a\": [1, 2.5e3, \"x\"]}\n", true}, {"\"just a string\"", true},
+      {nested_arrays(127), true}, {nested_arrays(128), false},         {"", false},
+      {"{} {}", false},      {"{\"a\": 1,}", false},                   {"\xEF\xBB\xBF{}", false},
+      {"{\"a\": 1, \"a\": 2}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_EQ(decode_error(check_json_text, c.text).empty(), c.valid);
+  }
+  EXPECT_EQ(decode_error(check_json_text, nested_arrays(128)), "recursion limit exceeded at line 1, column 128");
+}
+
+}  // namespace
+}  // namespace tz::backup

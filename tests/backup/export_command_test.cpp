@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "backup/export_fixture.h"
+#include "common/command_error.h"
+#include "common/json.h"
+#include "lib/dispatch_command.h"
+
+namespace tz::backup {
+namespace {
+
+using namespace test_archive;
+
+constexpr const char* kCommand = "export_tavori_learn_backup";
+
+Json run_export(const Json& args) { return find_command(kCommand)->handler(ArgumentReader(kCommand, args)); }
+
+std::string export_failure(const Json& args) {
+  try {
+    run_export(args);
+  } catch (const CommandError& error) {
+    return error.what();
+  }
+  return "<no failure>";
+}
+
+Json arguments(const Installation& installation, const std::filesystem::path& target) {
+  return Json{{"databasePath", installation.database.string()},
+              {"cardMediaPath", installation.media.string()},
+              {"deckCoverPath", installation.covers.string()},
+              {"targetPath", target.string()},
+              {"exportedAt", "2026-12-14T10:00:00.000Z"}};
+}
+
+std::string scope_of(const std::filesystem::path& archive) {
+  return Json::parse(read_archive(archive).bytes.at("manifest.json")).at("scope");
+}
+
+TEST(ExportCommand, AnswersWithTheCountsInOrderAndThePathAsPassed) {
+  Installation installation;
+  fill_collection(installation);
+  // A target whose folders do not exist yet, written with a redundant separator.
+  const std::string target = (installation.dir / "new" / "folder").string() + "//anatomie.tavori";
+  Json args = arguments(installation, target);
+  args["deckId"] = "d-anat";
+
+  Json answer = run_export(args);
+
+  EXPECT_EQ(answer.dump(), R"({"targetPath":")" + target +
+                               R"(","deckCount":1,"noteCount":1,"cardCount":1,"reviewCount":2,"mediaCount":2})");
+  EXPECT_EQ(scope_of(target), "deck");
+}
+
+TEST(ExportCommand, MissingOrNullDeckIdExportsAllDecks) {
+  Installation installation;
+  fill_collection(installation);
+  for (bool with_null : {false, true}) {
+    SCOPED_TRACE(with_null);
+    const auto target = installation.exports / (with_null ? "null.tavori" : "missing.tavori");
+    Json args = arguments(installation, target);
+    if (with_null) args["deckId"] = nullptr;
+    EXPECT_EQ(run_export(args).at("deckCount"), 3);
+    EXPECT_EQ(scope_of(target), "all");
+  }
+}
+
+TEST(ExportCommand, BadArgumentsFailBeforeAnythingIsTouched) {
+  Installation installation;
+  fill_collection(installation);
+  const auto target = installation.exports / "x.tavori";
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"deckId as a number", [](Json& a) { a["deckId"] = 5; },
+       "invalid args `deckId` for command `export_tavori_learn_backup`: invalid type: integer `5`, expected a string"},
+      {"missing databasePath", [](Json& a) { a.erase("databasePath"); },
+       "command export_tavori_learn_backup missing required key databasePath"},
+      {"targetPath null", [](Json& a) { a["targetPath"] = nullptr; },
+       "invalid args `targetPath` for command `export_tavori_learn_backup`: invalid type: null, expected a string"},
+      // deckId is decoded before exportedAt.
+      {"deckId wrong and exportedAt missing",
+       [](Json& a) {
+         a["deckId"] = true;
+         a.erase("exportedAt");
+       },
+       "invalid args `deckId` for command `export_tavori_learn_backup`: invalid type: boolean `true`, expected a "
+       "string"},
+      {"empty deckId", [](Json& a) { a["deckId"] = ""; }, "Das ausgewaehlte Deck wurde nicht gefunden."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json args = arguments(installation, target);
+    c.change(args);
+    EXPECT_EQ(export_failure(args), c.message);
+    EXPECT_FALSE(std::filesystem::exists(installation.exports));
+  }
+}
+
+}  // namespace
+}  // namespace tz::backup

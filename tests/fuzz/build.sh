@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the backup reader fuzz target with libFuzzer and AddressSanitizer, and writes a seed corpus.
+#   tests/fuzz/build.sh [output-folder]      (default: build-fuzz)
+# Then run, for example:
+#   build-fuzz/backup_reader_fuzz -max_len=65536 -rss_limit_mb=2048 -timeout=10 build-fuzz/corpus
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=${1:-"$root/build-fuzz"}
+mkdir -p "$out/corpus"
+
+clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -I"$root/src" \
+  "$root/tests/fuzz/backup_reader_fuzz.cpp" \
+  "$root/src/backup/zip_reader.cpp" \
+  "$root/src/backup/archive_reader.cpp" \
+  "$root/src/backup/backup_decoding.cpp" \
+  "$root/src/backup/backup_validation.cpp" \
+  "$root/src/common/unicode_trim.cpp" \
+  -lz -o "$out/backup_reader_fuzz"
+
+python3 "$root/tests/fuzz/make_seeds.py" "$out/corpus"
+echo "built $out/backup_reader_fuzz"

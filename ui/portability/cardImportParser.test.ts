@@ -1,0 +1,141 @@
+import { describe, expect, it } from 'vitest';
+import { countDistinctDecks, parseAcceptedAnswers, parseBooleanCell, parseCardImport, parseOrderCell } from './cardImportParser';
+
+describe('cell readers', () => {
+  it.each([
+    ['3', 3],
+    ['3.0', 3],
+    ['1e1', 10],
+    [' 0x1A ', 26],
+    ['0', 0],
+    ['-0', 0],
+    ['', null],
+    ['-1', null],
+    ['2.5', null],
+    ['x', null],
+    ['Infinity', null],
+    ['0b11', null],
+  ])('order cell %j reads %j', (cell, expected) => {
+    expect(parseOrderCell(cell)).toBe(expected);
+  });
+
+  it.each([
+    ['true', true],
+    [' YES ', true],
+    ['1', true],
+    ['false', false],
+    ['no', false],
+    ['', false],
+    ['2', false],
+  ])('boolean cell %j reads %j', (cell, expected) => {
+    expect(parseBooleanCell(cell)).toBe(expected);
+  });
+
+  it('splits accepted answers at the bar and drops empty parts', () => {
+    expect(parseAcceptedAnswers('a | | b')).toEqual(['a', 'b']);
+    expect(parseAcceptedAnswers('')).toEqual([]);
+  });
+});
+
+describe('parseCardImport', () => {
+  it('reads the minimal columns, with header names in any case and order', () => {
+    const text = '\uFEFFBack;  FRONT ;Deck;notes\nAntwort;Frage;Biologie;ignored';
+    expect(parseCardImport(text)).toEqual({
+      records: [
+        { deck: 'Biologie', type: 'basic', front: 'Frage', back: 'Antwort', acceptedAnswers: [], caseSensitive: false },
+      ],
+      issues: [],
+    });
+  });
+
+  it('reads every optional column into the record, members in order', () => {
+    const text = [
+      'subject;subject area order;deck;deck description;deck order;type;front;back;accepted answers;case sensitive',
+      ' Natur ;2; Bio ; Zellen ;x;Typed-Recall; Hauptstadt? ; Paris ;Paname | | paris;YES',
+      ';;Chemie;;;;F;B;;',
+    ].join('\r\n');
+    const { records, issues } = parseCardImport(text);
+    expect(issues).toEqual([]);
+    expect(records).toEqual([
+      {
+        deck: 'Bio',
+        deckDescription: 'Zellen',
+        subjectArea: 'Natur',
+        subjectAreaOrder: 2,
+        deckOrder: null,
+        type: 'typed-recall',
+        front: 'Hauptstadt?',
+        back: 'Paris',
+        acceptedAnswers: ['Paname', 'paris'],
+        caseSensitive: true,
+      },
+      {
+        deck: 'Chemie',
+        deckDescription: '',
+        subjectArea: null,
+        subjectAreaOrder: null,
+        deckOrder: null,
+        type: 'basic',
+        front: 'F',
+        back: 'B',
+        acceptedAnswers: [],
+        caseSensitive: false,
+      },
+    ]);
+    expect(Object.keys(records[0])).toEqual([
+      'deck',
+      'deckDescription',
+      'subjectArea',
+      'subjectAreaOrder',
+      'deckOrder',
+      'type',
+      'front',
+      'back',
+      'acceptedAnswers',
+      'caseSensitive',
+    ]);
+  });
+
+  it('takes the first header cell that matches one of a column name', () => {
+    const { records } = parseCardImport('subject,subject_area,deck,front,back\nFirst,Second,D,F,B');
+    expect(records[0].subjectArea).toBe('First');
+  });
+
+  it('gives each bad row one issue, numbered without blank rows, and keeps going', () => {
+    const text = [
+      '',
+      'deck\tfront\tback\ttype',
+      ' \t\t',
+      '\tF\tB\t',
+      'D\t\t\t',
+      'D\tF\t \tcloze',
+      'D\tF\tB\tCLOZE',
+      'D\tF\tB\t',
+      'D\tF\tB\tmultiple-choice',
+    ].join('\n');
+    expect(parseCardImport(text).issues).toEqual([
+      { row: 2, code: 'missing-deck' },
+      { row: 3, code: 'missing-front' },
+      { row: 4, code: 'missing-back' },
+      { row: 5, code: 'unsupported-card-type', value: 'cloze' },
+      { row: 7, code: 'unsupported-card-type', value: 'multiple-choice' },
+    ]);
+    expect(parseCardImport(text).records).toHaveLength(1);
+  });
+
+  it.each([
+    ['only blank lines', '\n \r\n\t\t\n', 'empty-file'],
+    ['an empty file', '', 'empty-file'],
+    ['a byte-order mark alone', '\uFEFF', 'empty-file'],
+    ['no back column', 'deck;front\nA;B', 'missing-columns'],
+    ['a missing deck column', 'front,back\nA,B', 'missing-columns'],
+    ['an unclosed quote', 'deck;front;back\nA;"B;C', 'csv-unclosed-quote'],
+  ])('refuses %s', (_name, text, code) => {
+    expect(() => parseCardImport(text)).toThrow(expect.objectContaining({ name: 'ImportExportError', code }));
+  });
+
+  it('counts decks by trimmed, lower-cased name', () => {
+    const { records } = parseCardImport('deck;front;back\nBio;a;b\n bio ;c;d\nChemie;e;f');
+    expect(countDistinctDecks(records)).toBe(2);
+  });
+});

@@ -1,0 +1,124 @@
+import type { CardTransferRecord, ImportIssue, TransferCardType } from './cardTransfer';
+import { detectDelimiter, parseDelimitedRows } from './delimitedText';
+import { ImportExportError } from './importExportError';
+
+const COLUMN_NAMES = {
+  subjectArea: ['subject_area', 'subject area', 'subject'],
+  subjectAreaOrder: ['subject_area_order', 'subject area order'],
+  deck: ['deck'],
+  deckDescription: ['deck_description', 'deck description'],
+  deckOrder: ['deck_order', 'deck order'],
+  type: ['type'],
+  front: ['front'],
+  back: ['back'],
+  acceptedAnswers: ['accepted_answers', 'accepted answers'],
+  caseSensitive: ['case_sensitive', 'case sensitive'],
+} as const;
+
+type Column = keyof typeof COLUMN_NAMES;
+type ColumnIndexes = Record<Column, number>;
+
+const BYTE_ORDER_MARK = '\uFEFF';
+const DECIMAL_NUMBER = /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i;
+const HEXADECIMAL_NUMBER = /^0x[0-9a-f]+$/i;
+
+export function normalizeHeaderName(cell: string): string {
+  return cell.trim().toLowerCase();
+}
+
+/** The first header cell equal to any of the names, or -1. */
+export function findColumnIndex(headerCells: readonly string[], ...names: string[]): number {
+  return headerCells.findIndex((cell) => names.includes(cell));
+}
+
+export function parseAcceptedAnswers(cell: string): string[] {
+  return cell
+    .split('|')
+    .map((answer) => answer.trim())
+    .filter((answer) => answer !== '');
+}
+
+export function parseBooleanCell(cell: string): boolean {
+  return ['true', '1', 'yes'].includes(cell.trim().toLowerCase());
+}
+
+/** A whole number of at least 0, else null. */
+export function parseOrderCell(cell: string): number | null {
+  const text = cell.trim();
+  if (!DECIMAL_NUMBER.test(text) && !HEXADECIMAL_NUMBER.test(text)) return null;
+  const value = Number(text);
+  return Number.isInteger(value) && value >= 0 ? value + 0 : null;
+}
+
+function findColumns(header: readonly string[]): ColumnIndexes {
+  const cells = header.map(normalizeHeaderName);
+  const indexes = {} as ColumnIndexes;
+  for (const column of Object.keys(COLUMN_NAMES) as Column[]) {
+    indexes[column] = findColumnIndex(cells, ...COLUMN_NAMES[column]);
+  }
+  return indexes;
+}
+
+type RowCheck = { issue: Omit<ImportIssue, 'row'> } | { type: TransferCardType };
+
+function checkRow(deck: string, front: string, back: string, type: string): RowCheck {
+  if (deck === '') return { issue: { code: 'missing-deck' } };
+  if (front === '') return { issue: { code: 'missing-front' } };
+  if (back === '') return { issue: { code: 'missing-back' } };
+  if (type === '' || type === 'basic') return { type: 'basic' };
+  if (type === 'typed-recall') return { type: 'typed-recall' };
+  return { issue: { code: 'unsupported-card-type', value: type } };
+}
+
+type RowResult = { issue: ImportIssue } | { record: CardTransferRecord };
+
+function readRow(row: readonly string[], columns: ColumnIndexes, rowNumber: number): RowResult {
+  const cell = (column: Column) => (columns[column] === -1 ? '' : (row[columns[column]] ?? ''));
+  const has = (column: Column) => columns[column] !== -1;
+  const deck = cell('deck').trim();
+  const front = cell('front').trim();
+  const back = cell('back').trim();
+  const check = checkRow(deck, front, back, has('type') ? cell('type').trim().toLowerCase() : 'basic');
+  if ('issue' in check) return { issue: { row: rowNumber, ...check.issue } };
+
+  const subjectArea = cell('subjectArea').trim();
+  const record: CardTransferRecord = {
+    deck,
+    ...(has('deckDescription') && { deckDescription: cell('deckDescription').trim() }),
+    ...(has('subjectArea') && { subjectArea: subjectArea === '' ? null : subjectArea }),
+    ...(has('subjectAreaOrder') && { subjectAreaOrder: parseOrderCell(cell('subjectAreaOrder')) }),
+    ...(has('deckOrder') && { deckOrder: parseOrderCell(cell('deckOrder')) }),
+    type: check.type,
+    front,
+    back,
+    acceptedAnswers: parseAcceptedAnswers(cell('acceptedAnswers')),
+    caseSensitive: parseBooleanCell(cell('caseSensitive')),
+  };
+  return { record };
+}
+
+/** Every valid row as a record and every other row as one issue; only the file as a whole can fail. */
+export function parseCardImport(text: string): { records: CardTransferRecord[]; issues: ImportIssue[] } {
+  const content = text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
+  const rows = parseDelimitedRows(content, detectDelimiter(content));
+  if (rows.length === 0) throw new ImportExportError('empty-file');
+
+  const columns = findColumns(rows[0]);
+  if (columns.deck === -1 || columns.front === -1 || columns.back === -1) {
+    throw new ImportExportError('missing-columns');
+  }
+
+  const records: CardTransferRecord[] = [];
+  const issues: ImportIssue[] = [];
+  for (let index = 1; index < rows.length; index += 1) {
+    const result = readRow(rows[index], columns, index + 1);
+    if ('issue' in result) issues.push(result.issue);
+    else records.push(result.record);
+  }
+  return { records, issues };
+}
+
+/** Distinct deck names, compared trimmed and lower-cased without regard to locale. */
+export function countDistinctDecks(records: readonly CardTransferRecord[]): number {
+  return new Set(records.map((record) => record.deck.trim().toLowerCase())).size;
+}

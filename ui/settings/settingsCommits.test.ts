@@ -1,0 +1,34 @@
+import { describe, expect, it } from 'vitest';
+import { commitDailyGoal, DAILY_GOAL_STEP, retentionPercent, retentionToSave } from './settingsCommits';
+
+describe('daily goal commit', () => {
+  it.each([
+    ['0', 50, { shown: 1, save: 1 }],
+    ['600', 50, { shown: 500, save: 500 }],
+    ['12.7', 50, { shown: 12, save: 12 }],
+    ['', 50, { shown: 50, save: null }],
+    ['  30', 50, { shown: 30, save: 30 }],
+    ['-4', 50, { shown: 1, save: 1 }],
+    ['50', 50, { shown: 50, save: null }],
+    [String(498 + DAILY_GOAL_STEP), 498, { shown: 500, save: 500 }],
+    [String(3 - DAILY_GOAL_STEP), 3, { shown: 1, save: 1 }],
+    [String(500 + DAILY_GOAL_STEP), 500, { shown: 500, save: null }],
+  ])('%j with %i saved gives %j', (text, saved, expected) => {
+    expect(commitDailyGoal(text, saved)).toEqual(expected);
+  });
+});
+
+describe('retention slider', () => {
+  it.each([
+    [90, 0.9, null],
+    [95, 0.9, 0.95],
+    [85, 0.8512, 0.85],
+    [70, 0.71, 0.7],
+  ])('releasing at %i with %f saved saves %j', (percent, saved, expected) => {
+    expect(retentionToSave(percent, saved)).toBe(expected);
+  });
+
+  it('shows the stored retention as a rounded percent', () => {
+    expect([retentionPercent(0.9), retentionPercent(0.8512), retentionPercent(0.99)]).toEqual([90, 85, 99]);
+  });
+});

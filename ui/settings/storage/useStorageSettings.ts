@@ -1,0 +1,126 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { DataLocations } from '../../data/data-locations';
+import { useI18n } from '../../i18n';
+import { opener } from '../../platform';
+import {
+  changeStorageLocation,
+  loadStorageLocations,
+  restoreDefaultStorage,
+  type StorageChangeResult,
+  type StorageDialogTexts,
+} from './storageFlows';
+
+export type StorageAction = 'change' | 'restore';
+
+const COPIED_MARK_MS = 1500;
+
+function messageOf(error: unknown): string | null {
+  if (error instanceof Error && error.message !== '') return error.message;
+  if (typeof error === 'string' && error !== '') return error;
+  return null;
+}
+
+export function useStorageSettings() {
+  const { t } = useI18n();
+  const [locations, setLocations] = useState<DataLocations | null>(null);
+  const [copiedPath, setCopiedPath] = useState<string | null>(null);
+  const [openingPath, setOpeningPath] = useState<string | null>(null);
+  const [action, setAction] = useState<StorageAction | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  const texts = useMemo<StorageDialogTexts>(
+    () => ({
+      integrityFailed: t('settings.storageDialog.integrity'),
+      chooseTitle: t('settings.storageDialog.chooseTitle'),
+      changeTitle: t('settings.storageDialog.changeTitle'),
+      changeConfirm: (path) => t('settings.storageDialog.changeConfirm', { path }),
+      restoreTitle: t('settings.storageDialog.restoreTitle'),
+      restoreConfirm: t('settings.storageDialog.restoreConfirm'),
+    }),
+    [t],
+  );
+
+  const reloadLocations = useCallback(async () => {
+    setLocations(await loadStorageLocations());
+  }, []);
+
+  useEffect(() => {
+    reloadLocations().catch((failure: unknown) => console.error('[TAVORI Zirer] Storage locations could not be loaded:', failure));
+    return () => clearTimeout(copiedTimer.current);
+  }, [reloadLocations]);
+
+  const copyPath = useCallback(async (path: string) => {
+    try {
+      await navigator.clipboard.writeText(path);
+    } catch (failure) {
+      console.error('[TAVORI Zirer] Path could not be copied:', failure);
+      return;
+    }
+    setCopiedPath(path);
+    clearTimeout(copiedTimer.current);
+    copiedTimer.current = setTimeout(() => setCopiedPath(null), COPIED_MARK_MS);
+  }, []);
+
+  const showInExplorer = useCallback(
+    async (path: string) => {
+      setOpeningPath(path);
+      setError(null);
+      try {
+        await opener.revealItemInDir(path);
+      } catch (failure) {
+        console.error('[TAVORI Zirer] Path could not be shown in the file manager:', failure);
+        setError(t('settings.errors.openExplorer'));
+      } finally {
+        setOpeningPath(null);
+      }
+    },
+    [t],
+  );
+
+  const runFlow = useCallback(
+    async (kind: StorageAction, flow: () => Promise<StorageChangeResult>, logText: string, fallback: string) => {
+      setAction(kind);
+      setError(null);
+      try {
+        const result = await flow();
+        if (result.status === 'migrated') {
+          await reloadLocations();
+          window.location.reload();
+        }
+      } catch (failure) {
+        console.error(logText, failure);
+        setError(messageOf(failure) ?? fallback);
+      } finally {
+        setAction(null);
+      }
+    },
+    [reloadLocations],
+  );
+
+  const changeStorage = useCallback(
+    () =>
+      runFlow(
+        'change',
+        () => changeStorageLocation(texts),
+        '[TAVORI Zirer] Storage location could not be changed:',
+        t('settings.errors.changeStorage'),
+      ),
+    [runFlow, texts, t],
+  );
+
+  const restoreStorage = useCallback(
+    () =>
+      runFlow(
+        'restore',
+        () => restoreDefaultStorage(texts),
+        '[TAVORI Zirer] Default storage location could not be restored:',
+        t('settings.errors.restoreStorage'),
+      ),
+    [runFlow, texts, t],
+  );
+
+  return { locations, copiedPath, openingPath, action, error, copyPath, showInExplorer, changeStorage, restoreStorage };
+}
+
+export type StorageSettingsState = ReturnType<typeof useStorageSettings>;
