@@ -1,6 +1,7 @@
-// Times a backup export of a generated collection (2,000 notes, 10,000 cards, 100,000 reviews,
-// 200 images of 1 MiB random bytes) against `zip -6 -r -q` of the same files (the two documents
-// and the images) in the same run, and measures the peak memory of the export beyond the documents.
+// Times a backup export of the generated collection (bench/support/collection.h: 2,000 notes,
+// 10,000 cards, 100,000 reviews, 200 images of 1 MiB random bytes) against `zip -6 -r -q` of the
+// same files (the two documents and the images) in the same run, and measures the peak memory of
+// the export beyond the documents.
 // Every measured run is a fresh child process (this program started again in a child mode), so its
 // peak resident size is its own. Exit code 1 when a target is missed.
 
@@ -12,9 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,10 @@
 #include "backup/backup_records.h"
 #include "backup/backup_snapshot_reads.h"
 #include "backup/write_backup_snapshot.h"
+#include "collection.h"
 #include "common/command_error.h"
 #include "database/open_database_connection.h"
 #include "database/sqlite.h"
-#include "support/schema_fixture.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -36,12 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDecks = 20;
-constexpr int kNotes = 2'000;
-constexpr int kCardsPerNote = 5;
-constexpr int kReviewsPerCard = 10;
-constexpr int kImages = 200;
-constexpr std::size_t kImageSize = 1024 * 1024;
 constexpr int kRuns = 3;
 constexpr double kTargetRatio = 1.3;
 constexpr double kTargetExtraMiB = 64.0;
@@ -56,85 +49,6 @@ struct Layout {
   fs::path export_target() const { return root / "out" / "export.tavori"; }
   fs::path zip_target() const { return root / "out" / "baseline.zip"; }
 };
-
-std::string padded(const char* prefix, int index) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%s%08d", prefix, index);
-  return buffer;
-}
-
-std::string timestamp(int index) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "2026-%02d-%02dT%02d:%02d:%02d.000Z", 1 + index % 12, 1 + index % 28,
-                index % 24, index % 60, (index / 60) % 60);
-  return buffer;
-}
-
-void generate_collection(const Layout& layout) {
-  fs::create_directories(layout.media());
-  fs::create_directories(layout.covers());
-  tz::testing::create_database(layout.database());
-  tz::db::Connection connection(layout.database().string(), SQLITE_OPEN_READWRITE);
-  connection.apply_standard_settings();
-  connection.exec("BEGIN");
-  auto deck = connection.prepare("INSERT INTO decks (id, name, description, created_at) VALUES (?1, ?2, '', ?3)");
-  for (int d = 0; d < kDecks; ++d) {
-    deck.bind(1, padded("deck-", d)).bind(2, "Deck " + std::to_string(d)).bind(3, timestamp(d)).run();
-    deck.reset();
-  }
-  auto note = connection.prepare(
-      "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES (?1, ?2, 'cloze', ?3, ?4, ?4)");
-  auto card = connection.prepare(
-      "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state, next_review_at, last_review_at, note_id, "
-      "template_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?5, ?5, ?7, ?8)");
-  auto review = connection.prepare(
-      "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) "
-      "VALUES (?1, ?2, ?3, ?4, ?4, 1, 2, ?5)");
-  const std::string fsrs =
-      R"({"due":"2026-12-20T08:00:00.000Z","stability":12.345678,"difficulty":5.4321,"elapsed_days":3,"scheduled_days":7,"reps":4,"lapses":0,"state":2,"last_review":"2026-12-13T08:00:00.000Z"})";
-  const std::string log =
-      R"({"rating":3,"state":2,"due":"2026-12-20T08:00:00.000Z","stability":12.345678,"difficulty":5.4321,"elapsed_days":3,"last_elapsed_days":2,"scheduled_days":7,"review":"2026-12-13T08:00:00.000Z"})";
-  int card_index = 0;
-  int review_index = 0;
-  for (int n = 0; n < kNotes; ++n) {
-    const std::string note_id = padded("note-", n);
-    const std::string deck_id = padded("deck-", n % kDecks);
-    note.bind(1, note_id).bind(2, deck_id)
-        .bind(3, R"({"text":"Die {{c1::Mitochondrien}} sind die {{c2::Kraftwerke}} der {{c3::Zelle}}.","extra":"Biologie, Kapitel )" +
-                     std::to_string(n) + R"("})")
-        .bind(4, timestamp(n))
-        .run();
-    note.reset();
-    for (int c = 0; c < kCardsPerNote; ++c, ++card_index) {
-      const std::string card_id = padded("card-", card_index);
-      card.bind(1, card_id).bind(2, deck_id).bind(3, "Die [...] sind die Kraftwerke der Zelle. " + card_id)
-          .bind(4, "Mitochondrien").bind(5, timestamp(card_index)).bind(6, fsrs).bind(7, note_id)
-          .bind(8, "c" + std::to_string(c + 1)).run();
-      card.reset();
-      for (int r = 0; r < kReviewsPerCard; ++r, ++review_index) {
-        review.bind(1, padded("review-", review_index)).bind(2, card_id).bind(3, 1 + review_index % 4)
-            .bind(4, timestamp(review_index)).bind(5, log).run();
-        review.reset();
-      }
-    }
-  }
-  auto image = connection.prepare(
-      "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) "
-      "VALUES (?1, ?2, 'front', ?3, 'image/png', 'bild.png', 0)");
-  std::mt19937_64 random(12345);
-  std::string bytes(kImageSize, '\0');
-  for (int i = 0; i < kImages; ++i) {
-    for (std::size_t at = 0; at < bytes.size(); at += 8) {
-      std::uint64_t value = random();
-      std::memcpy(bytes.data() + at, &value, 8);
-    }
-    const std::string name = padded("image-", i) + ".png";
-    tz::testing::write_file(layout.media() / name, bytes);
-    image.bind(1, padded("media-", i)).bind(2, padded("card-", i * 37)).bind(3, "media/" + name).run();
-    image.reset();
-  }
-  connection.exec("COMMIT");
-}
 
 // Child mode "documents": what the export holds in memory as documents (the records and the two
 // texts), written out as the zip baseline's input.
@@ -202,9 +116,10 @@ double median(std::vector<double> values) {
 int drive() {
   tz::testing::TempDir dir;
   Layout layout{dir.path()};
-  std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", kNotes, kNotes * kCardsPerNote,
-              kNotes * kCardsPerNote * kReviewsPerCard, kImages);
-  generate_collection(layout);
+  const tz::bench::CollectionSize size;
+  std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", size.notes,
+              size.notes * size.cards_per_note, size.notes * size.cards_per_note * size.reviews_per_card, size.images);
+  tz::bench::generate_collection(layout.database(), layout.media(), layout.covers(), size);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string root = layout.root.string();
 

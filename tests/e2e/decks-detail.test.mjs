@@ -2,7 +2,7 @@
 // a study session opened and left, items deleted one by one and as a selection, and a first card created.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
 
 let browser;
 
@@ -13,17 +13,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function sql(page, query, values = []) {
-  await addPlatformToPage(page);
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
-    },
-    { query, values },
-  );
-}
 
 async function seedCards(page, deckId) {
   const note = (id, type, content, at) =>

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
 
 let browser;
 
@@ -21,17 +21,6 @@ const PIXEL_PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNg+M9QDwADgQF/e4f2WQAAAABJRU5ErkJggg==',
   'base64',
 );
-
-async function sql(page, query, values = []) {
-  await addPlatformToPage(page);
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
-    },
-    { query, values },
-  );
-}
 
 async function openDecks(page) {
   await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();

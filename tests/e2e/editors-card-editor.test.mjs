@@ -5,7 +5,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { solidPng } from './editors-png.mjs';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
 
 let browser;
 
@@ -16,17 +16,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function sql(page, query, values = []) {
-  await addPlatformToPage(page);
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
-    },
-    { query, values },
-  );
-}
 
 const mediaFiles = (host) => {
   const folder = join(host.appData, 'media');

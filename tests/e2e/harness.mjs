@@ -94,6 +94,19 @@ export async function addPlatformToPage(page) {
   await page.addScriptTag({ path: await platformBundle() });
 }
 
+// Runs one statement on the page's database through the platform layer: the rows of a SELECT,
+// else the execute result.
+export async function sql(page, query, values = []) {
+  await addPlatformToPage(page);
+  return page.evaluate(
+    async ({ query, values }) => {
+      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
+      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
+    },
+    { query, values },
+  );
+}
+
 let bundlePath;
 async function platformBundle() {
   if (bundlePath) return bundlePath;

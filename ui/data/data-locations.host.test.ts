@@ -1,10 +1,10 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getDatabaseConnectionString, resolveDataLocations } from './data-locations';
 import { MISSING_ROOT_WARNING, UNREACHABLE_ROOT_WARNING } from './data-root-decision';
 import { DATA_ROOT_KEY, loadStorageBootstrap } from './storage-bootstrap';
-import { findTestHost, routePageTo, startTestHost, type TestHost } from './testing/test-host';
+import { findTestHost, useTestHostLifecycle } from './testing/test-host';
 
 const executable = findTestHost();
 
@@ -19,21 +19,10 @@ async function storedDataRoot(): Promise<unknown> {
 }
 
 describe.skipIf(executable === null)('data locations on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
-
-  beforeAll(async () => {
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-  });
+  const host = useTestHostLifecycle(executable!);
 
   beforeEach(() => {
     vi.restoreAllMocks();
-  });
-
-  afterAll(async () => {
-    restore();
-    await host.stop();
   });
 
   // Each case names the saved value and whether the database file lies under it.
@@ -43,11 +32,11 @@ describe.skipIf(executable === null)('data locations on the real host', () => {
     { name: 'a number', root: () => 42, warning: null, kept: true },
     { name: 'a root without its database file', root: () => mkRoot('empty'), warning: MISSING_ROOT_WARNING, kept: false },
     // Outside every granted folder, so the existence check itself fails.
-    { name: 'an unreachable root', root: () => join(host.home, 'elsewhere'), warning: UNREACHABLE_ROOT_WARNING, kept: true },
+    { name: 'an unreachable root', root: () => join(host().home, 'elsewhere'), warning: UNREACHABLE_ROOT_WARNING, kept: true },
   ];
 
   function mkRoot(name: string, withDatabase = false): string {
-    const root = join(host.cacheDir, name);
+    const root = join(host().cacheDir, name);
     mkdirSync(root, { recursive: true });
     if (withDatabase) writeFileSync(join(root, 'tavori-learn.db'), '');
     return root;
@@ -62,9 +51,9 @@ describe.skipIf(executable === null)('data locations on the real host', () => {
     expect(await resolveDataLocations()).toEqual({
       mode: 'default',
       rootPath: null,
-      databasePath: join(host.configDir, 'tavori-learn.db'),
-      cardMediaPath: join(host.localDataDir, 'media'),
-      deckCoverPath: join(host.localDataDir, 'deck-covers'),
+      databasePath: join(host().configDir, 'tavori-learn.db'),
+      cardMediaPath: join(host().localDataDir, 'media'),
+      deckCoverPath: join(host().localDataDir, 'deck-covers'),
     });
     expect(warn.mock.calls.map((call) => call[0])).toEqual(warning === null ? [] : [warning]);
     expect(await storedDataRoot()).toEqual(kept ? value : undefined);

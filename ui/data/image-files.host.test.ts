@@ -1,11 +1,11 @@
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { addCardMedia, deleteCardMedia, listCardMedia, listDeckCardMedia } from './card-media';
-import { closeDatabase, getDatabase } from './database';
+import { getDatabase } from './database';
 import { MAX_IMAGE_BYTES, readImageFile, removeImageFile, storeImageFile } from './image-files';
 import { writeSavedDataRoot } from './storage-bootstrap';
-import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from './testing/test-host';
+import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/test-host';
 
 const executable = findTestHost();
 
@@ -18,26 +18,13 @@ function filesIn(folder: string): string[] {
 }
 
 describe.skipIf(executable === null)('image files and card media on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
-
-  beforeAll(async () => {
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-  });
+  const host = useTestHostLifecycle(executable!);
 
   beforeEach(async () => {
     vi.restoreAllMocks();
-    await closeDatabase().catch(() => undefined);
     await writeSavedDataRoot(null);
-    clearPageData(host);
+    await resetPageData(host());
     document.documentElement.lang = 'en';
-  });
-
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
   });
 
   it.each([
@@ -50,7 +37,7 @@ describe.skipIf(executable === null)('image files and card media on the real hos
   ])('refuses in %s with its message and writes nothing', async (language, file, message) => {
     document.documentElement.lang = language;
     await expect(storeImageFile(file, 'media')).rejects.toThrow(message);
-    expect(filesIn(join(host.localDataDir, 'media'))).toEqual([]);
+    expect(filesIn(join(host().localDataDir, 'media'))).toEqual([]);
   });
 
   it('stores under a fresh name in the local data folder and reads and removes it again', async () => {
@@ -59,15 +46,15 @@ describe.skipIf(executable === null)('image files and card media on the real hos
 
     expect(png).toEqual({ relativePath: expect.stringMatching(/^media\/[0-9a-f-]{36}\.png$/), mimeType: 'image/png', originalName: 'limit.png' });
     expect(jpeg.relativePath).toMatch(/^deck-covers\/[0-9a-f-]{36}\.jpg$/);
-    expect(readFileSync(join(host.localDataDir, png.relativePath)).length).toBe(MAX_IMAGE_BYTES);
+    expect(readFileSync(join(host().localDataDir, png.relativePath)).length).toBe(MAX_IMAGE_BYTES);
     expect([...(await readImageFile(jpeg.relativePath))]).toEqual([1, 1, 1]);
 
     await removeImageFile(jpeg.relativePath);
-    expect(existsSync(join(host.localDataDir, jpeg.relativePath))).toBe(false);
+    expect(existsSync(join(host().localDataDir, jpeg.relativePath))).toBe(false);
   });
 
   it('stores under the custom root with a forward-slash relative path', async () => {
-    const root = join(host.cacheDir, 'custom-root');
+    const root = join(host().cacheDir, 'custom-root');
     mkdirSync(root, { recursive: true });
     writeFileSync(join(root, 'tavori-learn.db'), '');
     await writeSavedDataRoot(root);
@@ -80,8 +67,8 @@ describe.skipIf(executable === null)('image files and card media on the real hos
 
   it('only logs when a file to remove is missing or its path leaves the image folders', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    mkdirSync(host.configDir, { recursive: true });
-    writeFileSync(join(host.configDir, 'keep.txt'), 'x');
+    mkdirSync(host().configDir, { recursive: true });
+    writeFileSync(join(host().configDir, 'keep.txt'), 'x');
 
     await expect(removeImageFile('media/none.png')).resolves.toBeUndefined();
     await expect(removeImageFile('../../config/app.tavori.zirer/keep.txt')).resolves.toBeUndefined();
@@ -91,7 +78,7 @@ describe.skipIf(executable === null)('image files and card media on the real hos
       ['[TAVORI Zirer] Image file could not be removed:', 'media/none.png'],
       ['[TAVORI Zirer] Image file could not be removed:', '../../config/app.tavori.zirer/keep.txt'],
     ]);
-    expect(existsSync(join(host.configDir, 'keep.txt'))).toBe(true);
+    expect(existsSync(join(host().configDir, 'keep.txt'))).toBe(true);
   });
 
   async function insertCard(deckId: string, cardId: string): Promise<void> {
@@ -138,7 +125,7 @@ describe.skipIf(executable === null)('image files and card media on the real hos
     ]);
 
     await deleteCardMedia(front[2]);
-    expect(existsSync(join(host.localDataDir, front[2].relativePath))).toBe(false);
+    expect(existsSync(join(host().localDataDir, front[2].relativePath))).toBe(false);
     const again = await addCardMedia('card-1', 'front', imageFile('g.png', 'image/png', 2));
     expect(again.sortOrder).toBe(2);
   });
@@ -146,6 +133,6 @@ describe.skipIf(executable === null)('image files and card media on the real hos
   it('removes the stored file again when its row is refused', async () => {
     await insertCard('deck-1', 'card-1');
     await expect(addCardMedia('card-1', 'middle' as never, imageFile('a.png', 'image/png', 2))).rejects.toMatch(/CHECK/);
-    expect(filesIn(join(host.localDataDir, 'media'))).toEqual([]);
+    expect(filesIn(join(host().localDataDir, 'media'))).toEqual([]);
   });
 });

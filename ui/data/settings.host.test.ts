@@ -1,28 +1,15 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { closeDatabase, getDatabase } from './database';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { getDatabase } from './database';
 import { getCachedSettings, loadSettings, saveSettings, SETTINGS_CHANGED_EVENT, type AppSettings } from './settings';
-import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from './testing/test-host';
+import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/test-host';
 
 const executable = findTestHost();
 
 describe.skipIf(executable === null)('settings record on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
-
-  beforeAll(async () => {
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-  });
+  const host = useTestHostLifecycle(executable!);
 
   beforeEach(async () => {
-    await closeDatabase().catch(() => undefined);
-    clearPageData(host);
-  });
-
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
+    await resetPageData(host());
   });
 
   function heardSettings(): AppSettings[] {

@@ -1,10 +1,10 @@
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { CONTENT_CHANGED_EVENT } from '../data/content-changed';
-import { closeDatabase, getDatabase } from '../data/database';
+import { getDatabase } from '../data/database';
 import { writeSavedDataRoot } from '../data/storage-bootstrap';
-import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from '../data/testing/test-host';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/test-host';
 import {
   createDeck,
   createSubjectArea,
@@ -56,29 +56,16 @@ async function insertArea(id: string, name: string, sortOrder = 0, createdAt = '
 const placement = (decks: Deck[]) => decks.map((deck) => `${deck.name}:${deck.subjectAreaId ?? '-'}:${deck.sortOrder}`);
 
 describe.skipIf(executable === null)('decks and subject areas on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
+  const host = useTestHostLifecycle(executable!);
   const covers = () => {
-    const folder = join(host.localDataDir, 'deck-covers');
+    const folder = join(host().localDataDir, 'deck-covers');
     return existsSync(folder) ? readdirSync(folder) : [];
   };
 
-  beforeAll(async () => {
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-  });
-
   beforeEach(async () => {
     vi.restoreAllMocks();
-    await closeDatabase().catch(() => undefined);
     await writeSavedDataRoot(null);
-    clearPageData(host);
-  });
-
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
+    await resetPageData(host());
   });
 
   it('numbers new decks per group from 0 and moves an edited deck to the end of its new area', async () => {
@@ -204,7 +191,7 @@ describe.skipIf(executable === null)('decks and subject areas on the real host',
     for (const table of ['decks', 'card_notes', 'cards', 'reviews', 'card_media', 'note_media', 'subject_areas']) {
       expect([table, await count(table)]).toEqual([table, 1]);
     }
-    expect(existsSync(join(host.localDataDir, coverPath!))).toBe(false);
+    expect(existsSync(join(host().localDataDir, coverPath!))).toBe(false);
 
     await deleteDeck('stays');
     expect(await count('subject_areas')).toBe(0);

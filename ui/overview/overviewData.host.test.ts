@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { closeDatabase, getDatabase } from '../data/database';
-import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from '../data/testing/test-host';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { getDatabase } from '../data/database';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
@@ -39,26 +39,14 @@ async function seedDecks(): Promise<void> {
 }
 
 describe.skipIf(executable === null)('overview and right panel data on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
-  const originalTimeZone = process.env.TZ;
+  const host = useTestHostLifecycle(executable!, { timeZone: 'Europe/Berlin' });
 
-  beforeAll(async () => {
-    process.env.TZ = 'Europe/Berlin';
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-    clearPageData(host);
+  beforeAll(() => {
+    clearPageData(host());
   });
 
   beforeEach(async () => {
     await clearStudyData();
-  });
-
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
-    process.env.TZ = originalTimeZone;
   });
 
   it('reads an empty collection as zeros with the default goal', async () => {

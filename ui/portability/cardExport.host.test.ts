@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { closeDatabase, getDatabase } from '../data/database';
-import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from '../data/testing/test-host';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { getDatabase } from '../data/database';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/test-host';
 import { loadCardExportRecords } from './cardExport';
 
 const executable = findTestHost();
@@ -27,25 +27,12 @@ const SEED = [
 ];
 
 describe.skipIf(executable === null)('card export records on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
-
-  beforeAll(async () => {
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-  });
+  const host = useTestHostLifecycle(executable!);
 
   beforeEach(async () => {
-    await closeDatabase().catch(() => undefined);
-    clearPageData(host);
+    await resetPageData(host());
     const database = await getDatabase();
     for (const statement of SEED) await database.execute(statement);
-  });
-
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
   });
 
   it('lists grouped decks first by area and deck order, skips reverse cards and exports cards without a note as basic', async () => {

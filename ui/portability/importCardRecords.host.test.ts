@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { CONTENT_CHANGED_EVENT } from '../data/content-changed';
-import { closeDatabase, getDatabase } from '../data/database';
-import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from '../data/testing/test-host';
+import { getDatabase } from '../data/database';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/test-host';
 import { parseCardImport } from './cardImportParser';
 import type { CardImportDocument, CardTransferRecord } from './cardTransfer';
 import { importCardRecords, runCardImport } from './importCardRecords';
@@ -39,23 +39,10 @@ const EXISTING = [
 ];
 
 describe.skipIf(executable === null)('card import on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
-
-  beforeAll(async () => {
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-  });
+  const host = useTestHostLifecycle(executable!);
 
   beforeEach(async () => {
-    await closeDatabase().catch(() => undefined);
-    clearPageData(host);
-  });
-
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
+    await resetPageData(host());
   });
 
   it('reuses decks and areas by name, numbers new ones after the existing ones and creates one note per row', async () => {

@@ -1,6 +1,5 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { closeDatabase } from '../data/database';
-import { clearPageData, findTestHost, routePageTo, startTestHost, type TestHost } from '../data/testing/test-host';
+import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
 import { clearStudyData, insertCard, insertDeck, insertReview } from '../overview/testing/seedStudyData';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';
@@ -79,26 +78,14 @@ async function seedCollection(): Promise<void> {
 }
 
 describe.skipIf(executable === null)('statistics data on the real host', () => {
-  let host: TestHost;
-  let restore: () => void;
-  const originalTimeZone = process.env.TZ;
+  const host = useTestHostLifecycle(executable!, { timeZone: 'Europe/Berlin' });
 
-  beforeAll(async () => {
-    process.env.TZ = 'Europe/Berlin';
-    host = await startTestHost(executable!);
-    restore = routePageTo(host);
-    clearPageData(host);
+  beforeAll(() => {
+    clearPageData(host());
   });
 
   beforeEach(async () => {
     await clearStudyData();
-  });
-
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
-    process.env.TZ = originalTimeZone;
   });
 
   it('totals the collection, its ratings and streaks, and every deck by reviews then name', async () => {

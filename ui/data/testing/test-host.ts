@@ -6,6 +6,8 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll } from 'vitest';
+import { closeDatabase } from '../database';
 
 const APP_IDENTIFIER = 'app.tavori.zirer';
 const REPOSITORY_ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../../..');
@@ -102,4 +104,46 @@ export function clearPageData(host: TestHost): void {
       }
     }
   }
+}
+
+// Closes the page's shared connection first, so the next test opens a new database file.
+export async function resetPageData(host: TestHost): Promise<void> {
+  await closeDatabase().catch(() => undefined);
+  clearPageData(host);
+}
+
+export interface TestHostLifecycleOptions {
+  // Set for this process before the host starts, so the page and the host (which inherits it) agree
+  // on local days; put back after the host stops.
+  timeZone?: string;
+}
+
+/**
+ * Registers the hooks of the enclosing describe block: one host for all its tests with the page routed to
+ * it, and the shared connection closed before the host stops. The accessor works once the tests run.
+ */
+export function useTestHostLifecycle(executable: string, options: TestHostLifecycleOptions = {}): () => TestHost {
+  let host: TestHost | undefined;
+  let restore = () => {};
+  const originalTimeZone = process.env.TZ;
+
+  beforeAll(async () => {
+    if (options.timeZone !== undefined) process.env.TZ = options.timeZone;
+    host = await startTestHost(executable);
+    restore = routePageTo(host);
+  });
+
+  afterAll(async () => {
+    await closeDatabase().catch(() => undefined);
+    restore();
+    await host?.stop();
+    if (options.timeZone === undefined) return;
+    if (originalTimeZone === undefined) delete process.env.TZ;
+    else process.env.TZ = originalTimeZone;
+  });
+
+  return () => {
+    if (host === undefined) throw new Error('the test host is not running yet');
+    return host;
+  };
 }

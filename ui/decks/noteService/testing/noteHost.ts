@@ -2,10 +2,10 @@
 // note tests judge the stored rows by.
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, beforeEach, vi } from 'vitest';
-import { closeDatabase, getDatabase } from '../../../data/database';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { getDatabase } from '../../../data/database';
 import { writeSavedDataRoot } from '../../../data/storage-bootstrap';
-import { clearPageData, routePageTo, startTestHost, type TestHost } from '../../../data/testing/test-host';
+import { resetPageData, useTestHostLifecycle } from '../../../data/testing/test-host';
 
 export const DECK = 'deck-1';
 export const CREATED_AT = '2025-01-01T10:00:00.000Z';
@@ -46,21 +46,14 @@ export interface NoteMediaRow {
 
 /** Registers the hooks of the enclosing describe block; the folder reads work once the host runs. */
 export function useNoteHost(executable: string): { mediaFiles: () => string[] } {
-  let host: TestHost;
-  let restore: () => void;
-
-  beforeAll(async () => {
-    host = await startTestHost(executable);
-    restore = routePageTo(host);
-  });
+  const host = useTestHostLifecycle(executable);
 
   // Only Date is faked, so time stamps are known while requests run as usual.
   beforeEach(async () => {
     vi.restoreAllMocks();
     vi.useFakeTimers({ toFake: ['Date'] });
-    await closeDatabase().catch(() => undefined);
     await writeSavedDataRoot(null);
-    clearPageData(host);
+    await resetPageData(host());
     await (await getDatabase()).execute('INSERT INTO decks (id, name, created_at) VALUES ($1, $1, $2)', [DECK, CREATED_AT]);
   });
 
@@ -68,15 +61,9 @@ export function useNoteHost(executable: string): { mediaFiles: () => string[] } 
     vi.useRealTimers();
   });
 
-  afterAll(async () => {
-    await closeDatabase().catch(() => undefined);
-    restore();
-    await host.stop();
-  });
-
   return {
     mediaFiles: () => {
-      const folder = join(host.localDataDir, 'media');
+      const folder = join(host().localDataDir, 'media');
       return existsSync(folder) ? readdirSync(folder).sort() : [];
     },
   };
