@@ -1,10 +1,10 @@
 import { BrainCircuit } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { SETTINGS_LIMITS } from '../data/settings';
 import { useI18n } from '../i18n';
 import { retentionPercent, retentionToSave } from './settingsCommits';
 import { SettingsBadge, SettingsCard } from './SettingsCard';
-import { ignoreFailure, type SettingsSectionProps } from './sectionProps';
+import type { SettingsSectionProps } from './sectionProps';
 
 const MIN_PERCENT = retentionPercent(SETTINGS_LIMITS.requestRetention.min);
 const MAX_PERCENT = retentionPercent(SETTINGS_LIMITS.requestRetention.max);
@@ -13,12 +13,23 @@ export function AlgorithmSettingsSection({ settings, updateSettings }: SettingsS
   const { t } = useI18n();
   const saved = settings.requestRetention;
   const [percent, setPercent] = useState(retentionPercent(saved));
+  // The newest value sent and not yet stored. Answers to earlier saves arrive while the slider has
+  // moved on; taking them over would throw away the steps made since.
+  const pending = useRef<number | null>(null);
 
-  useEffect(() => setPercent(retentionPercent(saved)), [saved]);
+  useEffect(() => {
+    if (pending.current !== null && pending.current !== saved) return;
+    pending.current = null;
+    setPercent(retentionPercent(saved));
+  }, [saved]);
 
   const commit = () => {
     const next = retentionToSave(percent, saved);
-    if (next !== null) ignoreFailure(updateSettings({ ...settings, requestRetention: next }));
+    if (next === null) return;
+    pending.current = next;
+    updateSettings({ ...settings, requestRetention: next }).catch(() => {
+      if (pending.current === next) pending.current = null;
+    });
   };
 
   return (
