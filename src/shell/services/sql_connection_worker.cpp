@@ -9,11 +9,6 @@
 namespace tz::shell {
 namespace {
 
-struct StatementGuard {
-  sqlite3_stmt* stmt;
-  ~StatementGuard() { sqlite3_finalize(stmt); }
-};
-
 int refuse_attach(void*, int action, const char*, const char*, const char*, const char*) {
   return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
 }
