@@ -1,4 +1,5 @@
-// Runs every browser journey (tests/e2e/*.test.mjs) with Node's test runner.
+// Runs every browser journey (tests/e2e/*.test.mjs) with Node's test runner, one file at a time so
+// timing-sensitive journeys never compete for the processor.
 import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -17,5 +18,5 @@ if (files.length === 0) {
   console.error('no browser journeys found');
   process.exit(1);
 }
-const result = spawnSync(process.execPath, ['--test', '--test-concurrency=2', ...files], { stdio: 'inherit' });
+const result = spawnSync(process.execPath, ['--test', '--test-concurrency=1', ...files], { stdio: 'inherit' });
 process.exit(result.status ?? 1);
