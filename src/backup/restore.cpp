@@ -1,10 +1,14 @@
 #include "backup/restore.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <exception>
 #include <optional>
 
 #include "backup/backup_validation.h"
 #include "backup/restore_database.h"
+#include "backup/restore_journal.h"
 #include "backup/write_backup_snapshot.h"
 #include "common/command_error.h"
 #include "database/open_database_connection.h"
@@ -60,15 +64,27 @@ class StagingCleanup {
   const StagedRestore& staged_;
 };
 
-// The failure message of a step after which the live folders were rebuilt.
-std::string with_file_rollback(const StagedRestore& staged, std::string message) {
+// The failure message of a step after which the live folders were rebuilt. When the rebuild
+// fails, the journal stays and the next open of the database puts the set-aside folders back.
+std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal& journal, std::string message) {
   try {
     rollback_restored_files(staged);
+    abandon_restore_journal(journal);
   } catch (const std::exception& error) {
     message += kFileRollbackFailed;
     message += error.what();
   }
   return message;
+}
+
+// The new images must be on disk before the rows that name them can be.
+void sync_live_folders(const StagedRestore& staged) {
+  for (const fs::path& folder : {staged.live_media, staged.live_covers}) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::syncfs(fd);
+    ::close(fd);
+  }
 }
 
 void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& backup, const StagedRestore& staged,
@@ -77,6 +93,8 @@ void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& 
   // The whole collection is written in one transaction; a page cache of up to 256 MiB keeps SQLite
   // from spilling dirty pages into the write-ahead log before the commit.
   connection.exec("PRAGMA cache_size = -262144");
+  // The commit is what decides whether an interrupted restore goes forward or back, so it must last.
+  connection.exec("PRAGMA synchronous = FULL");
   std::optional<db::Transaction> transaction;
   try {
     transaction.emplace(connection);
@@ -85,23 +103,29 @@ void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& 
   }
   restore_backup_rows(connection, backup.manifest, backup.data);  // a failure rolls back with the transaction
 
+  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media, staged.live_covers,
+                                                 staged.media_existed, staged.covers_existed);
   try {
     activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
   } catch (const std::exception& error) {
     transaction.reset();
-    throw CommandError(
-        with_file_rollback(staged, std::string("Restore-Dateien konnten nicht aktiviert werden: ") + error.what()));
+    throw CommandError(with_file_rollback(staged, journal,
+                                          std::string("Restore-Dateien konnten nicht aktiviert werden: ") + error.what()));
   }
 
+  sync_live_folders(staged);
   if (hooks.before_commit) hooks.before_commit(connection);
   try {
+    record_restore_commit(connection, journal);
     transaction->commit();
   } catch (const db::SqlError& error) {
     // A refused COMMIT can leave the transaction open; end it before the files are rebuilt.
     transaction.reset();
-    throw CommandError(
-        with_file_rollback(staged, std::string("Restore-Datenbank konnte nicht abgeschlossen werden: ") + error.what()));
+    throw CommandError(with_file_rollback(
+        staged, journal, std::string("Restore-Datenbank konnte nicht abgeschlossen werden: ") + error.what()));
   }
+  if (hooks.after_commit) hooks.after_commit();
+  complete_restore_journal(connection, journal);
 }
 
 }  // namespace
@@ -129,10 +153,13 @@ fs::path safety_backup_path(const std::string& database_path, std::string_view s
 }
 
 BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreHooks& hooks) {
+  // A restore interrupted earlier is settled first, so this one starts from rows and images that agree.
+  if (!request.database_path.empty()) finish_interrupted_restore(request.database_path);
   ValidatedBackup backup = validate(request.source_path);
   call(hooks.after_validation);
   fs::path safety_path = safety_backup_path(request.database_path, request.safety_exported_at);
   write_safety_backup(request, safety_path);
+  call(hooks.after_safety_backup);
 
   StagedRestore staged = stage(request, backup.data);
   StagingCleanup cleanup(staged);

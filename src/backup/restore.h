@@ -37,9 +37,11 @@ struct BackupRestoreResult {
 // The command never sets them.
 struct RestoreHooks {
   std::function<void()> after_validation;
+  std::function<void()> after_safety_backup;
   std::function<void()> after_staging;
   ActivationStepHook before_activation_step;
   std::function<void(db::Connection&)> before_commit;
+  std::function<void()> after_commit;
 };
 
 // Throws CommandError with the message for the page. After a failure past the safety backup, the

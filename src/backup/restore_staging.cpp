@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "backup/archive_reader.h"
+#include "backup/restore_journal.h"
 #include "common/command_error.h"
+#include "common/file_copy.h"
 
 namespace tz::backup {
 namespace fs = std::filesystem;
@@ -213,7 +215,7 @@ void copy_folder_recursive(const fs::path& source, const fs::path& target) {
     } else if (fs::is_regular_file(status)) {
       fs::create_directories(target_path.parent_path(), error);
       if (error) fail("Zielordner konnte nicht erstellt werden: ", error);
-      fs::copy_file(entry_path, target_path, fs::copy_options::overwrite_existing, error);
+      error = copy_file_contents(entry_path, target_path);
       if (error) fail("Datei konnte nicht kopiert werden (" + entry_path.string() + "): ", error);
     }
   }
@@ -265,24 +267,60 @@ void extract_archive_entry(const ZipReader& archive, std::string_view entry_name
   if (auto close_error = file.close()) fail("Restore-Datei konnte nicht geschrieben werden: ", close_error);
 }
 
+// The live folder set aside comes back as hard links (a copy where links fail), so that merging
+// into it never changes a file the set-aside folder still holds.
+void relink_folder(const fs::path& source, const fs::path& target) {
+  std::error_code error;
+  fs::create_directories(target, error);
+  if (error) fail("Ordner konnte nicht erstellt werden: ", error);
+  fs::directory_iterator entries(source, error);
+  if (error) fail("Ordner konnte nicht gelesen werden: ", error);
+  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+    const fs::path& entry_path = entries->path();
+    fs::path target_path = target / entry_path.filename();
+    fs::file_status status = entries->symlink_status(error);
+    if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
+    if (fs::is_directory(status)) {
+      relink_folder(entry_path, target_path);
+    } else if (::link(entry_path.c_str(), target_path.c_str()) != 0) {
+      if (fs::is_symlink(status)) {
+        fs::copy_symlink(entry_path, target_path, error);
+      } else {
+        error = copy_file_contents(entry_path, target_path);
+      }
+      if (error) fail("Datei konnte nicht kopiert werden (" + entry_path.string() + "): ", error);
+    }
+  }
+  if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
+}
+
+// Activation never deletes a live folder: it moves it aside (see restore_journal.h), so a restore
+// killed before its commit can still put the old images back.
 void activate_staged_files(const StagedRestore& staged, std::string_view scope, const ActivationStepHook& hook) {
   int step = 0;
   auto before_step = [&] {
     ++step;
     if (hook) hook(staged, step);
   };
+  auto merge = [](const fs::path& source, const fs::path& live) {
+    fs::path aside = set_aside_path(live);
+    set_aside_live_folder(live);
+    std::error_code error;
+    if (fs::is_directory(aside, error)) relink_folder(aside, live);
+    copy_folder_recursive(source, live);
+  };
   if (scope == kScopeDeck) {
     before_step();
-    copy_folder_recursive(staged.staged_media, staged.live_media);
+    merge(staged.staged_media, staged.live_media);
     before_step();
-    copy_folder_recursive(staged.staged_covers, staged.live_covers);
+    merge(staged.staged_covers, staged.live_covers);
     return;
   }
   if (scope == kScopeAll) {
     before_step();
-    remove_path(staged.live_media);
+    set_aside_live_folder(staged.live_media);
     before_step();
-    remove_path(staged.live_covers);
+    set_aside_live_folder(staged.live_covers);
     before_step();
     copy_folder_recursive(staged.staged_media, staged.live_media);
     before_step();

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "backup/restore_journal.h"
 #include "shell/assets/asset_server.h"
 #include "shell/services/dialog_service.h"
 #include "shell/services/fs_service.h"
@@ -32,7 +33,7 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
   router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener));
   router_.register_service("fs", std::make_unique<FsService>(executor_, context_.folders, scope_));
-  router_.register_service("sql", std::make_unique<SqlService>(context_.folders.config));
+  router_.register_service("sql", std::make_unique<SqlService>(context_.folders.config, scope_, backup::finish_interrupted_restore));
   router_.register_service("path", std::make_unique<PathService>(context_.folders));
 }
 

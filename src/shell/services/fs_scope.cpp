@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "common/command_error.h"
 #include "common/json.h"
 #include "shell/services/atomic_file.h"
 
@@ -15,6 +17,24 @@ fs::path resolve_real_path(const fs::path& path) {
   std::error_code error;
   fs::path real = fs::weakly_canonical(path, error);
   return error ? path.lexically_normal() : real;
+}
+
+fs::path resolve_write_target(const fs::path& path) {
+  constexpr int kMaxLinks = 40;
+  fs::path current = path.lexically_normal();
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    fs::path candidate = resolve_real_path(current.parent_path()) / current.filename();
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(candidate, error))) return candidate;
+    fs::path target = fs::read_symlink(candidate, error);
+    if (error) throw std::system_error(error);
+    current = (target.is_absolute() ? target : candidate.parent_path() / target).lexically_normal();
+  }
+  throw std::system_error(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+void refuse_nul(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw CommandError("forbidden path: the path contains a NUL character");
 }
 
 bool is_within(const fs::path& path, const fs::path& root) {

@@ -38,6 +38,12 @@ class FsScope {
 
 // The real location of a path: symlinks of the existing part resolved, the rest normalised.
 std::filesystem::path resolve_real_path(const std::filesystem::path& path);
+// Where a write to `path` lands: the parent folder resolved and a final link followed, also one
+// whose target does not exist yet (opening with O_CREAT would create that target). Throws
+// std::system_error (ELOOP) for a chain of links that does not end.
+std::filesystem::path resolve_write_target(const std::filesystem::path& path);
+// Refuses a path holding a NUL character, which the system would cut the path at.
+void refuse_nul(const std::string& path);
 // Whether `path` equals `root` or lies below it, comparing whole components.
 bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
 

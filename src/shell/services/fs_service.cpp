@@ -5,8 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "lib/argument_reader.h"
 
@@ -16,20 +15,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_whole_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CommandError("failed to open file at path: " + path.string() + " with error: " + std::strerror(errno));
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+[[noreturn]] void fail_at(const char* what, const fs::path& path, int error) {
+  throw CommandError(std::string("failed to ") + what + " file at path: " + path.string() + " with error: " + std::strerror(error));
 }
 
+// A descriptor closed when dropped.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Read through the system, not a stream: a folder opens fine and only its read fails, and that
+// failure must reach the page rather than an empty answer.
+std::string read_whole_file(const fs::path& path) {
+  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) fail_at("open", path, errno);
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail_at("read", path, errno);
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// `path` is already the resolved write target, so a link found there now is refused, not followed.
 void write_whole_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw CommandError("failed to open file at path: " + path.string() + " with error: " + std::strerror(errno));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw CommandError("failed to write file at path: " + path.string());
+  Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644)};
+  if (file.fd < 0) fail_at("open", path, errno);
+  while (!bytes.empty()) {
+    ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail_at("write", path, errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) fail_at("write", path, errno);
 }
 
 std::string error_text(const std::error_code& error) { return error.message(); }
@@ -45,9 +71,11 @@ void FsService::call(std::string_view operation, IpcRequest& request) {
   });
 }
 
-fs::path FsService::checked_path(const std::string& command, const Json& args) const {
+fs::path FsService::checked_path(const std::string& command, const Json& args, Access access) const {
   ArgumentReader reader(command, args);
-  fs::path path = reader.string("path");
+  std::string text = reader.string("path");
+  refuse_nul(text);
+  fs::path path = text;
   if (auto base = reader.optional_string("baseDir")) {
     auto folder = *base == "home" ? std::nullopt : folders_.resolve(*base);
     if (!folder) throw CommandError("unknown base directory " + *base);
@@ -55,6 +83,13 @@ fs::path FsService::checked_path(const std::string& command, const Json& args) c
   }
   if (!path.is_absolute()) throw CommandError("path must be absolute or come with a base directory: " + path.string());
   path = path.lexically_normal();
+  if (access == Access::write) {
+    try {
+      path = resolve_write_target(path);
+    } catch (const std::system_error& error) {
+      throw CommandError("forbidden path: " + path.string() + ": " + error.code().message());
+    }
+  }
   if (!scope_.allows(path)) throw CommandError("forbidden path: " + path.string() + " is outside the allowed scope");
   return path;
 }
@@ -68,7 +103,7 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     return fs::exists(path, error);
   }
   if (operation == "mkdir") {
-    fs::path path = checked_path(command, args);
+    fs::path path = checked_path(command, args, Access::write);
     bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
     bool ok = recursive ? (fs::create_directories(path, error), !error) : fs::create_directory(path, error);
     if (!ok || error) {
@@ -83,11 +118,11 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
   }
   if (operation == "read_text_file") return read_whole_file(checked_path(command, args));
   if (operation == "write_file") {
-    write_whole_file(checked_path(command, args), request.body);
+    write_whole_file(checked_path(command, args, Access::write), request.body);
     return nullptr;
   }
   if (operation == "write_text_file") {
-    fs::path path = checked_path(command, args);
+    fs::path path = checked_path(command, args, Access::write);
     write_whole_file(path, ArgumentReader(command, args).string("contents"));
     return nullptr;
   }

@@ -16,7 +16,9 @@ class FsService : public Service {
 
  private:
   Json run(std::string_view operation, IpcRequest& request);
-  std::filesystem::path checked_path(const std::string& command, const Json& args) const;
+  // Writes land where a final link points, so that target must lie inside the scope too.
+  enum class Access { read, write };
+  std::filesystem::path checked_path(const std::string& command, const Json& args, Access access = Access::read) const;
 
   Executor& executor_;
   const AppFolders& folders_;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <string_view>
 #include <stdexcept>
 
 #include "database/sqlite.h"
@@ -9,9 +10,61 @@
 namespace tz::shell {
 namespace {
 
-int refuse_attach(void*, int action, const char*, const char*, const char*, const char*) {
-  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+// Functions of the system SQLite that hand out or take native pointers, load code, or poke at
+// internal structures. The page needs none of them.
+constexpr std::string_view kRefusedFunctions[] = {"fts3_tokenizer", "load_extension", "rtreenode", "rtreedepth",
+                                                  "rtreecheck", "fts5", "sqlite_log"};
+
+// Pragmas the page may run; the ones that change a setting are allowed only as reads, except the
+// foreign-key switch the page turns on itself.
+constexpr std::string_view kQueryPragmas[] = {"integrity_check", "quick_check", "table_info", "table_xinfo",
+                                              "index_list", "index_info", "index_xinfo", "foreign_key_list",
+                                              "foreign_key_check"};
+constexpr std::string_view kReadOnlyPragmas[] = {"journal_mode", "user_version", "synchronous", "busy_timeout",
+                                                 "page_size", "page_count", "freelist_count", "data_version"};
+
+constexpr std::string_view kSwitchPragmas[] = {"foreign_keys"};
+
+// Views of raw database pages; writing through them bypasses every constraint.
+constexpr std::string_view kRefusedTables[] = {"sqlite_dbpage"};
+
+template <std::size_t N>
+bool listed(const std::string_view (&list)[N], const char* name) {
+  if (name == nullptr) return false;
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view entry : list) {
+    if (entry == lower) return true;
+  }
+  return false;
 }
+
+bool pragma_allowed(const char* name, const char* value) {
+  if (listed(kQueryPragmas, name)) return true;
+  if (listed(kSwitchPragmas, name)) return true;
+  return value == nullptr && listed(kReadOnlyPragmas, name);
+}
+
+// Everything the schema does not need that could reach other files, native memory or code.
+int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE: return SQLITE_DENY;
+    case SQLITE_FUNCTION: return listed(kRefusedFunctions, second) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA: return pragma_allowed(first, second) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE: return listed(kRefusedTables, first) ? SQLITE_DENY : SQLITE_OK;
+    default: return SQLITE_OK;
+  }
+}
+
+// Longest text or blob a value may have: far above any card, and low enough that a query
+// building one (zeroblob, randomblob, printf) cannot exhaust the host's memory.
+constexpr int kMaxValueLength = 32 * 1024 * 1024;
 
 [[noreturn]] void fail(sqlite3* db, int rc) { throw db::SqlError(sqlite3_errmsg(db), rc); }
 
@@ -81,6 +134,8 @@ void configure_page_connection(sqlite3* db) {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueLength);
   sqlite3_busy_timeout(db, 5000);
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
     char* error = nullptr;
@@ -90,7 +145,7 @@ void configure_page_connection(sqlite3* db) {
       throw db::SqlError(message, SQLITE_ERROR);
     }
   }
-  sqlite3_set_authorizer(db, refuse_attach, nullptr);
+  sqlite3_set_authorizer(db, authorize, nullptr);
 }
 
 void bind_sql_values(sqlite3_stmt* stmt, const Json& values) {
@@ -145,7 +200,8 @@ Json execute_statement(sqlite3* db, sqlite3_stmt* stmt) {
   return Json{{"rowsAffected", sqlite3_changes64(db)}, {"lastInsertId", sqlite3_last_insert_rowid(db)}};
 }
 
-SqlConnectionWorker::SqlConnectionWorker(std::string path) : path_(std::move(path)) {
+SqlConnectionWorker::SqlConnectionWorker(std::string path, BeforeOpen before_open)
+    : path_(std::move(path)), before_open_(std::move(before_open)) {
   thread_ = std::thread([this] { work(); });
 }
 
@@ -159,6 +215,13 @@ SqlConnectionWorker::~SqlConnectionWorker() {
 }
 
 void SqlConnectionWorker::open() {
+  try {
+    if (before_open_) before_open_(path_);
+  } catch (const std::exception& error) {
+    open_error_ = error.what();
+    failed_ = true;
+    return;
+  }
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   try {
     if (rc != SQLITE_OK) throw db::SqlError(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), rc);

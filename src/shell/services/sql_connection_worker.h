@@ -20,8 +20,11 @@ class SqlConnectionWorker {
  public:
   using Job = std::function<void(sqlite3*)>;
 
+  // Runs on the worker thread before the database is opened; what it throws fails the open.
+  using BeforeOpen = std::function<void(const std::string& path)>;
+
   // Opens (and creates) the database on the worker thread; the first job sees the open result.
-  explicit SqlConnectionWorker(std::string path);
+  explicit SqlConnectionWorker(std::string path, BeforeOpen before_open = {});
   ~SqlConnectionWorker();
 
   // Dropping the worker runs every job posted before, then closes the connection and joins.
@@ -35,6 +38,7 @@ class SqlConnectionWorker {
   void open();
 
   std::string path_;
+  BeforeOpen before_open_;
   sqlite3* db_ = nullptr;
   std::string open_error_;
   std::atomic<bool> failed_{false};

@@ -1,6 +1,7 @@
 #include "shell/services/sql_service.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "lib/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
@@ -17,7 +18,8 @@ struct StatementGuard {
 
 }  // namespace
 
-SqlService::SqlService(std::string config_folder) : config_folder_(std::move(config_folder)) {}
+SqlService::SqlService(std::string config_folder, const FsScope& scope, std::function<void(const std::string&)> before_open)
+    : config_folder_(std::move(config_folder)), scope_(scope), before_open_(std::move(before_open)) {}
 
 SqlService::~SqlService() = default;
 
@@ -25,9 +27,22 @@ std::string SqlService::resolve_path(const std::string& db) const {
   if (!std::string_view(db).starts_with(kScheme)) throw CommandError("unsupported database " + db + ": expected sqlite:<path>");
   std::filesystem::path path = db.substr(kScheme.size());
   if (path.empty()) throw CommandError("the database path is empty");
-  if (path.is_absolute()) return path.string();
-  std::filesystem::create_directories(config_folder_);
-  return (std::filesystem::path(config_folder_) / path).string();
+  refuse_nul(path.string());
+  bool relative = path.is_relative();
+  if (relative) path = std::filesystem::path(config_folder_) / path;
+  // Checked before anything is created: SQLite would create the file, through a link too.
+  std::filesystem::path target;
+  try {
+    target = resolve_write_target(path.lexically_normal());
+  } catch (const std::system_error& error) {
+    throw CommandError("forbidden database " + db + ": " + error.code().message());
+  }
+  if (!scope_.allows(target)) {
+    throw CommandError("forbidden database " + db + ": " + path.lexically_normal().string() +
+                       " lies outside the folders the app may use");
+  }
+  if (relative) std::filesystem::create_directories(config_folder_);
+  return target.string();
 }
 
 void SqlService::call(std::string_view operation, IpcRequest& request) {
@@ -48,7 +63,7 @@ void SqlService::load(IpcRequest& request) {
     auto& slot = connections_[db];
     if (!slot || slot->failed()) {
       failed = std::move(slot);
-      slot = std::make_shared<SqlConnectionWorker>(path);
+      slot = std::make_shared<SqlConnectionWorker>(path, before_open_);
     }
     worker = slot;
   }

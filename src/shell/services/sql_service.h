@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "shell/services/fs_scope.h"
 #include "shell/services/service.h"
 
 namespace tz::shell {
@@ -15,7 +17,8 @@ class SqlConnectionWorker;
 // thread of its own, so the page's statements never race each other.
 class SqlService : public Service {
  public:
-  explicit SqlService(std::string config_folder);
+  // `before_open` runs before a database is opened (it finishes an interrupted restore of it).
+  SqlService(std::string config_folder, const FsScope& scope, std::function<void(const std::string&)> before_open = {});
   ~SqlService() override;
 
   void call(std::string_view operation, IpcRequest& request) override;
@@ -27,6 +30,8 @@ class SqlService : public Service {
   std::string resolve_path(const std::string& db) const;
 
   std::string config_folder_;
+  const FsScope& scope_;
+  std::function<void(const std::string&)> before_open_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<SqlConnectionWorker>> connections_;
 };

@@ -2,9 +2,11 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "lib/argument_reader.h"
 #include "shell/services/atomic_file.h"
+#include "shell/services/fs_scope.h"
 
 namespace tz::shell {
 
@@ -17,9 +19,25 @@ void StoreService::call(std::string_view operation, IpcRequest& request) {
   });
 }
 
-StoreService::Store StoreService::read_store(const std::string& path) const {
+std::filesystem::path StoreService::store_file(const std::string& path) const {
+  refuse_nul(path);
   std::filesystem::path file = path;
   if (file.is_relative()) file = data_folder_ / file;
+  file = file.lexically_normal();
+  const std::filesystem::path folder = data_folder_.lexically_normal();
+  auto refuse = [&] { throw CommandError("forbidden path: the store " + path + " lies outside the app data folder"); };
+  if (!is_within(file, folder) || file == folder) refuse();
+  try {
+    // A link inside the folder must not carry the store's writes, or its reads, outside.
+    if (!is_within(resolve_write_target(file), resolve_real_path(folder))) refuse();
+  } catch (const std::system_error&) {
+    refuse();
+  }
+  return file;
+}
+
+StoreService::Store StoreService::read_store(const std::string& path) const {
+  std::filesystem::path file = store_file(path);
   Store store;
   store.file = file;
   std::ifstream in(file, std::ios::binary);

@@ -9,7 +9,7 @@
 
 namespace tz::shell {
 
-// Key-value stores, one JSON file each, resolved against the application data folder.
+// Key-value stores, one JSON file each, confined to the application data folder.
 class StoreService : public Service {
  public:
   StoreService(Executor& executor, std::filesystem::path data_folder);
@@ -25,6 +25,8 @@ class StoreService : public Service {
   Json run(std::string_view operation, const Json& args);
   Store& store_for(const std::string& path);
   Store read_store(const std::string& path) const;
+  // The store's file inside the data folder; any other place is refused.
+  std::filesystem::path store_file(const std::string& path) const;
   void save(const Store& store) const;
 
   Executor& executor_;

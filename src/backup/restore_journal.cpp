@@ -1,0 +1,243 @@
+#include "backup/restore_journal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include "common/command_error.h"
+#include "common/json.h"
+
+namespace tz::backup {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kCommitTable = "tavori_restore_commit";
+constexpr std::string_view kFinishFailed = "Unterbrochene Wiederherstellung konnte nicht abgeschlossen werden: ";
+constexpr std::string_view kStagingPrefix = "tavori-learn-restore-";
+constexpr std::string_view kSafetyTemporaryPrefix = ".tavori-learn-before-restore-";
+constexpr std::string_view kSafetyTemporarySuffix = ".tmp";
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void sync_folder(const fs::path& folder) {
+  Descriptor dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd >= 0) ::fsync(dir.fd);
+}
+
+// Temporary sibling, synced, renamed into place, folder synced: the journal is whole or absent.
+std::error_code write_durably(const fs::path& path, const std::string& text) {
+  fs::path temporary = path.string() + ".tmp";
+  {
+    Descriptor file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    if (file.fd < 0) return last_error();
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      ssize_t n = ::write(file.fd, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return last_error();
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::fsync(file.fd) != 0) return last_error();
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return last_error();
+  sync_folder(path.parent_path());
+  return {};
+}
+
+std::string fresh_token() {
+  std::random_device device;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    auto [end, ec] = std::to_chars(part, part + 8, device(), 16);
+    token.append(part, end);
+  }
+  return token;
+}
+
+bool path_present(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+void remove_tree(const fs::path& path) {
+  std::error_code error;
+  fs::remove_all(path, error);
+  if (error) throw CommandError(std::string(kFinishFailed) + path.string() + ": " + error.message());
+}
+
+std::optional<RestoreJournal> read_journal(const fs::path& database) {
+  fs::path path = restore_journal_path(database);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Json json = Json::parse(text, nullptr, false);
+  if (!json.is_object() || !json.contains("token") || !json["token"].is_string()) {
+    throw CommandError(std::string(kFinishFailed) + "unlesbares Journal " + path.string());
+  }
+  RestoreJournal journal;
+  journal.database = database;
+  journal.token = json["token"].get<std::string>();
+  journal.live_media = json.value("media", std::string());
+  journal.live_covers = json.value("covers", std::string());
+  journal.media_existed = json.value("mediaExisted", false);
+  journal.covers_existed = json.value("coversExisted", false);
+  return journal;
+}
+
+bool commit_recorded(db::Connection& connection, const RestoreJournal& journal) {
+  db::Statement table = connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  table.bind(1, kCommitTable);
+  if (!table.step()) return false;
+  db::Statement token = connection.prepare("SELECT 1 FROM " + std::string(kCommitTable) + " WHERE token = ?1");
+  token.bind(1, journal.token);
+  return token.step();
+}
+
+// Puts a live folder back the way the committed (or uncommitted) rows expect it.
+void settle_folder(const fs::path& live, bool existed, bool committed) {
+  if (live.empty()) return;
+  fs::path aside = set_aside_path(live);
+  if (committed) return remove_tree(aside);
+  if (path_present(aside)) {
+    remove_tree(live);
+    if (::rename(aside.c_str(), live.c_str()) != 0) {
+      throw CommandError(std::string(kFinishFailed) + live.string() + ": " + last_error().message());
+    }
+    return;
+  }
+  // Never set aside: either still the original, or created by the activation.
+  if (!existed) remove_tree(live);
+}
+
+void drop_commit_record(db::Connection& connection) { connection.exec("DROP TABLE IF EXISTS " + std::string(kCommitTable)); }
+
+bool process_gone(std::string_view name) {
+  name.remove_prefix(kStagingPrefix.size());
+  int pid = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (ec != std::errc() || end == name.data() + name.size() || *end != '-' || pid <= 0) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Leftovers no running restore can still use.
+void remove_leftovers(const fs::path& database) noexcept {
+  std::error_code error;
+  fs::path temp = fs::temp_directory_path(error);
+  if (!error) {
+    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
+      std::string name = it->path().filename().string();
+      if (name.starts_with(kStagingPrefix) && process_gone(name)) fs::remove_all(it->path(), error), error.clear();
+    }
+  }
+  error.clear();
+  fs::path folder = database.parent_path();
+  if (folder.empty()) return;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with(kSafetyTemporaryPrefix) && name.ends_with(kSafetyTemporarySuffix)) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
+fs::path restore_journal_path(const fs::path& database) { return database.string() + ".restore-journal"; }
+
+fs::path set_aside_path(const fs::path& live_folder) {
+  fs::path folder = live_folder.lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();
+  return folder.string() + ".before-restore";
+}
+
+RestoreJournal begin_restore_journal(const fs::path& database, const fs::path& live_media, const fs::path& live_covers,
+                                     bool media_existed, bool covers_existed) {
+  RestoreJournal journal{database, live_media, live_covers, media_existed, covers_existed, fresh_token()};
+  Json json = {{"token", journal.token},
+               {"media", live_media.string()},
+               {"covers", live_covers.string()},
+               {"mediaExisted", media_existed},
+               {"coversExisted", covers_existed}};
+  if (auto error = write_durably(restore_journal_path(database), json.dump())) {
+    throw CommandError("Restore-Journal konnte nicht geschrieben werden: " + error.message());
+  }
+  return journal;
+}
+
+void record_restore_commit(db::Connection& connection, const RestoreJournal& journal) {
+  connection.exec("CREATE TABLE IF NOT EXISTS " + std::string(kCommitTable) + " (token TEXT NOT NULL)");
+  connection.prepare("INSERT INTO " + std::string(kCommitTable) + " (token) VALUES (?1)").bind(1, journal.token).run();
+}
+
+void complete_restore_journal(db::Connection& connection, const RestoreJournal& journal) noexcept {
+  try {
+    settle_folder(journal.live_media, journal.media_existed, true);
+    settle_folder(journal.live_covers, journal.covers_existed, true);
+    drop_commit_record(connection);
+  } catch (const std::exception&) {
+    return;  // the journal stays and the next open finishes the work
+  }
+  std::error_code ignored;
+  fs::remove(restore_journal_path(journal.database), ignored);
+}
+
+void abandon_restore_journal(const RestoreJournal& journal) noexcept {
+  std::error_code error;
+  for (const fs::path& live : {journal.live_media, journal.live_covers}) {
+    fs::remove_all(set_aside_path(live), error);
+    if (error) return;
+  }
+  fs::remove(restore_journal_path(journal.database), error);
+}
+
+void set_aside_live_folder(const fs::path& live_folder) {
+  if (!path_present(live_folder)) return;
+  fs::path aside = set_aside_path(live_folder);
+  std::error_code error;
+  fs::remove_all(aside, error);  // stale, from no restore that could still need it
+  if (!error && ::rename(live_folder.c_str(), aside.c_str()) != 0) error = last_error();
+  if (error) throw CommandError("Ordner konnte nicht entfernt werden: " + error.message());
+}
+
+void finish_interrupted_restore(const std::string& database_path) {
+  fs::path database = database_path;
+  std::optional<RestoreJournal> journal = read_journal(database);
+  if (journal) {
+    try {
+      std::optional<db::Connection> connection;
+      if (path_present(database)) {
+        connection.emplace(database_path, SQLITE_OPEN_READWRITE);
+        connection->apply_standard_settings();
+      }
+      bool committed = connection && commit_recorded(*connection, *journal);
+      settle_folder(journal->live_media, journal->media_existed, committed);
+      settle_folder(journal->live_covers, journal->covers_existed, committed);
+      if (connection) drop_commit_record(*connection);
+    } catch (const db::SqlError& error) {
+      throw CommandError(std::string(kFinishFailed) + error.what());
+    }
+    std::error_code error;
+    fs::remove(restore_journal_path(database), error);
+    if (error) throw CommandError(std::string(kFinishFailed) + error.message());
+    sync_folder(database.parent_path());
+  }
+  remove_leftovers(database);
+}
+
+}  // namespace tz::backup

@@ -1,0 +1,55 @@
+#pragma once
+
+// What lets a restore that was killed half way be finished later. Before the live image folders
+// change, a journal beside the database names them; activation sets the live folders aside
+// instead of deleting them; the restore's transaction records the journal's token in the
+// database. Whoever opens the database next reads the journal: with the token committed the new
+// folders stay and the set-aside ones go, otherwise the set-aside folders come back. Either way
+// rows and images agree again.
+
+#include <filesystem>
+#include <string>
+
+#include "database/sqlite.h"
+
+namespace tz::backup {
+
+struct RestoreJournal {
+  std::filesystem::path database;
+  std::filesystem::path live_media;
+  std::filesystem::path live_covers;
+  bool media_existed = false;
+  bool covers_existed = false;
+  std::string token;
+};
+
+// "<database>.restore-journal".
+std::filesystem::path restore_journal_path(const std::filesystem::path& database);
+// "<live folder>.before-restore": where activation keeps the live folder until the restore ends.
+std::filesystem::path set_aside_path(const std::filesystem::path& live_folder);
+
+// A journal with a fresh token, written durably before the first live folder changes. Throws
+// CommandError.
+RestoreJournal begin_restore_journal(const std::filesystem::path& database, const std::filesystem::path& live_media,
+                                     const std::filesystem::path& live_covers, bool media_existed, bool covers_existed);
+
+// Inside the restore's transaction: once it commits, the restore counts as done.
+void record_restore_commit(db::Connection& connection, const RestoreJournal& journal);
+
+// After the commit: drops the set-aside folders, the token and the journal. A failure leaves the
+// rest to the next finish_interrupted_restore.
+void complete_restore_journal(db::Connection& connection, const RestoreJournal& journal) noexcept;
+
+// After the live folders were rebuilt as they were: drops the set-aside folders and the journal.
+void abandon_restore_journal(const RestoreJournal& journal) noexcept;
+
+// Moves a live folder to its set-aside place; a folder that is not there is left alone. Throws
+// CommandError with the message of the removal it stands for.
+void set_aside_live_folder(const std::filesystem::path& live_folder);
+
+// Finishes a restore of this database that was interrupted (see above) and removes leftovers of
+// interrupted restores: staging folders of processes that are gone and partial safety backups.
+// Does nothing when there is nothing to finish. Throws CommandError.
+void finish_interrupted_restore(const std::string& database_path);
+
+}  // namespace tz::backup
