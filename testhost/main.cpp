@@ -26,12 +26,8 @@ void serve_ipc(tz::shell::IpcRouter& router, const httplib::Request& req, httpli
   request.name = req.matches[1];
   request.responder = tz::shell::Responder([&answer](IpcResponse response) { answer.set_value(std::move(response)); });
   try {
-    if (req.has_header("X-Ipc-Args")) {
-      request.args = tz::shell::parse_ipc_arguments(tz::shell::percent_decode(req.get_header_value("X-Ipc-Args")));
-      request.body = req.body;
-    } else {
-      request.args = tz::shell::parse_ipc_arguments(req.body);
-    }
+    std::string header = req.get_header_value("X-Ipc-Args");
+    tz::shell::decode_ipc_request(request, req.has_header("X-Ipc-Args") ? header.c_str() : nullptr, req.body);
   } catch (const std::exception& error) {
     request.responder.reject(error.what());
   }
@@ -73,6 +69,8 @@ int main() {
   // Small requests answer at once, and a stop does not wait on idle browser connections.
   server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(1);
+  // One byte over the largest body the page may send, so the decoder sees it and refuses it.
+  server.set_payload_max_length(tz::shell::kMaxBinaryBody + 1);
   server.Post(R"(/__ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) { serve_ipc(router, req, res); });
   server.Post("/__test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     Json script = Json::parse(req.body, nullptr, false);

@@ -59,9 +59,23 @@ void sync_folder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// A target that is a link is written where the link points: the rename must replace the file
+// the user chose, not the link to it.
+std::filesystem::path followed_links(std::filesystem::path path) {
+  constexpr int kMaxLinks = 40;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+    std::filesystem::path link = std::filesystem::read_symlink(path, ec);
+    if (ec) throw std::system_error(ec);
+    path = (link.is_absolute() ? link : path.parent_path() / link).lexically_normal();
+  }
+  throw_errno(ELOOP);
+}
+
 }  // namespace
 
-BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(std::move(target)) {
+BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(followed_links(std::move(target))) {
   std::error_code ec;
   if (std::filesystem::is_directory(target_, ec)) throw_errno(EISDIR);
   const std::string stem = "." + target_.filename().string().substr(0, kMaxStemName) + ".";

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/command_error.h"
+#include "common/file_copy.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -34,7 +35,14 @@ bool file_at(const fs::path& path) {
 }
 
 void copy_file_replacing(const fs::path& source, const fs::path& target, std::error_code& error) {
-  fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+  error = copy_file_contents(source, target);
+}
+
+// Where a migration builds the new root before it takes the root's name in one rename.
+fs::path partial_root(const fs::path& target_root) {
+  fs::path root = target_root.lexically_normal();
+  if (!root.has_filename()) root = root.parent_path();
+  return root.parent_path() / ("." + root.filename().string() + ".partial");
 }
 
 // Whole-component prefix test on the paths with links and dot segments resolved.
@@ -111,16 +119,22 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
     throw CommandError("Der Zielordner liegt innerhalb eines Quellordners: " + target_root.string());
   }
 
-  fs::create_directories(target_root, error);
+  // Built under another name and renamed at the end: a migration killed half way leaves nothing at
+  // the target that would refuse the retry, and the retry removes what it left.
+  const fs::path partial = partial_root(target_root);
+  fs::remove_all(partial, error);
+  if (!error) fs::create_directories(partial, error);
   if (error) fail("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
   try {
-    fs::copy_file(source_database, target_root / kDatabaseName, error);
+    error = copy_file_contents(source_database, partial / kDatabaseName);
     if (error) fail("Datenbank konnte nicht kopiert werden: ", error);
-    copy_dir_recursive(source_media, target_root / "media");
-    copy_dir_recursive(source_covers, target_root / "deck-covers");
+    copy_dir_recursive(source_media, partial / "media");
+    copy_dir_recursive(source_covers, partial / "deck-covers");
+    fs::rename(partial, target_root, error);
+    if (error) fail("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
   } catch (const CommandError&) {
     std::error_code ignored;
-    fs::remove_all(target_root, ignored);
+    fs::remove_all(partial, ignored);
     throw;
   }
 }

@@ -33,13 +33,16 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
   g_bytes_unref(bytes);
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// Reads at most one byte more than `limit`, enough for the decoder to refuse a larger body.
+std::string read_body(WebKitURISchemeRequest* request, std::size_t limit) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   std::string body;
   if (stream == nullptr) return body;
   char buffer[1 << 16];
   gssize n = 0;
-  while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) body.append(buffer, n);
+  while (body.size() <= limit && (n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+    body.append(buffer, n);
+  }
   g_object_unref(stream);
   return body;
 }
@@ -74,12 +77,7 @@ void handle_ipc(ShellApplication& app, WebKitURISchemeRequest* request, std::str
   try {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* header_args = headers ? soup_message_headers_get_one(headers, "X-Ipc-Args") : nullptr;
-    if (header_args != nullptr) {
-      ipc.args = parse_ipc_arguments(percent_decode(header_args));
-      ipc.body = read_body(request);
-    } else {
-      ipc.args = parse_ipc_arguments(read_body(request));
-    }
+    decode_ipc_request(ipc, header_args, read_body(request, max_ipc_body(header_args != nullptr)));
   } catch (const std::exception& error) {
     ipc.responder.reject(error.what());
     return;

@@ -4,12 +4,52 @@
 
 namespace tz::shell {
 
+namespace {
+
+// Counted before parsing, so a deep input never becomes a deep tree.
+bool nests_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Json parse_ipc_arguments(const std::string& text) {
   if (text.empty()) return Json::object();
+  if (nests_deeper_than(text, kMaxJsonDepth)) {
+    throw DecodeError("the request arguments nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  }
   Json args = Json::parse(text, nullptr, false);
   if (args.is_discarded()) throw DecodeError("the request arguments are not valid JSON");
   if (!args.is_object()) throw DecodeError("the request arguments must be a JSON object");
   return args;
+}
+
+void decode_ipc_request(IpcRequest& request, const char* header_args, std::string body) {
+  bool binary = header_args != nullptr;
+  if (body.size() > max_ipc_body(binary)) {
+    throw DecodeError(std::string("the request body is larger than ") + (binary ? "512" : "64") + " MiB");
+  }
+  if (binary) {
+    request.args = parse_ipc_arguments(percent_decode(header_args));
+    request.body = std::move(body);
+  } else {
+    request.args = parse_ipc_arguments(body);
+  }
 }
 
 std::string percent_decode(std::string_view text) {

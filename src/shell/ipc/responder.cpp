@@ -1,5 +1,7 @@
 #include "shell/ipc/responder.h"
 
+#include "common/utf8_text.h"
+
 namespace tz::shell {
 
 Responder::Responder(Sink sink) : state_(std::make_unique<State>()) { state_->sink = std::move(sink); }
@@ -29,6 +31,7 @@ void Responder::resolve(const Json& value) {
 
 void Responder::resolve_bytes(std::string bytes) { answer({200, "application/octet-stream", std::move(bytes)}); }
 
-void Responder::reject(const std::string& message) { answer({400, "text/plain; charset=utf-8", message}); }
+// Error texts quote paths and input; the page reads them as UTF-8.
+void Responder::reject(const std::string& message) { answer({400, "text/plain; charset=utf-8", to_valid_utf8(message)}); }
 
 }  // namespace tz::shell
