@@ -71,5 +71,51 @@ TEST(FsService, WritesReadsAndRemovesFilesRelativeToABaseFolder) {
   expect_error(shell.call("plugin:fs|exists", {{"path", "x"}, {"baseDir", "home"}}));
 }
 
+TEST(FsService, WritesNeverLeaveTheScopeThroughLinksOrNulAndFolderReadsFail) {
+  ShellFixture shell;
+  const auto& dir = shell.dir();
+  const fs::path data = dir / "data";
+  fs::create_directories(data / "inner");
+  fs::create_directories(dir / "outside");
+  fs::create_symlink(dir / "outside/created.txt", data / "dangling.txt");
+  fs::create_symlink("../outside/relative.txt", data / "relative-dangling.txt");
+  fs::create_symlink(data / "inner/kept.txt", data / "inside-link.txt");
+  fs::create_symlink(data / "loop-b", data / "loop-a");
+  fs::create_symlink(data / "loop-a", data / "loop-b");
+
+  struct Case {
+    const char* operation;
+    std::string path;
+    bool allowed;
+    fs::path lands;  // the file that exists afterwards when the write was allowed, or must not exist
+  };
+  const Case cases[] = {
+      {"write_text_file", (data / "dangling.txt").string(), false, dir / "outside/created.txt"},
+      {"write_file", (data / "dangling.txt").string(), false, dir / "outside/created.txt"},
+      {"write_text_file", (data / "relative-dangling.txt").string(), false, dir / "outside/relative.txt"},
+      {"mkdir", (data / "dangling.txt").string(), false, dir / "outside/created.txt"},
+      {"write_text_file", (data / "loop-a").string(), false, data / "loop-c"},
+      {"write_text_file", std::string((data / "cut").string() + std::string("\0.txt", 5)), false, data / "cut"},
+      {"write_file", std::string((data / "cut").string() + std::string("\0.txt", 5)), false, data / "cut"},
+      {"write_text_file", (data / "inside-link.txt").string(), true, data / "inner/kept.txt"},
+      {"write_text_file", (data / "plain.txt").string(), true, data / "plain.txt"},
+  };
+  for (const auto& c : cases) {
+    Json args = {{"path", c.path}, {"contents", "x"}, {"recursive", true}};
+    auto response = shell.call(std::string("plugin:fs|") + c.operation, args, "x");
+    EXPECT_EQ(response.status == 200, c.allowed) << c.operation << " " << c.path << ": " << response.body;
+    EXPECT_EQ(fs::exists(c.lands), c.allowed) << c.operation << " " << c.path;
+  }
+  EXPECT_TRUE(fs::is_symlink(data / "inside-link.txt"));
+
+  // A folder read as a file answers the system's error, not empty data.
+  for (const char* operation : {"plugin:fs|read_file", "plugin:fs|read_text_file"}) {
+    EXPECT_EQ(expect_error(shell.call(operation, {{"path", (data / "inner").string()}})),
+              "failed to read file at path: " + (data / "inner").string() + " with error: Is a directory")
+        << operation;
+  }
+  expect_error(shell.call("plugin:fs|read_text_file", {{"path", std::string((data / "plain.txt").string() + std::string("\0x", 2))}}));
+}
+
 }  // namespace
 }  // namespace tz::testing

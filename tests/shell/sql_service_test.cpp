@@ -59,6 +59,87 @@ TEST_F(SqlServiceTest, RefusesMoreThanOneStatementAndAttachingOtherFiles) {
   EXPECT_EQ(select("SELECT 1 AS ok; ")[0]["ok"], 1);  // a trailing separator is still one statement
 }
 
+TEST_F(SqlServiceTest, RefusesWhatReachesNativeMemoryCodeOrOtherFilesAndKeepsThePagesOwnStatements) {
+  ASSERT_EQ(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)").status, 200);
+  struct Case {
+    const char* query;
+    const char* error;  // empty when the statement runs
+  };
+  const Case cases[] = {
+      {"SELECT fts3_tokenizer('simple') AS p", "not authorized"},
+      {"SELECT fts3_tokenizer('evil', x'4141414141414141')", "not authorized"},
+      {"CREATE VIRTUAL TABLE v USING fts3(a, tokenize=simple)", "not authorized"},
+      {"CREATE VIRTUAL TABLE r USING rtree(id, x0, x1)", "not authorized"},
+      {"CREATE VIRTUAL TABLE f USING fts5(a)", "not authorized"},
+      {"SELECT load_extension('/lib/x86_64-linux-gnu/libc.so.6')", "not authorized"},
+      {"SELECT rtreenode(2, x'000100000000000000010000000000000000')", "not authorized"},
+      {"PRAGMA temp_store_directory = '/tmp'", "not authorized"},
+      {"PRAGMA journal_mode = OFF", "not authorized"},
+      {"PRAGMA mmap_size = 268435456", "not authorized"},
+      {"PRAGMA writable_schema = ON", "not authorized"},
+      {"PRAGMA hard_heap_limit = 1", "not authorized"},
+      {"SELECT length(zeroblob(1000000000)) AS n", "too big"},
+      {"SELECT length(randomblob(100000000)) AS n", "too big"},
+      // What the page and its tests run.
+      {"PRAGMA foreign_keys = ON", ""},
+      {"PRAGMA foreign_keys", ""},
+      {"PRAGMA integrity_check", ""},
+      {"PRAGMA table_info(t)", ""},
+      {"PRAGMA journal_mode", ""},
+      {"SELECT name FROM pragma_table_info('t') ORDER BY cid", ""},
+      {"SELECT f.\"table\" FROM sqlite_master m, pragma_foreign_key_list(m.name) f", ""},
+      {"SELECT value FROM json_each('[1,2]')", ""},
+      {"SELECT upper('a') || printf('%d', 5) || datetime('now') AS x", ""},
+  };
+  for (const auto& c : cases) {
+    auto response = execute(c.query);
+    if (*c.error == 0) {
+      EXPECT_EQ(response.status, 200) << c.query << ": " << response.body;
+    } else {
+      EXPECT_NE(expect_error(response).find(c.error), std::string::npos) << c.query << ": " << response.body;
+    }
+  }
+  // The host that was asked all of the above still answers.
+  EXPECT_EQ(select("SELECT 1 AS ok")[0]["ok"], 1);
+  EXPECT_TRUE(select("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 't'").empty());
+}
+
+TEST_F(SqlServiceTest, LoadsOnlyDatabasesInsideTheScopeAndCreatesNothingElsewhere) {
+  namespace fs = std::filesystem;
+  const auto& dir = shell.dir();
+  fs::create_directories(dir / "outside");
+  fs::create_directories(dir / "custom");
+  fs::create_directories(dir / "data");
+  fs::create_symlink(dir / "outside/linked.db", dir / "config/dangling.db");
+  struct Case {
+    std::string db;
+    bool loads;
+    fs::path file;  // where the database would be created
+  };
+  const Case cases[] = {
+      {"sqlite:../../x.db", false, dir.path().parent_path() / "x.db"},
+      {"sqlite:../outside/up.db", false, dir / "outside/up.db"},
+      {"sqlite:" + (dir / "outside/abs.db").string(), false, dir / "outside/abs.db"},
+      {"sqlite:dangling.db", false, dir / "outside/linked.db"},
+      {std::string("sqlite:nul\0.db", 14), false, dir / "config/nul"},
+      {"sqlite:" + (dir / "custom/TAVORI Zirer/tavori-learn.db").string(), false, dir / "custom/TAVORI Zirer/tavori-learn.db"},
+      {"sqlite:" + (dir / "data/inside.db").string(), true, dir / "data/inside.db"},
+      {"sqlite:sub/../second.db", true, dir / "config/second.db"},
+  };
+  for (const auto& c : cases) {
+    auto response = shell.call("plugin:sql|load", {{"db", c.db}});
+    EXPECT_EQ(response.status == 200, c.loads) << c.db << ": " << response.body;
+    EXPECT_EQ(fs::exists(c.file), c.loads) << c.db;
+    if (!c.loads) EXPECT_NE(response.body.find("forbidden"), std::string::npos) << response.body;
+  }
+  // A custom data root the user picked becomes reachable.
+  fs::create_directories(dir / "custom/TAVORI Zirer");
+  shell.dialogs().next_open = {(dir / "custom").string()};
+  expect_ok(shell.call("plugin:dialog|open", {{"directory", true}, {"recursive", true}}));
+  const std::string custom = "sqlite:" + (dir / "custom/TAVORI Zirer/tavori-learn.db").string();
+  EXPECT_EQ(expect_ok(shell.call("plugin:sql|load", {{"db", custom}})), custom);
+}
+
 TEST_F(SqlServiceTest, CloseEndsTheConnectionAndALaterLoadOpensItAgain) {
   ASSERT_EQ(execute("CREATE TABLE kept (x)").status, 200);
   EXPECT_EQ(expect_ok(shell.call("plugin:sql|close", Json::object())), true);

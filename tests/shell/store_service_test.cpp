@@ -37,5 +37,46 @@ TEST(StoreService, SavesTheWholeFileAtomicallyAndReadsItBackAfterARestart) {
   EXPECT_EQ(expect_ok(shell.call("plugin:store|has", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})), false);
 }
 
+TEST(StoreService, KeepsEveryStoreInsideTheAppDataFolder) {
+  namespace fs = std::filesystem;
+  ShellFixture shell;
+  const auto& dir = shell.dir();
+  fs::create_directories(dir / "data");
+  fs::create_directories(dir / "outside");
+  write_file(dir / "outside/secret.json", R"({"secret":"yes"})");
+  fs::create_symlink(dir / "outside/secret.json", dir / "data/linked.json");
+  fs::create_symlink(dir / "outside/new.json", dir / "data/dangling.json");
+  struct Case {
+    std::string path;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"../outside/secret.json", false},
+      {"../config/settings.json", false},
+      {"nested/../../outside/x.json", false},
+      {(dir / "outside/secret.json").string(), false},
+      {"/etc/passwd", false},
+      {"linked.json", false},
+      {"dangling.json", false},
+      {std::string("cut\0.json", 9), false},
+      {".", false},
+      {"nested/inside.json", true},
+      {(dir / "data/absolute.json").string(), true},
+  };
+  for (const auto& c : cases) {
+    auto load = shell.call("plugin:store|load", {{"path", c.path}});
+    auto set = shell.call("plugin:store|set", {{"path", c.path}, {"key", "k"}, {"value", 1}});
+    auto save = shell.call("plugin:store|save", {{"path", c.path}});
+    for (const auto* response : {&load, &set, &save}) {
+      EXPECT_EQ(response->status == 200, c.allowed) << c.path << ": " << response->body;
+      if (!c.allowed) EXPECT_EQ(response->body.rfind("forbidden path", 0), 0u) << response->body;
+    }
+  }
+  EXPECT_EQ(read_file(dir / "outside/secret.json"), R"({"secret":"yes"})");
+  EXPECT_FALSE(fs::exists(dir / "outside/new.json"));
+  EXPECT_FALSE(fs::exists(dir / "outside/x.json"));
+  EXPECT_TRUE(fs::exists(dir / "data/nested/inside.json"));
+}
+
 }  // namespace
 }  // namespace tz::testing

@@ -26,7 +26,7 @@ std::filesystem::path StoreService::store_file(const std::string& path) const {
   file = file.lexically_normal();
   const std::filesystem::path folder = data_folder_.lexically_normal();
   auto refuse = [&] { throw CommandError("forbidden path: the store " + path + " lies outside the app data folder"); };
-  if (!is_within(file, folder) || file == folder) refuse();
+  if (!is_within(file, folder) || !file.has_filename() || file == folder) refuse();
   try {
     // A link inside the folder must not carry the store's writes, or its reads, outside.
     if (!is_within(resolve_write_target(file), resolve_real_path(folder))) refuse();
