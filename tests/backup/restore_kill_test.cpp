@@ -1,0 +1,276 @@
+// A restore killed at any moment, then the program started again: rows and images agree (the old
+// collection or the new one, never a mixture), the database is sound, and export and restore work.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "backup/restore.h"
+#include "backup/restore_fixture.h"
+#include "backup/restore_journal.h"
+#include "support/testhost_process.h"
+
+namespace tz::backup::restore_test {
+namespace {
+
+constexpr int kDecks = 4;
+constexpr int kCardsPerDeck = 30;  // 120 card images and 4 covers
+constexpr const char* kStamp = "2026-12-14T14:53:23.123Z";
+
+struct Place {
+  fs::path database;
+  fs::path media;
+  fs::path covers;
+  fs::path root() const { return database.parent_path(); }
+};
+
+// Both collections use the same ids and image names; only the bytes and the deck names tell them
+// apart, so old rows beside new images show.
+std::string image_bytes(char tag, const std::string& relative_path) {
+  return std::string(1, tag) + ":" + relative_path + ":" + std::string(4000 + relative_path.size() * 37, tag);
+}
+
+void fill_tagged(const Place& place, char tag) {
+  fs::create_directories(place.root());
+  tz::testing::create_database(place.database);
+  std::string sql = "BEGIN;";
+  for (int d = 0; d < kDecks; ++d) {
+    std::string deck = "d" + std::to_string(d), cover = "deck-covers/cover-" + std::to_string(d) + ".png";
+    sql += "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
+           "sort_order) VALUES ('" + deck + "', 'Deck " + tag + " " + std::to_string(d) +
+           "', '', '2026-02-01T00:00:00.000Z', '" + cover + "', 'image/png', 'c.png', " + std::to_string(d) + ");";
+    tz::testing::write_file(place.covers / fs::path(cover).filename(), image_bytes(tag, cover));
+    for (int c = 0; c < kCardsPerDeck; ++c) {
+      std::string card = deck + "-" + std::to_string(c), image = "media/img-" + card + ".png";
+      sql += "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('" + card + "', '" + deck +
+             "', 'front', 'back', '2026-03-01T00:00:00.000Z');"
+             "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES ('m" +
+             card + "', '" + card + "', 'front', '" + image + "', 'image/png', 'x.png', 0);";
+      tz::testing::write_file(place.media / fs::path(image).filename(), image_bytes(tag, image));
+    }
+  }
+  db::Connection connection(place.database.string(), SQLITE_OPEN_READWRITE);
+  connection.exec(sql + "COMMIT;");
+}
+
+fs::path export_all(const Place& place, const fs::path& target) {
+  write_backup_snapshot(place.database.string(), place.media.string(), place.covers.string(), target.string(),
+                        "2026-12-14T10:00:00.000Z", std::nullopt);
+  return target;
+}
+
+std::string single_text(db::Connection& connection, const std::string& sql) {
+  db::Statement statement = connection.prepare(sql);
+  return statement.step() ? render_value(statement.handle(), 0) : "";
+}
+
+// Checks that every image a row names is there with the bytes of its deck's collection; returns
+// each deck's collection tag.
+std::map<std::string, char> check_agreement(const Place& place) {
+  std::map<std::string, char> tags;
+  db::Connection connection(place.database.string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(single_text(connection, "PRAGMA integrity_check"), "T'ok'");
+  EXPECT_EQ(single_text(connection, "SELECT count(*) FROM card_media"), "I" + std::to_string(kDecks * kCardsPerDeck));
+  EXPECT_EQ(single_text(connection, "SELECT count(*) FROM sqlite_master WHERE name = 'tavori_restore_commit'"), "I0");
+  db::Statement decks = connection.prepare("SELECT id, name, cover_path FROM decks");
+  while (decks.step()) {
+    std::string name = decks.text("name");
+    tags[decks.text("id")] = name.at(5);
+    std::string cover = decks.text("cover_path");
+    fs::path file = place.covers / fs::path(cover).filename();
+    EXPECT_TRUE(fs::exists(file)) << cover;
+    if (fs::exists(file)) EXPECT_EQ(tz::testing::read_file(file), image_bytes(name.at(5), cover)) << cover;
+  }
+  db::Statement images = connection.prepare(
+      "SELECT m.relative_path AS path, d.id AS deck FROM card_media m JOIN cards c ON c.id = m.card_id "
+      "JOIN decks d ON d.id = c.deck_id");
+  while (images.step()) {
+    std::string path = images.text("path");
+    fs::path file = place.media / fs::path(path).filename();
+    EXPECT_TRUE(fs::exists(file)) << path;
+    if (fs::exists(file)) EXPECT_EQ(tz::testing::read_file(file), image_bytes(tags[images.text("deck")], path)) << path;
+  }
+  EXPECT_EQ(tags.size(), static_cast<std::size_t>(kDecks));
+  return tags;
+}
+
+std::map<std::string, char> all_tagged(char tag) {
+  std::map<std::string, char> tags;
+  for (int d = 0; d < kDecks; ++d) tags["d" + std::to_string(d)] = tag;
+  return tags;
+}
+
+// Nothing of the interrupted restore is left: no journal, no set-aside folder, no staging folder,
+// no partial safety backup.
+void expect_no_leftovers(const Place& place, const fs::path& temp) {
+  EXPECT_FALSE(fs::exists(restore_journal_path(place.database)));
+  EXPECT_FALSE(fs::exists(set_aside_path(place.media)));
+  EXPECT_FALSE(fs::exists(set_aside_path(place.covers)));
+  EXPECT_TRUE(staging_roots(temp).empty());
+  for (const auto& entry : fs::directory_iterator(place.root())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with(".tavori-learn-before-restore-") && name.ends_with(".tmp")) << name;
+  }
+}
+
+struct KillPoint {
+  const char* label;
+  std::string scope;
+  std::function<void(RestoreHooks&, const std::function<void()>& die)> arm;
+  bool committed;
+};
+
+std::vector<KillPoint> kill_points() {
+  std::vector<KillPoint> points;
+  auto simple = [](std::function<void()> RestoreHooks::*hook) {
+    return [hook](RestoreHooks& hooks, const std::function<void()>& die) { hooks.*hook = die; };
+  };
+  auto activation = [](int at) {
+    return [at](RestoreHooks& hooks, const std::function<void()>& die) {
+      hooks.before_activation_step = [at, die](const StagedRestore&, int step) {
+        if (step == at) die();
+      };
+    };
+  };
+  for (std::string scope : {"all", "deck"}) {
+    points.push_back({"after validation", scope, simple(&RestoreHooks::after_validation), false});
+    points.push_back({"after the safety backup", scope, simple(&RestoreHooks::after_safety_backup), false});
+    points.push_back({"after staging", scope, simple(&RestoreHooks::after_staging), false});
+    for (int step = 1; step <= (scope == "all" ? 4 : 2); ++step) {
+      points.push_back({"before activation step", scope, activation(step), false});
+    }
+    points.push_back({"before the commit", scope,
+                      [](RestoreHooks& hooks, const std::function<void()>& die) {
+                        hooks.before_commit = [die](db::Connection&) { die(); };
+                      },
+                      false});
+    points.push_back({"after the commit", scope, simple(&RestoreHooks::after_commit), true});
+  }
+  return points;
+}
+
+TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
+  for (const KillPoint& point : kill_points()) {
+    SCOPED_TRACE(std::string(point.label) + " (" + point.scope + ")");
+    tz::testing::TempDir dir;
+    fs::path temp = dir / "tmp";
+    ScopedTempFolder temp_folder{temp};
+    Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
+    Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
+    fill_tagged(live, 'A');
+    fill_tagged(source, 'B');
+    fs::path archive = dir / "b.tavori";
+    if (point.scope == "all") {
+      export_all(source, archive);
+    } else {
+      write_backup_snapshot(source.database.string(), source.media.string(), source.covers.string(), archive.string(),
+                            "2026-12-14T10:00:00.000Z", std::string("d1"));
+    }
+    RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RestoreHooks hooks;
+      point.arm(hooks, [] { ::raise(SIGKILL); });
+      try {
+        restore_backup(request, hooks);
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore ended with " << status;
+
+    finish_interrupted_restore(live.database.string());
+    expect_no_leftovers(live, temp);
+    std::map<std::string, char> expected = all_tagged('A');
+    if (point.committed) {
+      if (point.scope == "all") expected = all_tagged('B');
+      else expected["d1"] = 'B';
+    }
+    EXPECT_EQ(check_agreement(live), expected);
+
+    // Export and restore work again.
+    export_all(live, dir / "after.tavori");
+    EXPECT_EQ(restore_error(request), "");
+    check_agreement(live);
+  }
+}
+
+// The host is killed at random moments of restores through its own command, and started again;
+// its first database open settles what the kill left.
+TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
+  tz::testing::TempDir dir;
+  fs::path home = dir / "home";
+  fs::path temp = tz::testing::TesthostProcess::temp_folder(home);
+  fs::path config = tz::testing::TesthostProcess::config_folder(home);
+  fs::path data = tz::testing::TesthostProcess::data_folder(home);
+  Place live{config / "tavori-learn.db", data / "media", data / "deck-covers"};
+  Place scratch{dir / "scratch/tavori-learn.db", dir / "scratch/media", dir / "scratch/deck-covers"};
+  fill_tagged(live, 'A');
+  fill_tagged(scratch, 'B');
+  std::map<char, fs::path> archives = {{'A', export_all(live, dir / "a.tavori")}, {'B', export_all(scratch, dir / "b.tavori")}};
+
+  auto restore_args = [&](char tag) {
+    return Json{{"sourcePath", archives[tag].string()},  {"databasePath", live.database.string()},
+                {"cardMediaPath", live.media.string()},   {"deckCoverPath", live.covers.string()},
+                {"safetyExportedAt", kStamp}};
+  };
+  auto start_host = [&] { return std::make_unique<tz::testing::TesthostProcess>(home); };
+
+  // One whole restore gives the span the kills are spread over.
+  auto host = start_host();
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(host->call("restore_tavori_learn_backup", restore_args('B')).status, 200);
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+  char current = 'B';
+
+  std::random_device seed_source;
+  unsigned seed = seed_source();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> delay(0, span.count());
+  std::map<char, int> outcomes;
+  for (int kill = 0; kill < 20; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    char wanted = current == 'A' ? 'B' : 'A';
+    std::thread restore([&host, args = restore_args(wanted)] { host->call("restore_tavori_learn_backup", args); });
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    host->kill_now();
+    restore.join();
+
+    host = start_host();
+    Json load = {{"db", "sqlite:tavori-learn.db"}};
+    ASSERT_EQ(host->call("plugin:sql|load", load).status, 200);
+    ASSERT_EQ(host->call("plugin:sql|close", Json::object()).status, 200);
+    expect_no_leftovers(live, temp);
+    std::map<std::string, char> tags = check_agreement(live);
+    ASSERT_TRUE(tags == all_tagged('A') || tags == all_tagged('B'));
+    current = tags.begin()->second;
+    ++outcomes[current == wanted ? 'n' : 'o'];
+
+    Json exported = {{"databasePath", live.database.string()}, {"cardMediaPath", live.media.string()},
+                     {"deckCoverPath", live.covers.string()},  {"targetPath", (dir / "export.tavori").string()},
+                     {"exportedAt", "2026-12-15T10:00:00.000Z"}};
+    auto answer = host->call("export_tavori_learn_backup", exported);
+    EXPECT_EQ(answer.status, 200) << answer.body;
+  }
+  char wanted = current == 'A' ? 'B' : 'A';
+  auto answer = host->call("restore_tavori_learn_backup", restore_args(wanted));
+  EXPECT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(check_agreement(live), all_tagged(wanted));
+  std::cout << "kills that kept the old collection: " << outcomes['o'] << ", that brought the new one: " << outcomes['n']
+            << "\n";
+}
+
+}  // namespace
+}  // namespace tz::backup::restore_test

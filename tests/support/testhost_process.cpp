@@ -1,0 +1,89 @@
+#include "support/testhost_process.h"
+
+#include <httplib.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace tz::testing {
+namespace fs = std::filesystem;
+
+fs::path TesthostProcess::config_folder(const fs::path& home) { return home / "config/app.tavori.zirer"; }
+fs::path TesthostProcess::data_folder(const fs::path& home) { return home / "data/app.tavori.zirer"; }
+fs::path TesthostProcess::temp_folder(const fs::path& home) { return home / "tmp"; }
+
+TesthostProcess::TesthostProcess(fs::path home) {
+  fs::create_directories(temp_folder(home));
+  std::vector<std::string> variables = {"HOME=" + home.string(),
+                                        "XDG_CONFIG_HOME=" + (home / "config").string(),
+                                        "XDG_DATA_HOME=" + (home / "data").string(),
+                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                        "XDG_STATE_HOME=" + (home / "state").string(),
+                                        "TMPDIR=" + temp_folder(home).string(),
+                                        "PATH=/usr/bin:/bin"};
+  std::vector<char*> environment;
+  for (auto& variable : variables) environment.push_back(variable.data());
+  environment.push_back(nullptr);
+
+  int out[2], in[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  std::string program = TZ_TESTHOST_PATH;
+  char* argv[] = {program.data(), nullptr};
+  int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(in[0]);
+  stdin_ = in[1];  // the host ends when this closes
+  if (rc != 0) throw std::runtime_error("the test host could not be started");
+  std::string line;
+  char c = 0;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  auto colon = line.rfind(':');
+  if (colon == std::string::npos) throw std::runtime_error("the test host printed no address: " + line);
+  port_ = std::stoi(line.substr(colon + 1));
+}
+
+TesthostProcess::~TesthostProcess() {
+  if (stdin_ >= 0) ::close(stdin_);
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+}
+
+void TesthostProcess::kill_now() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+HostAnswer TesthostProcess::post(const std::string& name, const std::string& body, const std::string& header_args) const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(600, 0);
+  httplib::Headers headers;
+  if (!header_args.empty()) headers.emplace("X-Ipc-Args", header_args);
+  auto result = client.Post("/__ipc/" + httplib::detail::encode_query_param(name), headers, body,
+                            header_args.empty() ? "application/json" : "application/octet-stream");
+  if (!result) return {};
+  return {result->status, result->body};
+}
+
+HostAnswer TesthostProcess::call(const std::string& name, const Json& args) const { return post(name, args.dump()); }
+
+}  // namespace tz::testing
