@@ -330,11 +330,23 @@ void activate_staged_files(const StagedRestore& staged, std::string_view scope, 
   throw CommandError("Ungueltiger Backup-Umfang.");
 }
 
+// A live folder that activation set aside is put back as it is: no copy, so no room is needed on
+// a disk that may just have run full. Otherwise it is rebuilt from the staged copy.
+void rebuild_live_folder(const fs::path& live, const fs::path& copy, bool existed) {
+  fs::path aside = set_aside_path(live);
+  std::error_code error;
+  if (fs::symlink_status(aside, error).type() != fs::file_type::not_found) {
+    if (::rename(aside.c_str(), live.c_str()) != 0) fail("Ordner konnte nicht wiederhergestellt werden: ", last_system_error());
+    return;
+  }
+  if (existed) copy_folder_recursive(copy, live);
+}
+
 void rollback_restored_files(const StagedRestore& staged) {
   remove_path(staged.live_media);
   remove_path(staged.live_covers);
-  if (staged.media_existed) copy_folder_recursive(staged.current_media, staged.live_media);
-  if (staged.covers_existed) copy_folder_recursive(staged.current_covers, staged.live_covers);
+  rebuild_live_folder(staged.live_media, staged.current_media, staged.media_existed);
+  rebuild_live_folder(staged.live_covers, staged.current_covers, staged.covers_existed);
 }
 
 void remove_staging_folder(const StagedRestore& staged) noexcept {

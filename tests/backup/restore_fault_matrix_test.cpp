@@ -8,6 +8,7 @@
 #include "backup/backup_validation.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
+#include "backup/restore_journal.h"
 
 namespace tz::backup::restore_test {
 namespace {
@@ -256,6 +257,7 @@ std::vector<Fault> faults() {
                        hooks.before_activation_step = [&e](const StagedRestore& staged, int step) {
                          if (step != 4) return;
                          e.plant_file(e.live.covers);
+                         fs::remove_all(set_aside_path(e.live.covers));
                          e.plant_file(staged.current_covers);
                        };
                        return hooks;
@@ -274,6 +276,7 @@ std::vector<Fault> faults() {
                        RestoreHooks hooks;
                        hooks.before_commit = [&e](db::Connection& connection) {
                          connection.exec("INSERT INTO test_guard VALUES ('no-such-deck')");
+                         fs::remove_all(set_aside_path(e.live.media));
                          e.plant_file(e.staged->current_media);
                        };
                        return hooks;

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +190,45 @@ TEST_F(StorageLocation, MigrateThatFailsAtTheCoversLeavesNoTraceOfTheTarget) {
   fs::create_directories(dir_ / "picked");
   EXPECT_EQ(run_command("migrate_storage_files", args), "Quellordner konnte nicht gelesen werden: Not a directory");
   EXPECT_FALSE(fs::exists(dir_ / "picked/TAVORI Zirer"));
+}
+
+// Killed at random moments, a migration leaves either nothing or the whole new root at the
+// target, and the retry into the same folder works and removes what the kill left.
+TEST_F(StorageLocation, MigrateKilledHalfWayLeavesNothingThatBlocksTheRetry) {
+  for (int i = 0; i < 200; ++i) write_file(dir_ / "default/media" / ("img-" + std::to_string(i) + ".png"), std::string(40000, 'a' + i % 26));
+  const Tree source_media = tree(dir_ / "default/media");
+  const fs::path target = dir_ / "picked/TAVORI Zirer";
+  fs::create_directories(dir_ / "picked");
+
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_command("migrate_storage_files", migrate_args(target)), "<null>");
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+  fs::remove_all(target);
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<long> delay(0, span);
+  for (int kill = 0; kill < 10; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      run_command("migrate_storage_files", migrate_args(target));
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    if (fs::exists(target)) {
+      EXPECT_EQ(tree(target / "media"), source_media);
+      EXPECT_EQ(read_file(target / "tavori-learn.db"), "current database");
+      fs::remove_all(target);
+    }
+    EXPECT_EQ(run_command("migrate_storage_files", migrate_args(target)), "<null>");
+    EXPECT_EQ(tree(target / "media"), source_media);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "picked")) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"TAVORI Zirer"});
+    fs::remove_all(target);
+  }
 }
 
 TEST_F(StorageLocation, RestoreWithoutDefaultDatabaseActivatesTheCopyAndWritesNoBackup) {
