@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,6 +272,80 @@ TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
   EXPECT_EQ(check_agreement(live), all_tagged(wanted));
   std::cout << "kills that kept the old collection: " << outcomes['o'] << ", that brought the new one: " << outcomes['n']
             << "\n";
+}
+
+// Images of the rows whose bytes are not those of `tag`'s collection (or that are missing).
+int disagreements(const Place& place, char tag) {
+  db::Connection connection(place.database.string(), SQLITE_OPEN_READONLY);
+  db::Statement images = connection.prepare("SELECT relative_path AS path FROM card_media");
+  int wrong = 0;
+  while (images.step()) {
+    fs::path file = place.media / fs::path(images.text("path")).filename();
+    if (!fs::exists(file) || tz::testing::read_file(file) != image_bytes(tag, images.text("path"))) ++wrong;
+  }
+  return wrong;
+}
+
+// Runs `work` in a child whose `folder` is a fresh tmpfs of `size`, in a mount namespace of its
+// own; answers what `work` returned, or nullopt when this system lets the test mount nothing.
+std::optional<std::string> on_small_disk(const fs::path& folder, const char* size, const std::function<std::string()>& work) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return std::nullopt;
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(3);
+      tz::testing::write_file("/proc/self/setgroups", "deny");
+      tz::testing::write_file("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+      tz::testing::write_file("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(3);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) != 0) ::_exit(3);
+    std::string answer = work();
+    ::write(pipe_ends[1], answer.data(), answer.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return answer;
+}
+
+TEST(RestoreOnAFullDisk, SaysThereIsNoSpaceLeftAndKeepsTheOldImages) {
+  tz::testing::TempDir dir;
+  fs::path temp = dir / "tmp";
+  ScopedTempFolder temp_folder{temp};
+  fs::path disk = dir / "disk";
+  fs::create_directories(disk);
+  Place live{dir / "db/tavori-learn.db", disk / "media", disk / "deck-covers"};
+  Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
+  fill_tagged(source, 'B');
+  fs::path archive = export_all(source, dir / "b.tavori");
+
+  // Room for the live images, not for the backup's beside them.
+  auto answer = on_small_disk(disk, "1400k", [&] {
+    fill_tagged(live, 'A');
+    std::string message =
+        restore_error({archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp});
+    return message + "\n" + std::to_string(disagreements(live, 'A'));
+  });
+  if (!answer) GTEST_SKIP() << "this system lets the test mount no small file system";
+  std::string message = answer->substr(0, answer->rfind('\n'));
+  EXPECT_EQ(message.rfind("Restore-Dateien konnten nicht aktiviert werden: Datei konnte nicht kopiert werden (" +
+                              (temp / "tavori-learn-restore-").string(),
+                          0),
+            0u)
+      << message;
+  EXPECT_TRUE(message.ends_with("): No space left on device")) << message;
+  EXPECT_EQ(answer->substr(answer->rfind('\n') + 1), "0");
 }
 
 }  // namespace
