@@ -65,6 +65,39 @@ TEST(ExportCommand, MissingOrNullDeckIdExportsAllDecks) {
   }
 }
 
+// A target that is a link (also a chain of them, relative or dangling) gets the archive at the
+// link's end; the links stay links.
+TEST(ExportCommand, ATargetThatIsALinkIsWrittenWhereTheLinkPoints) {
+  namespace fs = std::filesystem;
+  Installation installation;
+  fill_collection(installation);
+  const fs::path links = installation.dir / "links";
+  fs::create_directories(links / "real");
+  tz::testing::write_file(links / "real/existing.tavori", "old archive");
+  fs::create_symlink(links / "real/existing.tavori", links / "to-existing.tavori");
+  fs::create_symlink("to-existing.tavori", links / "chain.tavori");
+  fs::create_symlink("real/new.tavori", links / "dangling.tavori");
+  struct Case {
+    fs::path target;
+    fs::path lands;
+  };
+  const Case cases[] = {
+      {links / "to-existing.tavori", links / "real/existing.tavori"},
+      {links / "chain.tavori", links / "real/existing.tavori"},
+      {links / "dangling.tavori", links / "real/new.tavori"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    fs::remove(links / "real/existing.tavori");
+    tz::testing::write_file(links / "real/existing.tavori", "old archive");
+    run_export(arguments(installation, c.target));
+    EXPECT_TRUE(fs::is_symlink(c.target));
+    EXPECT_EQ(scope_of(c.lands), "all");
+  }
+  EXPECT_TRUE(fs::is_symlink(links / "to-existing.tavori"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(links / "real"), fs::directory_iterator()), 2);  // no temporary left
+}
+
 TEST(ExportCommand, BadArgumentsFailBeforeAnythingIsTouched) {
   Installation installation;
   fill_collection(installation);
