@@ -38,10 +38,12 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
                                   const std::string& card_media_path, const std::string& deck_cover_path);
 
 // Scope "deck" merges the staged images into the live folders; scope "all" replaces the live
-// folders with them.
+// folders with them. Either way each live folder is first moved to its set-aside place
+// (restore_journal.h), where it stays untouched until the restore ends.
 void activate_staged_files(const StagedRestore& staged, std::string_view scope, const ActivationStepHook& hook = {});
 
-// Rebuilds the live folders as they were at staging time; a folder that did not exist is removed.
+// Rebuilds the live folders as they were at staging time: a set-aside folder is moved back, else
+// the staged copy is copied in; a folder that did not exist is removed.
 void rollback_restored_files(const StagedRestore& staged);
 
 // Removes the staging root with everything in it; errors are ignored.

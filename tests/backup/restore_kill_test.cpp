@@ -175,6 +175,8 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
                             "2026-12-14T10:00:00.000Z", std::string("d1"));
     }
     RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
+    // What an earlier kill while the safety backup was written would have left.
+    tz::testing::write_file(live.root() / ".tavori-learn-before-restore-2026-12-13T10-00-00-000Z.tavori.k3j5h2.tmp", "PK");
 
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
