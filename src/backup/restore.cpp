@@ -1,8 +1,5 @@
 #include "backup/restore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <exception>
 #include <optional>
 
@@ -77,24 +74,12 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
   return message;
 }
 
-// The new images must be on disk before the rows that name them can be.
-void sync_live_folders(const StagedRestore& staged) {
-  for (const fs::path& folder : {staged.live_media, staged.live_covers}) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    ::syncfs(fd);
-    ::close(fd);
-  }
-}
-
 void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& backup, const StagedRestore& staged,
                           const RestoreHooks& hooks) {
   db::Connection connection = open_database_connection(request.database_path);
   // The whole collection is written in one transaction; a page cache of up to 256 MiB keeps SQLite
   // from spilling dirty pages into the write-ahead log before the commit.
   connection.exec("PRAGMA cache_size = -262144");
-  // The commit is what decides whether an interrupted restore goes forward or back, so it must last.
-  connection.exec("PRAGMA synchronous = FULL");
   std::optional<db::Transaction> transaction;
   try {
     transaction.emplace(connection);
@@ -113,7 +98,6 @@ void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& 
                                           std::string("Restore-Dateien konnten nicht aktiviert werden: ") + error.what()));
   }
 
-  sync_live_folders(staged);
   if (hooks.before_commit) hooks.before_commit(connection);
   try {
     record_restore_commit(connection, journal);

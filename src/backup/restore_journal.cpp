@@ -33,13 +33,10 @@ struct Descriptor {
   }
 };
 
-void sync_folder(const fs::path& folder) {
-  Descriptor dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) ::fsync(dir.fd);
-}
-
-// Temporary sibling, synced, renamed into place, folder synced: the journal is whole or absent.
-std::error_code write_durably(const fs::path& path, const std::string& text) {
+// Written beside and renamed into place: the journal is whole or absent. Not synced: it guards
+// against the process being killed, which leaves the system's caches intact, and an fsync here
+// would flush every image the restore has written so far.
+std::error_code write_atomically(const fs::path& path, const std::string& text) {
   fs::path temporary = path.string() + ".tmp";
   {
     Descriptor file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
@@ -51,10 +48,8 @@ std::error_code write_durably(const fs::path& path, const std::string& text) {
       if (n < 0) return last_error();
       rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (::fsync(file.fd) != 0) return last_error();
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) return last_error();
-  sync_folder(path.parent_path());
   return {};
 }
 
@@ -174,7 +169,7 @@ RestoreJournal begin_restore_journal(const fs::path& database, const fs::path& l
                {"covers", live_covers.string()},
                {"mediaExisted", media_existed},
                {"coversExisted", covers_existed}};
-  if (auto error = write_durably(restore_journal_path(database), json.dump())) {
+  if (auto error = write_atomically(restore_journal_path(database), json.dump())) {
     throw CommandError("Restore-Journal konnte nicht geschrieben werden: " + error.message());
   }
   return journal;
@@ -235,7 +230,6 @@ void finish_interrupted_restore(const std::string& database_path) {
     std::error_code error;
     fs::remove(restore_journal_path(database), error);
     if (error) throw CommandError(std::string(kFinishFailed) + error.message());
-    sync_folder(database.parent_path());
   }
   remove_leftovers(database);
 }

@@ -28,7 +28,7 @@ std::filesystem::path restore_journal_path(const std::filesystem::path& database
 // "<live folder>.before-restore": where activation keeps the live folder until the restore ends.
 std::filesystem::path set_aside_path(const std::filesystem::path& live_folder);
 
-// A journal with a fresh token, written durably before the first live folder changes. Throws
+// A journal with a fresh token, written before the first live folder changes. Throws
 // CommandError.
 RestoreJournal begin_restore_journal(const std::filesystem::path& database, const std::filesystem::path& live_media,
                                      const std::filesystem::path& live_covers, bool media_existed, bool covers_existed);

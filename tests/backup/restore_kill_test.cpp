@@ -87,7 +87,9 @@ std::map<std::string, char> check_agreement(const Place& place) {
     std::string cover = decks.text("cover_path");
     fs::path file = place.covers / fs::path(cover).filename();
     EXPECT_TRUE(fs::exists(file)) << cover;
-    if (fs::exists(file)) EXPECT_EQ(tz::testing::read_file(file), image_bytes(name.at(5), cover)) << cover;
+    if (fs::exists(file)) {
+      EXPECT_EQ(tz::testing::read_file(file), image_bytes(name.at(5), cover)) << cover;
+    }
   }
   db::Statement images = connection.prepare(
       "SELECT m.relative_path AS path, d.id AS deck FROM card_media m JOIN cards c ON c.id = m.card_id "
@@ -96,7 +98,9 @@ std::map<std::string, char> check_agreement(const Place& place) {
     std::string path = images.text("path");
     fs::path file = place.media / fs::path(path).filename();
     EXPECT_TRUE(fs::exists(file)) << path;
-    if (fs::exists(file)) EXPECT_EQ(tz::testing::read_file(file), image_bytes(tags[images.text("deck")], path)) << path;
+    if (fs::exists(file)) {
+      EXPECT_EQ(tz::testing::read_file(file), image_bytes(tags[images.text("deck")], path)) << path;
+    }
   }
   EXPECT_EQ(tags.size(), static_cast<std::size_t>(kDecks));
   return tags;
