@@ -68,6 +68,7 @@ int main() {
   tz::testhost::ScriptedDialogs dialogs;
   auto app = std::make_unique<tz::shell::ShellApplication>(tz::shell::build_application_context(), dialogs, dialogs);
   auto& router = app->router();
+  router.register_service("window", std::make_unique<tz::shell::WindowService>(dialogs));
 
   httplib::Server server;
   // Small requests answer at once, and a stop does not wait on idle browser connections.

@@ -62,4 +62,10 @@ bool ScriptedDialogs::message(const shell::MessageDialogOptions& options) {
 
 void ScriptedDialogs::reveal_item_in_dir(const std::string& path) { next("reveal", {{"path", path}}); }
 
+// Nothing to answer: only recorded.
+void ScriptedDialogs::prefer_dark(bool dark) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back({{"kind", "theme"}, {"options", {{"dark", dark}}}});
+}
+
 }  // namespace tz::testhost

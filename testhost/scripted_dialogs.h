@@ -7,16 +7,17 @@
 
 #include "common/json.h"
 #include "shell/services/dialog_backend.h"
+#include "shell/services/window_service.h"
 
 namespace tz::testhost {
 
 // Dialog answers queued by the test; an empty queue answers like a cancelled dialog (message: OK).
-class ScriptedDialogs : public shell::DialogBackend, public shell::OpenerBackend {
+class ScriptedDialogs : public shell::DialogBackend, public shell::OpenerBackend, public shell::ThemeBackend {
  public:
   // {"open": [...], "save": [...], "message": [...]}; each entry is the answer of one call
   // (a path, an array of paths, null, or a boolean for message).
   void enqueue(const Json& script);
-  // Every call seen so far, in order: {"kind", "options"} objects, plus "reveal" calls.
+  // Every call seen so far, in order: {"kind", "options"} objects, plus "reveal" and "theme" calls.
   Json calls() const;
   void reset();
 
@@ -24,6 +25,7 @@ class ScriptedDialogs : public shell::DialogBackend, public shell::OpenerBackend
   std::optional<std::string> save(const shell::SaveDialogOptions& options) override;
   bool message(const shell::MessageDialogOptions& options) override;
   void reveal_item_in_dir(const std::string& path) override;
+  void prefer_dark(bool dark) override;
 
  private:
   Json next(const char* kind, Json options);
