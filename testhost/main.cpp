@@ -88,6 +88,9 @@ int main() {
   server.Get("/__test/dialogs", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(dialogs.calls().dump(), "application/json");
   });
+  server.Get("/__test/themes", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(dialogs.themes().dump(), "application/json");
+  });
   server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
     auto asset = tz::shell::serve_asset(req.path);
     res.set_header("Cache-Control", "no-store");

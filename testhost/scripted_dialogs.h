@@ -17,8 +17,10 @@ class ScriptedDialogs : public shell::DialogBackend, public shell::OpenerBackend
   // {"open": [...], "save": [...], "message": [...]}; each entry is the answer of one call
   // (a path, an array of paths, null, or a boolean for message).
   void enqueue(const Json& script);
-  // Every call seen so far, in order: {"kind", "options"} objects, plus "reveal" and "theme" calls.
+  // Every call seen so far, in order: {"kind", "options"} objects, plus "reveal" calls.
   Json calls() const;
+  // The themes the page has told the toolkit, in order: "dark" or "light".
+  Json themes() const;
   void reset();
 
   std::vector<std::string> open(const shell::OpenDialogOptions& options) override;
@@ -35,6 +37,7 @@ class ScriptedDialogs : public shell::DialogBackend, public shell::OpenerBackend
   std::deque<Json> save_;
   std::deque<Json> message_;
   Json calls_ = Json::array();
+  Json themes_ = Json::array();
 };
 
 }  // namespace tz::testhost

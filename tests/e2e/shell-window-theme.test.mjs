@@ -14,8 +14,8 @@ after(async () => {
   await browser?.close();
 });
 
-const themeCalls = async (host) =>
-  (await host.dialogCalls()).filter((call) => call.kind === 'theme').map((call) => (call.options.dark ? 'dark' : 'light'));
+// The test host records what the page told the toolkit.
+const themeCalls = async (host) => (await fetch(`${host.url}/__test/themes`)).json();
 
 test('the host hears the applied theme at start and on each change, also after a restart in the light theme', async () => {
   const host = await startHost();
