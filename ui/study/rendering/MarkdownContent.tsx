@@ -15,9 +15,18 @@ const REHYPE_PLUGINS: Options['rehypePlugins'] = [[rehypeKatex, { errorColor: '#
 // a page, so the target is looked up inside this text only, and the window never navigates.
 function scrollWithinCard(event: MouseEvent<HTMLAnchorElement>): void {
   event.preventDefault();
-  const id = decodeURIComponent(event.currentTarget.hash.slice(1));
+  const id = fragmentId(event.currentTarget.hash);
   const text = event.currentTarget.closest('[data-slot="markdown"]');
-  text?.querySelector(`[id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: 'nearest' });
+  if (id) text?.querySelector(`[id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: 'nearest' });
+}
+
+// A malformed escape in a hand-written address leads nowhere rather than failing the click.
+function fragmentId(hash: string): string | null {
+  try {
+    return decodeURIComponent(hash.slice(1));
+  } catch {
+    return null;
+  }
 }
 
 // Raw HTML is left to react-markdown, which shows it as text; addresses go through its default filter.
