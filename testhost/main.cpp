@@ -64,6 +64,7 @@ int main() {
   tz::testhost::ScriptedDialogs dialogs;
   auto app = std::make_unique<tz::shell::ShellApplication>(tz::shell::build_application_context(), dialogs, dialogs);
   auto& router = app->router();
+  router.register_service("window", std::make_unique<tz::shell::WindowService>(dialogs));
 
   httplib::Server server;
   // Small requests answer at once, and a stop does not wait on idle browser connections.
@@ -84,6 +85,9 @@ int main() {
   });
   server.Get("/__test/dialogs", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(dialogs.calls().dump(), "application/json");
+  });
+  server.Get("/__test/themes", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(dialogs.themes().dump(), "application/json");
   });
   server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
     auto asset = tz::shell::serve_asset(req.path);

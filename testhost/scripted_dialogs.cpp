@@ -62,4 +62,15 @@ bool ScriptedDialogs::message(const shell::MessageDialogOptions& options) {
 
 void ScriptedDialogs::reveal_item_in_dir(const std::string& path) { next("reveal", {{"path", path}}); }
 
+// Nothing to answer: only recorded, apart from the dialog calls.
+void ScriptedDialogs::prefer_dark(bool dark) {
+  std::lock_guard lock(mutex_);
+  themes_.push_back(dark ? "dark" : "light");
+}
+
+Json ScriptedDialogs::themes() const {
+  std::lock_guard lock(mutex_);
+  return themes_;
+}
+
 }  // namespace tz::testhost

@@ -11,7 +11,9 @@
 #include "shell/application.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/gtk_theme.h"
 #include "shell/services/desktop_opener.h"
+#include "shell/services/window_service.h"
 
 namespace tz {
 namespace {
@@ -60,9 +62,11 @@ shell::ApplicationContext build_context_on_large_stack() {
 void run() {
   shell::GtkDialogs dialogs;
   shell::DesktopOpener opener;
+  shell::GtkThemePreference theme;
   shell::ApplicationContext context = build_context_on_large_stack();
   try {
     shell::ShellApplication app(std::move(context), dialogs, opener);
+    app.router().register_service("window", std::make_unique<shell::WindowService>(theme));
     if (shell::run_main_window(app, dialogs) != 0) stop("error while running TAVORI Zirer");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -32,6 +32,8 @@ PermissionSet PermissionSet::for_main_window() {
   grant(g, "window", {"scale_factor", "inner_position", "outer_position", "inner_size", "outer_size", "is_fullscreen",
                       "is_minimized", "is_maximized", "is_focused", "is_decorated", "is_resizable", "is_visible",
                       "title", "theme", "current_monitor", "primary_monitor", "available_monitors"});
+  // The one window change the page may ask for: the toolkit's theme, so native popups match the page.
+  grant(g, "window", {"set_theme"});
   return set;
 }
 

@@ -1,7 +1,7 @@
 // CSV cards in and out through the import and export dialog with scripted file dialogs: a file with
 // problems is refused row by row, the corrected file is imported, and the export writes the exact bytes.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, openPage, startHost } from './harness.mjs';
@@ -99,6 +99,32 @@ test('import-only from the first-run screen, a refused file, the corrected impor
     assert.equal((await saveCalls()).at(-1).options.defaultPath, 'tavori-learn-Biologie.csv');
     assert.equal(await dialog.getByTestId('import-export-success').count(), 0);
     assert.equal(await dialog.getByTestId('import-export-error').count(), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await host.stop();
+  }
+});
+
+test('a CSV file saved in Windows-1252 is imported with its umlauts, quotes and euro signs', async () => {
+  const host = await startHost();
+  try {
+    const { page, errors } = await openPage(browser, host, { locale: 'en-US' });
+    await finishOnboarding(page);
+    await showSettings(page);
+    const picked = join(host.folders.home, 'Grundwortschatz.csv');
+    copyFileSync(join(import.meta.dirname, 'fixtures/cards-windows-1252.csv'), picked);
+    await host.scriptDialogs({ open: [picked] });
+    await page.getByRole('button', { name: 'Open import' }).click();
+    const dialog = page.getByTestId('import-export-dialog');
+    await dialog.getByRole('button', { name: 'Choose file' }).click();
+    await dialog.getByText('Grundwortschatz.csv').waitFor();
+    await dialog.getByRole('button', { name: 'Import 3 cards' }).click();
+    await dialog.getByTestId('import-export-success').waitFor();
+    assert.deepEqual(await sql(page, 'SELECT front, back FROM cards ORDER BY front'), [
+      { front: 'Größe – „Maß“', back: 'size €' },
+      { front: 'Mädchen', back: 'girl' },
+      { front: 'Straße', back: 'street' },
+    ]);
     assert.deepEqual(errors, []);
   } finally {
     await host.stop();

@@ -26,7 +26,7 @@ export function DecksPage() {
   const [editingArea, setEditingArea] = useState<SubjectArea | null>(null);
   const [deletingArea, setDeletingArea] = useState<SubjectArea | null>(null);
   const [deletingBusy, setDeletingBusy] = useState(false);
-  const [pageError, setPageError] = useState<string | null>(null);
+  const [areaDeletionError, setAreaDeletionError] = useState<string | null>(null);
 
   if (openedDeck) {
     return (
@@ -68,14 +68,15 @@ export function DecksPage() {
 
   const runAreaDeletion = async (steps: () => Promise<void>, errorKey: 'decks.subjectAreas.errors.delete' | 'decks.subjectAreas.errors.deleteContents') => {
     setDeletingBusy(true);
-    setPageError(null);
+    setAreaDeletionError(null);
     try {
       await steps();
       await decks.refresh();
       setDeletingArea(null);
     } catch (failure) {
       console.error('[TAVORI Zirer] Subject area could not be deleted:', failure);
-      setPageError(t(errorKey));
+      // The dialog stays open above the page, so the message belongs in it.
+      setAreaDeletionError(t(errorKey));
       await Promise.allSettled([decks.refresh(), areas.refresh()]);
     } finally {
       setDeletingBusy(false);
@@ -92,7 +93,7 @@ export function DecksPage() {
       await areas.deleteSubjectArea(area.id);
     }, 'decks.subjectAreas.errors.deleteContents');
 
-  const error = pageError ?? decks.error ?? areas.error;
+  const error = decks.error ?? areas.error;
 
   return (
     <div className="mx-auto flex min-h-full max-w-6xl flex-col gap-6 p-8" data-page="decks">
@@ -150,7 +151,11 @@ export function DecksPage() {
           deckCount={areaDecks.length}
           cardCount={areaDecks.reduce((sum, deck) => sum + deck.cardCount, 0)}
           busy={deletingBusy}
-          onClose={() => setDeletingArea(null)}
+          error={areaDeletionError}
+          onClose={() => {
+            setDeletingArea(null);
+            setAreaDeletionError(null);
+          }}
           onDeleteOnlyArea={() => void deleteOnlyArea(deletingArea)}
           onDeleteWithContents={() => void deleteAreaWithContents(deletingArea, areaDecks)}
         />

@@ -1,4 +1,4 @@
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { CONTENT_CHANGED_EVENT } from '../data/content-changed';
@@ -196,6 +196,38 @@ describe.skipIf(executable === null)('decks and subject areas on the real host',
     await deleteDeck('stays');
     expect(await count('subject_areas')).toBe(0);
     expect(await count('cards')).toBe(0);
+  });
+
+  it('removes the image files of a deleted deck once its rows are gone, keeping files other rows still name', async () => {
+    const media = join(host().localDataDir, 'media');
+    mkdirSync(media, { recursive: true });
+    for (const name of ['front.png', 'back.png', 'occluded.png', 'shared.png']) writeFileSync(join(media, name), 'png');
+    await insertDeck('gone', null, 0, '2025-01-01T00:00:00.000Z');
+    await insertDeck('stays', null, 1, '2025-01-01T00:00:00.000Z');
+    const note = (id: string, deck: string) =>
+      run("INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, 'basic', '{}', 'x', 'x')", [id, deck]);
+    const card = (id: string, deck: string, noteId: string) =>
+      run("INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ($1, $2, 'q', 'a', 'x', $3)", [id, deck, noteId]);
+    const cardImage = (id: string, cardId: string, path: string) =>
+      run("INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name) VALUES ($1, $2, 'front', $3, 'image/png', 'x.png')", [id, cardId, path]);
+    await note('n-gone', 'gone');
+    await card('c-gone', 'gone', 'n-gone');
+    await note('n-stays', 'stays');
+    await card('c-stays', 'stays', 'n-stays');
+    await cardImage('m-front', 'c-gone', 'media/front.png');
+    await cardImage('m-back', 'c-gone', 'media/back.png');
+    await cardImage('m-missing', 'c-gone', 'media/never-written.png');
+    await cardImage('m-shared-gone', 'c-gone', 'media/shared.png');
+    await cardImage('m-shared-stays', 'c-stays', 'media/shared.png');
+    await run("INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name) VALUES ('nm', 'n-gone', 'image-occlusion-source', 'media/occluded.png', 'image/png', 'o.png')");
+    const warnings = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+
+    await deleteDeck('gone');
+
+    expect(readdirSync(media)).toEqual(['shared.png']);
+    expect(await count('card_media')).toBe(1);
+    expect(warnings.mock.calls.map((call) => call[1])).toEqual(['media/never-written.png']);
+    warnings.mockRestore();
   });
 
   it('keeps a deck-less area when the deck only moved away', async () => {

@@ -7,3 +7,4 @@ export * as fs from './fs';
 export * as dialog from './dialog';
 export * as opener from './opener';
 export * as path from './path';
+export * as window from './window';

@@ -1,8 +1,14 @@
 import type { AppSettings } from '../data/settings';
+import { window as hostWindow } from '../platform';
 
 export function applyAppearance(settings: Pick<AppSettings, 'theme' | 'language'>): void {
   const root = document.documentElement;
-  root.classList.toggle('dark', settings.theme === 'dark');
-  root.style.colorScheme = settings.theme === 'dark' ? 'dark' : 'light';
+  const theme = settings.theme === 'dark' ? 'dark' : 'light';
+  root.classList.toggle('dark', theme === 'dark');
+  root.style.colorScheme = theme;
   root.lang = settings.language;
+  // Native popups keep the toolkit's theme; without it they stay light in the dark theme.
+  hostWindow.setTheme(theme).catch((error: unknown) => {
+    console.warn('[TAVORI Zirer] The window theme could not be set:', error);
+  });
 }

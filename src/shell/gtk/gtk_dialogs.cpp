@@ -3,6 +3,8 @@
 #include <functional>
 #include <future>
 
+#include "shell/services/dialog_start_folder.h"
+
 namespace tz::shell {
 namespace {
 
@@ -72,8 +74,13 @@ std::optional<std::string> GtkDialogs::save(const SaveDialogOptions& options) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (options.default_path) {
       std::string path = *options.default_path;
-      if (path.find('/') != std::string::npos) gtk_file_chooser_set_filename(chooser, path.c_str());
-      else gtk_file_chooser_set_current_name(chooser, path.c_str());
+      if (path.find('/') != std::string::npos) {
+        gtk_file_chooser_set_filename(chooser, path.c_str());
+      } else {
+        auto folder = save_dialog_start_folder(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS), g_get_home_dir());
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        gtk_file_chooser_set_current_name(chooser, path.c_str());
+      }
     }
     add_filters(chooser, options.filters);
     std::optional<std::string> picked;

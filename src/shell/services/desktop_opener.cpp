@@ -10,6 +10,10 @@
 namespace tz::shell {
 namespace {
 
+// A file manager that is running or starts on demand answers well within this; one that hangs must
+// not keep the user waiting for the bus's default time-out before the fallback opens the folder.
+constexpr int kShowItemsTimeoutMs = 1500;
+
 template <class T>
 struct GFree {
   void operator()(T* p) const { g_free(p); }
@@ -26,7 +30,7 @@ bool show_items_over_dbus(const std::string& uri) {
   GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                                                 "org.freedesktop.FileManager1", "ShowItems",
                                                 g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                5000, nullptr, &error);
+                                                kShowItemsTimeoutMs, nullptr, &error);
   g_object_unref(bus);
   if (reply == nullptr) {
     g_clear_error(&error);

@@ -41,6 +41,8 @@ export function LearningItemList(props: LearningItemListProps) {
       props.onSelect(filteredItems[listKeyTarget(event.key, index, filteredItems.length)].id);
     } else if (event.key === 'Enter') {
       event.preventDefault();
+      // The editor this opens listens on the window; the opening keystroke must not reach it.
+      event.stopPropagation();
       if (!bulk.active) props.onEditSelected();
       else if (selectedItemId !== null) bulk.toggleItem(selectedItemId);
     }

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { Button } from '../../components/Button';
 import { useI18n } from '../../i18n';
 import type { SubjectArea } from '../decksData';
+import { ErrorBox } from '../ErrorBox';
 import { deleteAreaTexts } from './deleteAreaTexts';
 import { DialogFrame, DialogHeader } from './DialogFrame';
 
@@ -11,13 +12,14 @@ export interface DeleteSubjectAreaDialogProps {
   deckCount: number;
   cardCount: number;
   busy: boolean;
+  error: string | null;
   onClose: () => void;
   onDeleteOnlyArea: () => void;
   onDeleteWithContents: () => void;
 }
 
 export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
-  const { area, deckCount, cardCount, busy, onClose } = props;
+  const { area, deckCount, cardCount, busy, error, onClose } = props;
   const { t } = useI18n();
   const [step, setStep] = useState<'first' | 'danger'>('first');
   const texts = deleteAreaTexts(t, area.name, deckCount, cardCount);
@@ -40,6 +42,7 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
             <AlertTriangle className="size-4 shrink-0" aria-hidden="true" />
             {t('decks.subjectAreas.deleteDialog.irreversible')}
           </p>
+          {error && <ErrorBox>{error}</ErrorBox>}
         </div>
         <footer className="flex justify-end gap-2 border-t px-6 py-4">
           <Button variant="outline" disabled={busy} onClick={() => setStep('first')}>
@@ -80,6 +83,7 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
             </div>
           </dl>
         )}
+        {error && <ErrorBox>{error}</ErrorBox>}
       </div>
       <footer className="flex flex-wrap justify-end gap-2 border-t px-6 py-4">
         <Button variant="outline" disabled={busy} onClick={onClose}>

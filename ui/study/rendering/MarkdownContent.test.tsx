@@ -29,6 +29,24 @@ describe('MarkdownContent', () => {
   });
 
   it.each([
+    ['bulleted', '- [x] done\n- [ ] open', '<ul class="my-2 list-disc space-y-1 pl-6 contains-task-list">'],
+    ['numbered', '1. [x] done\n2. [ ] open', '<ol class="my-2 list-decimal space-y-1 pl-6 contains-task-list">'],
+  ])('keeps the list drawing of a %s task list', (_name, content, list) => {
+    expect(render(content)).toContain(list);
+  });
+
+  it('keeps footnote references and back-links in the card, and external links in a new window', () => {
+    const html = render('See [the site](https://example.org) and a note.[^1]\n\n[^1]: The note.');
+    const links = [...html.matchAll(/<a [^>]*>/g)].map((match) => match[0]);
+    const internal = links.filter((link) => link.includes('href="#'));
+    expect(internal.length).toBe(2);
+    for (const link of internal) expect(link).not.toContain('target=');
+    expect(links.filter((link) => link.includes('target="_blank"'))).toEqual([
+      expect.stringContaining('href="https://example.org"'),
+    ]);
+  });
+
+  it.each([
     ['single dollars', 'We have $x^2$ here.', false],
     ['double dollars inside a sentence', 'We have $$x^2$$ here.', false],
     ['a block between two lines of double dollars', 'Before\n\n$$\nx^2\n$$\n\nAfter', true],

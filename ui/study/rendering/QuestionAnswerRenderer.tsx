@@ -11,47 +11,43 @@ export function answerHoldsCode(back: string): boolean {
   return back.split('\n').some((line) => line.trimStart().startsWith('```'));
 }
 
-/** Basic and reverse cards: the front, and once revealed the back under it. */
+/**
+ * Basic and reverse cards: the front, and once revealed the back under it. The question keeps its
+ * place in the tree across the reveal, so its images are neither read again nor replaced by placeholders.
+ */
 export function QuestionAnswerRenderer({ card, revealed }: CardRendererProps) {
   const { t } = useI18n();
-  const question = (
-    <>
-      <SideLabel>{t('reviewSession.question')}</SideLabel>
-      <MarkdownContent content={card.front} className="mt-3 text-center text-2xl font-semibold" />
-      <MediaStrip media={card.frontMedia} />
-    </>
-  );
-
-  if (!revealed) {
-    return (
-      <CardSurface className="flex min-h-[360px] flex-col items-stretch justify-center text-center">
-        {question}
-      </CardSurface>
-    );
-  }
-
-  const withCode = answerHoldsCode(card.back);
+  const withCode = revealed && answerHoldsCode(card.back);
+  const shared = revealed && !withCode;
   return (
     <CardSurface
       className={mergeClassNames(
         'flex flex-col',
-        !withCode && 'h-[clamp(390px,55vh,500px)] min-h-[clamp(390px,55vh,500px)]',
+        !revealed && 'min-h-[360px] items-stretch justify-center text-center',
+        shared && 'h-[clamp(390px,55vh,500px)] min-h-[clamp(390px,55vh,500px)]',
       )}
     >
       <div
         className={mergeClassNames(
           'flex flex-col text-center',
-          withCode ? 'justify-start' : 'min-h-[110px] flex-[2] justify-center overflow-y-auto',
+          withCode && 'justify-start',
+          shared && 'min-h-[110px] flex-[2] justify-center overflow-y-auto',
         )}
       >
-        {question}
+        <SideLabel>{t('reviewSession.question')}</SideLabel>
+        <MarkdownContent content={card.front} className="mt-3 text-center text-2xl font-semibold" />
+        <MediaStrip media={card.frontMedia} />
       </div>
-      <hr className="my-4 border-border" />
-      <div className={mergeClassNames('flex flex-col', !withCode && 'min-h-[180px] flex-[3] overflow-y-auto')}>
-        <SideLabel className="text-primary">{t('reviewSession.answer')}</SideLabel>
-        <MarkdownContent content={card.back} className="mt-3 text-lg" />
-        <MediaStrip media={card.backMedia} />
-      </div>
+      {revealed && (
+        <>
+          <hr className="my-4 border-border" />
+          <div className={mergeClassNames('flex flex-col', shared && 'min-h-[180px] flex-[3] overflow-y-auto')}>
+            <SideLabel className="text-primary">{t('reviewSession.answer')}</SideLabel>
+            <MarkdownContent content={card.back} className="mt-3 text-lg" />
+            <MediaStrip media={card.backMedia} />
+          </div>
+        </>
+      )}
     </CardSurface>
   );
 }

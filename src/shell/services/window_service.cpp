@@ -1,0 +1,20 @@
+#include "shell/services/window_service.h"
+
+#include "lib/argument_reader.h"
+
+namespace tz::shell {
+
+WindowService::WindowService(ThemeBackend& backend) : backend_(backend) {}
+
+// Answered at once on the delivering thread, which for the window is the toolkit's main thread.
+void WindowService::call(std::string_view operation, IpcRequest& request) {
+  if (operation != "set_theme") operation_not_supported("window", operation);
+  answer_with(request.responder, [&]() -> Json {
+    std::string theme = ArgumentReader(request.name, request.args).string("theme");
+    if (theme != "dark" && theme != "light") throw CommandError("theme must be \"dark\" or \"light\", not \"" + theme + "\"");
+    backend_.prefer_dark(theme == "dark");
+    return nullptr;
+  });
+}
+
+}  // namespace tz::shell
