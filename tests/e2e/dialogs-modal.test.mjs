@@ -1,6 +1,8 @@
 // Every modal dialog keeps the keyboard inside while it is open, hides and shields the page behind it,
-// and gives the focus back to the control that opened it.
+// and gives the focus back to the control that opened it; the import and export dialog brings its
+// news into view.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
 import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
@@ -131,6 +133,61 @@ test('each dialog of the decks page and the card editor keeps the focus inside, 
     await page.keyboard.press('Escape');
     await editor.waitFor({ state: 'detached' });
     assert.equal(await isFocused(newCard), true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+/** Whether the element lies wholly inside the visible part of the dialog's scrolling body. */
+const shownInBody = (locator) =>
+  locator.evaluate((element) => {
+    let body = element.parentElement;
+    while (body && getComputedStyle(body).overflowY !== 'auto') body = body.parentElement;
+    const outer = body.getBoundingClientRect();
+    const inner = element.getBoundingClientRect();
+    return inner.top >= outer.top - 1 && inner.bottom <= outer.bottom + 1;
+  });
+
+test('the import and export dialog keeps the focus, scrolls its success message and the restore confirmation into view, and gives the focus back', async () => {
+  const host = await startHost();
+  try {
+    // A low window, so the dialog's body scrolls.
+    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1280, height: 620 });
+    await page.getByTestId('onboarding').waitFor();
+    await seedCollection(page, host);
+    await page.reload();
+    await page.locator('nav button[data-section="settings"]').click();
+    await page.getByTestId('settings-footer').waitFor();
+
+    const openExport = page.getByRole('button', { name: 'Open export', includeHidden: true });
+    await openExport.click();
+    const dialog = page.getByTestId('import-export-dialog');
+    await dialog.waitFor();
+    await assertFocusTrapped(page, dialog);
+    await assertBackgroundShielded(page, dialog, openExport);
+
+    const archive = join(host.folders.home, 'cells.tavori');
+    await host.scriptDialogs({ save: [archive] });
+    await dialog.getByText('TAVORI Zirer backup', { exact: true }).click();
+    await dialog.getByRole('button', { name: 'Export', exact: true }).click();
+    const success = dialog.getByTestId('import-export-success');
+    await success.getByText('TAVORI Zirer backup saved.').waitFor();
+    assert.equal(await shownInBody(success), true);
+
+    await host.scriptDialogs({ open: [archive] });
+    await dialog.getByRole('button', { name: 'Choose backup' }).click();
+    await dialog.getByTestId('restore-preview').waitFor();
+    await dialog.getByRole('button', { name: 'Restore', exact: true }).click();
+    const confirmation = dialog.getByTestId('restore-confirmation');
+    await confirmation.waitFor();
+    assert.equal(await shownInBody(confirmation), true);
+    await confirmation.getByRole('button', { name: 'Cancel' }).click();
+
+    await dialog.getByRole('button', { name: 'Close' }).last().click();
+    await dialog.waitFor({ state: 'detached' });
+    assert.equal(await isFocused(openExport), true);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

@@ -1,5 +1,6 @@
 import { Button } from '../components/Button';
 import { ModalFrame, ModalHeader } from '../components/ModalFrame';
+import { ScrolledIntoView } from '../components/ScrolledIntoView';
 import { useI18n } from '../i18n';
 import { BackupRestorePanel } from './importExport/BackupRestorePanel';
 import { ExportPanel } from './importExport/ExportPanel';
@@ -44,14 +45,14 @@ export function ImportExportDialog() {
         />
         {!importOnly && <ExportPanel busy={dialog.busy} onExport={(request) => void dialog.exportContent(request)} />}
         {dialog.error !== null && (
-          <div role="alert" className="rounded-lg border border-danger/40 bg-danger/10 px-3 py-2 text-sm text-danger" data-testid="import-export-error">
+          <ScrolledIntoView role="alert" className="rounded-lg border border-danger/40 bg-danger/10 px-3 py-2 text-sm text-danger" data-testid="import-export-error">
             {dialog.error}
-          </div>
+          </ScrolledIntoView>
         )}
         {dialog.success !== null && (
-          <div role="status" className="rounded-lg border border-success/40 bg-success/10 px-3 py-2 text-sm" data-testid="import-export-success">
+          <ScrolledIntoView role="status" className="rounded-lg border border-success/40 bg-success/10 px-3 py-2 text-sm" data-testid="import-export-success">
             {dialog.success}
-          </div>
+          </ScrolledIntoView>
         )}
       </div>
       <footer className="flex items-center gap-4 border-t px-6 py-4">
