@@ -90,6 +90,7 @@ export function MultipleChoiceEditor({ mode, front, onFrontChange, onBackChange 
                   type="text"
                   value={option.text}
                   placeholder={t('cardEditor.multipleChoice.answerPlaceholder', { number: index + 1 })}
+                  aria-label={t('cardEditor.multipleChoice.answerPlaceholder', { number: index + 1 })}
                   onChange={(event) => write(setOptionText(content, option.id, event.target.value))}
                   className="h-9 min-w-0 flex-1 rounded-lg border border-input bg-background px-3 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
                 />
