@@ -150,7 +150,7 @@ export function MultipleChoiceEditor({ mode, front, onFrontChange, onBackChange 
         <p className="text-sm font-medium" data-slot="correct-count">
           {t('cardEditor.multipleChoice.correctCount', { count: correctCount })}
         </p>
-        <p className={mergeClassNames('text-xs', valid ? 'text-muted-foreground' : 'text-warning')}>
+        <p className={mergeClassNames('text-xs', valid ? 'text-muted-foreground' : 'text-amber-700 dark:text-warning')}>
           {t('cardEditor.multipleChoice.validationHint')}
         </p>
       </aside>
