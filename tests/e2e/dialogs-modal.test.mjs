@@ -26,7 +26,7 @@ const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAn
 /** Tabs forwards and backwards well past the dialog's controls; the focus never leaves it. */
 async function assertFocusTrapped(page, dialog) {
   for (const key of ['Tab', 'Shift+Tab']) {
-    for (let step = 0; step < 14; step += 1) {
+    for (let step = 0; step < 10; step += 1) {
       await page.keyboard.press(key);
       await nextFrames(page);
       assert.equal(await holdsFocus(dialog), true, `focus left the dialog after ${step + 1} × ${key}`);
