@@ -125,7 +125,7 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     await dialog.getByRole('button', { name: 'Edit', exact: true }).click();
 
     await dialog.getByLabel('Answer', { exact: true }).press('Control+Enter');
-    await page.getByRole('option').filter({ hasText: 'What is the powerhouse of the cell?' }).waitFor();
+    await page.getByRole('option', { includeHidden: true }).filter({ hasText: 'What is the powerhouse of the cell?' }).waitFor();
     await waitForEmptyDraft(page);
     assert.equal(await dialog.getByLabel('Card type').inputValue(), 'basic');
     const [basic] = await sql(page, "SELECT c.id, c.front, c.back, n.content_json FROM cards c JOIN card_notes n ON n.id = c.note_id WHERE n.type = 'basic'");
@@ -161,7 +161,7 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     await dialog.getByText('Cloze 2 of 2').waitFor();
     await dialog.getByRole('button', { name: 'Edit', exact: true }).click();
     await dialog.getByRole('button', { name: 'Create card & continue' }).click();
-    await page.getByRole('option').filter({ hasText: '2 cloze deletions' }).waitFor();
+    await page.getByRole('option', { includeHidden: true }).filter({ hasText: '2 cloze deletions' }).waitFor();
     await waitForEmptyDraft(page);
     const clozeCards = await sql(
       page,
@@ -189,7 +189,7 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     await dialog.getByPlaceholder('Answer for this area').press('Enter');
     await dialog.getByPlaceholder('Optional hint').fill('pumps to the body');
     await dialog.getByRole('button', { name: 'Create card & continue' }).click();
-    await page.getByRole('option').filter({ hasText: 'Left ventricle' }).waitFor();
+    await page.getByRole('option', { includeHidden: true }).filter({ hasText: 'Left ventricle' }).waitFor();
     await dialog.getByText('0 study cards will be created.').waitFor();
 
     const [occlusion] = await sql(page, "SELECT id, content_json FROM card_notes WHERE type = 'image-occlusion'");

@@ -1,4 +1,4 @@
-import { Button as ButtonPrimitive } from '@base-ui-components/react/button';
+import { Button as ButtonPrimitive } from '@base-ui/react/button';
 import { cva, type VariantProps } from 'class-variance-authority';
 import type { ComponentProps } from 'react';
 import { mergeClassNames } from './merge-class-names';

@@ -1,4 +1,4 @@
-import { Progress as ProgressPrimitive } from '@base-ui-components/react/progress';
+import { Progress as ProgressPrimitive } from '@base-ui/react/progress';
 import type { ComponentProps, ReactNode } from 'react';
 import { mergeClassNames } from './merge-class-names';
 

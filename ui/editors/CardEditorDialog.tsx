@@ -1,6 +1,7 @@
-import { Eye, Pencil, X } from 'lucide-react';
-import { type FormEvent, type ReactNode, useId, useRef } from 'react';
+import { Eye, Pencil } from 'lucide-react';
+import { type FormEvent, type ReactNode, useRef } from 'react';
 import { Button } from '../components/Button';
+import { ModalFrame, ModalHeader } from '../components/ModalFrame';
 import { mergeClassNames } from '../components/merge-class-names';
 import type { CardEditorValues, DeckCard } from '../decks/noteService';
 import { useI18n } from '../i18n';
@@ -20,7 +21,6 @@ export interface CardEditorDialogProps {
 
 export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDialogProps) {
   const { t } = useI18n();
-  const titleId = useId();
   const formRef = useRef<HTMLFormElement>(null);
   const form = useCardEditorForm({ open, card, onSave, onClose, generalErrorText: t('decks.errors.saveCard') });
 
@@ -51,38 +51,26 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
       : t('cardEditor.createAndContinue');
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm">
-      <form
-        ref={formRef}
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-busy={form.saving}
-        onSubmit={submit}
-        className="flex max-h-[calc(100vh-2rem)] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border bg-popover text-popover-foreground shadow-2xl"
-        data-testid="card-editor-dialog"
-      >
-        <header className="flex flex-wrap items-start gap-4 border-b px-6 py-4">
-          <div className="min-w-0 flex-1">
-            <h2 id={titleId} className="text-lg font-semibold tracking-tight">
-              {form.editing ? t('cardEditor.editCard') : t('cardEditor.new')}
-            </h2>
-            <p className="mt-1 text-sm text-muted-foreground">{t('cardEditor.subtitle')}</p>
-          </div>
+    <ModalFrame
+      open
+      onClose={onClose}
+      ownEscape
+      aria-busy={form.saving}
+      className="max-w-6xl"
+      data-testid="card-editor-dialog"
+    >
+      <form ref={formRef} onSubmit={submit} className="flex min-h-0 flex-1 flex-col">
+        {/* Closing waits for a running save, so that its failure can still be shown here. */}
+        <ModalHeader
+          className="flex-wrap"
+          title={form.editing ? t('cardEditor.editCard') : t('cardEditor.new')}
+          hint={t('cardEditor.subtitle')}
+          closeLabel={closeText}
+          closeDisabled={form.saving}
+          onClose={onClose}
+        >
           <ModeSwitch mode={form.mode} previewAllowed={form.canSave} onChange={form.setMode} />
-          {/* Closing waits for a running save, so that its failure can still be shown here. */}
-          <Button
-            type="button"
-            variant="ghost"
-            size="icon-sm"
-            aria-label={closeText}
-            title={closeText}
-            disabled={form.saving}
-            onClick={onClose}
-          >
-            <X aria-hidden="true" />
-          </Button>
-        </header>
+        </ModalHeader>
 
         <div className="flex min-h-0 flex-1 flex-col gap-5 overflow-y-auto px-6 py-5">
           <CardTypeSelect value={form.type} locked={form.editing} onChange={form.changeType} />
@@ -121,7 +109,7 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
           </Button>
         </footer>
       </form>
-    </div>
+    </ModalFrame>
   );
 }
 

@@ -18,7 +18,7 @@ export function Badge({ children, warning = false }: { children: ReactNode; warn
     <span
       className={mergeClassNames(
         'inline-flex shrink-0 items-center rounded-full border px-2.5 py-0.5 text-xs font-medium',
-        warning ? 'border-warning/50 bg-warning/15 text-foreground' : 'border-primary/30 bg-primary/10 text-primary',
+        warning ? 'border-warning/50 bg-warning/15 text-foreground' : 'border-primary/30 bg-primary/10 text-violet-700 dark:text-violet-300',
       )}
       data-slot="badge"
     >

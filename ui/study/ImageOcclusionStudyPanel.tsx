@@ -38,7 +38,7 @@ export function ImageOcclusionStudyPanel({ card, revealed, previews, saving, err
       {revealed ? (
         <>
           <div className="rounded-xl border border-primary/30 bg-primary/10 p-4" data-slot="image-occlusion-solution">
-            <p className="text-xs font-semibold tracking-wider text-primary uppercase">
+            <p className="text-xs font-semibold tracking-wider text-violet-700 uppercase dark:text-violet-300">
               {t('reviewSession.imageOcclusion.solution')}
             </p>
             <p className="mt-1 text-lg font-semibold break-words">{label}</p>

@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from 'react';
+import { type KeyboardEvent, useEffect, useId, useRef } from 'react';
 import { Button } from '../components/Button';
 import { mergeClassNames } from '../components/merge-class-names';
 import { useI18n } from '../i18n';
@@ -24,10 +24,30 @@ export interface RatingPanelProps {
 /** The four ratings, each with the interval it would give; the rating itself is always the learner's choice. */
 export function RatingPanel({ previews, saving, error, onRate, layout = 'horizontal', compact = false }: RatingPanelProps) {
   const { t, locale } = useI18n();
+  const promptId = useId();
+  const group = useRef<HTMLDivElement>(null);
   const vertical = layout === 'vertical';
+
+  // The panel appears with the answer: the keyboard user lands here, one Tab before the first rating.
+  useEffect(() => {
+    group.current?.focus();
+  }, []);
+
   return (
-    <div className={mergeClassNames('flex flex-col gap-3', vertical ? 'items-stretch text-left' : 'text-center')} data-slot="rating-panel">
-      <p className="text-sm text-muted-foreground">{t('reviewSession.rating.prompt')}</p>
+    <div
+      ref={group}
+      role="group"
+      aria-labelledby={promptId}
+      tabIndex={-1}
+      className={mergeClassNames(
+        'flex flex-col gap-3 rounded-xl outline-none focus-visible:ring-2 focus-visible:ring-ring/50 focus-visible:ring-offset-4 focus-visible:ring-offset-background',
+        vertical ? 'items-stretch text-left' : 'text-center',
+      )}
+      data-slot="rating-panel"
+    >
+      <p id={promptId} className="text-sm text-muted-foreground">
+        {t('reviewSession.rating.prompt')}
+      </p>
       <div className={mergeClassNames('grid gap-2', vertical ? 'grid-cols-1' : 'grid-cols-2 md:grid-cols-4')}>
         {previews.map((preview) => {
           const style = RATING_STYLES[preview.rating];
@@ -46,7 +66,7 @@ export function RatingPanel({ previews, saving, error, onRate, layout = 'horizon
               data-rating={preview.rating}
             >
               <span className={mergeClassNames('font-semibold', !compact && !vertical && 'text-base')}>{t(style.labelKey)}</span>
-              <span className="text-xs font-normal opacity-85">{formatIntervalLabel(preview.due, locale)}</span>
+              <span className="text-xs font-normal">{formatIntervalLabel(preview.due, locale)}</span>
             </Button>
           );
         })}

@@ -1,9 +1,9 @@
 import { useRef, useState, type FormEvent } from 'react';
 import { Button } from '../../components/Button';
+import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
 import type { Deck, DeckInput, SubjectArea } from '../decksData';
 import { DeckFields } from './DeckFields';
-import { DialogFrame, DialogHeader } from './DialogFrame';
 
 export interface CreateDeckDialogProps {
   open: boolean;
@@ -44,9 +44,8 @@ export function CreateDeckDialog({ open, subjectAreas, onClose, onCreate }: Crea
   };
 
   return (
-    <DialogFrame titleId="create-deck-title">
-      <DialogHeader
-        titleId="create-deck-title"
+    <ModalFrame open onClose={onClose}>
+      <ModalHeader
         title={t('decks.create.title')}
         hint={t('decks.create.subtitle')}
         closeLabel={t('decks.create.cancel')}
@@ -74,6 +73,6 @@ export function CreateDeckDialog({ open, subjectAreas, onClose, onCreate }: Crea
           </Button>
         </footer>
       </form>
-    </DialogFrame>
+    </ModalFrame>
   );
 }

@@ -1,6 +1,6 @@
 import { useI18n } from '../../i18n';
 import type { SubjectArea } from '../decksData';
-import { fieldClassName, labelClassName } from './DialogFrame';
+import { fieldClassName, labelClassName } from './fieldStyles';
 
 export interface DeckFieldsProps {
   name: string;

@@ -1,18 +1,19 @@
 import { AlertTriangle } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../components/Button';
+import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
 import type { SubjectArea } from '../decksData';
 import { ErrorBox } from '../ErrorBox';
 import { deleteAreaTexts } from './deleteAreaTexts';
-import { DialogFrame, DialogHeader } from './DialogFrame';
 
 export interface DeleteSubjectAreaDialogProps {
   area: SubjectArea;
   deckCount: number;
   cardCount: number;
   busy: boolean;
-  error: string | null;
+  /** A failure of the deletion, shown in the dialog that stays open. */
+  error?: string | null;
   onClose: () => void;
   onDeleteOnlyArea: () => void;
   onDeleteWithContents: () => void;
@@ -22,15 +23,24 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
   const { area, deckCount, cardCount, busy, error, onClose } = props;
   const { t } = useI18n();
   const [step, setStep] = useState<'first' | 'danger'>('first');
+  const stepStart = useRef<HTMLButtonElement>(null);
+  const stepChanged = useRef(false);
+
+  // The button that changed the step is gone; the focus goes to the new step's safe button.
+  useEffect(() => {
+    if (stepChanged.current) stepStart.current?.focus();
+    stepChanged.current = true;
+  }, [step]);
   const texts = deleteAreaTexts(t, area.name, deckCount, cardCount);
   const hasDecks = deckCount > 0;
   const deleting = t('decks.subjectAreas.deleteDialog.deleting');
 
+  const errorBox = error ? <ErrorBox>{error}</ErrorBox> : null;
+
   if (step === 'danger') {
     return (
-      <DialogFrame titleId="delete-area-danger-title">
-        <DialogHeader
-          titleId="delete-area-danger-title"
+      <ModalFrame open onClose={onClose} closeDisabled={busy}>
+        <ModalHeader
           title={t('decks.subjectAreas.deleteDialog.dangerTitle')}
           closeLabel={t('decks.subjectAreas.deleteDialog.cancel')}
           closeDisabled={busy}
@@ -42,10 +52,10 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
             <AlertTriangle className="size-4 shrink-0" aria-hidden="true" />
             {t('decks.subjectAreas.deleteDialog.irreversible')}
           </p>
-          {error && <ErrorBox>{error}</ErrorBox>}
+          {errorBox}
         </div>
         <footer className="flex justify-end gap-2 border-t px-6 py-4">
-          <Button variant="outline" disabled={busy} onClick={() => setStep('first')}>
+          <Button ref={stepStart} variant="outline" disabled={busy} onClick={() => setStep('first')}>
             {t('decks.subjectAreas.deleteDialog.back')}
           </Button>
           <Button
@@ -56,14 +66,13 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
             {busy ? deleting : t('decks.subjectAreas.deleteDialog.confirmDeleteWithContents')}
           </Button>
         </footer>
-      </DialogFrame>
+      </ModalFrame>
     );
   }
 
   return (
-    <DialogFrame titleId="delete-area-title">
-      <DialogHeader
-        titleId="delete-area-title"
+    <ModalFrame open onClose={onClose} closeDisabled={busy}>
+      <ModalHeader
         title={t('decks.subjectAreas.deleteDialog.title')}
         closeLabel={t('decks.subjectAreas.deleteDialog.cancel')}
         closeDisabled={busy}
@@ -83,10 +92,10 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
             </div>
           </dl>
         )}
-        {error && <ErrorBox>{error}</ErrorBox>}
+        {errorBox}
       </div>
       <footer className="flex flex-wrap justify-end gap-2 border-t px-6 py-4">
-        <Button variant="outline" disabled={busy} onClick={onClose}>
+        <Button ref={stepStart} variant="outline" disabled={busy} onClick={onClose}>
           {t('decks.subjectAreas.deleteDialog.cancel')}
         </Button>
         <Button variant="destructive" disabled={busy} onClick={props.onDeleteOnlyArea}>
@@ -102,6 +111,6 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
           </Button>
         )}
       </footer>
-    </DialogFrame>
+    </ModalFrame>
   );
 }

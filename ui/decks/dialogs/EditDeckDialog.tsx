@@ -1,11 +1,11 @@
 import type { KeyboardEvent } from 'react';
 import { Button } from '../../components/Button';
+import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
 import type { Deck, DeckInput, SubjectArea } from '../decksData';
 import { DeckCoverField } from './DeckCoverField';
 import { DeckFields } from './DeckFields';
 import { ErrorBox } from '../ErrorBox';
-import { DialogFrame, DialogHeader } from './DialogFrame';
 import { useDeckEditForm } from './useDeckEditForm';
 
 export interface EditDeckDialogProps {
@@ -22,19 +22,15 @@ export function EditDeckDialog({ open, deck, subjectAreas, onClose, onUpdate }: 
   if (!open || !deck) return null;
 
   const keyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      if (!form.saving) onClose();
-    } else if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+    if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
       if (form.valid && !form.saving) void form.save();
     }
   };
 
   return (
-    <DialogFrame titleId="edit-deck-title" className="max-w-xl" onKeyDown={keyDown}>
-      <DialogHeader
-        titleId="edit-deck-title"
+    <ModalFrame open onClose={onClose} closeDisabled={form.saving} className="max-w-xl" onKeyDown={keyDown}>
+      <ModalHeader
         title={t('decks.edit.title')}
         hint={t('decks.subjectAreas.editDeckHint')}
         closeLabel={t('decks.edit.cancel')}
@@ -79,6 +75,6 @@ export function EditDeckDialog({ open, deck, subjectAreas, onClose, onUpdate }: 
           </Button>
         </footer>
       </form>
-    </DialogFrame>
+    </ModalFrame>
   );
 }

@@ -1,9 +1,10 @@
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Button } from '../../components/Button';
+import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
 import type { SubjectArea } from '../decksData';
 import { ErrorBox } from '../ErrorBox';
-import { DialogFrame, DialogHeader, fieldClassName, labelClassName } from './DialogFrame';
+import { fieldClassName, labelClassName } from './fieldStyles';
 
 export interface SubjectAreaDialogProps {
   open: boolean;
@@ -47,9 +48,8 @@ export function SubjectAreaDialog({ open, area, onClose, onSave }: SubjectAreaDi
   };
 
   return (
-    <DialogFrame titleId="subject-area-title">
-      <DialogHeader
-        titleId="subject-area-title"
+    <ModalFrame open onClose={onClose} closeDisabled={saving}>
+      <ModalHeader
         title={t(area ? 'decks.subjectAreas.editTitle' : 'decks.subjectAreas.createTitle')}
         hint={t('decks.subjectAreas.dialogHint')}
         closeLabel={t('decks.subjectAreas.cancel')}
@@ -80,6 +80,6 @@ export function SubjectAreaDialog({ open, area, onClose, onSave }: SubjectAreaDi
           </Button>
         </footer>
       </form>
-    </DialogFrame>
+    </ModalFrame>
   );
 }

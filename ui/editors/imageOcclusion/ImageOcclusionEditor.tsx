@@ -9,7 +9,7 @@ import {
   serializeImageOcclusionContent,
 } from '../../decks/noteContent';
 import { useI18n } from '../../i18n';
-import { useImageOcclusionSource } from '../../study/rendering';
+import { occlusionImageAlt, useImageOcclusionSource } from '../../study/rendering';
 import { IMAGE_PICKER_ACCEPT } from '../basic/acceptedImageFiles';
 import { EditorHeading } from '../EditorHeading';
 import { MarkdownEditor } from '../markdown/MarkdownEditor';
@@ -109,6 +109,7 @@ function ImageOcclusionForm({
             <>
               <MaskCanvas
                 source={image.source}
+                alt={occlusionImageAlt(content.prompt, image.name)}
                 masks={content.masks}
                 selectedMaskId={selectedMaskId}
                 onSelectMask={setSelectedMaskId}

@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import { Button } from '../../components/Button';
 import { parseImageOcclusionContent } from '../../decks/noteContent';
 import { useI18n } from '../../i18n';
-import { ImageOcclusionView, MarkdownContent, useImageOcclusionSource } from '../../study/rendering';
+import { ImageOcclusionView, MarkdownContent, occlusionImageAlt, useImageOcclusionSource } from '../../study/rendering';
 import { PreviewCard, PreviewFrame, PreviewLabel, WarningNote } from '../PreviewFrame';
 import { useResetOnChange } from '../useResetOnChange';
 
@@ -50,6 +50,7 @@ export function ImageOcclusionPreview({ value, pendingFile }: ImageOcclusionPrev
         <div className="flex justify-center">
           <ImageOcclusionView
             source={image.source}
+            alt={occlusionImageAlt(content.prompt, image.name)}
             masks={content.masks}
             activeMaskId={mask.id}
             mode={content.mode}

@@ -7,6 +7,7 @@ import { ZoomControls } from './ZoomControls';
 
 export interface MaskCanvasProps {
   source: string;
+  alt: string;
   masks: readonly ImageOcclusionMask[];
   selectedMaskId: string | null;
   onSelectMask: (id: string) => void;
@@ -35,7 +36,7 @@ const HANDLE_PLACES: Record<ResizeHandle, { left: string; top: string; cursor: s
   w: { left: '0%', top: '50%', cursor: 'ew-resize' },
 };
 
-export function MaskCanvas({ source, masks, selectedMaskId, onSelectMask, onCreateMask, onUpdateMask }: MaskCanvasProps) {
+export function MaskCanvas({ source, alt, masks, selectedMaskId, onSelectMask, onCreateMask, onUpdateMask }: MaskCanvasProps) {
   const boxRef = useRef<HTMLDivElement>(null);
   const imageRef = useRef<HTMLImageElement>(null);
   const scrollAreaRef = useRef<HTMLDivElement>(null);
@@ -72,7 +73,7 @@ export function MaskCanvas({ source, masks, selectedMaskId, onSelectMask, onCrea
             <img
               ref={imageRef}
               src={source}
-              alt=""
+              alt={alt}
               draggable={false}
               className="block h-auto cursor-crosshair"
               style={{ maxHeight: MAX_IMAGE_HEIGHT, maxWidth: canvas.availableWidth ?? '100%' }}

@@ -73,7 +73,8 @@ function MaskRow({ mask, number, selected, focusHint, onAppeared, onSelect, onLa
   const hintRef = useRef<HTMLInputElement>(null);
   const focusOnMount = useRef(focusHint);
   useEffect(() => {
-    if (focusOnMount.current) hintRef.current?.focus();
+    // Without scrolling: the dialog would move the image under the pointer that just drew.
+    if (focusOnMount.current) hintRef.current?.focus({ preventScroll: true });
     onAppeared();
     // Once per row: a row is added once.
   }, []);

@@ -11,6 +11,7 @@ export interface ZoomControlsProps {
 
 export function ZoomControls({ zoom, onZoomChange, onReset }: ZoomControlsProps) {
   const { t } = useI18n();
+  const percent = Math.round(zoom * 100);
   return (
     <div className="inline-flex items-center gap-1 rounded-lg border bg-background p-0.5" data-slot="zoom-controls">
       <Button
@@ -30,10 +31,10 @@ export function ZoomControls({ zoom, onZoomChange, onReset }: ZoomControlsProps)
         size="sm"
         className="min-w-16 tabular-nums"
         title={t('cardEditor.imageOcclusion.zoomReset')}
-        aria-label={t('cardEditor.imageOcclusion.zoomReset')}
+        aria-label={`${percent}% · ${t('cardEditor.imageOcclusion.zoomReset')}`}
         onClick={onReset}
       >
-        {Math.round(zoom * 100)}%
+        {percent}%
       </Button>
       <Button
         type="button"

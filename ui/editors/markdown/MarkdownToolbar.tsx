@@ -12,7 +12,7 @@ import {
   Table,
   Undo2,
 } from 'lucide-react';
-import { type MouseEvent, type ReactNode, useState } from 'react';
+import { type KeyboardEvent, type MouseEvent, type ReactNode, type RefObject, useEffect, useRef, useState } from 'react';
 import { Button } from '../../components/Button';
 import { useI18n } from '../../i18n';
 import {
@@ -58,21 +58,29 @@ function ToolButton({
   disabled,
   children,
   pressed,
+  menuOpen,
+  buttonRef,
 }: {
   title: string;
   onClick: () => void;
   disabled?: boolean;
   children: ReactNode;
   pressed?: boolean;
+  /** Set for a button that opens a menu: whether it is open. */
+  menuOpen?: boolean;
+  buttonRef?: RefObject<HTMLButtonElement | null>;
 }) {
   return (
     <Button
+      ref={buttonRef}
       type="button"
       variant="ghost"
       size="icon-sm"
       title={title}
       aria-label={title}
       aria-pressed={pressed}
+      aria-haspopup={menuOpen === undefined ? undefined : 'menu'}
+      aria-expanded={menuOpen}
       disabled={disabled}
       onMouseDown={keepSelection}
       onClick={onClick}
@@ -91,6 +99,7 @@ type OpenPanel = 'formula' | 'table' | null;
 export function MarkdownToolbar(props: MarkdownToolbarProps) {
   const { t } = useI18n();
   const [openPanel, setOpenPanel] = useState<OpenPanel>(null);
+  const formulaButton = useRef<HTMLButtonElement>(null);
   const toggle = (panel: Exclude<OpenPanel, null>) => setOpenPanel((open) => (open === panel ? null : panel));
   const runAndClose = (run: () => void) => {
     setOpenPanel(null);
@@ -135,7 +144,12 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
       <ToolButton title={t('markdown.link')} onClick={props.onLink}>
         <Link />
       </ToolButton>
-      <ToolButton title={t('markdown.math')} onClick={() => toggle('formula')} pressed={openPanel === 'formula'}>
+      <ToolButton
+        title={t('markdown.math')}
+        onClick={() => toggle('formula')}
+        menuOpen={openPanel === 'formula'}
+        buttonRef={formulaButton}
+      >
         <span className="text-base leading-none">∑</span>
       </ToolButton>
       {props.customAction && (
@@ -160,8 +174,13 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
 
       {openPanel === 'formula' && (
         <FormulaMenu
+          label={t('markdown.math')}
           onInline={() => runAndClose(props.onInlineFormula)}
           onDisplay={() => runAndClose(props.onDisplayFormula)}
+          onDismiss={() => {
+            setOpenPanel(null);
+            formulaButton.current?.focus();
+          }}
         />
       )}
       {openPanel === 'table' && (
@@ -174,21 +193,64 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
 const panelClass =
   'absolute top-full right-1 z-20 mt-1 rounded-lg border border-border bg-popover p-1.5 text-popover-foreground shadow-lg';
 
-function FormulaMenu({ onInline, onDisplay }: { onInline: () => void; onDisplay: () => void }) {
+const MENU_KEYS: Record<string, (index: number, count: number) => number> = {
+  ArrowDown: (index, count) => (index + 1) % count,
+  ArrowUp: (index, count) => (index - 1 + count) % count,
+  Home: () => 0,
+  End: (_index, count) => count - 1,
+};
+
+function FormulaMenu({
+  label,
+  onInline,
+  onDisplay,
+  onDismiss,
+}: {
+  label: string;
+  onInline: () => void;
+  onDisplay: () => void;
+  onDismiss: () => void;
+}) {
   const { t } = useI18n();
-  const entry = (label: string, hint: string, onClick: () => void) => (
+  const menu = useRef<HTMLDivElement>(null);
+  const items = () => [...(menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
+
+  // Opened, the menu holds the focus on its first entry; the text area keeps its selection meanwhile.
+  useEffect(() => {
+    items()[0]?.focus({ preventScroll: true });
+  }, []);
+
+  const keyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'Escape') {
+      // Closes the menu only, not the dialog around the editor.
+      event.preventDefault();
+      event.stopPropagation();
+      onDismiss();
+      return;
+    }
+    const move = MENU_KEYS[event.key];
+    if (!move) return;
+    event.preventDefault();
+    const entries = items();
+    const index = entries.indexOf(document.activeElement as HTMLElement);
+    entries[move(index, entries.length)]?.focus();
+  };
+
+  const entry = (entryLabel: string, hint: string, onClick: () => void) => (
     <button
       type="button"
-      className="flex w-full flex-col items-start rounded-md px-2.5 py-1.5 text-left hover:bg-muted"
+      role="menuitem"
+      tabIndex={-1}
+      className="flex w-full flex-col items-start rounded-md px-2.5 py-1.5 text-left outline-none hover:bg-muted focus-visible:bg-muted focus-visible:ring-2 focus-visible:ring-ring/50"
       onMouseDown={keepSelection}
       onClick={onClick}
     >
-      <span className="text-sm font-medium">{label}</span>
+      <span className="text-sm font-medium">{entryLabel}</span>
       <span className="text-xs text-muted-foreground">{hint}</span>
     </button>
   );
   return (
-    <div className={`${panelClass} w-64`} role="menu">
+    <div ref={menu} className={`${panelClass} w-64`} role="menu" aria-label={label} onKeyDown={keyDown}>
       {entry(t('markdown.mathInline'), t('markdown.mathInlineHint'), onInline)}
       {entry(t('markdown.mathBlock'), t('markdown.mathBlockHint'), onDisplay)}
     </div>

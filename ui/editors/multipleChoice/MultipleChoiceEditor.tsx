@@ -90,6 +90,7 @@ export function MultipleChoiceEditor({ mode, front, onFrontChange, onBackChange 
                   type="text"
                   value={option.text}
                   placeholder={t('cardEditor.multipleChoice.answerPlaceholder', { number: index + 1 })}
+                  aria-label={t('cardEditor.multipleChoice.answerPlaceholder', { number: index + 1 })}
                   onChange={(event) => write(setOptionText(content, option.id, event.target.value))}
                   className="h-9 min-w-0 flex-1 rounded-lg border border-input bg-background px-3 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
                 />
@@ -149,7 +150,7 @@ export function MultipleChoiceEditor({ mode, front, onFrontChange, onBackChange 
         <p className="text-sm font-medium" data-slot="correct-count">
           {t('cardEditor.multipleChoice.correctCount', { count: correctCount })}
         </p>
-        <p className={mergeClassNames('text-xs', valid ? 'text-muted-foreground' : 'text-warning')}>
+        <p className={mergeClassNames('text-xs', valid ? 'text-muted-foreground' : 'text-amber-700 dark:text-warning')}>
           {t('cardEditor.multipleChoice.validationHint')}
         </p>
       </aside>

@@ -1,6 +1,7 @@
 import { Archive, ShieldCheck } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Button } from '../../components/Button';
+import { ScrolledIntoView } from '../../components/ScrolledIntoView';
 import { useI18n } from '../../i18n';
 import type { BackupRestoreDocument } from './backupTransfer';
 import { Notice, PanelFrame, StatTile } from './PanelFrame';
@@ -70,7 +71,7 @@ export function BackupRestorePanel({ document, busy, onChoose, onRestore }: Back
             <span>{t('importExport.restore.safety')}</span>
           </div>
           {confirming ? (
-            <div className="flex flex-col gap-3 rounded-lg border border-warning/40 bg-warning/10 p-3" data-testid="restore-confirmation">
+            <ScrolledIntoView className="flex flex-col gap-3 rounded-lg border border-warning/40 bg-warning/10 p-3" data-testid="restore-confirmation">
               <p className="text-sm font-semibold">{t('importExport.restore.confirmTitle')}</p>
               <p className="text-sm">
                 {document.preview.scope === 'all' ? t('importExport.restore.confirmAll') : t('importExport.restore.confirmDeck')}
@@ -85,7 +86,7 @@ export function BackupRestorePanel({ document, busy, onChoose, onRestore }: Back
                   {busy ? t('importExport.restore.running') : t('importExport.restore.confirmButton')}
                 </Button>
               </div>
-            </div>
+            </ScrolledIntoView>
           ) : (
             <Button className="self-start" disabled={busy} onClick={() => setConfirming(true)}>
               {t('importExport.restore.action')}

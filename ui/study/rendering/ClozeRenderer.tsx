@@ -37,7 +37,7 @@ export function ClozeRenderer({ card, revealed }: CardRendererProps) {
       </div>
       {solution !== '' && (
         <div className="rounded-xl border border-primary/30 bg-primary/10 p-4" data-slot="cloze-solution">
-          <SideLabel className="text-primary">{t('reviewSession.cloze.solution')}</SideLabel>
+          <SideLabel className="text-violet-700 dark:text-violet-300">{t('reviewSession.cloze.solution')}</SideLabel>
           <MarkdownContent content={solution} className="mt-2 text-lg font-medium" />
         </div>
       )}

@@ -6,6 +6,7 @@ import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
 import { ImageOcclusionView } from './ImageOcclusionView';
 import { MarkdownContent } from './MarkdownContent';
+import { occlusionImageAlt } from './occlusionImageAlt';
 import { SideLabel } from './SideLabel';
 import { useImageOcclusionSource } from './useImageOcclusionSource';
 
@@ -14,7 +15,7 @@ export function ImageOcclusionRenderer({ card, revealed }: CardRendererProps) {
   const { t } = useI18n();
   const content = useMemo(() => toImageOcclusionContent(card.noteContent), [card.noteContent]);
   const activeMaskId = maskIdFromTemplateKey(card.templateKey);
-  const { source, loading } = useImageOcclusionSource(content.imageAssetId, null);
+  const { source, name, loading } = useImageOcclusionSource(content.imageAssetId, null);
 
   return (
     <CardSurface className="flex flex-col items-center gap-4 text-center">
@@ -25,6 +26,7 @@ export function ImageOcclusionRenderer({ card, revealed }: CardRendererProps) {
       ) : source !== '' ? (
         <ImageOcclusionView
           source={source}
+          alt={occlusionImageAlt(content.prompt, name)}
           masks={content.masks}
           activeMaskId={activeMaskId}
           mode={content.mode}

@@ -4,6 +4,8 @@ import { type ImageOcclusionViewState, type MaskAppearance, maskAppearance } fro
 
 export interface ImageOcclusionViewProps {
   source: string;
+  /** The image is the card's content, so it always has a text: see `occlusionImageAlt`. */
+  alt: string;
   masks: readonly ImageOcclusionMask[];
   activeMaskId: string | null;
   mode: ImageOcclusionMode;
@@ -21,12 +23,12 @@ const APPEARANCE_CLASSES: Record<Exclude<MaskAppearance, null>, string> = {
 };
 
 /** The image with its masks; which ones hide the picture depends on the mode and the state. */
-export function ImageOcclusionView({ source, masks, activeMaskId, mode, state, size = 'default' }: ImageOcclusionViewProps) {
+export function ImageOcclusionView({ source, alt, masks, activeMaskId, mode, state, size = 'default' }: ImageOcclusionViewProps) {
   return (
     <div className="relative inline-block max-w-full overflow-hidden rounded-xl border bg-muted/30" data-slot="image-occlusion">
       <img
         src={source}
-        alt=""
+        alt={alt}
         draggable={false}
         className="block h-auto max-w-full select-none"
         style={{ maxHeight: MAX_HEIGHT[size] }}

@@ -50,7 +50,7 @@ const COMPONENTS: Components = {
   code: ({ node: _node, className, ...props }) => (
     <code
       className={mergeClassNames(
-        'rounded-md bg-foreground/[0.07] px-1.5 py-0.5 font-mono text-[0.9em] font-medium text-primary',
+        'rounded-md bg-foreground/[0.07] px-1.5 py-0.5 font-mono text-[0.9em] font-medium text-violet-700 dark:text-violet-300',
         className,
       )}
       {...props}

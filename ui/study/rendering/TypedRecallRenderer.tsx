@@ -29,6 +29,8 @@ export function TypedRecallRenderer({ card, revealed }: CardRendererProps) {
         <input
           id={inputId}
           type="text"
+          // Each card has its own renderer, so the field takes the focus when its card appears.
+          autoFocus
           value={input}
           onChange={(event) => setInput(event.target.value)}
           disabled={revealed}

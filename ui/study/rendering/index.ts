@@ -6,6 +6,7 @@ export { splitClozeQuestion, type ClozeQuestionParts } from './clozeSentence';
 export { CodeBlock } from './CodeBlock';
 export { ImageOcclusionRenderer } from './ImageOcclusionRenderer';
 export { ImageOcclusionView, type ImageOcclusionViewProps } from './ImageOcclusionView';
+export { occlusionImageAlt } from './occlusionImageAlt';
 export { maskAppearance, type ImageOcclusionViewState, type MaskAppearance } from './maskAppearance';
 export { MarkdownContent, type MarkdownContentProps } from './MarkdownContent';
 export { MediaImage, type MediaImageProps } from './MediaImage';

@@ -6,17 +6,19 @@ import { getNoteMedia } from './noteMedia';
 export interface ImageOcclusionSource {
   /** A temporary object address, or the empty text when there is no image to show. */
   source: string;
+  /** The image's file name, the empty text while there is none. */
+  name: string;
   loading: boolean;
   error: boolean;
 }
 
-const NO_SOURCE: ImageOcclusionSource = { source: '', loading: false, error: false };
+const NO_SOURCE: ImageOcclusionSource = { source: '', name: '', loading: false, error: false };
 const LOAD_FAILURE_LOG = '[TAVORI Zirer] Image-Occlusion-Bild konnte nicht geladen werden:';
 
-async function readStoredSource(imageAssetId: string): Promise<string> {
+async function readStoredSource(imageAssetId: string): Promise<{ url: string; name: string }> {
   const media = await getNoteMedia(imageAssetId);
   if (!media) throw new Error('Image asset not found.');
-  return imageObjectUrl(await readImageFile(media.relativePath), media.mimeType);
+  return { url: imageObjectUrl(await readImageFile(media.relativePath), media.mimeType), name: media.originalName };
 }
 
 /** A picked file is shown as it is; otherwise the note's stored source image is read once. */
@@ -32,27 +34,27 @@ export function useImageOcclusionSource(imageAssetId: string, file: File | null)
     };
     if (file) {
       url = URL.createObjectURL(file);
-      setState({ source: url, loading: false, error: false });
+      setState({ source: url, name: file.name, loading: false, error: false });
       return release;
     }
     if (imageAssetId === '') {
       setState(NO_SOURCE);
       return release;
     }
-    setState({ source: '', loading: true, error: false });
+    setState({ source: '', name: '', loading: true, error: false });
     readStoredSource(imageAssetId)
       .then((created) => {
         if (!current) {
-          URL.revokeObjectURL(created);
+          URL.revokeObjectURL(created.url);
           return;
         }
-        url = created;
-        setState({ source: created, loading: false, error: false });
+        url = created.url;
+        setState({ source: created.url, name: created.name, loading: false, error: false });
       })
       .catch((error: unknown) => {
         if (!current) return;
         console.error(LOAD_FAILURE_LOG, error);
-        setState({ source: '', loading: false, error: true });
+        setState({ source: '', name: '', loading: false, error: true });
       });
     return release;
   }, [imageAssetId, file]);

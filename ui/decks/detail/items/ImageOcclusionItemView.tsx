@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useI18n } from '../../../i18n';
-import { ImageOcclusionView, MarkdownContent, useImageOcclusionSource } from '../../../study/rendering';
+import { ImageOcclusionView, MarkdownContent, occlusionImageAlt, useImageOcclusionSource } from '../../../study/rendering';
 import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../noteContent';
 import type { LearningItem } from '../../noteService';
 import { ItemSection, ItemViewFrame, type ItemViewPosition } from './ItemViewFrame';
@@ -41,7 +41,14 @@ export function ImageOcclusionItemView({ item, ...position }: ItemViewPosition &
       </ItemSection>
       {content.prompt.trim() !== '' && <MarkdownContent content={content.prompt} />}
       {image.source !== '' ? (
-        <ImageOcclusionView source={image.source} masks={content.masks} activeMaskId={selectedMaskId} mode={content.mode} state="overview" />
+        <ImageOcclusionView
+          source={image.source}
+          alt={occlusionImageAlt(content.prompt, image.name)}
+          masks={content.masks}
+          activeMaskId={selectedMaskId}
+          mode={content.mode}
+          state="overview"
+        />
       ) : (
         <div className="h-48 animate-pulse rounded-xl bg-muted/60" aria-hidden="true" />
       )}

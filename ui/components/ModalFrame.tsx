@@ -1,0 +1,100 @@
+import { Dialog } from '@base-ui/react/dialog';
+import { X } from 'lucide-react';
+import { type ComponentProps, type ReactNode, useState } from 'react';
+import { Button } from './Button';
+import { mergeClassNames } from './merge-class-names';
+
+type PopupProps = Omit<ComponentProps<typeof Dialog.Popup>, 'className' | 'children' | 'render'>;
+
+export interface ModalFrameProps extends PopupProps {
+  open: boolean;
+  onClose: () => void;
+  /** Escape leaves the dialog open while this holds, as its disabled close buttons do. */
+  closeDisabled?: boolean;
+  /** The dialog answers Escape with its own key handling. */
+  ownEscape?: boolean;
+  className?: string;
+  children: ReactNode;
+}
+
+/**
+ * The one modal frame of the program: a dimmed backdrop over the window, focus kept inside while
+ * open and given back to the opener on close, the page behind hidden from assistive technology.
+ * A click on the backdrop closes nothing, so typed input is never lost by a stray click.
+ */
+export function ModalFrame({ open, ...props }: ModalFrameProps) {
+  return open ? <OpenModalFrame {...props} /> : null;
+}
+
+function focusedElement(): HTMLElement | null {
+  return document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
+}
+
+function OpenModalFrame({ onClose, closeDisabled = false, ownEscape = false, className, children, ...popupProps }: Omit<ModalFrameProps, 'open'>) {
+  // Read while rendering, before a field inside takes the focus: the control that opened the dialog.
+  const [opener] = useState(focusedElement);
+
+  const changeOpen = (next: boolean, details: Dialog.Root.ChangeEventDetails) => {
+    if (next) return;
+    if (details.reason === 'escape-key' && (ownEscape || closeDisabled)) {
+      details.allowPropagation();
+      return;
+    }
+    onClose();
+  };
+
+  return (
+    <Dialog.Root open onOpenChange={changeOpen} disablePointerDismissal>
+      <Dialog.Portal>
+        <Dialog.Backdrop className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
+        <Dialog.Viewport className="fixed inset-0 z-50 flex items-center justify-center p-4">
+          <Dialog.Popup
+            className={mergeClassNames(
+              'flex max-h-[calc(100vh-2rem)] w-full max-w-lg flex-col overflow-hidden rounded-2xl border bg-popover text-popover-foreground shadow-2xl outline-none',
+              className,
+            )}
+            finalFocus={() => (opener?.isConnected ? opener : true)}
+            {...popupProps}
+          >
+            {children}
+          </Dialog.Popup>
+        </Dialog.Viewport>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
+
+export interface ModalHeaderProps {
+  title: ReactNode;
+  hint?: ReactNode;
+  closeLabel: string;
+  closeDisabled?: boolean;
+  onClose: () => void;
+  className?: string;
+  /** Controls placed between the title and the close button. */
+  children?: ReactNode;
+}
+
+/** Title, optional hint and the close button; the title names the dialog, the hint describes it. */
+export function ModalHeader({ title, hint, closeLabel, closeDisabled, onClose, className, children }: ModalHeaderProps) {
+  return (
+    <header className={mergeClassNames('flex items-start gap-4 border-b px-6 py-4', className)}>
+      <div className="min-w-0 flex-1">
+        <Dialog.Title className="text-lg font-semibold tracking-tight">{title}</Dialog.Title>
+        {hint && <Dialog.Description className="mt-1 text-sm text-muted-foreground">{hint}</Dialog.Description>}
+      </div>
+      {children}
+      <Button
+        type="button"
+        variant="ghost"
+        size="icon-sm"
+        aria-label={closeLabel}
+        title={closeLabel}
+        disabled={closeDisabled}
+        onClick={onClose}
+      >
+        <X aria-hidden="true" />
+      </Button>
+    </header>
+  );
+}
