@@ -12,6 +12,7 @@ ctest --test-dir build --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 echo "== page tests"
 npx tsc --noEmit -p tsconfig.json
+npx tsc --noEmit -p tsconfig.tests.json
 npx vitest run
 
 echo "== browser journeys"
