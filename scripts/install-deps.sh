@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev sqlite3 nlohmann-json3-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libzip-dev
-  nodejs npm chromium xvfb xauth zip unzip clang libclang-rt-14-dev
+  nodejs npm chromium xvfb xauth zip unzip clang libclang-rt-14-dev clang-format
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -41,9 +41,14 @@ if ! node scripts/node-satisfies-engines.cjs; then
 fi
 
 # npm under another Node may leave out native bindings without an error, so a change of Node reinstalls.
-installed_with="node_modules/.installed-with-node"
-if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ] ||
-  [ "$(cat "$installed_with" 2>/dev/null)" != "$(node --version)" ]; then
-  npm ci --no-audit --no-fund
-  node --version > "$installed_with"
-fi
+# The style checkers have their own folder: typescript-eslint needs an older TypeScript than the page's.
+install_node_modules() {
+  local folder=$1 installed_with="$1/node_modules/.installed-with-node"
+  if [ ! -d "$folder/node_modules" ] || [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ] ||
+    [ "$(cat "$installed_with" 2>/dev/null)" != "$(node --version)" ]; then
+    (cd "$folder" && npm ci --no-audit --no-fund)
+    node --version > "$installed_with"
+  fi
+}
+install_node_modules .
+install_node_modules tools/style
