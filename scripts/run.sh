@@ -3,5 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# After install-deps.sh, which may have installed the project's own Node.
+source scripts/node-env.sh
 bash scripts/build.sh
 exec build/tavori-zirer

@@ -3,13 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# After install-deps.sh, which may have installed the project's own Node.
+source scripts/node-env.sh
 bash scripts/build.sh
 
 echo "== native tests"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 echo "== page tests"
 npx tsc --noEmit -p tsconfig.json
+npx tsc --noEmit -p tsconfig.tests.json
 npx vitest run
 
 echo "== browser journeys"

@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/app_version.h"
+
 namespace tz::backup {
 
 inline constexpr std::string_view kBackupFormat = "tavori-learn-backup";
 inline constexpr std::uint32_t kBackupVersion = 2;
-inline constexpr std::string_view kAppVersion = "0.1.0";
+using tz::kAppVersion;
 
 inline constexpr std::string_view kScopeAll = "all";
 inline constexpr std::string_view kScopeDeck = "deck";

@@ -21,10 +21,11 @@ using tz::testing::write_file;
 
 constexpr const char* kExportedAt = "2026-12-14T10:00:00.000Z";
 
-const char* const kAllManifest = R"({
+// The program's own version, which the build takes from package.json.
+const std::string kAllManifest = R"({
   "format": "tavori-learn-backup",
   "version": 2,
-  "appVersion": "0.1.0",
+  "appVersion": ")" + std::string(kAppVersion) + R"(",
   "exportedAt": "2026-12-14T10:00:00.000Z",
   "scope": "all",
   "includesLearningProgress": true,

@@ -112,6 +112,7 @@ async function platformBundle() {
   if (bundlePath) return bundlePath;
   const { build } = await import('vite');
   const outDir = mkdtempSync(join(tmpdir(), 'tavori-platform-'));
+  process.once('exit', () => rmSync(outDir, { recursive: true, force: true }));
   await build({
     configFile: false,
     logLevel: 'silent',

@@ -8,7 +8,8 @@ import { addPlatformToPage, launchBrowser, startHost } from './harness.mjs';
 
 process.env.TZ = 'Europe/Berlin';
 const NOW = new Date('2025-06-15T10:00:00.000Z');
-const screenshots = process.env.TZ_SCREENSHOTS ?? '/tmp';
+// Screenshots for a person to look at, taken only when a folder is named.
+const screenshots = process.env.TZ_SCREENSHOTS;
 const ONE_PIXEL_PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
   'base64',
@@ -120,6 +121,7 @@ async function openSeededApp(host) {
 
 // The sections scroll inside the frame, so a tall window shows a whole page at once.
 async function screenshot(page, name) {
+  if (!screenshots) return;
   const viewport = page.viewportSize();
   await page.setViewportSize({ width: viewport.width, height: 1900 });
   await page.screenshot({ path: `${screenshots}/${name}` });

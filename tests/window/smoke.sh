@@ -10,7 +10,8 @@ export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/dat
 mkdir -p "$HOME"
 database="$XDG_CONFIG_HOME/app.tavori.zirer/tavori-learn.db"
 
-setsid xvfb-run -a -s "-screen 0 1280x800x24" "$program" >"$log" 2>&1 &
+# xvfb-run keeps its authority file in TMPDIR and, ended by a signal, leaves it behind.
+TMPDIR="$root" setsid xvfb-run -a -s "-screen 0 1280x800x24" "$program" >"$log" 2>&1 &
 runner=$!
 cleanup() {
   kill -TERM -- "-$runner" 2>/dev/null || true

@@ -18,8 +18,8 @@ async function storedDataRoot(): Promise<unknown> {
   return (await loadStorageBootstrap()).get(DATA_ROOT_KEY);
 }
 
-describe.skipIf(executable === null)('data locations on the real host', () => {
-  const host = useTestHostLifecycle(executable!);
+describe('data locations on the real host', () => {
+  const host = useTestHostLifecycle(executable);
 
   beforeEach(() => {
     vi.restoreAllMocks();

@@ -17,8 +17,8 @@ function filesIn(folder: string): string[] {
   return existsSync(folder) ? readdirSync(folder) : [];
 }
 
-describe.skipIf(executable === null)('image files and card media on the real host', () => {
-  const host = useTestHostLifecycle(executable!);
+describe('image files and card media on the real host', () => {
+  const host = useTestHostLifecycle(executable);
 
   beforeEach(async () => {
     vi.restoreAllMocks();

@@ -3,6 +3,7 @@
 export function isSafeRelativeImagePath(relativePath: string): boolean {
   if (relativePath === '' || relativePath.startsWith('/')) return false;
   if (relativePath.includes('\\') || relativePath.includes(':')) return false;
+  // eslint-disable-next-line no-control-regex -- control characters are what it rejects
   if (/[\u0000-\u001f\u007f]/.test(relativePath)) return false;
   return relativePath.split('/').every((part) => part !== '' && part !== '.' && part !== '..');
 }

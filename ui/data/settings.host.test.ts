@@ -5,8 +5,8 @@ import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/tes
 
 const executable = findTestHost();
 
-describe.skipIf(executable === null)('settings record on the real host', () => {
-  const host = useTestHostLifecycle(executable!);
+describe('settings record on the real host', () => {
+  const host = useTestHostLifecycle(executable);
 
   beforeEach(async () => {
     await resetPageData(host());

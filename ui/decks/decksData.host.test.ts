@@ -55,8 +55,8 @@ async function insertArea(id: string, name: string, sortOrder = 0, createdAt = '
 
 const placement = (decks: Deck[]) => decks.map((deck) => `${deck.name}:${deck.subjectAreaId ?? '-'}:${deck.sortOrder}`);
 
-describe.skipIf(executable === null)('decks and subject areas on the real host', () => {
-  const host = useTestHostLifecycle(executable!);
+describe('decks and subject areas on the real host', () => {
+  const host = useTestHostLifecycle(executable);
   const covers = () => {
     const folder = join(host().localDataDir, 'deck-covers');
     return existsSync(folder) ? readdirSync(folder) : [];

@@ -29,7 +29,9 @@ export function useDecks(): DecksState {
     setDecksState(value);
   }, []);
   const texts = useRef(t);
-  texts.current = t;
+  useEffect(() => {
+    texts.current = t;
+  }, [t]);
 
   const refresh = useCallback(async () => {
     setError(null);

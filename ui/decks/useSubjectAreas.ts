@@ -27,7 +27,9 @@ export function useSubjectAreas(): SubjectAreasState {
     setAreasState(value);
   }, []);
   const texts = useRef(t);
-  texts.current = t;
+  useEffect(() => {
+    texts.current = t;
+  }, [t]);
 
   const fail = useCallback((key: TranslationKey, failure: unknown) => {
     console.error('[TAVORI Zirer] Subject area operation failed:', failure);

@@ -38,8 +38,8 @@ async function seedDecks(): Promise<void> {
   );
 }
 
-describe.skipIf(executable === null)('overview and right panel data on the real host', () => {
-  const host = useTestHostLifecycle(executable!, { timeZone: 'Europe/Berlin' });
+describe('overview and right panel data on the real host', () => {
+  const host = useTestHostLifecycle(executable, { timeZone: 'Europe/Berlin' });
 
   beforeAll(() => {
     clearPageData(host());

@@ -26,8 +26,8 @@ const SEED = [
      ('c-bio1', 'd-bio', 'früher', 'eins', '${T}', NULL, 'basic')`,
 ];
 
-describe.skipIf(executable === null)('card export records on the real host', () => {
-  const host = useTestHostLifecycle(executable!);
+describe('card export records on the real host', () => {
+  const host = useTestHostLifecycle(executable);
 
   beforeEach(async () => {
     await resetPageData(host());

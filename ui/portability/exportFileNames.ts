@@ -1,6 +1,7 @@
 import type { ExportRequest } from './cardTransfer';
 
 // Characters no file system of ours accepts in a name, plus the control characters.
+// eslint-disable-next-line no-control-regex -- control characters are what it removes
 const FORBIDDEN_CHARACTERS = /[<>:/\\|?*"\u0000-\u001F]/g;
 
 export function sanitizeFileNamePart(name: string): string {

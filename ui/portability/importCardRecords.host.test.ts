@@ -38,8 +38,8 @@ const EXISTING = [
   "INSERT INTO decks (id, name, description, created_at, subject_area_id, sort_order) VALUES ('deck-alt', 'Alt', '', '2026-01-01T00:00:00.000Z', NULL, 7)",
 ];
 
-describe.skipIf(executable === null)('card import on the real host', () => {
-  const host = useTestHostLifecycle(executable!);
+describe('card import on the real host', () => {
+  const host = useTestHostLifecycle(executable);
 
   beforeEach(async () => {
     await resetPageData(host());

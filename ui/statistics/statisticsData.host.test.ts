@@ -77,8 +77,8 @@ async function seedCollection(): Promise<void> {
   await reviewedCard('far', 'chem', { state: REVIEW, stability: 100, lastReview: '2025-06-14T10:00:00.000Z', due: '2025-06-25T10:00:00.000Z' });
 }
 
-describe.skipIf(executable === null)('statistics data on the real host', () => {
-  const host = useTestHostLifecycle(executable!, { timeZone: 'Europe/Berlin' });
+describe('statistics data on the real host', () => {
+  const host = useTestHostLifecycle(executable, { timeZone: 'Europe/Berlin' });
 
   beforeAll(() => {
     clearPageData(host());

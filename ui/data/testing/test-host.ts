@@ -31,9 +31,11 @@ function isExecutable(file: string): boolean {
 }
 
 // The test host named by TZ_TESTHOST, else the one of the default build; the browser journeys use the same.
-export function findTestHost(): string | null {
+// A missing host fails the tests that need it rather than letting them pass unrun.
+export function findTestHost(): string {
   const executable = process.env.TZ_TESTHOST ?? join(REPOSITORY_ROOT, 'build/tavori-zirer-testhost');
-  return isExecutable(executable) ? executable : null;
+  if (!isExecutable(executable)) throw new Error(`the test host is missing at ${executable}: build it first`);
+  return executable;
 }
 
 function readFirstLine(child: ChildProcess): Promise<string> {

@@ -21,9 +21,13 @@ export function useDeckCards(deckId: string): DeckCardsState {
   const [deleting, setDeleting] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const texts = useRef(t);
-  texts.current = t;
+  useEffect(() => {
+    texts.current = t;
+  }, [t]);
   const latestCards = useRef(cards);
-  latestCards.current = cards;
+  useEffect(() => {
+    latestCards.current = cards;
+  }, [cards]);
   // A load for a deck that is no longer shown must not land.
   const loadTicket = useRef(0);
 

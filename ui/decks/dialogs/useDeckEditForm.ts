@@ -40,7 +40,9 @@ export function useDeckEditForm({ open, deck, onClose, onUpdate }: DeckEditFormO
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
   const latestDeck = useRef(deck);
-  latestDeck.current = deck;
+  useEffect(() => {
+    latestDeck.current = deck;
+  }, [deck]);
   const deckId = deck?.id ?? null;
 
   useEffect(() => {

@@ -7,8 +7,8 @@ import { CREATED_AT, DECK, SOURCE_ROLE, UPDATED_AT, type CardRow, noteMedia, sel
 const executable = findTestHost();
 
 // The page's argument shapes, sent straight through the platform door.
-describe.skipIf(executable === null)('the eight note commands on the real host', () => {
-  useNoteHost(executable!);
+describe('the eight note commands on the real host', () => {
+  useNoteHost(executable);
 
   const asset = (id: string, relativePath: string) => ({
     id,

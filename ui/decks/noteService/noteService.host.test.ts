@@ -52,8 +52,8 @@ function at(time: string): void {
   vi.setSystemTime(new Date(time));
 }
 
-describe.skipIf(executable === null)('note service on the real host', () => {
-  const { mediaFiles } = useNoteHost(executable!);
+describe('note service on the real host', () => {
+  const { mediaFiles } = useNoteHost(executable);
   const fileName = (relativePath: string) => relativePath.slice('media/'.length);
 
   interface Lifecycle {

@@ -12,7 +12,9 @@ export interface DialogKeyOptions {
 /** Escape and Enter for the whole window while the dialog is open. */
 export function useDialogKeys(options: DialogKeyOptions): void {
   const latest = useRef(options);
-  latest.current = options;
+  useEffect(() => {
+    latest.current = options;
+  });
 
   useEffect(() => {
     if (!options.open) return;

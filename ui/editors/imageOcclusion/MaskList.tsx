@@ -1,5 +1,5 @@
 import { Trash2 } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/merge-class-names';
 import type { ImageOcclusionMask } from '../../decks/noteContent';
@@ -19,8 +19,7 @@ const inputClass =
 export function MaskList({ masks, selectedMaskId, onSelect, onChange }: MaskListProps) {
   const { t } = useI18n();
   // Masks that were there when the list appeared; only a row added later takes the focus.
-  const known = useRef<Set<string> | null>(null);
-  known.current ??= new Set(masks.map((mask) => mask.id));
+  const [known] = useState(() => new Set(masks.map((mask) => mask.id)));
   const newestId = masks.at(-1)?.id ?? null;
 
   if (masks.length === 0) return <p className="text-sm text-muted-foreground">{t('cardEditor.imageOcclusion.noMasks')}</p>;
@@ -39,8 +38,8 @@ export function MaskList({ masks, selectedMaskId, onSelect, onChange }: MaskList
             mask={mask}
             number={number}
             selected={mask.id === selectedMaskId}
-            focusHint={mask.id === newestId && mask.id === selectedMaskId && !known.current?.has(mask.id)}
-            onAppeared={() => known.current?.add(mask.id)}
+            focusHint={mask.id === newestId && mask.id === selectedMaskId && !known.has(mask.id)}
+            onAppeared={() => known.add(mask.id)}
             onSelect={() => onSelect(mask.id)}
             onLabel={(label) => change(mask.id, { label })}
             onHint={(hint) => change(mask.id, { hint })}
@@ -72,10 +71,11 @@ interface MaskRowProps {
 function MaskRow({ mask, number, selected, focusHint, onAppeared, onSelect, onLabel, onHint, onDelete, labels }: MaskRowProps) {
   const hintRef = useRef<HTMLInputElement>(null);
   const focusOnMount = useRef(focusHint);
+  const appeared = useRef(onAppeared);
   useEffect(() => {
     // Without scrolling: the dialog would move the image under the pointer that just drew.
     if (focusOnMount.current) hintRef.current?.focus({ preventScroll: true });
-    onAppeared();
+    appeared.current();
     // Once per row: a row is added once.
   }, []);
 

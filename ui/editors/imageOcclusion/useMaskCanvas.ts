@@ -44,7 +44,9 @@ export function useMaskCanvas(
   const [displayedSize, setDisplayedSize] = useState<DisplayedSize | null>(null);
   const [availableWidth, setAvailableWidth] = useState<number | null>(null);
   const latest = useRef(callbacks);
-  latest.current = callbacks;
+  useEffect(() => {
+    latest.current = callbacks;
+  });
 
   useEffect(() => {
     const image = refs.image.current;

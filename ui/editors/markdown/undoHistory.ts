@@ -25,10 +25,15 @@ export class UndoHistory {
 
   constructor(
     value: string,
-    private readonly send: (text: string) => void,
+    private send: (text: string) => void,
     private readonly timer: BurstTimer = windowTimer,
   ) {
     this.current = value;
+  }
+
+  // The owner's callback of the latest render.
+  sendTo(send: (text: string) => void): void {
+    this.send = send;
   }
 
   get canUndo(): boolean {

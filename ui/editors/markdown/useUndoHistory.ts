@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useState } from 'react';
 import { UndoHistory } from './undoHistory';
 
 export interface UndoHistoryControls {
@@ -11,11 +11,8 @@ export interface UndoHistoryControls {
 }
 
 export function useUndoHistory(value: string, onChange: (text: string) => void): UndoHistoryControls {
-  const onChangeRef = useRef(onChange);
-  onChangeRef.current = onChange;
-  const historyRef = useRef<UndoHistory | null>(null);
-  historyRef.current ??= new UndoHistory(value, (text) => onChangeRef.current(text));
-  const history = historyRef.current;
+  const [history] = useState(() => new UndoHistory(value, onChange));
+  useEffect(() => history.sendTo(onChange), [history, onChange]);
   // Seen during render, so that the toolbar already reflects a history emptied by an outside change.
   history.observe(value);
 

@@ -15,6 +15,10 @@ export const CARD_RENDERERS: Readonly<Record<CardType, CardRenderer>> = {
   'multiple-choice': MultipleChoiceRenderer,
 };
 
+export function isRenderedCardType(type: string): type is CardType {
+  return Object.hasOwn(CARD_RENDERERS, type);
+}
+
 export function getCardRenderer(type: string): CardRenderer | null {
-  return Object.hasOwn(CARD_RENDERERS, type) ? CARD_RENDERERS[type as CardType] : null;
+  return isRenderedCardType(type) ? CARD_RENDERERS[type] : null;
 }
