@@ -1,4 +1,4 @@
-import { getDatabase } from '../../data/database';
+import { getBackgroundDatabase } from '../../data/database';
 
 export interface NextDueCard {
   id: string;
@@ -24,7 +24,7 @@ const NEXT_DUE_CARDS =
   'LIMIT $2';
 
 export async function listNextDueCards(limit = 5, now: Date = new Date()): Promise<NextDueCard[]> {
-  const database = await getDatabase();
+  const database = await getBackgroundDatabase();
   const rows = await database.select<NextDueRow>(NEXT_DUE_CARDS, [now.toISOString(), limit]);
   return rows.map((row) => ({ id: row.id, deckName: row.deck_name, front: row.front, dueAt: row.next_review_at ?? null }));
 }

@@ -1,0 +1,45 @@
+import type { DatabaseHandle } from '../../data/database';
+import { toLocalDateKey } from '../localDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from './localDayRanges';
+
+const REVIEW_DATES_BY_SQLITE =
+  "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date ASC";
+
+const FIRST_AND_LAST_REVIEW =
+  'SELECT (SELECT MIN(reviewed_at) FROM reviews) AS first_at, (SELECT MAX(reviewed_at) FROM reviews) AS last_at';
+
+const DAYS_WITH_REVIEWS =
+  `SELECT day FROM ${DAY_RANGES_SOURCE} ` +
+  'WHERE EXISTS (SELECT 1 FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) ORDER BY day ASC';
+
+// Where the page's local days and SQLite's agree: SQLite moves moments outside these years to a
+// similar year before it applies the time zone.
+const FIRST_SAFE = Date.parse('1970-01-02T00:00:00.000Z');
+const LAST_SAFE = Date.parse('2037-12-30T00:00:00.000Z');
+const ISO_MOMENT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+
+function safeMoment(value: unknown): Date | null {
+  if (typeof value !== 'string' || !ISO_MOMENT.test(value)) return null;
+  const moment = new Date(value);
+  const time = moment.getTime();
+  return time >= FIRST_SAFE && time <= LAST_SAFE ? moment : null;
+}
+
+/**
+ * The distinct local dates of all reviews, oldest first: one probe of the review-time index per day between
+ * the first and the last review instead of a date computed for every review. Moments the ranges cannot
+ * judge like SQLite does fall back to SQLite's own dates.
+ */
+export async function readReviewDates(database: DatabaseHandle): Promise<string[]> {
+  const [bounds] = await database.select<{ first_at: unknown; last_at: unknown }>(FIRST_AND_LAST_REVIEW);
+  if (bounds?.first_at === null || bounds?.first_at === undefined) return [];
+  const first = safeMoment(bounds.first_at);
+  const last = safeMoment(bounds.last_at);
+  if (first === null || last === null) {
+    const rows = await database.select<{ review_date: string }>(REVIEW_DATES_BY_SQLITE);
+    return rows.map((row) => row.review_date);
+  }
+  const ranges = localDayRanges(toLocalDateKey(first), toLocalDateKey(last));
+  const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(ranges)]);
+  return rows.map((row) => row.day);
+}
