@@ -22,13 +22,14 @@ const format = (ms) => `${ms.toFixed(1)} ms`;
 
 // Counts the page's requests to the host in flight, and records long tasks, from before the page's own code runs.
 function instrumentPage() {
-  const state = { inFlight: 0, lastSettled: performance.now(), longTasks: [] };
+  const state = { inFlight: 0, started: 0, mark: 0, lastSettled: performance.now(), longTasks: [] };
   window.__bench = state;
   const originalFetch = window.fetch.bind(window);
   window.fetch = (input, init) => {
     const url = typeof input === 'string' ? input : input.url;
     if (!url.includes('/__ipc/')) return originalFetch(input, init);
     state.inFlight += 1;
+    state.started += 1;
     return originalFetch(input, init).finally(() => {
       state.inFlight -= 1;
       state.lastSettled = performance.now();
@@ -133,11 +134,13 @@ async function calendarStep(page) {
     await settle(page);
     const title = await page.getByTestId('calendar-month').innerText();
     const step = round % 2 === 0 ? 'Previous month' : 'Next month';
+    // Drawn once the month's read has been sent and answered and the grid is no longer dimmed.
     return timeUntil(
       page,
-      click(`[data-testid="study-calendar"] button[aria-label="${step}"]`),
+      `window.__bench.mark = window.__bench.started; ${click(`[data-testid="study-calendar"] button[aria-label="${step}"]`)}`,
       `document.querySelector('[data-testid="calendar-month"]').textContent !== ${JSON.stringify(title)} && ` +
-        `!document.querySelector('[data-testid="study-calendar"] .grid-cols-7.opacity-50') && window.__bench.inFlight === 0`,
+        'window.__bench.started > window.__bench.mark && window.__bench.inFlight === 0 && ' +
+        `!document.querySelector('[data-testid="study-calendar"] .grid-cols-7.opacity-50')`,
     );
   });
 }

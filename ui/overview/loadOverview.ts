@@ -1,17 +1,10 @@
 import { getBackgroundDatabase, type DatabaseHandle } from '../data/database';
 import { loadSettings } from '../data/settings';
 import { countOf } from './countOf';
-import { currentStreakDays } from './currentStreak';
 import { dueCardCondition } from './dueCardSql';
-import { addLocalDays, toLocalDateKey } from './localDates';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
-import type { OverviewData, OverviewDeck } from './overviewTypes';
-import { localDayRange } from './reviewDays/localDayRanges';
-import { readReviewDates } from './reviewDays/reviewDates';
-
-interface CountRow {
-  count: unknown;
-}
+import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
+import { countReviewsPerDay, readCurrentStreakDates } from './reviewDays/reviewDates';
 
 interface DeckRow {
   id: string | null;
@@ -25,10 +18,9 @@ interface DeckRow {
 
 interface OverviewRows {
   dueCards: number;
-  reviewedToday: number;
+  activity: ActivityDay[];
   totals: { total: number; successful: number };
-  reviewDates: string[];
-  recentReviews: string[];
+  streakDays: number;
   decks: OverviewDeck[];
 }
 
@@ -46,8 +38,6 @@ const CARDS_BY_DECK =
 const REVIEW_TOTALS =
   'SELECT (SELECT COUNT(*) FROM reviews) AS total, (SELECT COUNT(*) FROM reviews WHERE rating < 3) AS unsuccessful';
 
-const REVIEWS_BETWEEN = 'SELECT COUNT(*) AS count FROM reviews WHERE reviewed_at >= $1 AND reviewed_at < $2';
-
 function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
   return {
     id: row.id,
@@ -62,46 +52,36 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
 
 // One after another on the shared connection.
 async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<OverviewRows> {
-  const moment = now.toISOString();
-  const today = localDayRange(toLocalDateKey(now));
-  const decks = await database.select<DeckRow>(CARDS_BY_DECK, [moment]);
-  const [reviewedToday] = await database.select<CountRow>(REVIEWS_BETWEEN, [today.start, today.end]);
-  const [totals] = await database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS);
-  const reviewDates = await readReviewDates(database);
-  const recent = await database.select<{ reviewed_at: string }>(
-    'SELECT reviewed_at FROM reviews WHERE reviewed_at >= $1 ORDER BY reviewed_at ASC',
-    [addLocalDays(now, -7).toISOString()],
+  const decks = await database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]);
+  const week = emptyWeekActivity(now);
+  const perDay = await countReviewsPerDay(
+    database,
+    week.map((day) => day.key),
   );
+  const [totals] = await database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS);
+  const streak = await readCurrentStreakDates(database, now);
   const total = countOf(totals?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),
-    reviewedToday: countOf(reviewedToday?.count),
+    activity: week.map((day) => ({ ...day, reviews: perDay.get(day.key) ?? 0 })),
     totals: { total, successful: total - countOf(totals?.unsuccessful) },
-    reviewDates,
-    recentReviews: recent.map((row) => row.reviewed_at),
+    streakDays: streak.length,
     decks: decks.filter((row): row is DeckRow & { id: string } => row.id !== null).map(toOverviewDeck),
   };
 }
 
-function weekActivity(recentReviews: readonly string[], now: Date) {
-  const activity = emptyWeekActivity(now);
-  const byKey = new Map(activity.map((day) => [day.key, day]));
-  for (const reviewedAt of recentReviews) {
-    const day = byKey.get(toLocalDateKey(new Date(reviewedAt)));
-    if (day) day.reviews += 1;
-  }
-  return activity;
-}
-
 export async function loadOverview(now: Date = new Date()): Promise<OverviewData> {
-  const [rows, settings] = await Promise.all([getBackgroundDatabase().then((database) => readOverviewRows(database, now)), loadSettings()]);
+  const [rows, settings] = await Promise.all([
+    getBackgroundDatabase().then((database) => readOverviewRows(database, now)),
+    loadSettings(),
+  ]);
   return {
     dueCards: rows.dueCards,
-    reviewedToday: rows.reviewedToday,
+    reviewedToday: rows.activity[rows.activity.length - 1].reviews,
     accuracy: accuracyPercent(rows.totals.total, rows.totals.successful),
-    streakDays: currentStreakDays(rows.reviewDates, now),
+    streakDays: rows.streakDays,
     dailyGoal: settings.dailyGoal,
-    activity: weekActivity(rows.recentReviews, now),
+    activity: rows.activity,
     decks: rows.decks,
   };
 }

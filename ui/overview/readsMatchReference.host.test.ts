@@ -4,8 +4,10 @@ import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testi
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
+import { listNextDueCards } from './rightPanel/listNextDueCards';
 import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
 import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
+import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
 import { referenceLoadOverview } from './testing/reference/referenceOverview';
 import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
 import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeeklyProgress';
@@ -98,8 +100,11 @@ describe.skipIf(executable === null).each(TIME_ZONES)('the page reads give what 
   }, 60_000);
 
   it.each(MOMENTS.map((moment) => [moment.toISOString(), moment] as const))(
-    'overview, weekly progress and statistics at %s',
+    'overview, weekly progress, next due cards and statistics at %s',
     async (_, now) => {
+      for (const limit of [4, 30, 400]) {
+        expect(await listNextDueCards(limit, now)).toEqual(await referenceListNextDueCards(limit, now));
+      }
       expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
       expect(await loadWeeklyProgress('de-DE', now)).toEqual(await referenceLoadWeeklyProgress('de-DE', now));
       expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
@@ -111,6 +116,20 @@ describe.skipIf(executable === null).each(TIME_ZONES)('the page reads give what 
     for (let month = 0; month < 26; month += 1) {
       const [year, monthIndex] = [2024 + Math.floor((5 + month) / 12), (5 + month) % 12];
       expect(await loadCalendarMonth(year, monthIndex, now)).toEqual(await referenceLoadCalendarMonth(year, monthIndex, now));
+    }
+  });
+
+  it('a streak of more than a year', async () => {
+    const database = await getDatabase();
+    await database.execute(
+      'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) ' +
+        'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+        "SELECT printf('daily-%03d', i), 'card-005', 3, at, at, 2, 2, '{}' FROM " +
+        "(SELECT i, strftime('%Y-%m-%dT%H:%M:%fZ', '2026-01-01T12:00:00.000Z', printf('-%d hours', i * 24)) AS at FROM n)",
+    );
+    for (const now of [new Date('2026-01-01T13:00:00.000Z'), new Date('2026-01-02T13:00:00.000Z')]) {
+      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+      expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
     }
   });
 

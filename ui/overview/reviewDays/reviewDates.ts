@@ -1,6 +1,7 @@
 import type { DatabaseHandle } from '../../data/database';
-import { toLocalDateKey } from '../localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from './localDayRanges';
+import { currentStreakDates } from '../currentStreak';
+import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRange, localDayRanges } from './localDayRanges';
 
 const REVIEW_DATES_BY_SQLITE =
   "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date ASC";
@@ -42,4 +43,38 @@ export async function readReviewDates(database: DatabaseHandle): Promise<string[
   const ranges = localDayRanges(toLocalDateKey(first), toLocalDateKey(last));
   const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(ranges)]);
   return rows.map((row) => row.day);
+}
+
+const FIRST_STREAK_PROBE = 64;
+
+/**
+ * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: only
+ * the days back from today are probed, in growing steps until a day without reviews ends the run.
+ */
+export async function readCurrentStreakDates(database: DatabaseHandle, now: Date): Promise<string[]> {
+  const today = toLocalDateKey(now);
+  for (let days = FIRST_STREAK_PROBE; ; days *= 4) {
+    const firstKey = toLocalDateKey(addLocalDays(startOfLocalDay(now), 1 - days));
+    if (safeMoment(localDayRange(firstKey).start) === null || safeMoment(localDayRange(today).end) === null) {
+      return currentStreakDates(await readReviewDates(database), now);
+    }
+    const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
+    const streak = currentStreakDates(
+      rows.map((row) => row.day),
+      now,
+    );
+    if (streak.length === 0 || streak[streak.length - 1] !== firstKey) return streak;
+  }
+}
+
+const REVIEWS_PER_DAY =
+  'SELECT day, (SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) AS reviews ' +
+  `FROM ${DAY_RANGES_SOURCE}`;
+
+// The number of reviews on each of the given local days, by date key.
+export async function countReviewsPerDay(database: DatabaseHandle, keys: readonly string[]): Promise<Map<string, number>> {
+  const rows = await database.select<{ day: string; reviews: unknown }>(REVIEWS_PER_DAY, [
+    dayRangesParameter(keys.map(localDayRange)),
+  ]);
+  return new Map(rows.map((row) => [row.day, Number(row.reviews ?? 0)]));
 }

@@ -1,8 +1,7 @@
 import { getBackgroundDatabase } from '../../data/database';
-import { currentStreakDates } from '../currentStreak';
 import { toLocalDateKey } from '../localDates';
 import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../reviewDays/localDayRanges';
-import { readReviewDates } from '../reviewDays/reviewDates';
+import { readCurrentStreakDates } from '../reviewDays/reviewDates';
 
 export interface CalendarDayActivity {
   date: string;
@@ -37,7 +36,7 @@ export async function loadMonthActivity(year: number, monthIndex: number): Promi
 // The current streak does not depend on the month shown, so a month step does not read it again.
 export async function loadCalendarStreak(now: Date = new Date()): Promise<CalendarStreak> {
   const database = await getBackgroundDatabase();
-  const streakDates = currentStreakDates(await readReviewDates(database), now);
+  const streakDates = await readCurrentStreakDates(database, now);
   return { currentStreak: streakDates.length, streakDates };
 }
 
