@@ -27,6 +27,8 @@ void Responder::resolve(const Json& value) {
   answer({200, "application/json", value.dump(-1, ' ', false, Json::error_handler_t::replace)});
 }
 
+void Responder::resolve_json_text(std::string json) { answer({200, "application/json", std::move(json)}); }
+
 void Responder::resolve_bytes(std::string bytes) { answer({200, "application/octet-stream", std::move(bytes)}); }
 
 void Responder::reject(const std::string& message) { answer({400, "text/plain; charset=utf-8", message}); }
