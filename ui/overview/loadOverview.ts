@@ -4,7 +4,14 @@ import { countOf } from './countOf';
 import { dueCardCondition } from './dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
-import { countReviewsPerDay, readCurrentStreakDates } from './reviewDays/reviewDates';
+import { localDayRanges } from './reviewDays/localDayRanges';
+import {
+  countReviewsPerDay,
+  FIRST_STREAK_PROBE,
+  firstProbedDay,
+  readCurrentStreakDates,
+  streakWithin,
+} from './reviewDays/reviewDates';
 
 interface DeckRow {
   id: string | null;
@@ -54,12 +61,12 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
 async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<OverviewRows> {
   const decks = await database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]);
   const week = emptyWeekActivity(now);
-  const perDay = await countReviewsPerDay(
-    database,
-    week.map((day) => day.key),
-  );
+  // One read of the recent days' counts serves the week and, mostly, the streak.
+  const firstKey = firstProbedDay(now, FIRST_STREAK_PROBE);
+  const perDay = await countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key).map((range) => range.key));
   const [totals] = await database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS);
-  const streak = await readCurrentStreakDates(database, now);
+  const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
+  const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
   const total = countOf(totals?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),

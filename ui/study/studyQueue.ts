@@ -106,5 +106,6 @@ export async function loadDueStudyCards(deckId: string): Promise<StudyCard[]> {
     await nextTask();
     due.push(...buildDueStudyCards(rows.slice(start, start + SLICE), media, noteInfos.slice(start, start + SLICE), moment));
   }
+  await nextTask();
   return due.sort((a, b) => a.fsrsCard.due.getTime() - b.fsrsCard.due.getTime());
 }

@@ -45,25 +45,42 @@ export async function readReviewDates(database: DatabaseHandle): Promise<string[
   return rows.map((row) => row.day);
 }
 
-const FIRST_STREAK_PROBE = 64;
+export const FIRST_STREAK_PROBE = 64;
+
+// The first day of a probe of `days` days that ends today.
+export function firstProbedDay(now: Date, days: number): string {
+  return toLocalDateKey(addLocalDays(startOfLocalDay(now), 1 - days));
+}
+
+/**
+ * The current streak from the review days found among the days from `firstKey` to today, or null when the
+ * run reaches `firstKey` and may go on before it.
+ */
+export function streakWithin(reviewDays: Iterable<string>, firstKey: string, now: Date): string[] | null {
+  const streak = currentStreakDates(reviewDays, now);
+  return streak.length > 0 && streak[streak.length - 1] === firstKey ? null : streak;
+}
+
+function probeIsSafe(firstKey: string, now: Date): boolean {
+  return safeMoment(localDayRange(firstKey).start) !== null && safeMoment(localDayRange(toLocalDateKey(now)).end) !== null;
+}
 
 /**
  * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: only
  * the days back from today are probed, in growing steps until a day without reviews ends the run.
  */
-export async function readCurrentStreakDates(database: DatabaseHandle, now: Date): Promise<string[]> {
+export async function readCurrentStreakDates(database: DatabaseHandle, now: Date, firstProbe = FIRST_STREAK_PROBE): Promise<string[]> {
   const today = toLocalDateKey(now);
-  for (let days = FIRST_STREAK_PROBE; ; days *= 4) {
-    const firstKey = toLocalDateKey(addLocalDays(startOfLocalDay(now), 1 - days));
-    if (safeMoment(localDayRange(firstKey).start) === null || safeMoment(localDayRange(today).end) === null) {
-      return currentStreakDates(await readReviewDates(database), now);
-    }
+  for (let days = firstProbe; ; days *= 4) {
+    const firstKey = firstProbedDay(now, days);
+    if (!probeIsSafe(firstKey, now)) return currentStreakDates(await readReviewDates(database), now);
     const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
-    const streak = currentStreakDates(
+    const streak = streakWithin(
       rows.map((row) => row.day),
+      firstKey,
       now,
     );
-    if (streak.length === 0 || streak[streak.length - 1] !== firstKey) return streak;
+    if (streak !== null) return streak;
   }
 }
 
