@@ -63,10 +63,11 @@ async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<Ov
   const week = emptyWeekActivity(now);
   // One read of the recent days' counts serves the week and, mostly, the streak.
   const firstKey = firstProbedDay(now, FIRST_STREAK_PROBE);
-  const perDay = await countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key).map((range) => range.key));
+  const perDay = await countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key));
   const [totals] = await database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS);
   const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
-  const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
+  const streak =
+    streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
   const total = countOf(totals?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),
