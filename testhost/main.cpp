@@ -72,7 +72,13 @@ int main() {
   server.set_keep_alive_timeout(1);
   // One byte over the largest body the page may send, so the decoder sees it and refuses it.
   server.set_payload_max_length(tz::shell::kMaxBinaryBody + 1);
-  server.Post(R"(/__ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) { serve_ipc(router, req, res); });
+  // The server compresses text and JSON answers for any client that accepts it (brotli at its highest
+  // quality); IPC answers go out as they are, with the size and timing the window's scheme gives them.
+  // The request object is the server's own mutable one, handed to handlers as const.
+  server.Post(R"(/__ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+    serve_ipc(router, req, res);
+  });
   server.Post("/__test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     Json script = Json::parse(req.body, nullptr, false);
     if (script.is_discarded()) {

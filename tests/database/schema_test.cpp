@@ -179,8 +179,13 @@ TEST_F(FreshSchema, HasExactlyTheTablesColumnsIndexesTriggersAndSettingsRow) {
       {"idx_cards_note", "cards(note_id)"},
       {"idx_note_media_note", "note_media(note_id, role, sort_order)"},
       {"idx_cards_deck_id", "cards(deck_id)"},
+      {"idx_cards_deck_schedule", "cards(deck_id, next_review_at, created_at, id)"},
       {"idx_cards_next_review", "cards(next_review_at)"},
       {"idx_reviews_card_id", "reviews(card_id)"},
+      {"idx_reviews_card_latest", "reviews(card_id, reviewed_at, id, rating)"},
+      {"idx_reviews_card_rating", "reviews(card_id, rating)"},
+      {"idx_reviews_rating", "reviews(rating)"},
+      {"idx_reviews_reviewed_at", "reviews(reviewed_at)"},
       {"idx_card_media_card", "card_media(card_id, side, sort_order)"},
       {"idx_decks_subject_area", "decks(subject_area_id, sort_order)"},
   };
@@ -267,7 +272,7 @@ TEST(SchemaFile, CutsIntoCompleteStatementsAtLineEndSemicolons) {
     }
   }
   EXPECT_EQ(current.find_first_not_of(" \n"), std::string::npos) << "text after the last statement";
-  ASSERT_EQ(statements.size(), 21u);  // 8 tables, 9 indexes, 3 triggers, the settings row
+  ASSERT_EQ(statements.size(), 26u);  // 8 tables, 14 indexes, 3 triggers, the settings row
 
   TempDir dir;
   db::Connection connection((dir / "split.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -52,3 +52,22 @@ test('a request outside the permission set is refused with a readable message', 
   assert.match(message, /not allowed/);
   await context.close();
 });
+
+test('answers of the host services are sent uncompressed to a client that accepts brotli; assets stay compressed', async () => {
+  const headers = { 'Accept-Encoding': 'br, gzip' };
+  const name = encodeURIComponent('plugin:path|join');
+  const segments = Array.from({ length: 400 }, (_, index) => `folder-${index}`);
+  const answer = await fetch(`${host.url}/__ipc/${name}`, { method: 'POST', headers, body: JSON.stringify({ paths: segments }) });
+  const refused = await fetch(`${host.url}/__ipc/${encodeURIComponent('plugin:path|resolve_directory')}`, {
+    method: 'POST',
+    headers,
+    body: JSON.stringify({ directory: 'x'.repeat(2000) }),
+  });
+  const asset = await fetch(`${host.url}/`, { headers });
+  assert.equal(answer.status, 200);
+  assert.equal(answer.headers.get('content-encoding'), null);
+  assert.equal(await answer.json(), segments.join('/'));
+  assert.equal(refused.status, 400);
+  assert.equal(refused.headers.get('content-encoding'), null);
+  assert.equal(asset.headers.get('content-encoding'), 'br');
+});

@@ -94,11 +94,16 @@ const EXPECTED_INDEXES = [
   ['idx_card_media_card', 'card_media', 0, 'card_id,side,sort_order'],
   ['idx_card_notes_deck', 'card_notes', 0, 'deck_id'],
   ['idx_cards_deck_id', 'cards', 0, 'deck_id'],
+  ['idx_cards_deck_schedule', 'cards', 0, 'deck_id,next_review_at,created_at,id'],
   ['idx_cards_next_review', 'cards', 0, 'next_review_at'],
   ['idx_cards_note', 'cards', 0, 'note_id'],
   ['idx_decks_subject_area', 'decks', 0, 'subject_area_id,sort_order'],
   ['idx_note_media_note', 'note_media', 0, 'note_id,role,sort_order'],
   ['idx_reviews_card_id', 'reviews', 0, 'card_id'],
+  ['idx_reviews_card_latest', 'reviews', 0, 'card_id,reviewed_at,id,rating'],
+  ['idx_reviews_card_rating', 'reviews', 0, 'card_id,rating'],
+  ['idx_reviews_rating', 'reviews', 0, 'rating'],
+  ['idx_reviews_reviewed_at', 'reviews', 0, 'reviewed_at'],
   ['idx_subject_areas_name_nocase', 'subject_areas', 1, 'name'],
 ];
 

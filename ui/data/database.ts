@@ -1,5 +1,6 @@
 import { Database, type QueryResult, type SqlValue } from '../platform';
 import { getDatabaseConnectionString } from './data-locations';
+import { createReadLanes } from './readLanes';
 import { migrateSchema } from './schema-migration';
 
 export type { QueryResult, SqlValue };
@@ -11,13 +12,26 @@ export interface DatabaseHandle {
   close(): Promise<void>;
 }
 
+const lanes = createReadLanes();
+
 function databaseHandle(database: Database): DatabaseHandle {
   return {
-    execute: (query, values = []) => database.execute(query, values),
-    select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) => database.select<T>(query, values),
+    execute: (query, values = []) => lanes.foreground(() => database.execute(query, values)),
+    select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) =>
+      lanes.foreground(() => database.select<T>(query, values)),
     close: async () => {
       await Database.closeAll();
     },
+  };
+}
+
+// The same connection for reads that refresh figures: they give way to every other statement.
+function backgroundHandle(handle: DatabaseHandle): DatabaseHandle {
+  return {
+    execute: (query, values) => lanes.background(() => handle.execute(query, values)),
+    select: <T = Record<string, unknown>>(query: string, values?: SqlValue[]) =>
+      lanes.background(() => handle.select<T>(query, values)),
+    close: () => handle.close(),
   };
 }
 
@@ -35,6 +49,10 @@ let sharedDatabase: Promise<DatabaseHandle> | null = null;
 export function getDatabase(): Promise<DatabaseHandle> {
   sharedDatabase ??= openDatabase();
   return sharedDatabase;
+}
+
+export async function getBackgroundDatabase(): Promise<DatabaseHandle> {
+  return backgroundHandle(await getDatabase());
 }
 
 export async function closeDatabase(): Promise<void> {

@@ -103,6 +103,18 @@ CREATE INDEX IF NOT EXISTS idx_reviews_card_id ON reviews (card_id);
 
 CREATE INDEX IF NOT EXISTS idx_card_media_card ON card_media (card_id, side, sort_order);
 
+-- For large collections: local days as ranges of review moments, counts by rating, a card's counts
+-- by rating and its newest review, and a deck's cards with their schedule, each read from an index alone.
+CREATE INDEX IF NOT EXISTS idx_reviews_reviewed_at ON reviews (reviewed_at);
+
+CREATE INDEX IF NOT EXISTS idx_reviews_rating ON reviews (rating);
+
+CREATE INDEX IF NOT EXISTS idx_reviews_card_rating ON reviews (card_id, rating);
+
+CREATE INDEX IF NOT EXISTS idx_reviews_card_latest ON reviews (card_id, reviewed_at, id, rating);
+
+CREATE INDEX IF NOT EXISTS idx_cards_deck_schedule ON cards (deck_id, next_review_at, created_at, id);
+
 CREATE INDEX IF NOT EXISTS idx_decks_subject_area ON decks (subject_area_id, sort_order);
 
 CREATE TABLE IF NOT EXISTS app_settings (

@@ -1,23 +1,20 @@
-import { getDatabase, type DatabaseHandle } from '../data/database';
+import { getBackgroundDatabase, type DatabaseHandle } from '../data/database';
 import { loadSettings } from '../data/settings';
 import { countOf } from './countOf';
-import { currentStreakDays } from './currentStreak';
 import { dueCardCondition } from './dueCardSql';
-import { addLocalDays, toLocalDateKey } from './localDates';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
-import type { OverviewData, OverviewDeck } from './overviewTypes';
-
-interface CountRow {
-  count: unknown;
-}
-
-interface TotalsRow {
-  total: unknown;
-  successful: unknown;
-}
+import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
+import { localDayRanges } from './reviewDays/localDayRanges';
+import {
+  countReviewsPerDay,
+  FIRST_STREAK_PROBE,
+  firstProbedDay,
+  readCurrentStreakDates,
+  streakWithin,
+} from './reviewDays/reviewDates';
 
 interface DeckRow {
-  id: string;
+  id: string | null;
   name: string;
   cover_path: string | null;
   cover_mime_type: string | null;
@@ -28,22 +25,27 @@ interface DeckRow {
 
 interface OverviewRows {
   dueCards: number;
-  reviewedToday: number;
+  activity: ActivityDay[];
   totals: { total: number; successful: number };
-  reviewDates: string[];
-  recentReviews: string[];
+  streakDays: number;
   decks: OverviewDeck[];
 }
 
-const DECKS_BY_NEXT_DUE =
-  'SELECT d.id, d.name, d.cover_path, d.cover_mime_type, COUNT(c.id) AS card_count, ' +
-  `SUM(CASE WHEN c.id IS NOT NULL AND ${dueCardCondition('c.next_review_at', '$1')} THEN 1 ELSE 0 END) AS due_count, ` +
-  'MIN(COALESCE(c.next_review_at, c.created_at)) AS next_due_at ' +
-  'FROM decks d LEFT JOIN cards c ON c.deck_id = d.id ' +
-  'GROUP BY d.id, d.name, d.cover_path, d.cover_mime_type HAVING COUNT(c.id) > 0 ' +
-  'ORDER BY next_due_at IS NULL, next_due_at ASC';
+// One pass over the cards, grouped by deck from an index: the due cards of all decks add up to the due
+// count (a card whose deck row is missing counts there but is not listed), the decks with cards are listed.
+const CARDS_BY_DECK =
+  'SELECT d.id, d.name, d.cover_path, d.cover_mime_type, g.card_count, g.due_count, g.next_due_at ' +
+  'FROM (SELECT deck_id, COUNT(*) AS card_count, ' +
+  `SUM(CASE WHEN ${dueCardCondition('next_review_at', '$1')} THEN 1 ELSE 0 END) AS due_count, ` +
+  'MIN(COALESCE(next_review_at, created_at)) AS next_due_at FROM cards GROUP BY deck_id) g ' +
+  'LEFT JOIN decks d ON d.id = g.deck_id ' +
+  'ORDER BY g.next_due_at IS NULL, g.next_due_at ASC, d.id ASC';
 
-function toOverviewDeck(row: DeckRow): OverviewDeck {
+// The complement of the unsuccessful reviews: a rating is never NULL, so every review is one or the other.
+const REVIEW_TOTALS =
+  'SELECT (SELECT COUNT(*) FROM reviews) AS total, (SELECT COUNT(*) FROM reviews WHERE rating < 3) AS unsuccessful';
+
+function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
   return {
     id: row.id,
     name: row.name,
@@ -57,55 +59,37 @@ function toOverviewDeck(row: DeckRow): OverviewDeck {
 
 // One after another on the shared connection.
 async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<OverviewRows> {
-  const moment = now.toISOString();
-  const [due] = await database.select<CountRow>(
-    `SELECT COUNT(*) AS count FROM cards WHERE ${dueCardCondition('next_review_at', '$1')}`,
-    [moment],
-  );
-  const [today] = await database.select<CountRow>(
-    "SELECT COUNT(*) AS count FROM reviews WHERE date(reviewed_at, 'localtime') = date($1, 'localtime')",
-    [moment],
-  );
-  const [totals] = await database.select<TotalsRow>(
-    'SELECT COUNT(*) AS total, SUM(CASE WHEN rating >= 3 THEN 1 ELSE 0 END) AS successful FROM reviews',
-  );
-  const dates = await database.select<{ review_date: string }>(
-    "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date DESC",
-  );
-  const recent = await database.select<{ reviewed_at: string }>(
-    'SELECT reviewed_at FROM reviews WHERE reviewed_at >= $1 ORDER BY reviewed_at ASC',
-    [addLocalDays(now, -7).toISOString()],
-  );
-  const decks = await database.select<DeckRow>(DECKS_BY_NEXT_DUE, [moment]);
+  const decks = await database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]);
+  const week = emptyWeekActivity(now);
+  // One read of the recent days' counts serves the week and, mostly, the streak.
+  const firstKey = firstProbedDay(now, FIRST_STREAK_PROBE);
+  const perDay = await countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key));
+  const [totals] = await database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS);
+  const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
+  const streak =
+    streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
+  const total = countOf(totals?.total);
   return {
-    dueCards: countOf(due?.count),
-    reviewedToday: countOf(today?.count),
-    totals: { total: countOf(totals?.total), successful: countOf(totals?.successful) },
-    reviewDates: dates.map((row) => row.review_date),
-    recentReviews: recent.map((row) => row.reviewed_at),
-    decks: decks.map(toOverviewDeck),
+    dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),
+    activity: week.map((day) => ({ ...day, reviews: perDay.get(day.key) ?? 0 })),
+    totals: { total, successful: total - countOf(totals?.unsuccessful) },
+    streakDays: streak.length,
+    decks: decks.filter((row): row is DeckRow & { id: string } => row.id !== null).map(toOverviewDeck),
   };
 }
 
-function weekActivity(recentReviews: readonly string[], now: Date) {
-  const activity = emptyWeekActivity(now);
-  const byKey = new Map(activity.map((day) => [day.key, day]));
-  for (const reviewedAt of recentReviews) {
-    const day = byKey.get(toLocalDateKey(new Date(reviewedAt)));
-    if (day) day.reviews += 1;
-  }
-  return activity;
-}
-
 export async function loadOverview(now: Date = new Date()): Promise<OverviewData> {
-  const [rows, settings] = await Promise.all([getDatabase().then((database) => readOverviewRows(database, now)), loadSettings()]);
+  const [rows, settings] = await Promise.all([
+    getBackgroundDatabase().then((database) => readOverviewRows(database, now)),
+    loadSettings(),
+  ]);
   return {
     dueCards: rows.dueCards,
-    reviewedToday: rows.reviewedToday,
+    reviewedToday: rows.activity[rows.activity.length - 1].reviews,
     accuracy: accuracyPercent(rows.totals.total, rows.totals.successful),
-    streakDays: currentStreakDays(rows.reviewDates, now),
+    streakDays: rows.streakDays,
     dailyGoal: settings.dailyGoal,
-    activity: weekActivity(rows.recentReviews, now),
+    activity: rows.activity,
     decks: rows.decks,
   };
 }

@@ -31,7 +31,7 @@ WHERE (card_notes.type IS NULL OR card_notes.type IN ('basic', 'typed-recall'))`
 
 const EXPORT_ORDER = `
 ORDER BY (subject_areas.id IS NULL) ASC, subject_areas.sort_order ASC, decks.sort_order ASC,
-         decks.name COLLATE NOCASE ASC, cards.created_at ASC`;
+         decks.name COLLATE NOCASE ASC, cards.created_at ASC, cards.rowid ASC`;
 
 function toExportRecord(row: ExportRow): CardTransferRecord {
   const typedRecall = row.note_type === 'typed-recall';

@@ -1,4 +1,4 @@
-import { getDatabase } from '../data/database';
+import { getBackgroundDatabase } from '../data/database';
 import { countOf } from '../overview/countOf';
 import { parseFsrsCard } from '../study/fsrsCard';
 import { retrievabilityAt } from '../study/fsrsScheduler';
@@ -49,7 +49,7 @@ function isDueAt(nextReviewAt: string | null, moment: Date): boolean {
 
 // The moment is taken once, after the read, unless the caller fixes it.
 export async function loadFsrsInsights(locale: string, todayLabel: string, now?: Date): Promise<FsrsInsights> {
-  const database = await getDatabase();
+  const database = await getBackgroundDatabase();
   const rows = await database.select<InsightRow>(CARDS_WITH_REVIEW_FACTS);
   const moment = now ?? new Date();
   const cards = rows.flatMap((row) => readInsightCard(row, moment) ?? []);

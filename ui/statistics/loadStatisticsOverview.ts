@@ -1,6 +1,7 @@
-import { getDatabase } from '../data/database';
+import { getBackgroundDatabase } from '../data/database';
 import { countOf } from '../overview/countOf';
 import { dueCardCondition } from '../overview/dueCardSql';
+import { readReviewDates } from '../overview/reviewDays/reviewDates';
 import { computeStreaks } from './computeStreaks';
 import { percentOf } from './percentOf';
 import type { DeckPerformance, RatingCounts, StatisticsOverview } from './statisticsTypes';
@@ -14,24 +15,51 @@ interface DeckPerformanceRow {
   due_count: unknown;
 }
 
-// Subqueries per deck, so joining reviews cannot multiply the card counts.
+// Cards and reviews are each counted in one pass grouped by deck, so joining them cannot multiply the counts.
 const DECK_PERFORMANCE =
-  'SELECT d.id, d.name, ' +
-  '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = d.id) AS card_count, ' +
-  '(SELECT COUNT(*) FROM reviews r INNER JOIN cards c ON c.id = r.card_id WHERE c.deck_id = d.id) AS review_count, ' +
-  '(SELECT SUM(CASE WHEN r.rating >= 3 THEN 1 ELSE 0 END) FROM reviews r INNER JOIN cards c ON c.id = r.card_id ' +
-  'WHERE c.deck_id = d.id) AS successful_reviews, ' +
-  `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = d.id AND ${dueCardCondition('c.next_review_at', '$1')}) AS due_count ` +
-  'FROM decks d ORDER BY review_count DESC, d.name ASC';
+  'SELECT d.id, d.name, COALESCE(k.card_count, 0) AS card_count, COALESCE(v.review_count, 0) AS review_count, ' +
+  'v.successful_reviews, COALESCE(k.due_count, 0) AS due_count FROM decks d ' +
+  'LEFT JOIN (SELECT deck_id, COUNT(*) AS card_count, ' +
+  `SUM(CASE WHEN ${dueCardCondition('next_review_at', '$1')} THEN 1 ELSE 0 END) AS due_count ` +
+  'FROM cards GROUP BY deck_id) k ON k.deck_id = d.id ' +
+  'LEFT JOIN (SELECT c.deck_id, COUNT(*) AS review_count, SUM(CASE WHEN r.rating >= 3 THEN 1 ELSE 0 END) AS successful_reviews ' +
+  'FROM cards c INNER JOIN reviews r ON r.card_id = c.id GROUP BY c.deck_id) v ON v.deck_id = d.id ' +
+  'ORDER BY review_count DESC, d.name ASC';
 
-function ratingCounts(rows: ReadonlyArray<{ rating: unknown; count: unknown }>): RatingCounts {
-  const byRating = new Map(rows.map((row) => [Number(row.rating), countOf(row.count)]));
-  return {
-    again: byRating.get(1) ?? 0,
-    hard: byRating.get(2) ?? 0,
-    good: byRating.get(3) ?? 0,
-    easy: byRating.get(4) ?? 0,
-  };
+// Counted from the rating index. Good is what remains once the other ratings and any other stored value
+// are taken away, so the largest share is never walked; a rating is never NULL.
+const REVIEW_COUNTS =
+  'SELECT (SELECT COUNT(*) FROM reviews) AS total, ' +
+  '(SELECT COUNT(*) FROM reviews WHERE rating = 1) AS again, ' +
+  '(SELECT COUNT(*) FROM reviews WHERE rating = 2) AS hard, ' +
+  '(SELECT COUNT(*) FROM reviews WHERE rating = 4) AS easy, ' +
+  '(SELECT COUNT(*) FROM reviews WHERE rating < 1) + (SELECT COUNT(*) FROM reviews WHERE rating > 1 AND rating < 2) + ' +
+  '(SELECT COUNT(*) FROM reviews WHERE rating > 2 AND rating < 3) AS other_below, ' +
+  '(SELECT COUNT(*) FROM reviews WHERE rating > 3 AND rating < 4) + (SELECT COUNT(*) FROM reviews WHERE rating > 4) AS other_above';
+
+interface ReviewCountsRow {
+  total: unknown;
+  again: unknown;
+  hard: unknown;
+  easy: unknown;
+  other_below: unknown;
+  other_above: unknown;
+}
+
+interface ReviewCounts {
+  total: number;
+  successful: number;
+  ratings: RatingCounts;
+}
+
+function reviewCounts(row: ReviewCountsRow | undefined): ReviewCounts {
+  const total = countOf(row?.total);
+  const again = countOf(row?.again);
+  const hard = countOf(row?.hard);
+  const easy = countOf(row?.easy);
+  const below = countOf(row?.other_below);
+  const good = total - again - hard - easy - below - countOf(row?.other_above);
+  return { total, successful: total - again - hard - below, ratings: { again, hard, good, easy } };
 }
 
 function toDeckPerformance(row: DeckPerformanceRow): DeckPerformance {
@@ -47,32 +75,24 @@ function toDeckPerformance(row: DeckPerformanceRow): DeckPerformance {
 }
 
 export async function loadStatisticsOverview(now: Date = new Date()): Promise<StatisticsOverview> {
-  const database = await getDatabase();
-  const [decks, cards, reviews, totals, dates, ratings, performance] = await Promise.all([
+  const database = await getBackgroundDatabase();
+  const [decks, cards, counts, dates, performance] = await Promise.all([
     database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM decks'),
     database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM cards'),
-    database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM reviews'),
-    database.select<{ total: unknown; successful: unknown }>(
-      'SELECT COUNT(*) AS total, SUM(CASE WHEN rating >= 3 THEN 1 ELSE 0 END) AS successful FROM reviews',
-    ),
-    database.select<{ review_date: string }>(
-      "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date ASC",
-    ),
-    database.select<{ rating: unknown; count: unknown }>('SELECT rating, COUNT(*) AS count FROM reviews GROUP BY rating'),
+    database.select<ReviewCountsRow>(REVIEW_COUNTS),
+    readReviewDates(database),
     database.select<DeckPerformanceRow>(DECK_PERFORMANCE, [now.toISOString()]),
   ]);
-  const streaks = computeStreaks(
-    dates.map((row) => row.review_date),
-    now,
-  );
+  const reviews = reviewCounts(counts[0]);
+  const streaks = computeStreaks(dates, now);
   return {
     totalDecks: countOf(decks[0]?.count),
     totalCards: countOf(cards[0]?.count),
-    totalReviews: countOf(reviews[0]?.count),
-    accuracy: percentOf(countOf(totals[0]?.total), countOf(totals[0]?.successful)),
+    totalReviews: reviews.total,
+    accuracy: percentOf(reviews.total, reviews.successful),
     currentStreak: streaks.current,
     longestStreak: streaks.longest,
-    ratings: ratingCounts(ratings),
+    ratings: reviews.ratings,
     decks: performance.map(toDeckPerformance),
   };
 }

@@ -38,9 +38,12 @@ export function scheduleReview(card: FsrsCard, rating: Rating, targetRetention: 
 }
 
 /** Probability of recall at the moment: 0 for a new card; whole days since the last review count. */
+// Made once: the insights ask it for every card of the collection.
+const RETRIEVABILITY_SCHEDULER = createScheduler(RETRIEVABILITY_RETENTION);
+
 export function retrievabilityAt(card: FsrsCard, moment: Date): number {
   if (card.state === FsrsState.New) return 0;
   // A state restored without its review moment reads as just reviewed instead of failing its reader.
   const reviewed = { ...card, last_review: card.last_review ?? moment };
-  return createScheduler(RETRIEVABILITY_RETENTION).get_retrievability(reviewed, moment, false);
+  return RETRIEVABILITY_SCHEDULER.get_retrievability(reviewed, moment, false);
 }

@@ -29,6 +29,8 @@ void Responder::resolve(const Json& value) {
   answer({200, "application/json", value.dump(-1, ' ', false, Json::error_handler_t::replace)});
 }
 
+void Responder::resolve_json_text(std::string json) { answer({200, "application/json", std::move(json)}); }
+
 void Responder::resolve_bytes(std::string bytes) { answer({200, "application/octet-stream", std::move(bytes)}); }
 
 // Error texts quote paths and input; the page reads them as UTF-8.

@@ -31,6 +31,8 @@ class Responder {
   ~Responder();
 
   void resolve(const Json& value);
+  // Answers with JSON text the caller has already written.
+  void resolve_json_text(std::string json);
   void resolve_bytes(std::string bytes);
   void reject(const std::string& message);
   bool answered() const;

@@ -1,9 +1,13 @@
 #include "shell/services/sql_connection_worker.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string_view>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/sqlite.h"
 
@@ -189,6 +193,83 @@ Json select_rows(sqlite3* db, sqlite3_stmt* stmt) {
     for (int column = 0; column < columns; ++column) row[sqlite3_column_name(stmt, column)] = column_value(stmt, column);
     rows.push_back(std::move(row));
   }
+}
+
+namespace {
+
+std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A row object as the JSON tree builds it: each name once, at its first column, with its last column's value.
+struct RowLayout {
+  std::vector<std::string> keys;
+  std::vector<int> columns;
+};
+
+RowLayout row_layout(sqlite3_stmt* stmt) {
+  RowLayout layout;
+  std::vector<std::string> names;
+  for (int column = 0; column < sqlite3_column_count(stmt); ++column) {
+    std::string name = sqlite3_column_name(stmt, column);
+    auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) {
+      layout.columns[found - names.begin()] = column;
+      continue;
+    }
+    names.push_back(name);
+    layout.keys.push_back(dumped(Json(name)) + ":");
+    layout.columns.push_back(column);
+  }
+  return layout;
+}
+
+// Printable ASCII needs only quotes and backslashes escaped; any other text goes through the JSON library.
+bool append_plain_text(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7e) return false;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return true;
+}
+
+void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, column)); return;
+    case SQLITE_NULL: out += "null"; return;
+    case SQLITE_TEXT: {
+      std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+      if (append_plain_text(out, text)) return;
+      break;
+    }
+    default: break;
+  }
+  out += dumped(column_value(stmt, column));
+}
+
+}  // namespace
+
+std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt) {
+  const RowLayout layout = row_layout(stmt);
+  std::string out = "[";
+  for (bool first_row = true;; first_row = false) {
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(db, rc);
+    if (!first_row) out += ',';
+    out += '{';
+    for (std::size_t key = 0; key < layout.keys.size(); ++key) {
+      if (key > 0) out += ',';
+      out += layout.keys[key];
+      append_value(out, stmt, layout.columns[key]);
+    }
+    out += '}';
+  }
+  out += ']';
+  return out;
 }
 
 Json execute_statement(sqlite3* db, sqlite3_stmt* stmt) {

@@ -55,6 +55,8 @@ void bind_sql_values(sqlite3_stmt* stmt, const Json& values);
 sqlite3_stmt* prepare_single_statement(sqlite3* db, const std::string& query);
 // Runs a prepared statement, returning its rows keyed by column name (select) or the change count.
 Json select_rows(sqlite3* db, sqlite3_stmt* stmt);
+// The same rows written straight to JSON text, byte for byte what dumping `select_rows` gives, without the tree.
+std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt);
 Json execute_statement(sqlite3* db, sqlite3_stmt* stmt);
 // The connection settings and hardening every page connection gets.
 void configure_page_connection(sqlite3* db);

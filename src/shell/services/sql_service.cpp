@@ -91,11 +91,21 @@ void SqlService::run_statement(std::string_view operation, IpcRequest& request) 
   auto responder = std::make_shared<Responder>(std::move(request.responder));
   worker->post([select, query = std::move(query), values = std::move(values), responder](sqlite3* handle) {
     if (handle == nullptr) return responder->reject("the database is not open");
-    answer_with(*responder, [&] {
+    if (!select) {
+      return answer_with(*responder, [&] {
+        StatementGuard guard{prepare_single_statement(handle, query)};
+        bind_sql_values(guard.stmt, values);
+        return execute_statement(handle, guard.stmt);
+      });
+    }
+    // Large results are written as text directly; building the JSON tree first cost more than the query.
+    try {
       StatementGuard guard{prepare_single_statement(handle, query)};
       bind_sql_values(guard.stmt, values);
-      return select ? select_rows(handle, guard.stmt) : execute_statement(handle, guard.stmt);
-    });
+      responder->resolve_json_text(select_rows_json(handle, guard.stmt));
+    } catch (const std::exception& error) {
+      responder->reject(error.what());
+    }
   });
 }
 

@@ -1,39 +1,46 @@
-import { getDatabase } from '../../data/database';
-import { currentStreakDates } from '../currentStreak';
+import { getBackgroundDatabase } from '../../data/database';
 import { toLocalDateKey } from '../localDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../reviewDays/localDayRanges';
+import { readCurrentStreakDates } from '../reviewDays/reviewDates';
 
 export interface CalendarDayActivity {
   date: string;
   reviews: number;
 }
 
-export interface CalendarMonth {
-  activity: CalendarDayActivity[];
+export interface CalendarStreak {
   currentStreak: number;
   // Newest first.
   streakDates: string[];
 }
 
+export interface CalendarMonth extends CalendarStreak {
+  activity: CalendarDayActivity[];
+}
+
 const REVIEWS_PER_DAY_BETWEEN =
-  "SELECT date(reviewed_at, 'localtime') AS review_date, COUNT(*) AS reviews FROM reviews " +
-  "WHERE date(reviewed_at, 'localtime') BETWEEN $1 AND $2 GROUP BY review_date ORDER BY review_date ASC";
+  `SELECT day AS review_date, (SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) AS reviews ` +
+  `FROM ${DAY_RANGES_SOURCE} WHERE reviews > 0 ORDER BY day ASC`;
 
-const REVIEW_DATES_NEWEST_FIRST =
-  "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date DESC";
-
-export async function loadCalendarMonth(year: number, monthIndex: number, now: Date = new Date()): Promise<CalendarMonth> {
+// The reviews per local day of one month; days without reviews are left out.
+export async function loadMonthActivity(year: number, monthIndex: number): Promise<CalendarDayActivity[]> {
   const first = toLocalDateKey(new Date(year, monthIndex, 1));
   const last = toLocalDateKey(new Date(year, monthIndex + 1, 0));
-  const database = await getDatabase();
-  const days = await database.select<{ review_date: string; reviews: unknown }>(REVIEWS_PER_DAY_BETWEEN, [first, last]);
-  const dates = await database.select<{ review_date: string }>(REVIEW_DATES_NEWEST_FIRST);
-  const streakDates = currentStreakDates(
-    dates.map((row) => row.review_date),
-    now,
-  );
-  return {
-    activity: days.map((row) => ({ date: row.review_date, reviews: Number(row.reviews ?? 0) })),
-    currentStreak: streakDates.length,
-    streakDates,
-  };
+  const database = await getBackgroundDatabase();
+  const days = await database.select<{ review_date: string; reviews: unknown }>(REVIEWS_PER_DAY_BETWEEN, [
+    dayRangesParameter(localDayRanges(first, last)),
+  ]);
+  return days.map((row) => ({ date: row.review_date, reviews: Number(row.reviews ?? 0) }));
+}
+
+// The current streak does not depend on the month shown, so a month step does not read it again.
+export async function loadCalendarStreak(now: Date = new Date()): Promise<CalendarStreak> {
+  const database = await getBackgroundDatabase();
+  const streakDates = await readCurrentStreakDates(database, now);
+  return { currentStreak: streakDates.length, streakDates };
+}
+
+export async function loadCalendarMonth(year: number, monthIndex: number, now: Date = new Date()): Promise<CalendarMonth> {
+  const activity = await loadMonthActivity(year, monthIndex);
+  return { activity, ...(await loadCalendarStreak(now)) };
 }

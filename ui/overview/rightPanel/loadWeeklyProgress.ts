@@ -1,5 +1,6 @@
-import { getDatabase } from '../../data/database';
+import { getBackgroundDatabase } from '../../data/database';
 import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../localDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../reviewDays/localDayRanges';
 
 export interface ProgressDay {
   key: string;
@@ -16,9 +17,10 @@ interface ProgressRow {
 }
 
 const REVIEWS_PER_DAY =
-  "SELECT date(reviewed_at, 'localtime') AS review_date, COUNT(*) AS total, " +
-  'SUM(CASE WHEN rating >= 3 THEN 1 ELSE 0 END) AS successful FROM reviews ' +
-  "WHERE date(reviewed_at, 'localtime') >= $1 GROUP BY review_date ORDER BY review_date ASC";
+  'SELECT day AS review_date, ' +
+  '(SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) AS total, ' +
+  '(SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end AND rating >= 3) AS successful ' +
+  `FROM ${DAY_RANGES_SOURCE} ORDER BY day ASC`;
 
 // English labels only for an English document; German otherwise.
 export function progressLocale(documentLanguage: string): string {
@@ -35,8 +37,9 @@ export function emptyProgressWeek(locale: string, now: Date = new Date()): Progr
 
 export async function loadWeeklyProgress(locale: string, now: Date = new Date()): Promise<ProgressDay[]> {
   const week = emptyProgressWeek(locale, now);
-  const database = await getDatabase();
-  const rows = await database.select<ProgressRow>(REVIEWS_PER_DAY, [week[0].key]);
+  const database = await getBackgroundDatabase();
+  const ranges = localDayRanges(week[0].key, week[week.length - 1].key);
+  const rows = await database.select<ProgressRow>(REVIEWS_PER_DAY, [dayRangesParameter(ranges)]);
   const byKey = new Map(week.map((day) => [day.key, day]));
   for (const row of rows) {
     const day = byKey.get(row.review_date);

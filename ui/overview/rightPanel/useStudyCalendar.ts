@@ -3,7 +3,7 @@ import { REVIEW_EVENTS } from '../refreshEvents';
 import { createRequestTickets } from '../requestTickets';
 import { useWindowEvents } from '../useWindowEvents';
 import { calendarCells, shiftMonth, type CalendarCell } from './calendarGrid';
-import { loadCalendarMonth, type CalendarMonth } from './loadCalendarMonth';
+import { type CalendarDayActivity, type CalendarStreak, loadCalendarStreak, loadMonthActivity } from './loadCalendarMonth';
 
 export interface StudyCalendarState {
   today: Date;
@@ -24,34 +24,54 @@ function currentMonth() {
 }
 
 export function useStudyCalendar(): StudyCalendarState {
-  const [tickets] = useState(createRequestTickets);
+  const [monthTickets] = useState(createRequestTickets);
+  const [streakTickets] = useState(createRequestTickets);
   const [shown, setShown] = useState(currentMonth);
-  const [month, setMonth] = useState<CalendarMonth | null>(null);
+  const [activity, setActivity] = useState<CalendarDayActivity[] | null>(null);
+  const [streak, setStreak] = useState<CalendarStreak | null>(null);
   const [loading, setLoading] = useState(true);
 
   // A month left behind cannot paint its days into the month shown now.
-  const load = useCallback(async () => {
-    const isNewest = tickets.next();
+  const loadMonth = useCallback(async () => {
+    const isNewest = monthTickets.next();
     setLoading(true);
     try {
-      const loaded = await loadCalendarMonth(shown.year, shown.monthIndex);
-      if (isNewest()) setMonth(loaded);
+      const loaded = await loadMonthActivity(shown.year, shown.monthIndex);
+      if (isNewest()) setActivity(loaded);
     } catch (error) {
       console.error('[TAVORI Zirer] Study calendar could not be loaded:', error);
     } finally {
       if (isNewest()) setLoading(false);
     }
-  }, [shown, tickets]);
+  }, [shown, monthTickets]);
+
+  // The streak is the same whichever month is shown: read when the calendar appears and after each review.
+  const loadStreak = useCallback(async () => {
+    const isNewest = streakTickets.next();
+    try {
+      const loaded = await loadCalendarStreak();
+      if (isNewest()) setStreak(loaded);
+    } catch (error) {
+      console.error('[TAVORI Zirer] Study calendar could not be loaded:', error);
+    }
+  }, [streakTickets]);
 
   useEffect(() => {
-    void load();
-    return () => tickets.retireAll();
-  }, [load, tickets]);
-  const loadOnReview = useCallback(() => void load(), [load]);
+    void loadMonth();
+    return () => monthTickets.retireAll();
+  }, [loadMonth, monthTickets]);
+  useEffect(() => {
+    void loadStreak();
+    return () => streakTickets.retireAll();
+  }, [loadStreak, streakTickets]);
+  const loadOnReview = useCallback(() => {
+    void loadMonth();
+    void loadStreak();
+  }, [loadMonth, loadStreak]);
   useWindowEvents(REVIEW_EVENTS, loadOnReview);
 
-  const activityMap = useMemo(() => new Map((month?.activity ?? []).map((day) => [day.date, day.reviews])), [month]);
-  const streakDates = useMemo(() => new Set(month?.streakDates ?? []), [month]);
+  const activityMap = useMemo(() => new Map((activity ?? []).map((day) => [day.date, day.reviews])), [activity]);
+  const streakDates = useMemo(() => new Set(streak?.streakDates ?? []), [streak]);
   const cells = useMemo(() => calendarCells(shown.year, shown.monthIndex), [shown]);
   const today = new Date();
   const changeMonth = useCallback(

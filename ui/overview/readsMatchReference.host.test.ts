@@ -1,0 +1,144 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import { getDatabase } from '../data/database';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
+import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
+import { loadOverview } from './loadOverview';
+import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
+import { listNextDueCards } from './rightPanel/listNextDueCards';
+import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
+import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
+import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
+import { referenceLoadOverview } from './testing/reference/referenceOverview';
+import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
+import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeeklyProgress';
+
+const executable = findTestHost();
+
+// Days on which one of the zones below changes its clock in 2025 (Europe, North America, Lord Howe, Chile).
+const CLOCK_CHANGE_DAYS = ['2025-03-09', '2025-03-30', '2025-04-06', '2025-09-07', '2025-10-05', '2025-10-26', '2025-11-02'];
+
+// Half-hour zones, a 30-minute DST shift, DST at midnight, and both hemispheres.
+const TIME_ZONES = ['Europe/Berlin', 'America/New_York', 'Asia/Kolkata', 'Australia/Lord_Howe', 'America/Santiago'];
+
+const MOMENTS = [
+  '2025-06-15T10:00:00.000Z',
+  '2025-03-30T00:30:00.000Z',
+  '2025-03-30T22:15:00.000Z',
+  '2025-10-26T23:59:59.999Z',
+  '2025-04-06T13:29:00.000Z',
+  '2025-09-07T04:00:00.000Z',
+  '2025-11-02T05:00:00.000Z',
+  '2026-01-01T00:00:00.000Z',
+].map((moment) => new Date(moment));
+
+// Every quarter of an hour of a clock-change day and the hours around it, one millisecond either side
+// and on the mark, so each zone's local midnights and clock changes have reviews next to them.
+function reviewsAroundClockChanges(): string[] {
+  const moments: string[] = [];
+  for (const day of CLOCK_CHANGE_DAYS) {
+    const start = Date.parse(`${day}T00:00:00.000Z`) - 14 * 3_600_000;
+    for (let quarter = 0; quarter < 4 * 40; quarter += 1) {
+      const mark = start + quarter * 900_000;
+      moments.push(...[mark - 1, mark, mark + 1].map((time) => new Date(time).toISOString()));
+    }
+  }
+  return moments;
+}
+
+async function seedCollection(): Promise<void> {
+  const database = await getDatabase();
+  for (const table of ['reviews', 'cards', 'card_notes', 'decks']) await database.execute(`DELETE FROM ${table}`);
+  // Twelve decks, two of them with the same name, one without cards.
+  await database.execute(
+    'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11) ' +
+      "INSERT INTO decks (id, name, created_at) SELECT printf('deck-%02d', i), " +
+      "CASE WHEN i IN (3, 4) THEN 'Zwilling' ELSE printf('Deck %d', i) END, '2024-01-01T00:00:00.000Z' FROM n",
+  );
+  // 300 cards in decks 0 to 10: never rated, due in the past, a few to the second of a moment, and ahead.
+  await database.execute(
+    'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) ' +
+      'INSERT INTO cards (id, deck_id, front, back, created_at, next_review_at) ' +
+      "SELECT printf('card-%03d', i), printf('deck-%02d', i % 11), 'front', 'back', " +
+      "strftime('%Y-%m-%dT%H:%M:%fZ', '2024-02-01', printf('+%d minutes', i * 37)), " +
+      "CASE WHEN i % 7 = 0 THEN NULL WHEN i % 13 = 0 THEN '2025-06-15T10:00:00.900Z' " +
+      "ELSE strftime('%Y-%m-%dT%H:%M:%fZ', '2025-06-01', printf('%+d minutes', (i * 7919) % 600000 - 200000)) END FROM n",
+  );
+  // A card whose deck row is gone (written without the foreign-key check, as old files may hold).
+  await database.execute('PRAGMA foreign_keys = OFF');
+  await database.execute(
+    "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('orphan', 'deck-gone', 'f', 'b', '2024-01-01T00:00:00.000Z')",
+  );
+  await database.execute('PRAGMA foreign_keys = ON');
+  // Two years of reviews at every time of day, with a gap every 23 days; then the clock-change reviews.
+  await database.execute(
+    'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3999) ' +
+      'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+      "SELECT printf('spread-%05d', i), printf('card-%03d', i % 300), 1 + (i * 5) % 4, at, at, 2, 2, '{}' FROM " +
+      "(SELECT i, strftime('%Y-%m-%dT%H:%M:%fZ', '2024-06-01', printf('+%d seconds', i * 17171), printf('+%d.%03d seconds', 0, i % 1000)) AS at FROM n) " +
+      "WHERE CAST(julianday(at) AS INTEGER) % 23 <> 0",
+  );
+  await database.execute(
+    'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+      "SELECT printf('edge-%05d', key), printf('card-%03d', (key * 11) % 300), 1 + key % 4, value, value, 2, 2, '{}' FROM json_each($1)",
+    [JSON.stringify(reviewsAroundClockChanges())],
+  );
+  // Ratings outside 1 to 4 count in the totals but in no rating share.
+  await database.execute(
+    'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ' +
+      "('odd-1', 'card-001', 2.5, '2025-06-14T10:00:00.000Z', '2025-06-14T10:00:00.000Z', 2, 2, '{}'), " +
+      "('odd-2', 'card-002', 7, '2025-06-15T09:00:00.000Z', '2025-06-15T09:00:00.000Z', 2, 2, '{}'), " +
+      "('odd-3', 'orphan', 0, '2025-06-15T09:30:00.000Z', '2025-06-15T09:30:00.000Z', 2, 2, '{}')",
+  );
+}
+
+describe.skipIf(executable === null).each(TIME_ZONES)('the page reads give what the reference statements give in %s', (timeZone) => {
+  const host = useTestHostLifecycle(executable!, { timeZone });
+
+  beforeAll(async () => {
+    clearPageData(host());
+    await seedCollection();
+  }, 60_000);
+
+  it.each(MOMENTS.map((moment) => [moment.toISOString(), moment] as const))(
+    'overview, weekly progress, next due cards and statistics at %s',
+    async (_, now) => {
+      for (const limit of [4, 30, 400]) {
+        expect(await listNextDueCards(limit, now)).toEqual(await referenceListNextDueCards(limit, now));
+      }
+      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+      expect(await loadWeeklyProgress('de-DE', now)).toEqual(await referenceLoadWeeklyProgress('de-DE', now));
+      expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+    },
+  );
+
+  it('calendar months, with their streak, across two years', async () => {
+    const now = new Date('2025-10-26T12:00:00.000Z');
+    for (let month = 0; month < 26; month += 1) {
+      const [year, monthIndex] = [2024 + Math.floor((5 + month) / 12), (5 + month) % 12];
+      expect(await loadCalendarMonth(year, monthIndex, now)).toEqual(await referenceLoadCalendarMonth(year, monthIndex, now));
+    }
+  });
+
+  it('a streak of more than a year', async () => {
+    const database = await getDatabase();
+    await database.execute(
+      'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) ' +
+        'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+        "SELECT printf('daily-%03d', i), 'card-005', 3, at, at, 2, 2, '{}' FROM " +
+        "(SELECT i, strftime('%Y-%m-%dT%H:%M:%fZ', '2026-01-01T12:00:00.000Z', printf('-%d hours', i * 24)) AS at FROM n)",
+    );
+    for (const now of [new Date('2026-01-01T13:00:00.000Z'), new Date('2026-01-02T13:00:00.000Z')]) {
+      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+      expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
+    }
+  });
+
+  it('an empty review log', async () => {
+    const database = await getDatabase();
+    await database.execute('DELETE FROM reviews');
+    const now = MOMENTS[0];
+    expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+    expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+    expect(await loadCalendarMonth(2025, 5, now)).toEqual(await referenceLoadCalendarMonth(2025, 5, now));
+  });
+});

@@ -1,0 +1,98 @@
+import type { DatabaseHandle } from '../../data/database';
+import { currentStreakDates } from '../currentStreak';
+import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, type LocalDayRange, localDayRange, localDayRanges } from './localDayRanges';
+
+const REVIEW_DATES_BY_SQLITE =
+  "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date ASC";
+
+const FIRST_AND_LAST_REVIEW =
+  'SELECT (SELECT MIN(reviewed_at) FROM reviews) AS first_at, (SELECT MAX(reviewed_at) FROM reviews) AS last_at';
+
+const DAYS_WITH_REVIEWS =
+  `SELECT day FROM ${DAY_RANGES_SOURCE} ` +
+  'WHERE EXISTS (SELECT 1 FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) ORDER BY day ASC';
+
+// Where the page's local days and SQLite's agree: SQLite moves moments outside these years to a
+// similar year before it applies the time zone.
+const FIRST_SAFE = Date.parse('1970-01-02T00:00:00.000Z');
+const LAST_SAFE = Date.parse('2037-12-30T00:00:00.000Z');
+const ISO_MOMENT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
+
+function safeMoment(value: unknown): Date | null {
+  if (typeof value !== 'string' || !ISO_MOMENT.test(value)) return null;
+  const moment = new Date(value);
+  const time = moment.getTime();
+  return time >= FIRST_SAFE && time <= LAST_SAFE ? moment : null;
+}
+
+/**
+ * The distinct local dates of all reviews, oldest first: one probe of the review-time index per day between
+ * the first and the last review instead of a date computed for every review. Moments the ranges cannot
+ * judge like SQLite does fall back to SQLite's own dates.
+ */
+export async function readReviewDates(database: DatabaseHandle): Promise<string[]> {
+  const [bounds] = await database.select<{ first_at: unknown; last_at: unknown }>(FIRST_AND_LAST_REVIEW);
+  if (bounds?.first_at === null || bounds?.first_at === undefined) return [];
+  const first = safeMoment(bounds.first_at);
+  const last = safeMoment(bounds.last_at);
+  if (first === null || last === null) {
+    const rows = await database.select<{ review_date: string }>(REVIEW_DATES_BY_SQLITE);
+    return rows.map((row) => row.review_date);
+  }
+  const ranges = localDayRanges(toLocalDateKey(first), toLocalDateKey(last));
+  const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(ranges)]);
+  return rows.map((row) => row.day);
+}
+
+export const FIRST_STREAK_PROBE = 64;
+
+// The first day of a probe of `days` days that ends today.
+export function firstProbedDay(now: Date, days: number): string {
+  return toLocalDateKey(addLocalDays(startOfLocalDay(now), 1 - days));
+}
+
+/**
+ * The current streak from the review days found among the days from `firstKey` to today, or null when the
+ * run reaches `firstKey` and may go on before it.
+ */
+export function streakWithin(reviewDays: Iterable<string>, firstKey: string, now: Date): string[] | null {
+  const streak = currentStreakDates(reviewDays, now);
+  return streak.length > 0 && streak[streak.length - 1] === firstKey ? null : streak;
+}
+
+function probeIsSafe(firstKey: string, now: Date): boolean {
+  return safeMoment(localDayRange(firstKey).start) !== null && safeMoment(localDayRange(toLocalDateKey(now)).end) !== null;
+}
+
+/**
+ * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: only
+ * the days back from today are probed, in growing steps until a day without reviews ends the run.
+ */
+export async function readCurrentStreakDates(database: DatabaseHandle, now: Date, firstProbe = FIRST_STREAK_PROBE): Promise<string[]> {
+  const today = toLocalDateKey(now);
+  for (let days = firstProbe; ; days *= 4) {
+    const firstKey = firstProbedDay(now, days);
+    if (!probeIsSafe(firstKey, now)) return currentStreakDates(await readReviewDates(database), now);
+    const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
+    const streak = streakWithin(
+      rows.map((row) => row.day),
+      firstKey,
+      now,
+    );
+    if (streak !== null) return streak;
+  }
+}
+
+const REVIEWS_PER_DAY =
+  'SELECT day, (SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) AS reviews ' +
+  `FROM ${DAY_RANGES_SOURCE}`;
+
+// The number of reviews on each of the given local days, by date key.
+export async function countReviewsPerDay(
+  database: DatabaseHandle,
+  days: readonly LocalDayRange[],
+): Promise<Map<string, number>> {
+  const rows = await database.select<{ day: string; reviews: unknown }>(REVIEWS_PER_DAY, [dayRangesParameter(days)]);
+  return new Map(rows.map((row) => [row.day, Number(row.reviews ?? 0)]));
+}
