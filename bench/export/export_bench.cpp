@@ -113,10 +113,9 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-int drive() {
+int drive(const tz::bench::CollectionSize& size) {
   tz::testing::TempDir dir;
   Layout layout{dir.path()};
-  const tz::bench::CollectionSize size;
   std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", size.notes,
               size.notes * size.cards_per_note, size.notes * size.cards_per_note * size.reviews_per_card, size.images);
   tz::bench::generate_collection(layout.database(), layout.media(), layout.covers(), size);
@@ -164,7 +163,7 @@ int main(int argc, char** argv) {
   try {
     if (argc == 3 && std::string(argv[1]) == "--documents") return write_documents(Layout{argv[2]});
     if (argc == 3 && std::string(argv[1]) == "--export") return run_export(Layout{argv[2]});
-    return drive();
+    return drive(tz::bench::collection_size_from_arguments(argc, argv));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 2;

@@ -27,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 5;
-constexpr double kTargetRatio = 2.0;
+constexpr int kRuns = 3;
+constexpr double kTargetRatio = 1.5;
 
 struct Installation {
   fs::path root;
@@ -68,15 +68,40 @@ Installation empty_installation(const fs::path& root) {
   return installation;
 }
 
+// Seconds spent in each step of one restore, read at the restore's hooks.
+struct Steps {
+  double validation = 0, safety_and_staging = 0, rows = 0, activation = 0, commit = 0;
+};
+
+double restore_with_steps(const Installation& target, const fs::path& archive, Steps& steps) {
+  auto start = Clock::now();
+  auto mark = start;
+  auto lap = [&mark] {
+    auto now = Clock::now();
+    double seconds = std::chrono::duration<double>(now - mark).count();
+    mark = now;
+    return seconds;
+  };
+  tz::backup::RestoreHooks hooks;
+  hooks.after_validation = [&] { steps.validation = lap(); };
+  hooks.after_staging = [&] { steps.safety_and_staging = lap(); };
+  hooks.before_activation_step = [&](const tz::backup::StagedRestore&, int step) {
+    if (step == 1) steps.rows = lap();
+  };
+  hooks.before_commit = [&](tz::db::Connection&) { steps.activation = lap(); };
+  tz::backup::restore_backup(target.request(archive), hooks);
+  steps.commit = lap();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
 
-int drive() {
+int drive(const tz::bench::CollectionSize& size) {
   tz::testing::TempDir dir;
   Installation source{dir / "source"};
-  tz::bench::CollectionSize size;
   std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", size.notes,
               size.notes * size.cards_per_note, size.notes * size.cards_per_note * size.reviews_per_card, size.images);
   tz::bench::generate_collection(source.database(), source.media(), source.covers(), size);
@@ -87,17 +112,22 @@ int drive() {
   run_process({"unzip", "-q", "-o", archive.string(), "-d", unzip_folder.string()});  // warms the page cache
 
   std::vector<double> unzip_seconds, restore_seconds;
+  Steps steps;
   for (int run = 0; run < kRuns; ++run) {
     fs::remove_all(unzip_folder);
     unzip_seconds.push_back(seconds_of([&] { run_process({"unzip", "-q", archive.string(), "-d", unzip_folder.string()}); }));
     Installation target = empty_installation(dir / "target");
-    restore_seconds.push_back(seconds_of([&] { tz::backup::restore_backup(target.request(archive)); }));
+    restore_seconds.push_back(restore_with_steps(target, archive, steps));
   }
   Installation full{dir / "target"};  // holds the whole collection after the last run
   double over_full = seconds_of([&] { tz::backup::restore_backup(full.request(archive)); });
 
   const double ratio = median(restore_seconds) / median(unzip_seconds);
-  std::printf("archive %.1f MiB\n", fs::file_size(archive) / 1048576.0);
+  std::printf("archive %.1f MiB, data.json %.1f MiB\n", fs::file_size(archive) / 1048576.0,
+              fs::file_size(unzip_folder / "data.json") / 1048576.0);
+  std::printf("steps of the last restore: validation %.3f s, safety backup and staging %.3f s, rows %.3f s, "
+              "activation %.3f s, commit %.3f s\n",
+              steps.validation, steps.safety_and_staging, steps.rows, steps.activation, steps.commit);
   std::printf("wall time (median of %d): restore into an empty installation %.3f s, unzip -q %.3f s, ratio %.2f "
               "(target <= %.1f)\n",
               kRuns, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
@@ -108,9 +138,9 @@ int drive() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    return drive();
+    return drive(tz::bench::collection_size_from_arguments(argc, argv));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 2;

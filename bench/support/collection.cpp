@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "database/sqlite.h"
@@ -90,6 +91,19 @@ void insert_images(db::Connection& connection, const std::filesystem::path& medi
 }
 
 }  // namespace
+
+CollectionSize collection_size_from_arguments(int argc, char** argv) {
+  CollectionSize size;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const int value = std::stoi(argv[i + 1]);
+    if (name == "--notes") size.notes = value;
+    else if (name == "--reviews-per-card") size.reviews_per_card = value;
+    else if (name == "--images") size.images = value;
+    else throw std::invalid_argument("unknown option " + name);
+  }
+  return size;
+}
 
 void generate_collection(const std::filesystem::path& database, const std::filesystem::path& media,
                          const std::filesystem::path& covers, const CollectionSize& size) {

@@ -17,6 +17,9 @@ struct CollectionSize {
   std::size_t image_bytes = 1024 * 1024;
 };
 
+// The default size, or the sizes given as "--notes N", "--reviews-per-card N" or "--images N".
+CollectionSize collection_size_from_arguments(int argc, char** argv);
+
 // Creates the database from the fresh-install schema and both image folders, and fills them.
 // The same size always gives the same rows and the same image bytes.
 void generate_collection(const std::filesystem::path& database, const std::filesystem::path& media,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/backup_decoding_fast.h"
 #include "common/command_error.h"
 
 namespace tz::backup {
@@ -566,7 +567,12 @@ class AnyValueFrame : public Frame {
 
 BackupManifestFile decode_backup_manifest(std::string_view json) { return decode_document<BackupManifestFile>(json); }
 
-BackupData decode_backup_data(std::string_view json) { return decode_document<BackupData>(json); }
+BackupData decode_backup_data(std::string_view json) {
+  if (auto fast = decode_backup_data_fast(json)) return std::move(*fast);
+  return decode_backup_data_strict(json);
+}
+
+BackupData decode_backup_data_strict(std::string_view json) { return decode_document<BackupData>(json); }
 
 void check_json_text(std::string_view text) {
   Decoder decoder(text);

@@ -16,6 +16,10 @@ inline constexpr int kMaxJsonDepth = 127;
 BackupManifestFile decode_backup_manifest(std::string_view json);
 BackupData decode_backup_data(std::string_view json);
 
+// decode_backup_data without its fast reader (backup_decoding_fast.h): the definition that the fast
+// reader must agree with.
+BackupData decode_backup_data_strict(std::string_view json);
+
 // Throws DecodeError unless `text` is exactly one JSON value of any kind, surrounded only by JSON
 // whitespace and nested at most 127 levels deep.
 void check_json_text(std::string_view text);

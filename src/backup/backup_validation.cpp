@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backup/backup_decoding.h"
+#include "backup/backup_decoding_fast.h"
 #include "common/command_error.h"
 #include "common/unicode_trim.h"
 
@@ -69,9 +70,10 @@ bool is_json_text(std::string_view text) {
 template <class Record, class TextOf>
 std::size_t first_invalid_json(const std::vector<Record>& records, TextOf text_of) {
   auto scan = [&](std::size_t begin, std::size_t end) {
+    FastJsonTextCheck fast;
     for (std::size_t i = begin; i < end; ++i) {
       const std::string* text = text_of(records[i]);
-      if (text != nullptr && !is_json_text(*text)) return i;
+      if (text != nullptr && !fast.accepts(*text) && !is_json_text(*text)) return i;
     }
     return kNoIndex;
   };

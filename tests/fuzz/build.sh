@@ -14,9 +14,10 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
   "$root/src/backup/zip_reader.cpp" \
   "$root/src/backup/archive_reader.cpp" \
   "$root/src/backup/backup_decoding.cpp" \
+  "$root/src/backup/backup_decoding_fast.cpp" \
   "$root/src/backup/backup_validation.cpp" \
   "$root/src/common/unicode_trim.cpp" \
-  -lz -o "$out/backup_reader_fuzz"
+  -lz -lsimdjson -o "$out/backup_reader_fuzz"
 
 python3 "$root/tests/fuzz/make_seeds.py" "$out/corpus"
 echo "built $out/backup_reader_fuzz"

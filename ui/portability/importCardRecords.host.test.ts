@@ -113,6 +113,19 @@ describe('card import on the real host', () => {
     expect(await snapshot()).toEqual(before);
     expect(heard.count).toBe(0);
   });
+  it('reports the first failing row of many and keeps none of the cards that were under way beside it', async () => {
+    await seed([
+      "CREATE TRIGGER refuse_first BEFORE INSERT ON cards WHEN NEW.front = 'F3' BEGIN SELECT RAISE(ABORT, 'first refused'); END",
+      "CREATE TRIGGER refuse_second BEFORE INSERT ON cards WHEN NEW.front = 'F5' BEGIN SELECT RAISE(ABORT, 'second refused'); END",
+    ]);
+    const before = await snapshot();
+    const lines = ['deck;front;back'];
+    for (let row = 1; row <= 40; row += 1) lines.push(`Deck ${row % 3};F${row};B${row}`);
+    const { records } = parseCardImport(lines.join('\n'));
+
+    await expect(importCardRecords(records)).rejects.toEqual(expect.stringContaining('first refused'));
+    expect(await snapshot()).toEqual(before);
+  });
 });
 
 describe('runCardImport refusals', () => {

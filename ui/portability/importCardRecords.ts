@@ -1,4 +1,5 @@
 import { notifyContentChanged } from '../data/content-changed';
+import { getDatabasePath } from '../data/data-locations';
 import { getDatabase, type DatabaseHandle } from '../data/database';
 import { createBasicNote, createTypedRecallNote } from '../decks/noteService';
 import type { CardImportDocument, CardImportResult, CardTransferRecord } from './cardTransfer';
@@ -36,6 +37,8 @@ interface CreatedRows {
 
 interface ImportState {
   database: DatabaseHandle;
+  // Resolved once: the import dialog is modal, so the data cannot move while it runs.
+  databasePath: string;
   deckIds: Map<string, string>;
   areaIds: Map<string, string>;
   nextAreaOrder: number;
@@ -43,7 +46,7 @@ interface ImportState {
   created: CreatedRows;
 }
 
-async function readImportState(database: DatabaseHandle): Promise<ImportState> {
+async function readImportState(database: DatabaseHandle, databasePath: string): Promise<ImportState> {
   const decks = await database.select<DeckRow>('SELECT id, name, subject_area_id, sort_order FROM decks');
   const areas = await database.select<AreaRow>('SELECT id, name, sort_order FROM subject_areas');
   const nextDeckOrders = new Map<string, number>();
@@ -53,6 +56,7 @@ async function readImportState(database: DatabaseHandle): Promise<ImportState> {
   }
   return {
     database,
+    databasePath,
     deckIds: new Map(decks.map((deck) => [nameMatchKey(deck.name), deck.id])),
     areaIds: new Map(areas.map((area) => [nameMatchKey(area.name), area.id])),
     nextAreaOrder: areas.length === 0 ? 0 : areas.reduce((next, area) => Math.max(next, Number(area.sort_order) + 1), -Infinity),
@@ -102,13 +106,17 @@ async function ensureDeck(state: ImportState, record: CardTransferRecord): Promi
 async function createCard(state: ImportState, deckId: string, record: CardTransferRecord): Promise<void> {
   const created =
     record.type === 'typed-recall'
-      ? await createTypedRecallNote(deckId, {
-          prompt: record.front,
-          expectedAnswer: record.back,
-          acceptedAnswers: record.acceptedAnswers,
-          caseSensitive: record.caseSensitive,
-        })
-      : await createBasicNote(deckId, record.front, record.back);
+      ? await createTypedRecallNote(
+          deckId,
+          {
+            prompt: record.front,
+            expectedAnswer: record.back,
+            acceptedAnswers: record.acceptedAnswers,
+            caseSensitive: record.caseSensitive,
+          },
+          state.databasePath,
+        )
+      : await createBasicNote(deckId, record.front, record.back, state.databasePath);
   for (const card of created.records) state.created.cards.push({ cardId: card.id, noteId: card.noteId });
 }
 
@@ -138,15 +146,49 @@ async function undoCreatedRows(database: DatabaseHandle, created: CreatedRows): 
   }
 }
 
+// Note commands of one import in flight at once: their round trips to the host overlap.
+const NOTE_COMMANDS_IN_FLIGHT = 4;
+
+// A step's first part has run; `rest` is its part that may overlap with later steps.
+interface StartedStep {
+  rest: Promise<void>;
+}
+
+// Runs the steps in order, each step's first part only after the earlier steps' first parts, with
+// at most `limit` rests unfinished. After a failure no further step starts; the started ones are
+// awaited, and the failure of the earliest step is thrown.
+async function runOverlapping(count: number, limit: number, step: (index: number) => Promise<StartedStep>): Promise<void> {
+  const running = new Set<Promise<void>>();
+  let failure: { index: number; error: unknown } | null = null;
+  const fail = (index: number, error: unknown) => {
+    if (failure === null || index < failure.index) failure = { index, error };
+  };
+  for (let index = 0; index < count && failure === null; index += 1) {
+    let started: StartedStep;
+    try {
+      started = await step(index);
+    } catch (error) {
+      fail(index, error);
+      break;
+    }
+    const tracked: Promise<void> = started.rest.catch((error: unknown) => fail(index, error)).finally(() => running.delete(tracked));
+    running.add(tracked);
+    if (running.size >= limit) await Promise.race(running);
+  }
+  await Promise.all(running);
+  if (failure !== null) throw (failure as { error: unknown }).error;
+}
+
 /** Creates missing areas and decks and one note per record; a failure removes all of it again. */
 export async function importCardRecords(records: readonly CardTransferRecord[]): Promise<CardImportResult> {
   const database = await getDatabase();
-  const state = await readImportState(database);
+  const state = await readImportState(database, await getDatabasePath());
   try {
-    for (const record of records) {
+    await runOverlapping(records.length, NOTE_COMMANDS_IN_FLIGHT, async (index) => {
+      const record = records[index];
       const deckId = await ensureDeck(state, record);
-      await createCard(state, deckId, record);
-    }
+      return { rest: createCard(state, deckId, record) };
+    });
   } catch (error) {
     await undoCreatedRows(database, state.created);
     throw error;

@@ -39,8 +39,10 @@ export function nowIso(): string {
   return new Date().toISOString();
 }
 
-async function invokeNoteCommand<T>(name: string, args: object): Promise<T> {
-  return invoke<T>(name, { databasePath: await getDatabasePath(), ...args });
+// A caller that resolved the database path for a whole run of commands (the modal card import)
+// passes it; every other call reads it afresh.
+async function invokeNoteCommand<T>(name: string, args: object, databasePath?: string): Promise<T> {
+  return invoke<T>(name, { databasePath: databasePath ?? (await getDatabasePath()), ...args });
 }
 
 export interface SingleCardNoteFields {
@@ -53,8 +55,9 @@ export interface SingleCardNoteFields {
 
 export function createSingleCardNote(
   args: SingleCardNoteFields & { cardId: string; noteId: string; deckId: string; createdAt: string },
+  databasePath?: string,
 ): Promise<SingleCardRecord> {
-  return invokeNoteCommand('create_single_card_note', args);
+  return invokeNoteCommand('create_single_card_note', args, databasePath);
 }
 
 export function updateSingleCardNote(

@@ -13,18 +13,25 @@ interface SingleCard<Content> {
 }
 
 /** Single-card notes use their type as the one template key. */
-async function createSingleCard<Content>(deckId: string, card: SingleCard<Content>): Promise<CreatedNote<Content>> {
-  const record = await createSingleCardNote({
-    cardId: newId(),
-    noteId: newId(),
-    deckId,
-    cardType: card.type,
-    templateKey: card.type,
-    contentJson: JSON.stringify(card.content),
-    front: card.front,
-    back: card.back,
-    createdAt: nowIso(),
-  });
+async function createSingleCard<Content>(
+  deckId: string,
+  card: SingleCard<Content>,
+  databasePath?: string,
+): Promise<CreatedNote<Content>> {
+  const record = await createSingleCardNote(
+    {
+      cardId: newId(),
+      noteId: newId(),
+      deckId,
+      cardType: card.type,
+      templateKey: card.type,
+      contentJson: JSON.stringify(card.content),
+      front: card.front,
+      back: card.back,
+      createdAt: nowIso(),
+    },
+    databasePath,
+  );
   return { records: [{ ...record, templateKey: card.type }], content: card.content };
 }
 
@@ -56,16 +63,17 @@ function multipleChoiceCard(value: MultipleChoiceContent): SingleCard<MultipleCh
   return { type: 'multiple-choice', content, front: content.prompt, back: multipleChoiceBackText(content) };
 }
 
-export function createBasicNote(deckId: string, front: string, back: string) {
-  return createSingleCard(deckId, basicCard(front, back));
+/** `databasePath`: a path the caller resolved for a whole run (the card import); left out, it is read afresh. */
+export function createBasicNote(deckId: string, front: string, back: string, databasePath?: string) {
+  return createSingleCard(deckId, basicCard(front, back), databasePath);
 }
 
 export function updateBasicNote(cardId: string, front: string, back: string) {
   return updateSingleCard(cardId, basicCard(front, back));
 }
 
-export function createTypedRecallNote(deckId: string, content: TypedRecallContent) {
-  return createSingleCard(deckId, typedRecallCard(content));
+export function createTypedRecallNote(deckId: string, content: TypedRecallContent, databasePath?: string) {
+  return createSingleCard(deckId, typedRecallCard(content), databasePath);
 }
 
 export function updateTypedRecallNote(cardId: string, content: TypedRecallContent) {

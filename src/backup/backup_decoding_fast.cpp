@@ -1,0 +1,234 @@
+#include "backup/backup_decoding_fast.h"
+
+#include <simdjson.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "backup/backup_decoding.h"
+
+namespace tz::backup {
+namespace {
+
+using simdjson::dom::element;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Thrown inside the fast reader when it refuses; never leaves this file.
+struct Refused {};
+
+std::string_view string_of(element value) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) throw Refused{};
+  return text;
+}
+
+template <class Record>
+struct Member {
+  using Target = std::variant<std::string Record::*, std::optional<std::string> Record::*, std::int64_t Record::*>;
+  std::string_view key;
+  bool required;
+  Target target;
+};
+
+template <class Record>
+void assign(Record& record, const typename Member<Record>::Target& target, element value) {
+  if (auto text = std::get_if<std::string Record::*>(&target)) {
+    (record.**text).assign(string_of(value));
+  } else if (auto optional = std::get_if<std::optional<std::string> Record::*>(&target)) {
+    if (value.is_null()) {
+      (record.**optional).reset();
+    } else {
+      (record.**optional).emplace(string_of(value));
+    }
+  } else {
+    // Integers beyond the signed range come as unsigned: the strict decoder refuses them too.
+    std::int64_t number = 0;
+    if (value.type() != simdjson::dom::element_type::INT64 || value.get_int64().get(number) != simdjson::SUCCESS) {
+      throw Refused{};
+    }
+    record.*std::get<std::int64_t Record::*>(target) = number;
+  }
+}
+
+template <class Record, std::size_t N>
+Record decode_record(element value, const std::array<Member<Record>, N>& members) {
+  static_assert(N <= 32);
+  simdjson::dom::object object;
+  if (value.get_object().get(object) != simdjson::SUCCESS) throw Refused{};
+  Record record;
+  std::uint32_t seen = 0;
+  for (auto field : object) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (members[i].key != field.key) continue;
+      const std::uint32_t bit = 1u << i;
+      if ((seen & bit) != 0) throw Refused{};
+      seen |= bit;
+      assign(record, members[i].target, field.value);
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    if (members[i].required && (seen & (1u << i)) == 0) throw Refused{};
+  }
+  return record;
+}
+
+template <class Record, std::size_t N>
+void decode_list(element value, std::vector<Record>& out, const std::array<Member<Record>, N>& members) {
+  simdjson::dom::array array;
+  if (value.get_array().get(array) != simdjson::SUCCESS) throw Refused{};
+  out.reserve(array.size());
+  for (element item : array) out.push_back(decode_record(item, members));
+}
+
+constexpr bool required = true;
+constexpr bool may_be_missing = false;
+
+const std::array<Member<BackupSubjectArea>, 4> kSubjectArea{{
+    {"id", required, &BackupSubjectArea::id},
+    {"name", required, &BackupSubjectArea::name},
+    {"sortOrder", required, &BackupSubjectArea::sortOrder},
+    {"createdAt", required, &BackupSubjectArea::createdAt},
+}};
+
+const std::array<Member<BackupDeck>, 9> kDeck{{
+    {"id", required, &BackupDeck::id},
+    {"name", required, &BackupDeck::name},
+    {"description", required, &BackupDeck::description},
+    {"createdAt", required, &BackupDeck::createdAt},
+    {"subjectAreaId", may_be_missing, &BackupDeck::subjectAreaId},
+    {"sortOrder", may_be_missing, &BackupDeck::sortOrder},
+    {"coverPath", may_be_missing, &BackupDeck::coverPath},
+    {"coverMimeType", may_be_missing, &BackupDeck::coverMimeType},
+    {"coverOriginalName", may_be_missing, &BackupDeck::coverOriginalName},
+}};
+
+const std::array<Member<BackupNote>, 6> kNote{{
+    {"id", required, &BackupNote::id},
+    {"deckId", required, &BackupNote::deckId},
+    {"cardType", required, &BackupNote::cardType},
+    {"contentJson", required, &BackupNote::contentJson},
+    {"createdAt", required, &BackupNote::createdAt},
+    {"updatedAt", required, &BackupNote::updatedAt},
+}};
+
+const std::array<Member<BackupCard>, 10> kCard{{
+    {"id", required, &BackupCard::id},
+    {"deckId", required, &BackupCard::deckId},
+    {"front", required, &BackupCard::front},
+    {"back", required, &BackupCard::back},
+    {"createdAt", required, &BackupCard::createdAt},
+    {"fsrsState", may_be_missing, &BackupCard::fsrsState},
+    {"nextReviewAt", may_be_missing, &BackupCard::nextReviewAt},
+    {"lastReviewAt", may_be_missing, &BackupCard::lastReviewAt},
+    {"noteId", may_be_missing, &BackupCard::noteId},
+    {"templateKey", may_be_missing, &BackupCard::templateKey},
+}};
+
+const std::array<Member<BackupReview>, 8> kReview{{
+    {"id", required, &BackupReview::id},
+    {"cardId", required, &BackupReview::cardId},
+    {"rating", required, &BackupReview::rating},
+    {"reviewedAt", required, &BackupReview::reviewedAt},
+    {"scheduledAt", required, &BackupReview::scheduledAt},
+    {"stateBefore", required, &BackupReview::stateBefore},
+    {"stateAfter", required, &BackupReview::stateAfter},
+    {"logJson", required, &BackupReview::logJson},
+}};
+
+const std::array<Member<BackupCardMedia>, 7> kCardMedia{{
+    {"id", required, &BackupCardMedia::id},
+    {"cardId", required, &BackupCardMedia::cardId},
+    {"side", required, &BackupCardMedia::side},
+    {"relativePath", required, &BackupCardMedia::relativePath},
+    {"mimeType", required, &BackupCardMedia::mimeType},
+    {"originalName", required, &BackupCardMedia::originalName},
+    {"sortOrder", required, &BackupCardMedia::sortOrder},
+}};
+
+const std::array<Member<BackupNoteMedia>, 7> kNoteMedia{{
+    {"id", required, &BackupNoteMedia::id},
+    {"noteId", required, &BackupNoteMedia::noteId},
+    {"role", required, &BackupNoteMedia::role},
+    {"relativePath", required, &BackupNoteMedia::relativePath},
+    {"mimeType", required, &BackupNoteMedia::mimeType},
+    {"originalName", required, &BackupNoteMedia::originalName},
+    {"sortOrder", required, &BackupNoteMedia::sortOrder},
+}};
+
+BackupData decode_data(element document) {
+  simdjson::dom::object object;
+  if (document.get_object().get(object) != simdjson::SUCCESS) throw Refused{};
+  static constexpr std::array<std::string_view, 7> kLists{"subjectAreas", "decks",    "notes",    "cards",
+                                                          "reviews",      "cardMedia", "noteMedia"};
+  BackupData data;
+  std::uint32_t seen = 0;
+  for (auto field : object) {
+    std::size_t list = 0;
+    while (list < kLists.size() && kLists[list] != field.key) ++list;
+    if (list == kLists.size()) continue;
+    if ((seen & (1u << list)) != 0) throw Refused{};
+    seen |= 1u << list;
+    switch (list) {
+      case 0: decode_list(field.value, data.subjectAreas, kSubjectArea); break;
+      case 1: decode_list(field.value, data.decks, kDeck); break;
+      case 2: decode_list(field.value, data.notes, kNote); break;
+      case 3: decode_list(field.value, data.cards, kCard); break;
+      case 4: decode_list(field.value, data.reviews, kReview); break;
+      case 5: decode_list(field.value, data.cardMedia, kCardMedia); break;
+      default: decode_list(field.value, data.noteMedia, kNoteMedia); break;
+    }
+  }
+  // Every list but the subject areas is required.
+  if ((seen | 1u) != (1u << kLists.size()) - 1) throw Refused{};
+  return data;
+}
+
+// The fast reader's nesting limit: one level below the strict limit, so that whatever it accepts
+// lies within the strict limit however the two count.
+simdjson::dom::parser make_parser(std::size_t capacity) {
+  simdjson::dom::parser parser;
+  if (parser.allocate(capacity, kMaxJsonDepth - 1) != simdjson::SUCCESS) throw Refused{};
+  return parser;
+}
+
+}  // namespace
+
+std::optional<BackupData> decode_backup_data_fast(std::string_view json) {
+  if (json.starts_with(kByteOrderMark)) return std::nullopt;
+  try {
+    simdjson::dom::parser parser = make_parser(json.size());
+    element document;
+    if (parser.parse(json.data(), json.size(), true).get(document) != simdjson::SUCCESS) return std::nullopt;
+    return decode_data(document);
+  } catch (const Refused&) {
+    return std::nullopt;
+  }
+}
+
+struct FastJsonTextCheck::Reader {
+  simdjson::dom::parser parser;
+  std::string padded;
+};
+
+FastJsonTextCheck::FastJsonTextCheck() : reader_(std::make_unique<Reader>()) {
+  if (reader_->parser.allocate(4096, kMaxJsonDepth - 1) != simdjson::SUCCESS) reader_.reset();
+}
+
+FastJsonTextCheck::~FastJsonTextCheck() = default;
+
+bool FastJsonTextCheck::accepts(std::string_view text) {
+  if (!reader_ || text.starts_with(kByteOrderMark)) return false;
+  // The reader reads a little past the end of its input; the copy gives it room.
+  std::string& padded = reader_->padded;
+  padded.assign(text);
+  padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
+  element value;
+  return reader_->parser.parse(padded.data(), text.size(), false).get(value) == simdjson::SUCCESS;
+}
+
+}  // namespace tz::backup

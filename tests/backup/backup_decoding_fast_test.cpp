@@ -1,0 +1,155 @@
+#include "backup/backup_decoding_fast.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backup/backup_decoding.h"
+#include "backup/backup_documents.h"
+#include "backup_samples.h"
+#include "common/command_error.h"
+
+namespace tz::backup {
+namespace {
+
+// What the strict decoder makes of a document: its records written out again, or nothing.
+std::optional<std::string> strictly(const std::string& json) {
+  try {
+    return serialize_data(decode_backup_data_strict(json));
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+}
+
+bool strict_text_check_passes(const std::string& text) {
+  try {
+    check_json_text(text);
+    return true;
+  } catch (const DecodeError&) {
+    return false;
+  }
+}
+
+std::string nested(int depth, const std::string& inner = "") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+std::string data_with(const std::string& members) {
+  return R"({"decks": [], "notes": [], "cards": [], "cardMedia": [], "noteMedia": [])" + members + "}";
+}
+
+std::string reviews_with(const std::string& log_json, const std::string& rating = "3") {
+  return data_with(R"(, "reviews": [{"id": "r", "cardId": "c", "reviewedAt": "t", "scheduledAt": "t", "stateBefore": 0,
+      "stateAfter": 1, "logJson": )" + log_json + R"(, "rating": )" + rating + "}]");
+}
+
+std::string deck_with(const std::string& members) {
+  return R"({"notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": [], "decks": [{"id": "d", "name": "n",
+      "description": "", "createdAt": "t")" + members + "}]}";
+}
+
+// The fast reader may refuse anything, but what it accepts the strict decoder accepts with the very
+// same records; the documents a backup normally holds it must accept.
+TEST(FastBackupDecodingTest, AgreesWithTheStrictDecoderOnEveryDocumentItAccepts) {
+  struct Case {
+    std::string name;
+    std::string json;
+    bool fast_must_accept;
+  };
+  const std::string written = serialize_data(samples::valid_backup().data);
+  const Case cases[] = {
+      {"a written backup", written, true},
+      {"the same in one line", data_with(R"(, "reviews": [])"), true},
+      {"defaults of a deck", deck_with(""), true},
+      {"nulls where strings may be null", deck_with(R"(, "subjectAreaId": null, "coverPath": null, "sortOrder": -4)"), true},
+      {"escapes and a surrogate pair", reviews_with(R"("{\"a\":\"\\u00e4\"} \t\n\u0000 \ud83d\ude00 \u00fc\/")"), true},
+      {"unknown members of any shape", data_with(R"(, "reviews": [], "x": {"y": [1, 2.5, -0, 1e5, null, {"z": []}]}, "x": 1)"),
+       true},
+      {"an unknown number beyond every range", data_with(R"(, "reviews": [], "x": 1e400)"), false},
+      {"unknown member nested 120 deep", data_with(R"(, "reviews": [], "deep": )" + nested(119)), true},
+      {"the smallest rating", reviews_with(R"("{}")", "-9223372036854775808"), true},
+      {"an unknown member of a record", deck_with(R"(, "ID": 5, "extra": {"sortOrder": "x"})"), true},
+      {"unknown member nested 126 deep", data_with(R"(, "reviews": [], "deep": )" + nested(125)), false},
+      {"unknown member nested 127 deep", data_with(R"(, "reviews": [], "deep": )" + nested(126)), false},
+      {"unknown member nested 128 deep", data_with(R"(, "reviews": [], "deep": )" + nested(127)), false},
+      {"a byte-order mark", "\xEF\xBB\xBF" + data_with(R"(, "reviews": [])"), false},
+      {"text after the document", data_with(R"(, "reviews": [])") + " {}", false},
+      {"a form feed after the document", data_with(R"(, "reviews": [])") + "\f", false},
+      {"whitespace after the document", data_with(R"(, "reviews": [])") + " \r\n\t", false},
+      {"a trailing comma", data_with(R"(, "reviews": [],)"), false},
+      {"a lone high surrogate", reviews_with(R"("\ud800")"), false},
+      {"a lone low surrogate", reviews_with(R"("\udc00")"), false},
+      {"a high surrogate before a letter", reviews_with(R"("\ud800\u0041")"), false},
+      {"a raw control character", reviews_with("\"a\x01b\""), false},
+      {"an overlong encoding", reviews_with("\"\xC0\x80\""), false},
+      {"an encoded surrogate", reviews_with("\"\xED\xA0\x80\""), false},
+      {"a byte beyond Unicode", reviews_with("\"\xF5\x80\x80\x80\""), false},
+      {"a rating of minus zero", reviews_with(R"("{}")", "-0"), false},
+      {"a rating with a fraction", reviews_with(R"("{}")", "3.0"), false},
+      {"a rating with an exponent", reviews_with(R"("{}")", "3e0"), false},
+      {"a rating beyond the signed range", reviews_with(R"("{}")", "9223372036854775808"), false},
+      {"a rating beyond every range", reviews_with(R"("{}")", "123456789012345678901234567890"), false},
+      {"a rating as text", reviews_with(R"("{}")", R"("3")"), false},
+      {"a log as null", reviews_with("null"), false},
+      {"a duplicate member of a record", deck_with(R"(, "name": "again")"), false},
+      {"a duplicate list", data_with(R"(, "reviews": [], "reviews": [])"), false},
+      {"a missing list", R"({"decks": [], "notes": [], "cards": [], "cardMedia": [], "noteMedia": []})", false},
+      {"subject areas as null", data_with(R"(, "reviews": [], "subjectAreas": null)"), false},
+      {"a record as an array", data_with(R"(, "reviews": [["r", "c"]])"), false},
+      {"a sort order as null", deck_with(R"(, "sortOrder": null)"), false},
+      {"a document that is an array", "[]", false},
+      {"an empty document", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<BackupData> fast = decode_backup_data_fast(c.json);
+    std::optional<std::string> strict = strictly(c.json);
+    if (c.fast_must_accept) EXPECT_TRUE(fast.has_value());
+    if (!fast) continue;
+    ASSERT_TRUE(strict.has_value()) << "the fast reader accepted what the strict decoder refuses";
+    EXPECT_EQ(serialize_data(*fast), *strict);
+  }
+}
+
+TEST(FastBackupDecodingTest, AcceptsOnlyTextsThatTheStrictCheckAccepts) {
+  struct Case {
+    std::string text;
+    bool fast_must_accept;
+  };
+  const Case cases[] = {
+      {R"({"rating":3,"due":"2026-12-20T08:00:00.000Z","stability":12.5})", true},
+      {"null", true},
+      {" \"x\" ", true},
+      {"-1.5e-3", true},
+      {nested(100), true},
+      {nested(126), false},
+      {nested(127), false},
+      {nested(128), false},
+      {"", false},
+      {" ", false},
+      {"1 2", false},
+      {"[1,]", false},
+      {"01", false},
+      {"-0", false},
+      {"1e400", false},
+      {"tru", false},
+      {"\f1", false},
+      {"\xEF\xBB\xBF{}", false},
+      {R"("\udc00")", false},
+      {R"("\ud800x")", false},
+      {std::string("\"a\0b\"", 5), false},
+      {std::string("1\0", 2), false},
+  };
+  FastJsonTextCheck fast;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const bool accepted = fast.accepts(c.text);
+    if (c.fast_must_accept) EXPECT_TRUE(accepted);
+    if (accepted) EXPECT_TRUE(strict_text_check_passes(c.text)) << "the fast check accepted what the strict check refuses";
+  }
+}
+
+}  // namespace
+}  // namespace tz::backup
