@@ -82,18 +82,25 @@ struct Result {
 
 Result bench_create_single_card_note(const std::string& db) {
   auto command = [&](int i) {
-    run_handler("create_single_card_note",
-                {{"databasePath", db}, {"cardId", id("card-", i)}, {"noteId", id("note-", i)}, {"deckId", "deck"},
-                 {"cardType", "basic"}, {"templateKey", "basic"}, {"contentJson", R"({"front":"Frage","back":"Antwort"})"},
-                 {"front", " Frage "}, {"back", "Antwort"}, {"createdAt", "2024-05-01T10:00:00.000Z"}});
+    run_handler("create_single_card_note", {{"databasePath", db},
+                                            {"cardId", id("card-", i)},
+                                            {"noteId", id("note-", i)},
+                                            {"deckId", "deck"},
+                                            {"cardType", "basic"},
+                                            {"templateKey", "basic"},
+                                            {"contentJson", R"({"front":"Frage","back":"Antwort"})"},
+                                            {"front", " Frage "},
+                                            {"back", "Antwort"},
+                                            {"createdAt", "2024-05-01T10:00:00.000Z"}});
   };
   auto bare = [&](int i) {
     BareTransaction tx(db);
     tx.run("INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
            {id("note-", i), "deck", "basic", R"({"front":"Frage","back":"Antwort"})", "2024-05-01T10:00:00.000Z",
             "2024-05-01T10:00:00.000Z"});
-    tx.run("INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES (?, ?, ?, ?, ?, ?, ?)",
-           {id("card-", i), "deck", "Frage", "Antwort", "2024-05-01T10:00:00.000Z", id("note-", i), "basic"});
+    tx.run(
+        "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {id("card-", i), "deck", "Frage", "Antwort", "2024-05-01T10:00:00.000Z", id("note-", i), "basic"});
     tx.commit();
   };
   return {"create_single_card_note", measure(command, bare)};
@@ -102,16 +109,25 @@ Result bench_create_single_card_note(const std::string& db) {
 Result bench_update_cloze_note(const std::string& db) {
   Json variants = Json::array();
   for (int gap = 1; gap <= kClozeGaps; ++gap) {
-    variants.push_back({{"cardId", id("gap-", gap)}, {"templateKey", id("cloze:c", gap)}, {"front", "Text [...] Text"},
+    variants.push_back({{"cardId", id("gap-", gap)},
+                        {"templateKey", id("cloze:c", gap)},
+                        {"front", "Text [...] Text"},
                         {"back", id("Antwort ", gap)}});
   }
-  run_handler("create_cloze_note", {{"databasePath", db}, {"noteId", "cloze-note"}, {"deckId", "deck"},
-                                    {"contentJson", "{}"}, {"variants", variants}, {"createdAt", "t"}});
+  run_handler("create_cloze_note", {{"databasePath", db},
+                                    {"noteId", "cloze-note"},
+                                    {"deckId", "deck"},
+                                    {"contentJson", "{}"},
+                                    {"variants", variants},
+                                    {"createdAt", "t"}});
   auto command = [&](int i) {
     Json edited = variants;
     edited[0]["front"] = id("Text [...] ", i);
-    run_handler("update_cloze_note", {{"databasePath", db}, {"cardId", "gap-1"}, {"contentJson", id("{\"v\":", i) + "}"},
-                                      {"variants", std::move(edited)}, {"updatedAt", "2024-06-01T08:00:00.000Z"}});
+    run_handler("update_cloze_note", {{"databasePath", db},
+                                      {"cardId", "gap-1"},
+                                      {"contentJson", id("{\"v\":", i) + "}"},
+                                      {"variants", std::move(edited)},
+                                      {"updatedAt", "2024-06-01T08:00:00.000Z"}});
   };
   auto bare = [&](int i) {
     BareTransaction tx(db);
@@ -127,32 +143,42 @@ Result bench_update_cloze_note(const std::string& db) {
 }
 
 Json source_asset(int i) {
-  return {{"id", id("source-", i)}, {"role", "image-occlusion-source"}, {"relativePath", id("media/", i) + ".png"},
-          {"mimeType", "image/png"}, {"originalName", "bild.png"}, {"sortOrder", 0}};
+  return {{"id", id("source-", i)},  {"role", "image-occlusion-source"}, {"relativePath", id("media/", i) + ".png"},
+          {"mimeType", "image/png"}, {"originalName", "bild.png"},       {"sortOrder", 0}};
 }
 
 Result bench_update_image_occlusion_note(const std::string& db) {
   Json variants = Json::array();
   for (int mask = 1; mask <= kMasks; ++mask) {
-    variants.push_back({{"cardId", id("mask-card-", mask)}, {"templateKey", id("mask:m", mask)}, {"front", ""},
+    variants.push_back({{"cardId", id("mask-card-", mask)},
+                        {"templateKey", id("mask:m", mask)},
+                        {"front", ""},
                         {"back", id("Organ ", mask)}});
   }
-  run_handler("create_image_occlusion_note", {{"databasePath", db}, {"noteId", "io-note"}, {"deckId", "deck"},
-                                              {"contentJson", "{}"}, {"asset", source_asset(-1)},
-                                              {"variants", variants}, {"createdAt", "t"}});
+  run_handler("create_image_occlusion_note", {{"databasePath", db},
+                                              {"noteId", "io-note"},
+                                              {"deckId", "deck"},
+                                              {"contentJson", "{}"},
+                                              {"asset", source_asset(-1)},
+                                              {"variants", variants},
+                                              {"createdAt", "t"}});
   auto command = [&](int i) {
-    run_handler("update_image_occlusion_note",
-                {{"databasePath", db}, {"cardId", "mask-card-1"}, {"contentJson", id("{\"v\":", i) + "}"},
-                 {"replacementAsset", source_asset(i)}, {"variants", variants}, {"updatedAt", "2024-06-01T08:00:00.000Z"}});
+    run_handler("update_image_occlusion_note", {{"databasePath", db},
+                                                {"cardId", "mask-card-1"},
+                                                {"contentJson", id("{\"v\":", i) + "}"},
+                                                {"replacementAsset", source_asset(i)},
+                                                {"variants", variants},
+                                                {"updatedAt", "2024-06-01T08:00:00.000Z"}});
   };
   auto bare = [&](int i) {
     BareTransaction tx(db);
     tx.run("UPDATE card_notes SET content_json = ?, updated_at = ? WHERE id = ? AND type = 'image-occlusion'",
            {id("{\"v\":", i) + "}", "2024-06-01T08:00:00.000Z", "io-note"});
     tx.run("DELETE FROM note_media WHERE note_id = ? AND role = 'image-occlusion-source'", {"io-note"});
-    tx.run("INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name, sort_order) "
-           "VALUES (?, ?, 'image-occlusion-source', ?, 'image/png', 'bild.png', 0)",
-           {id("source-", i), "io-note", id("media/", i) + ".png"});
+    tx.run(
+        "INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name, sort_order) "
+        "VALUES (?, ?, 'image-occlusion-source', ?, 'image/png', 'bild.png', 0)",
+        {id("source-", i), "io-note", id("media/", i) + ".png"});
     for (int mask = 1; mask <= kMasks; ++mask) {
       tx.run("UPDATE cards SET front = ?, back = ? WHERE id = ?", {"", id("Organ ", mask), id("mask-card-", mask)});
     }

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: native, page, browser and the real window.
+# Installs what is missing, checks the style, builds, and runs every test: native, page, browser and the real window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # After install-deps.sh, which may have installed the project's own Node.
 source scripts/node-env.sh
+
+echo "== style checks"
+bash scripts/check-style.sh
+
 bash scripts/build.sh
 
 echo "== native tests"

@@ -29,7 +29,9 @@ void ScriptedDialogs::reset() {
 Json ScriptedDialogs::next(const char* kind, Json options) {
   std::lock_guard lock(mutex_);
   calls_.push_back({{"kind", kind}, {"options", std::move(options)}});
-  std::deque<Json>& queue = std::string_view(kind) == "open" ? open_ : std::string_view(kind) == "save" ? save_ : message_;
+  std::deque<Json>& queue = std::string_view(kind) == "open"   ? open_
+                            : std::string_view(kind) == "save" ? save_
+                                                               : message_;
   if (queue.empty()) return nullptr;
   Json answer = std::move(queue.front());
   queue.pop_front();
@@ -37,7 +39,8 @@ Json ScriptedDialogs::next(const char* kind, Json options) {
 }
 
 std::vector<std::string> ScriptedDialogs::open(const shell::OpenDialogOptions& options) {
-  Json answer = next("open", {{"title", options.title}, {"directory", options.directory}, {"multiple", options.multiple}});
+  Json answer =
+      next("open", {{"title", options.title}, {"directory", options.directory}, {"multiple", options.multiple}});
   std::vector<std::string> paths;
   if (answer.is_string()) paths.push_back(answer.get<std::string>());
   if (answer.is_array()) {

@@ -60,12 +60,15 @@ int write_documents(const Layout& layout) {
     data = tz::backup::read_backup_data(connection, std::nullopt);
     transaction.commit();
   }
-  tz::backup::BackupManifestFile manifest{std::string(tz::backup::kBackupFormat), tz::backup::kBackupVersion,
-                                          std::string(tz::backup::kAppVersion), kExportedAt,
-                                          std::string(tz::backup::kScopeAll), true,
-                                          {data.subjectAreas.size(), data.decks.size(), data.notes.size(),
-                                           data.cards.size(), data.reviews.size(),
-                                           tz::backup::count_media_files(data)}};
+  tz::backup::BackupManifestFile manifest{
+      std::string(tz::backup::kBackupFormat),
+      tz::backup::kBackupVersion,
+      std::string(tz::backup::kAppVersion),
+      kExportedAt,
+      std::string(tz::backup::kScopeAll),
+      true,
+      {data.subjectAreas.size(), data.decks.size(), data.notes.size(), data.cards.size(), data.reviews.size(),
+       tz::backup::count_media_files(data)}};
   fs::create_directories(layout.documents());
   tz::testing::write_file(layout.documents() / "manifest.json", tz::backup::serialize_manifest(manifest));
   tz::testing::write_file(layout.documents() / "data.json", tz::backup::serialize_data(data));
@@ -133,8 +136,9 @@ int drive(const tz::bench::CollectionSize& size) {
   std::vector<double> export_seconds, zip_seconds, export_peaks, zip_peaks;
   for (int run = 0; run < kRuns; ++run) {
     fs::remove(layout.zip_target());
-    Measurement zip = measure({"zip", "-6", "-r", "-q", layout.zip_target().string(), "manifest.json", "data.json", "media"},
-                              layout.documents());
+    Measurement zip =
+        measure({"zip", "-6", "-r", "-q", layout.zip_target().string(), "manifest.json", "data.json", "media"},
+                layout.documents());
     Measurement exported = measure({self, "--export", root});
     zip_seconds.push_back(zip.seconds);
     zip_peaks.push_back(zip.peak_mib);
@@ -150,10 +154,10 @@ int drive(const tz::bench::CollectionSize& size) {
   std::printf("wall time (median of %d): export %.3f s, zip -6 %.3f s, ratio %.2f (target <= %.1f)\n", kRuns,
               median(export_seconds), median(zip_seconds), ratio, kTargetRatio);
   std::printf("documents alone (read, serialise, write out): %.3f s\n", documents.seconds);
-  std::printf("peak memory: export %.1f MiB, documents alone %.1f MiB, beyond the documents %.1f MiB (target < %.0f)"
-              ", zip %.1f MiB\n",
-              export_peak, documents.peak_mib, extra, kTargetExtraMiB,
-              *std::max_element(zip_peaks.begin(), zip_peaks.end()));
+  std::printf(
+      "peak memory: export %.1f MiB, documents alone %.1f MiB, beyond the documents %.1f MiB (target < %.0f)"
+      ", zip %.1f MiB\n",
+      export_peak, documents.peak_mib, extra, kTargetExtraMiB, *std::max_element(zip_peaks.begin(), zip_peaks.end()));
   return ratio <= kTargetRatio && extra < kTargetExtraMiB ? 0 : 1;
 }
 

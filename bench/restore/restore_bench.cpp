@@ -115,7 +115,9 @@ int drive(const tz::bench::CollectionSize& size) {
   Steps steps;
   for (int run = 0; run < kRuns; ++run) {
     fs::remove_all(unzip_folder);
-    unzip_seconds.push_back(seconds_of([&] { run_process({"unzip", "-q", archive.string(), "-d", unzip_folder.string()}); }));
+    unzip_seconds.push_back(seconds_of([&] {
+      run_process({"unzip", "-q", archive.string(), "-d", unzip_folder.string()});
+    }));
     Installation target = empty_installation(dir / "target");
     restore_seconds.push_back(restore_with_steps(target, archive, steps));
   }
@@ -125,12 +127,14 @@ int drive(const tz::bench::CollectionSize& size) {
   const double ratio = median(restore_seconds) / median(unzip_seconds);
   std::printf("archive %.1f MiB, data.json %.1f MiB\n", fs::file_size(archive) / 1048576.0,
               fs::file_size(unzip_folder / "data.json") / 1048576.0);
-  std::printf("steps of the last restore: validation %.3f s, safety backup and staging %.3f s, rows %.3f s, "
-              "activation %.3f s, commit %.3f s\n",
-              steps.validation, steps.safety_and_staging, steps.rows, steps.activation, steps.commit);
-  std::printf("wall time (median of %d): restore into an empty installation %.3f s, unzip -q %.3f s, ratio %.2f "
-              "(target <= %.1f)\n",
-              kRuns, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
+  std::printf(
+      "steps of the last restore: validation %.3f s, safety backup and staging %.3f s, rows %.3f s, "
+      "activation %.3f s, commit %.3f s\n",
+      steps.validation, steps.safety_and_staging, steps.rows, steps.activation, steps.commit);
+  std::printf(
+      "wall time (median of %d): restore into an empty installation %.3f s, unzip -q %.3f s, ratio %.2f "
+      "(target <= %.1f)\n",
+      kRuns, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
   std::printf("restore over the full collection (safety backup of all of it first): %.3f s, %.2f x unzip\n", over_full,
               over_full / median(unzip_seconds));
   return ratio <= kTargetRatio ? 0 : 1;

@@ -33,13 +33,15 @@ constexpr const char* kReviewLog =
     R"({"rating":3,"state":2,"due":"2026-12-20T08:00:00.000Z","stability":12.345678,"difficulty":5.4321,"elapsed_days":3,"last_elapsed_days":2,"scheduled_days":7,"review":"2026-12-13T08:00:00.000Z"})";
 
 void insert_rows(db::Connection& connection, const CollectionSize& size) {
-  db::Statement deck = connection.prepare("INSERT INTO decks (id, name, description, created_at) VALUES (?1, ?2, '', ?3)");
+  db::Statement deck =
+      connection.prepare("INSERT INTO decks (id, name, description, created_at) VALUES (?1, ?2, '', ?3)");
   for (int d = 0; d < size.decks; ++d) {
     deck.bind(1, padded("deck-", d)).bind(2, "Deck " + std::to_string(d)).bind(3, timestamp(d)).run();
     deck.reset();
   }
   db::Statement note = connection.prepare(
-      "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES (?1, ?2, 'cloze', ?3, ?4, ?4)");
+      "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES (?1, ?2, 'cloze', ?3, "
+      "?4, ?4)");
   db::Statement card = connection.prepare(
       "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state, next_review_at, last_review_at, note_id, "
       "template_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?5, ?5, ?7, ?8)");
@@ -52,8 +54,9 @@ void insert_rows(db::Connection& connection, const CollectionSize& size) {
     const std::string note_id = padded("note-", n);
     const std::string deck_id = padded("deck-", n % size.decks);
     note.bind(1, note_id).bind(2, deck_id);
-    note.bind(3, R"({"text":"Die {{c1::Mitochondrien}} sind die {{c2::Kraftwerke}} der {{c3::Zelle}}.","extra":"Kapitel )" +
-                     std::to_string(n) + R"("})");
+    note.bind(
+        3, R"({"text":"Die {{c1::Mitochondrien}} sind die {{c2::Kraftwerke}} der {{c3::Zelle}}.","extra":"Kapitel )" +
+               std::to_string(n) + R"("})");
     note.bind(4, timestamp(n)).run();
     note.reset();
     for (int c = 0; c < size.cards_per_note; ++c, ++card_index) {
@@ -97,10 +100,14 @@ CollectionSize collection_size_from_arguments(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const int value = std::stoi(argv[i + 1]);
-    if (name == "--notes") size.notes = value;
-    else if (name == "--reviews-per-card") size.reviews_per_card = value;
-    else if (name == "--images") size.images = value;
-    else throw std::invalid_argument("unknown option " + name);
+    if (name == "--notes")
+      size.notes = value;
+    else if (name == "--reviews-per-card")
+      size.reviews_per_card = value;
+    else if (name == "--images")
+      size.images = value;
+    else
+      throw std::invalid_argument("unknown option " + name);
   }
   return size;
 }

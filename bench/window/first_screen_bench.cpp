@@ -7,8 +7,8 @@
 // program with empty user folders (a fresh start). Exit code 1 when the target ratio is missed.
 
 #include <X11/Xlib.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <X11/Xutil.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +21,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,8 +73,8 @@ class Screen {
       }
     }
     XDestroyImage(image);
-    GdkPixbuf* pixbuf =
-        gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, width_, height_, width_ * 3, nullptr, nullptr);
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgb.data(), GDK_COLORSPACE_RGB, FALSE, 8, width_, height_, width_ * 3,
+                                                 nullptr, nullptr);
     gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr);
     g_object_unref(pixbuf);
   }
@@ -152,7 +152,8 @@ Timeline watch(const Screen& screen, const std::string& program, const fs::path&
     std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   if (still) {
-    if (const char* folder = std::getenv("BENCH_SCREENS")) screen.save(fs::path(folder) / (home.filename().string() + ".png"));
+    if (const char* folder = std::getenv("BENCH_SCREENS"))
+      screen.save(fs::path(folder) / (home.filename().string() + ".png"));
   }
   stop_program(pid);
   // The next run starts from the empty screen again.

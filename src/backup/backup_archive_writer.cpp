@@ -100,10 +100,12 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
   check_restorable(planned_sizes(manifest_text, data_text, media));
   check_entry_sizes(media);
 
-  add_document_entry(zip, kManifestEntryName, manifest_text,
-                     {"Backup-Manifest konnte nicht angelegt werden: ", "Backup-Manifest konnte nicht geschrieben werden: "});
-  add_document_entry(zip, kDataEntryName, data_text,
-                     {"Backup-Daten konnten nicht angelegt werden: ", "Backup-Daten konnten nicht geschrieben werden: "});
+  add_document_entry(
+      zip, kManifestEntryName, manifest_text,
+      {"Backup-Manifest konnte nicht angelegt werden: ", "Backup-Manifest konnte nicht geschrieben werden: "});
+  add_document_entry(
+      zip, kDataEntryName, data_text,
+      {"Backup-Daten konnten nicht angelegt werden: ", "Backup-Daten konnten nicht geschrieben werden: "});
   for (const auto& entry : media) add_media_entry(zip, entry);
 
   // An image that grew after it was measured must not slip past the reader's limit either.

@@ -34,11 +34,16 @@ struct Scalar {
 
 std::string describe(const Scalar& value) {
   switch (value.kind) {
-    case Scalar::Kind::null: return "null";
-    case Scalar::Kind::boolean: return value.boolean ? "boolean `true`" : "boolean `false`";
-    case Scalar::Kind::integer: return "integer `" + std::to_string(value.integer) + "`";
-    case Scalar::Kind::unsigned_integer: return "integer `" + std::to_string(value.unsigned_integer) + "`";
-    case Scalar::Kind::floating: return "floating point `" + value.text + "`";
+    case Scalar::Kind::null:
+      return "null";
+    case Scalar::Kind::boolean:
+      return value.boolean ? "boolean `true`" : "boolean `false`";
+    case Scalar::Kind::integer:
+      return "integer `" + std::to_string(value.integer) + "`";
+    case Scalar::Kind::unsigned_integer:
+      return "integer `" + std::to_string(value.unsigned_integer) + "`";
+    case Scalar::Kind::floating:
+      return "floating point `" + value.text + "`";
     case Scalar::Kind::string:
       return "string " + SaxJson(value.text).dump(-1, ' ', false, SaxJson::error_handler_t::replace);
   }

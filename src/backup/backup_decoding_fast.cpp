@@ -163,7 +163,7 @@ const std::array<Member<BackupNoteMedia>, 7> kNoteMedia{{
 BackupData decode_data(element document) {
   simdjson::dom::object object;
   if (document.get_object().get(object) != simdjson::SUCCESS) throw Refused{};
-  static constexpr std::array<std::string_view, 7> kLists{"subjectAreas", "decks",    "notes",    "cards",
+  static constexpr std::array<std::string_view, 7> kLists{"subjectAreas", "decks",     "notes",    "cards",
                                                           "reviews",      "cardMedia", "noteMedia"};
   BackupData data;
   std::uint32_t seen = 0;
@@ -174,13 +174,27 @@ BackupData decode_data(element document) {
     if ((seen & (1u << list)) != 0) throw Refused{};
     seen |= 1u << list;
     switch (list) {
-      case 0: decode_list(field.value, data.subjectAreas, kSubjectArea); break;
-      case 1: decode_list(field.value, data.decks, kDeck); break;
-      case 2: decode_list(field.value, data.notes, kNote); break;
-      case 3: decode_list(field.value, data.cards, kCard); break;
-      case 4: decode_list(field.value, data.reviews, kReview); break;
-      case 5: decode_list(field.value, data.cardMedia, kCardMedia); break;
-      default: decode_list(field.value, data.noteMedia, kNoteMedia); break;
+      case 0:
+        decode_list(field.value, data.subjectAreas, kSubjectArea);
+        break;
+      case 1:
+        decode_list(field.value, data.decks, kDeck);
+        break;
+      case 2:
+        decode_list(field.value, data.notes, kNote);
+        break;
+      case 3:
+        decode_list(field.value, data.cards, kCard);
+        break;
+      case 4:
+        decode_list(field.value, data.reviews, kReview);
+        break;
+      case 5:
+        decode_list(field.value, data.cardMedia, kCardMedia);
+        break;
+      default:
+        decode_list(field.value, data.noteMedia, kNoteMedia);
+        break;
     }
   }
   // Every list but the subject areas is required.

@@ -39,9 +39,9 @@ std::vector<std::string_view> non_empty_parts(std::string_view path) {
 }
 
 // Calls visit(stored path, folder name, image folder) for every image reference in archive order.
-void for_each_media_reference(
-    const BackupData& data, const fs::path& card_media_folder, const fs::path& deck_cover_folder,
-    const std::function<void(std::string_view, std::string_view, const fs::path&)>& visit) {
+void for_each_media_reference(const BackupData& data, const fs::path& card_media_folder,
+                              const fs::path& deck_cover_folder,
+                              const std::function<void(std::string_view, std::string_view, const fs::path&)>& visit) {
   for (const auto& media : data.cardMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
   for (const auto& media : data.noteMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
   for (const auto& deck : data.decks) {
@@ -129,12 +129,13 @@ std::vector<MediaEntry> collect_media_entries(const BackupData& data, const fs::
 
 std::uint64_t count_media_files(const BackupData& data) {
   std::unordered_set<std::string> names;
-  for_each_media_reference(data, {}, {}, [&](std::string_view stored_path, std::string_view folder_name, const fs::path&) {
-    try {
-      names.insert(clean_media_path(stored_path, folder_name).entry_name);
-    } catch (const CommandError&) {
-    }
-  });
+  for_each_media_reference(data, {}, {},
+                           [&](std::string_view stored_path, std::string_view folder_name, const fs::path&) {
+                             try {
+                               names.insert(clean_media_path(stored_path, folder_name).entry_name);
+                             } catch (const CommandError&) {
+                             }
+                           });
   return names.size();
 }
 

@@ -22,7 +22,8 @@ std::optional<std::string> restore_limit_violation(const ArchiveSizes& sizes) {
     return kPrefix + "zu viele Dateieintraege: " + std::to_string(sizes.entry_count) + at_most(kMaxArchiveEntries);
   }
   if (sizes.total_size > kMaxTotalUncompressedSize) {
-    return kPrefix + "Gesamtgroesse " + std::to_string(sizes.total_size) + " Bytes" + at_most(kMaxTotalUncompressedSize);
+    return kPrefix + "Gesamtgroesse " + std::to_string(sizes.total_size) + " Bytes" +
+           at_most(kMaxTotalUncompressedSize);
   }
   if (sizes.manifest_size > kMaxManifestSize) {
     return kPrefix + std::string(kManifestEntryName) + " ist " + std::to_string(sizes.manifest_size) + " Bytes gross" +

@@ -16,8 +16,7 @@ struct Read {
 };
 
 constexpr Read kSubjectAreasRead{
-    "Fachgebiete",
-    "SELECT id, name, sort_order, created_at FROM subject_areas ORDER BY sort_order, created_at",
+    "Fachgebiete", "SELECT id, name, sort_order, created_at FROM subject_areas ORDER BY sort_order, created_at",
     "SELECT a.id AS id, a.name AS name, a.sort_order AS sort_order, a.created_at AS created_at "
     "FROM subject_areas a INNER JOIN decks d ON d.subject_area_id = a.id WHERE d.id = ?1 "
     "ORDER BY a.sort_order, a.created_at"};
@@ -30,8 +29,7 @@ constexpr Read kDecksRead{
     "cover_original_name FROM decks WHERE id = ?1 ORDER BY created_at"};
 
 constexpr Read kNotesRead{
-    "Card Notes",
-    "SELECT id, deck_id, type, content_json, created_at, updated_at FROM card_notes ORDER BY created_at",
+    "Card Notes", "SELECT id, deck_id, type, content_json, created_at, updated_at FROM card_notes ORDER BY created_at",
     "SELECT id, deck_id, type, content_json, created_at, updated_at FROM card_notes WHERE deck_id = ?1 "
     "ORDER BY created_at"};
 
@@ -109,7 +107,7 @@ BackupDeck backup_record_from_row(const db::Statement& row) {
 
 template <>
 BackupNote backup_record_from_row(const db::Statement& row) {
-  return {text(row, "id"),         text(row, "deck_id"),    text(row, "type"),
+  return {text(row, "id"),           text(row, "deck_id"),    text(row, "type"),
           text(row, "content_json"), text(row, "created_at"), text(row, "updated_at")};
 }
 
@@ -129,14 +127,8 @@ BackupCard backup_record_from_row(const db::Statement& row) {
 
 template <>
 BackupReview backup_record_from_row(const db::Statement& row) {
-  return {text(row, "id"),
-          text(row, "card_id"),
-          row.integer("rating"),
-          text(row, "reviewed_at"),
-          text(row, "scheduled_at"),
-          row.integer("state_before"),
-          row.integer("state_after"),
-          text(row, "log_json")};
+  return {text(row, "id"),           text(row, "card_id"),        row.integer("rating"),      text(row, "reviewed_at"),
+          text(row, "scheduled_at"), row.integer("state_before"), row.integer("state_after"), text(row, "log_json")};
 }
 
 template <>

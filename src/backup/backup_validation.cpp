@@ -17,8 +17,8 @@ namespace {
 // Views into the records, which outlive every check.
 using IdSet = std::unordered_set<std::string_view>;
 
-constexpr std::array<std::string_view, 6> kCardTypes = {"basic",           "cloze",          "reverse",
-                                                        "typed-recall",    "image-occlusion", "multiple-choice"};
+constexpr std::array<std::string_view, 6> kCardTypes = {"basic",        "cloze",           "reverse",
+                                                        "typed-recall", "image-occlusion", "multiple-choice"};
 
 [[noreturn]] void fail(std::string message) { throw CommandError(std::move(message)); }
 
@@ -51,7 +51,9 @@ bool is_card_type(std::string_view type) {
 
 bool contains(const IdSet& ids, std::string_view id) { return ids.find(id) != ids.end(); }
 
-bool contains(const std::unordered_set<std::string>& names, const std::string& name) { return names.find(name) != names.end(); }
+bool contains(const std::unordered_set<std::string>& names, const std::string& name) {
+  return names.find(name) != names.end();
+}
 
 constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 
@@ -84,7 +86,8 @@ std::size_t first_invalid_json(const std::vector<Record>& records, TextOf text_o
   {
     std::vector<std::jthread> threads;
     for (std::size_t w = 0; w < workers; ++w) {
-      threads.emplace_back([&, w] { first[w] = scan(std::min(records.size(), w * chunk), std::min(records.size(), (w + 1) * chunk)); });
+      threads.emplace_back(
+          [&, w] { first[w] = scan(std::min(records.size(), w * chunk), std::min(records.size(), (w + 1) * chunk)); });
     }
   }
   return *std::min_element(first.begin(), first.end());
@@ -123,16 +126,16 @@ void validate_cards(const BackupData& data, const IdSet& deck_ids) {
   deck_of_note.reserve(data.notes.size());
   for (const BackupNote& note : data.notes) deck_of_note.emplace(note.id, note.deckId);
 
-  std::size_t invalid = first_invalid_json(data.cards, [](const BackupCard& card) {
-    return card.fsrsState ? &*card.fsrsState : nullptr;
-  });
+  std::size_t invalid = first_invalid_json(
+      data.cards, [](const BackupCard& card) { return card.fsrsState ? &*card.fsrsState : nullptr; });
   for (std::size_t i = 0; i < data.cards.size(); ++i) {
     const BackupCard& card = data.cards[i];
     if (!contains(deck_ids, card.deckId)) fail("Karte " + card.id + " verweist auf ein unbekanntes Deck.");
     if (card.noteId) {
       auto note = deck_of_note.find(*card.noteId);
       if (note == deck_of_note.end()) fail("Karte " + card.id + " verweist auf eine unbekannte Notiz.");
-      if (note->second != card.deckId) fail("Karte " + card.id + " und zugehoerige Notiz liegen in unterschiedlichen Decks.");
+      if (note->second != card.deckId)
+        fail("Karte " + card.id + " und zugehoerige Notiz liegen in unterschiedlichen Decks.");
     }
     if (i == invalid) check_json_field("FSRS-Lernstand", *card.fsrsState);
   }
@@ -153,7 +156,8 @@ std::unordered_set<std::string> referenced_media_entries(const BackupData& data,
   std::unordered_set<std::string> names;
   for (const BackupCardMedia& media : data.cardMedia) {
     if (!contains(card_ids, media.cardId)) fail("Kartenmedium " + media.id + " verweist auf eine unbekannte Karte.");
-    if (media.side != "front" && media.side != "back") fail("Kartenmedium " + media.id + " besitzt eine ungueltige Seite.");
+    if (media.side != "front" && media.side != "back")
+      fail("Kartenmedium " + media.id + " besitzt eine ungueltige Seite.");
     names.insert(media_entry_name(media.relativePath, kMediaFolderName));
   }
   for (const BackupNoteMedia& media : data.noteMedia) {
@@ -202,7 +206,8 @@ void validate_backup_contents(const BackupData& data, std::uint64_t media_count,
 
   std::unordered_set<std::string> referenced = referenced_media_entries(data, card_ids, note_ids);
   if (referenced.size() != media_count) fail("Medien-Anzahl im Backup-Manifest stimmt nicht.");
-  bool same_entries = referenced.size() + 2 == entry_names.size() && contains(entry_names, std::string(kManifestEntryName)) &&
+  bool same_entries = referenced.size() + 2 == entry_names.size() &&
+                      contains(entry_names, std::string(kManifestEntryName)) &&
                       contains(entry_names, std::string(kDataEntryName));
   for (const std::string& name : referenced) {
     if (!same_entries) break;

@@ -94,8 +94,8 @@ void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& 
     activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
   } catch (const std::exception& error) {
     transaction.reset();
-    throw CommandError(with_file_rollback(staged, journal,
-                                          std::string("Restore-Dateien konnten nicht aktiviert werden: ") + error.what()));
+    throw CommandError(with_file_rollback(
+        staged, journal, std::string("Restore-Dateien konnten nicht aktiviert werden: ") + error.what()));
   }
 
   if (hooks.before_commit) hooks.before_commit(connection);
@@ -119,7 +119,8 @@ std::string sanitize_file_stamp(std::string_view stamp) {
   sanitized.reserve(stamp.size());
   for (std::size_t i = 0; i < stamp.size(); ++i) {
     auto byte = static_cast<unsigned char>(stamp[i]);
-    bool ascii_alphanumeric = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
+    bool ascii_alphanumeric =
+        (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
     if (ascii_alphanumeric) {
       sanitized += static_cast<char>(byte);
       continue;
@@ -150,9 +151,8 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   call(hooks.after_staging);
   write_rows_and_files(request, backup, staged, hooks);
 
-  return BackupRestoreResult{backup.data.decks.size(),   backup.data.notes.size(),
-                             backup.data.cards.size(),   backup.data.reviews.size(),
-                             backup.manifest.counts.mediaCount, safety_path.string()};
+  return BackupRestoreResult{backup.data.decks.size(),   backup.data.notes.size(),          backup.data.cards.size(),
+                             backup.data.reviews.size(), backup.manifest.counts.mediaCount, safety_path.string()};
 }
 
 Json to_json(const BackupRestoreResult& result) {

@@ -51,8 +51,8 @@ void insert_each(db::Connection& connection, std::string_view sql, const std::ve
 
 void clear_all(db::Connection& connection) {
   static constexpr std::string_view kDeletes[] = {
-      "DELETE FROM reviews", "DELETE FROM card_media", "DELETE FROM note_media",    "DELETE FROM cards",
-      "DELETE FROM card_notes", "DELETE FROM decks",   "DELETE FROM subject_areas",
+      "DELETE FROM reviews",    "DELETE FROM card_media", "DELETE FROM note_media",    "DELETE FROM cards",
+      "DELETE FROM card_notes", "DELETE FROM decks",      "DELETE FROM subject_areas",
   };
   for (std::string_view sql : kDeletes) {
     try {
@@ -95,8 +95,8 @@ std::optional<std::string> find_existing_area(db::Connection& connection, const 
 
 SubjectAreaMap restore_subject_areas(db::Connection& connection, const BackupData& data, bool deck_scope) {
   SubjectAreaMap mapped;
-  RowInserter inserter(connection, "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES (?1, ?2, ?3, ?4)",
-                       "Fachgebiet");
+  RowInserter inserter(
+      connection, "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES (?1, ?2, ?3, ?4)", "Fachgebiet");
   for (const BackupSubjectArea& area : data.subjectAreas) {
     if (deck_scope) {
       if (auto existing = find_existing_area(connection, area)) {

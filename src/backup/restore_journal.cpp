@@ -119,7 +119,9 @@ void settle_folder(const fs::path& live, bool existed, bool committed) {
   if (!existed) remove_tree(live);
 }
 
-void drop_commit_record(db::Connection& connection) { connection.exec("DROP TABLE IF EXISTS " + std::string(kCommitTable)); }
+void drop_commit_record(db::Connection& connection) {
+  connection.exec("DROP TABLE IF EXISTS " + std::string(kCommitTable));
+}
 
 bool process_gone(std::string_view name) {
   name.remove_prefix(kStagingPrefix.size());

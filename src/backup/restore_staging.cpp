@@ -120,8 +120,10 @@ struct ImageReference {
 std::vector<ImageReference> image_references(const BackupData& data, const StagedRestore& staged) {
   std::vector<ImageReference> references;
   references.reserve(data.cardMedia.size() + data.noteMedia.size() + data.decks.size());
-  for (const auto& media : data.cardMedia) references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
-  for (const auto& media : data.noteMedia) references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
+  for (const auto& media : data.cardMedia)
+    references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
+  for (const auto& media : data.noteMedia)
+    references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
   for (const auto& deck : data.decks) {
     if (deck.coverPath) references.push_back({*deck.coverPath, kDeckCoverFolderName, staged.staged_covers});
   }
@@ -336,7 +338,8 @@ void rebuild_live_folder(const fs::path& live, const fs::path& copy, bool existe
   fs::path aside = set_aside_path(live);
   std::error_code error;
   if (fs::symlink_status(aside, error).type() != fs::file_type::not_found) {
-    if (::rename(aside.c_str(), live.c_str()) != 0) fail("Ordner konnte nicht wiederhergestellt werden: ", last_system_error());
+    if (::rename(aside.c_str(), live.c_str()) != 0)
+      fail("Ordner konnte nicht wiederhergestellt werden: ", last_system_error());
     return;
   }
   if (existed) copy_folder_recursive(copy, live);

@@ -20,10 +20,9 @@ void validate(const std::vector<ClozeVariantInput>& variants) {
 
 std::vector<CardRecord> create_cloze_note(const CreateVariantNote<ClozeVariantInput>& request) {
   validate(request.variants);
-  return create_variant_note({request.database_path, request.note_id, request.deck_id, "cloze", request.content_json,
-                              request.created_at},
-                             trimmed_card_variants(request.variants),
-                             {"Lückentext konnte nicht gespeichert werden: ", kCommitFailed});
+  return create_variant_note(
+      {request.database_path, request.note_id, request.deck_id, "cloze", request.content_json, request.created_at},
+      trimmed_card_variants(request.variants), {"Lückentext konnte nicht gespeichert werden: ", kCommitFailed});
 }
 
 void update_cloze_note(const UpdateVariantNote<ClozeVariantInput>& request) {
@@ -31,13 +30,15 @@ void update_cloze_note(const UpdateVariantNote<ClozeVariantInput>& request) {
   auto connection = open_database_connection(request.database_path);
   auto transaction = begin_transaction(connection);
 
-  auto card = find_edited_card(connection, request.card_id, "Lückentext konnte nicht geladen werden: ", ReadCreatedAt::no);
+  auto card =
+      find_edited_card(connection, request.card_id, "Lückentext konnte nicht geladen werden: ", ReadCreatedAt::no);
   if (!card) throw CommandError("Karte wurde nicht gefunden.");
   if (card->note_type != "cloze") throw CommandError("Ausgewählte Karte ist kein Lückentext.");
   if (!card->note_id || is_blank(*card->note_id)) throw CommandError("Lückentext besitzt keine gültige Note-ID.");
   const std::string& note_id = *card->note_id;
 
-  const auto existing = read_note_cards(connection, note_id, "Bestehende Cloze-Karten konnten nicht geladen werden: ", "");
+  const auto existing =
+      read_note_cards(connection, note_id, "Bestehende Cloze-Karten konnten nicht geladen werden: ", "");
   const auto variants = trimmed_card_variants(request.variants);
   with_cause("Lückentext konnte nicht aktualisiert werden: ", [&] {
     update_note_content(connection, note_id, "cloze", request.content_json, request.updated_at);

@@ -11,7 +11,8 @@ std::vector<CardRecord> create_variant_note(const VariantNote& note, std::vector
   auto connection = open_database_connection(std::string(note.database_path));
   auto transaction = begin_transaction(connection);
   with_cause(messages.save_failed, [&] {
-    insert_note(connection, {note.note_id, note.deck_id, note.type, note.content_json, note.created_at, note.created_at});
+    insert_note(connection,
+                {note.note_id, note.deck_id, note.type, note.content_json, note.created_at, note.created_at});
     if (note.media) insert_note_media(connection, note.note_id, *note.media);
     insert_note_cards(connection, variants, note.note_id, note.deck_id, note.created_at);
   });

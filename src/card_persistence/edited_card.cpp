@@ -15,15 +15,16 @@ std::optional<EditedCard> find_edited_card(db::Connection& connection, std::stri
   });
   if (!with_cause(query_failure_prefix, [&] { return statement.step(); })) return std::nullopt;
   return with_cause("", [&] {
-    EditedCard card{statement.text("deck_id"), statement.optional_text("note_id"),
-                    statement.optional_text("note_type"), std::nullopt};
+    EditedCard card{statement.text("deck_id"), statement.optional_text("note_id"), statement.optional_text("note_type"),
+                    std::nullopt};
     if (read_created_at == ReadCreatedAt::yes) card.created_at = statement.text("created_at");
     return card;
   });
 }
 
 std::vector<ExistingCard> read_note_cards(db::Connection& connection, std::string_view note_id,
-                                          std::string_view query_failure_prefix, std::string_view decode_failure_prefix) {
+                                          std::string_view query_failure_prefix,
+                                          std::string_view decode_failure_prefix) {
   auto statement = with_cause(query_failure_prefix, [&] {
     auto prepared = connection.prepare("SELECT id, template_key FROM cards WHERE note_id = ?1");
     prepared.bind(1, note_id);

@@ -32,6 +32,7 @@ struct ExistingCard {
 // Every card of the note in the order SQLite returns them. Failures as above, with their own prefixes
 // (an empty decode prefix passes the decode text on alone).
 std::vector<ExistingCard> read_note_cards(db::Connection& connection, std::string_view note_id,
-                                          std::string_view query_failure_prefix, std::string_view decode_failure_prefix);
+                                          std::string_view query_failure_prefix,
+                                          std::string_view decode_failure_prefix);
 
 }  // namespace tz::card_persistence

@@ -32,7 +32,8 @@ std::int64_t decode_int64(const Json& value) {
 // A record read from a JSON object (fields by name, unknown keys skipped) or from a JSON array
 // (fields by position). `fill(index, value)` decodes and stores field `index`.
 template <std::size_t N, class Fill>
-void decode_record(const Json& value, std::string_view type, const std::array<std::string_view, N>& fields, Fill&& fill) {
+void decode_record(const Json& value, std::string_view type, const std::array<std::string_view, N>& fields,
+                   Fill&& fill) {
   if (value.is_array()) {
     for (std::size_t i = 0; i < N; ++i) {
       if (i >= value.size()) throw invalid_length(value.size(), type, N);
@@ -66,7 +67,8 @@ template <class Variant>
 Variant decode_variant(const Json& value, std::string_view type) {
   Variant variant;
   std::array<std::string*, 4> targets{&variant.card_id, &variant.template_key, &variant.front, &variant.back};
-  decode_record(value, type, kVariantFields, [&](std::size_t i, const Json& field) { *targets[i] = decode_json_string(field); });
+  decode_record(value, type, kVariantFields,
+                [&](std::size_t i, const Json& field) { *targets[i] = decode_json_string(field); });
   return variant;
 }
 
@@ -107,7 +109,8 @@ std::vector<ImageOcclusionVariantInput> decode_image_occlusion_variants(const Js
 
 NoteMediaInput decode_note_media_input(const Json& value) {
   NoteMediaInput media;
-  std::array<std::string*, 5> texts{&media.id, &media.role, &media.relative_path, &media.mime_type, &media.original_name};
+  std::array<std::string*, 5> texts{&media.id, &media.role, &media.relative_path, &media.mime_type,
+                                    &media.original_name};
   decode_record(value, "NoteMediaInput", kMediaFields, [&](std::size_t i, const Json& field) {
     if (i < texts.size()) {
       *texts[i] = decode_json_string(field);

@@ -27,9 +27,8 @@ void update_note_content(db::Connection& connection, std::string_view note_id, s
 }
 
 CardInsert::CardInsert(db::Connection& connection)
-    : statement_(connection.prepare(
-          "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")) {}
+    : statement_(connection.prepare("INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")) {}
 
 void CardInsert::run(const NewCard& card) {
   statement_.reset();

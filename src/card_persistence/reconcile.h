@@ -11,13 +11,13 @@ namespace tz::card_persistence {
 
 // Which of the existing cards whose template key was not sent are removed.
 enum class UnsentCards {
-  delete_every_row,       // every card of such a key, also several sharing it
-  delete_mapped_card,     // only the card the key maps to (the one read last)
+  delete_every_row,    // every card of such a key, also several sharing it
+  delete_mapped_card,  // only the card the key maps to (the one read last)
 };
 
 struct ReconcileRules {
   std::string_view note_id;
-  std::string_view deck_id;          // deck of added cards: the edited card's
+  std::string_view deck_id;  // deck of added cards: the edited card's
   std::string_view new_card_created_at;
   UnsentCards unsent;
 };

@@ -21,10 +21,9 @@ void validate(const std::vector<ReverseVariantInput>& variants) {
 
 std::vector<CardRecord> create_reverse_note(const CreateVariantNote<ReverseVariantInput>& request) {
   validate(request.variants);
-  return create_variant_note({request.database_path, request.note_id, request.deck_id, "reverse", request.content_json,
-                              request.created_at},
-                             trimmed_card_variants(request.variants),
-                             {"Beidseitig konnte nicht gespeichert werden: ", kCommitFailedAscii});
+  return create_variant_note(
+      {request.database_path, request.note_id, request.deck_id, "reverse", request.content_json, request.created_at},
+      trimmed_card_variants(request.variants), {"Beidseitig konnte nicht gespeichert werden: ", kCommitFailedAscii});
 }
 
 // Unlike the cloze update: the note check comes before the type check, the note is written before
@@ -34,14 +33,16 @@ void update_reverse_note(const UpdateVariantNote<ReverseVariantInput>& request) 
   auto connection = open_database_connection(request.database_path);
   auto transaction = begin_transaction(connection);
 
-  auto card = find_edited_card(connection, request.card_id, "Beidseitig konnte nicht gelesen werden: ", ReadCreatedAt::yes);
+  auto card =
+      find_edited_card(connection, request.card_id, "Beidseitig konnte nicht gelesen werden: ", ReadCreatedAt::yes);
   if (!card) throw CommandError("Karte wurde nicht gefunden.");
   if (!card->note_id) throw CommandError("Beidseitig-Lerninhalt besitzt keine Note.");
   if (card->note_type != "reverse") throw CommandError("Der Lerninhalt ist nicht vom Typ Beidseitig.");
   const std::string& note_id = *card->note_id;
 
   const auto variants = trimmed_card_variants(request.variants);
-  with_cause(kUpdateFailed, [&] { update_note_content(connection, note_id, "reverse", request.content_json, request.updated_at); });
+  with_cause(kUpdateFailed,
+             [&] { update_note_content(connection, note_id, "reverse", request.content_json, request.updated_at); });
   const auto existing = read_note_cards(connection, note_id, kUpdateFailed, kUpdateFailed);
   with_cause(kUpdateFailed, [&] {
     reconcile_note_cards(connection, existing, variants,

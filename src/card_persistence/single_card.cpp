@@ -1,7 +1,7 @@
 #include "card_persistence/single_card.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "card_persistence/command_steps.h"
@@ -31,8 +31,9 @@ CardRecord create_single_card_note(const CreateSingleCardNote& request) {
   with_cause("Karte konnte nicht gespeichert werden: ", [&] {
     insert_note(connection, {request.note_id, request.deck_id, request.card_type, request.content_json,
                              request.created_at, request.created_at});
-    CardInsert(connection).run({request.card_id, request.deck_id, front, back, request.created_at, request.note_id,
-                                request.template_key});
+    CardInsert(connection)
+        .run(
+            {request.card_id, request.deck_id, front, back, request.created_at, request.note_id, request.template_key});
   });
   commit(transaction, kCommitFailed);
   return {request.card_id, request.note_id, request.deck_id, std::nullopt, front, back, request.created_at};

@@ -20,7 +20,8 @@ struct PrefixedListRules {
 };
 
 template <class Variant>
-std::optional<std::string> validate_prefixed_list(const std::vector<Variant>& variants, const PrefixedListRules& rules) {
+std::optional<std::string> validate_prefixed_list(const std::vector<Variant>& variants,
+                                                  const PrefixedListRules& rules) {
   if (variants.empty()) return std::string(rules.empty_message);
   std::unordered_set<std::string_view> seen;
   seen.reserve(variants.size());

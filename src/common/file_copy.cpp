@@ -52,7 +52,8 @@ std::error_code copy_file_contents(const std::filesystem::path& source, const st
 
   struct stat existing {};
   if (::lstat(target.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+    if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+      return std::make_error_code(std::errc::invalid_argument);
     if (::unlink(target.c_str()) != 0) return last_error();
   } else if (errno != ENOENT) {
     return last_error();

@@ -4,15 +4,24 @@ namespace tz {
 
 std::string describe_json_value(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
-    case Json::value_t::number_integer: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case Json::value_t::string: return "string " + value.dump();
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean `" + value.dump() + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + value.dump() + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case Json::value_t::string:
+      return "string " + value.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -36,7 +45,8 @@ const Json& ArgumentReader::required(std::string_view key) const {
 }
 
 ArgumentError ArgumentReader::invalid(std::string_view key, std::string_view detail) const {
-  return ArgumentError("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(detail));
+  return ArgumentError("invalid args `" + std::string(key) + "` for command `" + command_ +
+                       "`: " + std::string(detail));
 }
 
 std::string ArgumentReader::string(std::string_view key) const { return decode(key, decode_json_string); }

@@ -63,7 +63,8 @@ bool dispatch_command(CommandRequest& request, shell::Executor& executor) {
     return true;
   }
   auto owned = std::make_shared<CommandRequest>(std::move(request));
-  executor.spawn([handler = entry->handler, owned] { run_command(handler, owned->name, owned->args, owned->responder); });
+  executor.spawn(
+      [handler = entry->handler, owned] { run_command(handler, owned->name, owned->args, owned->responder); });
   return true;
 }
 

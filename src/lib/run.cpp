@@ -10,8 +10,8 @@
 
 #include "shell/application.h"
 #include "shell/gtk/gtk_dialogs.h"
-#include "shell/gtk/main_window.h"
 #include "shell/gtk/gtk_theme.h"
+#include "shell/gtk/main_window.h"
 #include "shell/services/desktop_opener.h"
 #include "shell/services/window_service.h"
 

@@ -53,9 +53,8 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
   if (error) return false;
   fs::path resolved_folder = fs::weakly_canonical(folder, error);
   if (error) return false;
-  auto folder_end = std::mismatch(resolved_folder.begin(), resolved_folder.end(), resolved_path.begin(),
-                                  resolved_path.end())
-                        .first;
+  auto folder_end =
+      std::mismatch(resolved_folder.begin(), resolved_folder.end(), resolved_path.begin(), resolved_path.end()).first;
   // A trailing separator shows up as an empty last component.
   return folder_end == resolved_folder.end() || (std::next(folder_end) == resolved_folder.end() && folder_end->empty());
 }
@@ -105,8 +104,8 @@ void remove_sqlite_sidecars(const fs::path& database) {
   fs::remove(fs::path(database.native() + "-shm"), ignored);
 }
 
-void migrate_storage_files(const fs::path& source_database, const fs::path& source_media,
-                           const fs::path& source_covers, const fs::path& target_root) {
+void migrate_storage_files(const fs::path& source_database, const fs::path& source_media, const fs::path& source_covers,
+                           const fs::path& target_root) {
   if (!exists_followed(source_database)) {
     throw CommandError("Quelldatenbank wurde nicht gefunden: " + source_database.string());
   }
@@ -139,9 +138,9 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   }
 }
 
-void restore_storage_files(const fs::path& source_database, const fs::path& source_media,
-                           const fs::path& source_covers, const fs::path& target_database,
-                           const fs::path& target_media, const fs::path& target_covers) {
+void restore_storage_files(const fs::path& source_database, const fs::path& source_media, const fs::path& source_covers,
+                           const fs::path& target_database, const fs::path& target_media,
+                           const fs::path& target_covers) {
   if (!exists_followed(source_database)) {
     throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
   }

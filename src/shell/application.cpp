@@ -20,7 +20,8 @@ ApplicationContext build_application_context() {
   const auto& f = context.folders;
   context.scope_folders = {f.config, f.data, f.local_data, f.cache, f.log};
   // Beside the data folder, not inside it: the page must not be able to grant itself folders.
-  context.grants_file = std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".granted-folders.json");
+  context.grants_file =
+      std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".granted-folders.json");
   return context;
 }
 
@@ -33,7 +34,8 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
   router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener));
   router_.register_service("fs", std::make_unique<FsService>(executor_, context_.folders, scope_));
-  router_.register_service("sql", std::make_unique<SqlService>(context_.folders.config, scope_, backup::finish_interrupted_restore));
+  router_.register_service(
+      "sql", std::make_unique<SqlService>(context_.folders.config, scope_, backup::finish_interrupted_restore));
   router_.register_service("path", std::make_unique<PathService>(context_.folders));
 }
 

@@ -79,8 +79,10 @@ TEST(BackupReadTest, EntryNamesAreCheckedForSafetyThenAllowanceThenDuplicates) {
   }
 
   // The first failing entry decides, whatever follows.
-  EXPECT_EQ(read_error(documents().add("notes.txt", "").add("notes.txt", "")), "Unbekannter Dateieintrag im Backup: notes.txt");
-  EXPECT_EQ(read_error(documents().add("notes.txt", "").add("media/", "")), "Unbekannter Dateieintrag im Backup: notes.txt");
+  EXPECT_EQ(read_error(documents().add("notes.txt", "").add("notes.txt", "")),
+            "Unbekannter Dateieintrag im Backup: notes.txt");
+  EXPECT_EQ(read_error(documents().add("notes.txt", "").add("media/", "")),
+            "Unbekannter Dateieintrag im Backup: notes.txt");
   EXPECT_EQ(read_error(documents().add("media/a.png", "").add("media/a.png", "")),
             "Doppelter Dateieintrag im Backup: media/a.png");
   EXPECT_EQ(read_error(documents().add("media/a.png", "").add("media/A.png", "")), "");
@@ -138,8 +140,9 @@ TEST(BackupReadTest, DocumentSizeLimitsApplyToTheDeclaredSizes) {
     zip.add("manifest.json", kManifest).add(data);
     return zip;
   };
-  EXPECT_EQ(read_error(declared_data(kMaxDataSize)),
-            "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is smaller than its declared size");
+  EXPECT_EQ(
+      read_error(declared_data(kMaxDataSize)),
+      "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is smaller than its declared size");
   EXPECT_EQ(read_error(declared_data(kMaxDataSize + 1)), "Backup-Eintrag ist zu gross: data.json");
   EXPECT_EQ(read_error(declared_data(10)),
             "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is larger than its declared size");
@@ -155,8 +158,9 @@ TEST(BackupReadTest, EncryptedAndBzip2EntriesFailWhenOpenedWhateverTheirName) {
 TEST(BackupReadTest, DocumentsAreBothReadBeforeEitherIsDecoded) {
   EXPECT_EQ(read_error(RawZipBuilder().add("manifest.json", "not json")), "Backup-Datei enthaelt data.json nicht.");
   EXPECT_EQ(read_error(RawZipBuilder()), "Backup-Datei enthaelt manifest.json nicht.");
-  EXPECT_EQ(read_error(RawZipBuilder().add("data.json", kData).add("manifest.json", std::string("\xEF\xBB\xBF") + kManifest)),
-            "Backup-Manifest ist ungueltig: unexpected byte-order mark at line 1, column 1");
+  EXPECT_EQ(
+      read_error(RawZipBuilder().add("data.json", kData).add("manifest.json", std::string("\xEF\xBB\xBF") + kManifest)),
+      "Backup-Manifest ist ungueltig: unexpected byte-order mark at line 1, column 1");
   EXPECT_EQ(read_error(RawZipBuilder().add("manifest.json", kManifest).add("data.json", "{\"decks\": []}")),
             "Backup-Daten sind ungueltig: missing field `notes` at line 1, column 13");
 }
@@ -172,7 +176,8 @@ TEST(BackupReadTest, FilesThatAreNotArchivesFailWithTheSystemOrReaderText) {
       return std::string(error.what());
     }
   };
-  EXPECT_EQ(message(dir / "plain.tavori"), "Ungueltiges TAVORI-Backup: not a ZIP archive: end of central directory not found");
+  EXPECT_EQ(message(dir / "plain.tavori"),
+            "Ungueltiges TAVORI-Backup: not a ZIP archive: end of central directory not found");
   EXPECT_EQ(message(dir / "missing.tavori"), "Backup-Datei konnte nicht geoeffnet werden: No such file or directory");
   EXPECT_EQ(message(dir.path()), "Backup-Datei konnte nicht geoeffnet werden: Is a directory");
   documents().write(dir / "good.tavori");

@@ -32,8 +32,12 @@ struct Folders {
 };
 
 BackupManifestFile manifest_for(const BackupData& data) {
-  return {std::string(kBackupFormat), kBackupVersion, std::string(kAppVersion), "2026-12-14T10:00:00.000Z",
-          std::string(kScopeAll), true,
+  return {std::string(kBackupFormat),
+          kBackupVersion,
+          std::string(kAppVersion),
+          "2026-12-14T10:00:00.000Z",
+          std::string(kScopeAll),
+          true,
           BackupCounts{0, data.decks.size(), 0, 0, 0, count_media_files(data)}};
 }
 
@@ -235,7 +239,8 @@ TEST(ArchiveWriter, WriteAndFlushFailuresFailTheExportAndKeepTheTarget) {
     std::string message;
     {
       FileSizeCap cap(c.cap);
-      message = failure_of([&] { write_backup_archive(folders.target, folders.media, folders.covers, manifest, data); });
+      message =
+          failure_of([&] { write_backup_archive(folders.target, folders.media, folders.covers, manifest, data); });
     }
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(read_file(folders.target), "previous");
@@ -248,7 +253,8 @@ TEST(ArchiveWriter, TargetFolderProblemsFailWithTheirMessages) {
   write_file(folders.dir / "file", "not a folder");
   const auto manifest = manifest_for({});
   EXPECT_EQ(failure_of([&] {
-              write_backup_archive(folders.dir / "file" / "sub" / "b.tavori", folders.media, folders.covers, manifest, {});
+              write_backup_archive(folders.dir / "file" / "sub" / "b.tavori", folders.media, folders.covers, manifest,
+                                   {});
             }),
             "Backup-Zielordner konnte nicht erstellt werden: " + std::generic_category().message(ENOTDIR));
 

@@ -42,12 +42,14 @@ std::string data_with(const std::string& members) {
 
 std::string reviews_with(const std::string& log_json, const std::string& rating = "3") {
   return data_with(R"(, "reviews": [{"id": "r", "cardId": "c", "reviewedAt": "t", "scheduledAt": "t", "stateBefore": 0,
-      "stateAfter": 1, "logJson": )" + log_json + R"(, "rating": )" + rating + "}]");
+      "stateAfter": 1, "logJson": )" +
+                   log_json + R"(, "rating": )" + rating + "}]");
 }
 
 std::string deck_with(const std::string& members) {
   return R"({"notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": [], "decks": [{"id": "d", "name": "n",
-      "description": "", "createdAt": "t")" + members + "}]}";
+      "description": "", "createdAt": "t")" +
+         members + "}]}";
 }
 
 // The fast reader may refuse anything, but what it accepts the strict decoder accepts with the very
@@ -63,10 +65,11 @@ TEST(FastBackupDecodingTest, AgreesWithTheStrictDecoderOnEveryDocumentItAccepts)
       {"a written backup", written, true},
       {"the same in one line", data_with(R"(, "reviews": [])"), true},
       {"defaults of a deck", deck_with(""), true},
-      {"nulls where strings may be null", deck_with(R"(, "subjectAreaId": null, "coverPath": null, "sortOrder": -4)"), true},
-      {"escapes and a surrogate pair", reviews_with(R"("{\"a\":\"\\u00e4\"} \t\n\u0000 \ud83d\ude00 \u00fc\/")"), true},
-      {"unknown members of any shape", data_with(R"(, "reviews": [], "x": {"y": [1, 2.5, -0, 1e5, null, {"z": []}]}, "x": 1)"),
+      {"nulls where strings may be null", deck_with(R"(, "subjectAreaId": null, "coverPath": null, "sortOrder": -4)"),
        true},
+      {"escapes and a surrogate pair", reviews_with(R"("{\"a\":\"\\u00e4\"} \t\n\u0000 \ud83d\ude00 \u00fc\/")"), true},
+      {"unknown members of any shape",
+       data_with(R"(, "reviews": [], "x": {"y": [1, 2.5, -0, 1e5, null, {"z": []}]}, "x": 1)"), true},
       {"an unknown number beyond every range", data_with(R"(, "reviews": [], "x": 1e400)"), false},
       {"unknown member nested 120 deep", data_with(R"(, "reviews": [], "deep": )" + nested(119)), true},
       {"the smallest rating", reviews_with(R"("{}")", "-9223372036854775808"), true},
@@ -147,7 +150,8 @@ TEST(FastBackupDecodingTest, AcceptsOnlyTextsThatTheStrictCheckAccepts) {
     SCOPED_TRACE(c.text);
     const bool accepted = fast.accepts(c.text);
     if (c.fast_must_accept) EXPECT_TRUE(accepted);
-    if (accepted) EXPECT_TRUE(strict_text_check_passes(c.text)) << "the fast check accepted what the strict check refuses";
+    if (accepted)
+      EXPECT_TRUE(strict_text_check_passes(c.text)) << "the fast check accepted what the strict check refuses";
   }
 }
 

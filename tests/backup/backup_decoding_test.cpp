@@ -31,7 +31,8 @@ std::string decode_error(Decode decode, const std::string& text) {
 
 // Only the start of the reader's text: the location that follows is the parser's business.
 ::testing::AssertionResult fails_with(const std::string& error, const std::string& expected_start) {
-  if (expected_start.empty() ? error.empty() : error.rfind(expected_start, 0) == 0) return ::testing::AssertionSuccess();
+  if (expected_start.empty() ? error.empty() : error.rfind(expected_start, 0) == 0)
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "error \"" << error << "\" does not start with \"" << expected_start << "\"";
 }
 
@@ -99,13 +100,17 @@ TEST(BackupReadDecodingTest, DataRecordsTakeTheirDefaultsAndRefuseEverythingElse
       {data_with(R"(, "subjectAreas": null)"), "invalid type: null, expected a sequence"},
       {data_with(R"(, "subjectAreas": {})"), "invalid type: map, expected a sequence"},
       {data_with(R"(, "subjectAreas": [5])"), "invalid type: integer `5`, expected struct BackupSubjectArea"},
-      {data_with(R"(, "subjectAreas": [["s", "n", 0, "t"]])"), "invalid type: sequence, expected struct BackupSubjectArea"},
+      {data_with(R"(, "subjectAreas": [["s", "n", 0, "t"]])"),
+       "invalid type: sequence, expected struct BackupSubjectArea"},
       {data_with(R"(, "subjectAreas": [{"id": "s", "name": "n", "createdAt": "t"}])"), "missing field `sortOrder`"},
-      {R"({"decks": [)" + deck + R"(, "sortOrder": null}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
+      {R"({"decks": [)" + deck +
+           R"(, "sortOrder": null}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
        "invalid type: null, expected i64"},
-      {R"({"decks": [)" + deck + R"(, "id": "again"}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
+      {R"({"decks": [)" + deck +
+           R"(, "id": "again"}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
        "duplicate field `id`"},
-      {R"({"decks": [)" + deck + R"(, "coverPath": 3}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
+      {R"({"decks": [)" + deck +
+           R"(, "coverPath": 3}], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []})",
        "invalid type: integer `3`, expected a string or null"},
       {data_with(R"(, "reviews": [)" + review + "9223372036854775807}]"), "duplicate field `reviews`"},
       {R"({"decks": [], "notes": [], "cards": [], "cardMedia": [], "noteMedia": [], "reviews": [)" + review +
@@ -144,9 +149,15 @@ TEST(BackupReadDecodingTest, EmbeddedJsonTextsMustBeOneValueAtMost127Deep) {
     bool valid;
   };
   const Case cases[] = {
-      {"null", true},        {" {\"a\": [1, 2.5e3, \"x\"]}\n", true}, {"\"just a string\"", true},
-      {nested_arrays(127), true}, {nested_arrays(128), false},         {"", false},
-      {"{} {}", false},      {"{\"a\": 1,}", false},                   {"\xEF\xBB\xBF{}", false},
+      {"null", true},
+      {" {\"a\": [1, 2.5e3, \"x\"]}\n", true},
+      {"\"just a string\"", true},
+      {nested_arrays(127), true},
+      {nested_arrays(128), false},
+      {"", false},
+      {"{} {}", false},
+      {"{\"a\": 1,}", false},
+      {"\xEF\xBB\xBF{}", false},
       {"{\"a\": 1, \"a\": 2}", true},
   };
   for (const Case& c : cases) {

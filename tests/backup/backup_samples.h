@@ -18,10 +18,13 @@ namespace tz::backup::samples {
 inline LoadedBackup valid_backup() {
   LoadedBackup backup;
   BackupData& data = backup.data;
-  data.subjectAreas = {{"sa1", "Medizin", 0, "2026-01-01T00:00:00.000Z"}, {"sa2", "Sprachen", 1, "2026-01-02T00:00:00.000Z"}};
-  data.decks = {{"d1", "Anatomie", "Herz", "2026-02-01T00:00:00.000Z", "sa1", 0, "deck-covers/c1.webp", "image/webp", "c1.webp"},
-                {"d2", "Lose", "", "2026-02-02T00:00:00.000Z", std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt}};
-  data.notes = {{"n1", "d1", "basic", R"({"front":"Herz","back":"Cor"})", "2026-03-01T00:00:00.000Z", "2026-03-01T00:00:00.000Z"}};
+  data.subjectAreas = {{"sa1", "Medizin", 0, "2026-01-01T00:00:00.000Z"},
+                       {"sa2", "Sprachen", 1, "2026-01-02T00:00:00.000Z"}};
+  data.decks = {
+      {"d1", "Anatomie", "Herz", "2026-02-01T00:00:00.000Z", "sa1", 0, "deck-covers/c1.webp", "image/webp", "c1.webp"},
+      {"d2", "Lose", "", "2026-02-02T00:00:00.000Z", std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt}};
+  data.notes = {{"n1", "d1", "basic", R"({"front":"Herz","back":"Cor"})", "2026-03-01T00:00:00.000Z",
+                 "2026-03-01T00:00:00.000Z"}};
   data.cards = {{"c1", "d1", "Herz", "Cor", "2026-03-01T00:00:00.000Z", R"({"state":2})", "2026-12-20T08:00:00.000Z",
                  "2026-12-14T08:00:00.000Z", "n1", "basic"},
                 {"c2", "d2", "Übung", "Tab\tund \"Zitat\"", "2026-03-02T00:00:00.000Z", std::nullopt, std::nullopt,

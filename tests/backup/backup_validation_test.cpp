@@ -34,39 +34,72 @@ struct Mutation {
 TEST(BackupValidationTest, EachCheckRefusesItsMinimalMutation) {
   const Mutation mutations[] = {
       {"unchanged", [](LoadedBackup&) {}, ""},
-      {"foreign format", [](LoadedBackup& b) { b.manifest.format = "tavori-learn-backup "; }, "Die Datei ist kein TAVORI Zirer-Backup."},
-      {"version 0", [](LoadedBackup& b) { b.manifest.version = 0; }, "Backup-Version 0 wird von dieser TAVORI-Version nicht unterstuetzt."},
-      {"version 3", [](LoadedBackup& b) { b.manifest.version = 3; }, "Backup-Version 3 wird von dieser TAVORI-Version nicht unterstuetzt."},
+      {"foreign format", [](LoadedBackup& b) { b.manifest.format = "tavori-learn-backup "; },
+       "Die Datei ist kein TAVORI Zirer-Backup."},
+      {"version 0", [](LoadedBackup& b) { b.manifest.version = 0; },
+       "Backup-Version 0 wird von dieser TAVORI-Version nicht unterstuetzt."},
+      {"version 3", [](LoadedBackup& b) { b.manifest.version = 3; },
+       "Backup-Version 3 wird von dieser TAVORI-Version nicht unterstuetzt."},
       {"version 1", [](LoadedBackup& b) { b.manifest.version = 1; }, ""},
-      {"scope in another case", [](LoadedBackup& b) { b.manifest.scope = "Deck"; }, "Backup besitzt einen ungueltigen Umfang."},
-      {"deck scope with two decks", [](LoadedBackup& b) { b.manifest.scope = "deck"; b.manifest.counts.deckCount = 9; },
+      {"scope in another case", [](LoadedBackup& b) { b.manifest.scope = "Deck"; },
+       "Backup besitzt einen ungueltigen Umfang."},
+      {"deck scope with two decks",
+       [](LoadedBackup& b) {
+         b.manifest.scope = "deck";
+         b.manifest.counts.deckCount = 9;
+       },
        "Ein Einzeldeck-Backup muss genau ein Deck enthalten."},
-      {"blank app version", [](LoadedBackup& b) { b.manifest.appVersion = "  "; }, "Backup-Manifest ist unvollstaendig."},
+      {"blank app version", [](LoadedBackup& b) { b.manifest.appVersion = "  "; },
+       "Backup-Manifest ist unvollstaendig."},
       {"app version x", [](LoadedBackup& b) { b.manifest.appVersion = "x"; }, ""},
       {"export time of Unicode spaces", [](LoadedBackup& b) { b.manifest.exportedAt = "\u3000\u00A0"; },
        "Backup-Manifest ist unvollstaendig."},
-      {"area count", [](LoadedBackup& b) { b.manifest.counts.subjectAreaCount = 3; }, "Fachgebiets-Anzahl im Backup-Manifest stimmt nicht."},
-      {"deck and note counts", [](LoadedBackup& b) { b.manifest.counts.deckCount = 1; b.manifest.counts.noteCount = 0; },
+      {"area count", [](LoadedBackup& b) { b.manifest.counts.subjectAreaCount = 3; },
+       "Fachgebiets-Anzahl im Backup-Manifest stimmt nicht."},
+      {"deck and note counts",
+       [](LoadedBackup& b) {
+         b.manifest.counts.deckCount = 1;
+         b.manifest.counts.noteCount = 0;
+       },
        "Deck-Anzahl im Backup-Manifest stimmt nicht."},
-      {"note count", [](LoadedBackup& b) { b.manifest.counts.noteCount = 0; }, "Notiz-Anzahl im Backup-Manifest stimmt nicht."},
-      {"card count", [](LoadedBackup& b) { b.manifest.counts.cardCount = 3; }, "Karten-Anzahl im Backup-Manifest stimmt nicht."},
-      {"review count", [](LoadedBackup& b) { b.manifest.counts.reviewCount = 0; }, "Review-Anzahl im Backup-Manifest stimmt nicht."},
+      {"note count", [](LoadedBackup& b) { b.manifest.counts.noteCount = 0; },
+       "Notiz-Anzahl im Backup-Manifest stimmt nicht."},
+      {"card count", [](LoadedBackup& b) { b.manifest.counts.cardCount = 3; },
+       "Karten-Anzahl im Backup-Manifest stimmt nicht."},
+      {"review count", [](LoadedBackup& b) { b.manifest.counts.reviewCount = 0; },
+       "Review-Anzahl im Backup-Manifest stimmt nicht."},
       {"deck id twice, before any area is looked at",
-       [](LoadedBackup& b) { b.data.decks[1].id = "d1"; b.data.subjectAreas[0].name = ""; }, "Decks enthaelt eine doppelte ID: d1"},
+       [](LoadedBackup& b) {
+         b.data.decks[1].id = "d1";
+         b.data.subjectAreas[0].name = "";
+       },
+       "Decks enthaelt eine doppelte ID: d1"},
       {"deck id of spaces", [](LoadedBackup& b) { b.data.decks[1].id = " \t"; }, "Decks enthaelt eine leere ID."},
-      {"area id twice", [](LoadedBackup& b) { b.data.subjectAreas[1].id = "sa1"; }, "Fachgebiete enthaelt eine doppelte ID: sa1"},
-      {"area without name", [](LoadedBackup& b) { b.data.subjectAreas[1].name = " "; }, "Fachgebiet sa2 besitzt keinen Namen."},
+      {"area id twice", [](LoadedBackup& b) { b.data.subjectAreas[1].id = "sa1"; },
+       "Fachgebiete enthaelt eine doppelte ID: sa1"},
+      {"area without name", [](LoadedBackup& b) { b.data.subjectAreas[1].name = " "; },
+       "Fachgebiet sa2 besitzt keinen Namen."},
       {"area order below 0", [](LoadedBackup& b) { b.data.subjectAreas[1].sortOrder = -1; },
        "Fachgebiet sa2 besitzt eine ungueltige Sortierung."},
-      {"area names differing in ASCII case and end spaces", [](LoadedBackup& b) { b.data.subjectAreas[1].name = " mEDIZIN "; },
+      {"area names differing in ASCII case and end spaces",
+       [](LoadedBackup& b) { b.data.subjectAreas[1].name = " mEDIZIN "; },
        "Backup enthaelt doppelte Fachgebietsnamen."},
       // The database's NOCASE index holds both of these, so a backup of them must restore.
       {"area names differing in non-ASCII case",
-       [](LoadedBackup& b) { b.data.subjectAreas[0].name = "Ökologie"; b.data.subjectAreas[1].name = "ökologie"; }, ""},
-      {"deck order below 0", [](LoadedBackup& b) { b.data.decks[1].sortOrder = -1; }, "Deck d2 besitzt eine ungueltige Sortierung."},
+       [](LoadedBackup& b) {
+         b.data.subjectAreas[0].name = "Ökologie";
+         b.data.subjectAreas[1].name = "ökologie";
+       },
+       ""},
+      {"deck order below 0", [](LoadedBackup& b) { b.data.decks[1].sortOrder = -1; },
+       "Deck d2 besitzt eine ungueltige Sortierung."},
       {"deck in an empty area id", [](LoadedBackup& b) { b.data.decks[1].subjectAreaId = ""; },
        "Deck d2 verweist auf ein unbekanntes Fachgebiet."},
-      {"note id twice", [](LoadedBackup& b) { b.data.notes.push_back(b.data.notes[0]); recount(b, 2); },
+      {"note id twice",
+       [](LoadedBackup& b) {
+         b.data.notes.push_back(b.data.notes[0]);
+         recount(b, 2);
+       },
        "Notizen enthaelt eine doppelte ID: n1"},
       {"card id twice", [](LoadedBackup& b) { b.data.cards[1].id = "c1"; }, "Karten enthaelt eine doppelte ID: c1"},
       {"card ids differing by an end space", [](LoadedBackup& b) { b.data.cards[1].id = "c1 "; }, ""},
@@ -75,45 +108,59 @@ TEST(BackupValidationTest, EachCheckRefusesItsMinimalMutation) {
        "Kartenmedien enthaelt eine doppelte ID: cm1"},
       {"note image id twice", [](LoadedBackup& b) { b.data.noteMedia.push_back(b.data.noteMedia[0]); },
        "Notizmedien enthaelt eine doppelte ID: nm1"},
-      {"note in an unknown deck", [](LoadedBackup& b) { b.data.notes[0].deckId = "D1"; }, "Notiz n1 verweist auf ein unbekanntes Deck."},
-      {"unknown card type", [](LoadedBackup& b) { b.data.notes[0].cardType = "Basic"; }, "Nicht unterstuetzter Kartentyp im Backup: Basic"},
+      {"note in an unknown deck", [](LoadedBackup& b) { b.data.notes[0].deckId = "D1"; },
+       "Notiz n1 verweist auf ein unbekanntes Deck."},
+      {"unknown card type", [](LoadedBackup& b) { b.data.notes[0].cardType = "Basic"; },
+       "Nicht unterstuetzter Kartentyp im Backup: Basic"},
       {"note content not JSON", [](LoadedBackup& b) { b.data.notes[0].contentJson = "{\"front\":"; },
        "Notizinhalt enthaelt ungueltiges JSON: parse error at line 1, column 10: syntax error while parsing value - "
        "unexpected end of input; expected '[', '{', or a literal"},
       {"note content null", [](LoadedBackup& b) { b.data.notes[0].contentJson = "null"; }, ""},
-      {"card in an unknown deck", [](LoadedBackup& b) { b.data.cards[1].deckId = "d3"; }, "Karte c2 verweist auf ein unbekanntes Deck."},
-      {"card of an unknown note", [](LoadedBackup& b) { b.data.cards[1].noteId = "n2"; }, "Karte c2 verweist auf eine unbekannte Notiz."},
+      {"card in an unknown deck", [](LoadedBackup& b) { b.data.cards[1].deckId = "d3"; },
+       "Karte c2 verweist auf ein unbekanntes Deck."},
+      {"card of an unknown note", [](LoadedBackup& b) { b.data.cards[1].noteId = "n2"; },
+       "Karte c2 verweist auf eine unbekannte Notiz."},
       {"card and its note in different decks", [](LoadedBackup& b) { b.data.cards[1].noteId = "n1"; },
        "Karte c2 und zugehoerige Notiz liegen in unterschiedlichen Decks."},
-      {"empty learning state", [](LoadedBackup& b) { b.data.cards[0].fsrsState = ""; }, "FSRS-Lernstand enthaelt ungueltiges JSON: parse error at line 1, column 1: syntax error while parsing value - "
+      {"empty learning state", [](LoadedBackup& b) { b.data.cards[0].fsrsState = ""; },
+       "FSRS-Lernstand enthaelt ungueltiges JSON: parse error at line 1, column 1: syntax error while parsing value - "
        "unexpected end of input; expected '[', '{', or a literal"},
       {"no learning state", [](LoadedBackup& b) { b.data.cards[0].fsrsState.reset(); }, ""},
       {"review of an unknown card", [](LoadedBackup& b) { b.data.reviews[0].cardId = "c3"; },
        "Wiederholung r1 verweist auf eine unbekannte Karte."},
-      {"review log too deep", [](LoadedBackup& b) { b.data.reviews[0].logJson = std::string(128, '[') + std::string(128, ']'); },
+      {"review log too deep",
+       [](LoadedBackup& b) { b.data.reviews[0].logJson = std::string(128, '[') + std::string(128, ']'); },
        "Review-Log enthaelt ungueltiges JSON: recursion limit exceeded at line 1, column 128"},
       {"card image of an unknown card", [](LoadedBackup& b) { b.data.cardMedia[0].cardId = "c3"; },
        "Kartenmedium cm1 verweist auf eine unbekannte Karte."},
-      {"card image on no side", [](LoadedBackup& b) { b.data.cardMedia[0].side = "Front"; }, "Kartenmedium cm1 besitzt eine ungueltige Seite."},
+      {"card image on no side", [](LoadedBackup& b) { b.data.cardMedia[0].side = "Front"; },
+       "Kartenmedium cm1 besitzt eine ungueltige Seite."},
       {"card image path names the folder alone", [](LoadedBackup& b) { b.data.cardMedia[0].relativePath = "media"; },
        "Ungueltiger Medienpfad im Backup: media"},
       {"note image of an unknown note", [](LoadedBackup& b) { b.data.noteMedia[0].noteId = "n2"; },
        "Notizmedium nm1 verweist auf eine unbekannte Notiz."},
-      {"note image path leaving its folder", [](LoadedBackup& b) { b.data.noteMedia[0].relativePath = "media\\..\\a.png"; },
+      {"note image path leaving its folder",
+       [](LoadedBackup& b) { b.data.noteMedia[0].relativePath = "media\\..\\a.png"; },
        "Unsicherer Medienpfad im Backup: media\\..\\a.png"},
       {"cover path with a drive", [](LoadedBackup& b) { b.data.decks[0].coverPath = "C:c1.webp"; },
        "Unsicherer Medienpfad im Backup: C:c1.webp"},
-      {"note image spelled with a backslash is the same entry", [](LoadedBackup& b) { b.data.noteMedia[0].relativePath = "media\\a.png"; },
-       ""},
+      {"note image spelled with a backslash is the same entry",
+       [](LoadedBackup& b) { b.data.noteMedia[0].relativePath = "media\\a.png"; }, ""},
       {"media count of stored texts, not entries", [](LoadedBackup& b) { b.manifest.counts.mediaCount = 3; },
        "Medien-Anzahl im Backup-Manifest stimmt nicht."},
       {"an unreferenced image entry", [](LoadedBackup& b) { b.entry_names.insert("media/extra.png"); },
        "Backup enthaelt unerwartete oder nicht referenzierte Dateien."},
       {"a referenced image the archive lacks",
-       [](LoadedBackup& b) { b.data.noteMedia[0].relativePath = "b.png"; b.manifest.counts.mediaCount = 3; },
+       [](LoadedBackup& b) {
+         b.data.noteMedia[0].relativePath = "b.png";
+         b.manifest.counts.mediaCount = 3;
+       },
        "Backup enthaelt unerwartete oder nicht referenzierte Dateien."},
       {"an image in place of the data document",
-       [](LoadedBackup& b) { b.entry_names.erase("data.json"); b.entry_names.insert("media/x.png"); },
+       [](LoadedBackup& b) {
+         b.entry_names.erase("data.json");
+         b.entry_names.insert("media/x.png");
+       },
        "Backup enthaelt unerwartete oder nicht referenzierte Dateien."},
   };
   for (const Mutation& m : mutations) {
@@ -159,12 +206,24 @@ TEST(BackupValidationTest, ManyRecordsReportTheFirstFailureInRecordOrder) {
     std::string message;
   };
   const Case cases[] = {
-      {"two bad logs in different parts", [](auto& r) { r[7000].logJson = "["; r[3000].logJson = "{"; },
+      {"two bad logs in different parts",
+       [](auto& r) {
+         r[7000].logJson = "[";
+         r[3000].logJson = "{";
+       },
        "Review-Log enthaelt ungueltiges JSON: parse error at line 1, column 2: syntax error while parsing object key - "
        "unexpected end of input; expected string literal"},
-      {"an unknown card before a bad log", [](auto& r) { r[9000].cardId = "c9"; r[9500].logJson = "["; },
+      {"an unknown card before a bad log",
+       [](auto& r) {
+         r[9000].cardId = "c9";
+         r[9500].logJson = "[";
+       },
        "Wiederholung r9000 verweist auf eine unbekannte Karte."},
-      {"a bad log before an unknown card", [](auto& r) { r[9500].logJson = "nul"; r[9600].cardId = "c9"; },
+      {"a bad log before an unknown card",
+       [](auto& r) {
+         r[9500].logJson = "nul";
+         r[9600].cardId = "c9";
+       },
        "Review-Log enthaelt ungueltiges JSON: parse error at line 1, column 4: syntax error while parsing value - "
        "invalid literal; last read: 'nul'"},
       {"a bad log in the very last record", [](auto& r) { r.back().logJson = "1 2"; },

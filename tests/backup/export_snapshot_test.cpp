@@ -25,7 +25,8 @@ constexpr const char* kExportedAt = "2026-12-14T10:00:00.000Z";
 const std::string kAllManifest = R"({
   "format": "tavori-learn-backup",
   "version": 2,
-  "appVersion": ")" + std::string(kAppVersion) + R"(",
+  "appVersion": ")" + std::string(kAppVersion) +
+                                 R"(",
   "exportedAt": "2026-12-14T10:00:00.000Z",
   "scope": "all",
   "includesLearningProgress": true,
@@ -282,9 +283,21 @@ TEST(ExportSnapshot, OneDeckHoldsOnlyItsAreaRowsAndImages) {
     std::vector<std::string> areas, notes, cards, reviews, card_media, note_media, entries;
   };
   const Case cases[] = {
-      {"d-span", {"sa-lang"}, {"n-span"}, {"c-span"}, {"r-2"}, {"cm-span"}, {"nm-span"},
+      {"d-span",
+       {"sa-lang"},
+       {"n-span"},
+       {"c-span"},
+       {"r-2"},
+       {"cm-span"},
+       {"nm-span"},
        {"manifest.json", "data.json", "media/b.png"}},
-      {"d-anat", {"sa-med"}, {"n-anat"}, {"c-anat"}, {"r-1", "r-3"}, {"cm-anat"}, {"nm-anat"},
+      {"d-anat",
+       {"sa-med"},
+       {"n-anat"},
+       {"c-anat"},
+       {"r-1", "r-3"},
+       {"cm-anat"},
+       {"nm-anat"},
        {"manifest.json", "data.json", "media/a.png", "deck-covers/c1.webp"}},
       {"d-loose", {}, {}, {"c-loose"}, {}, {}, {}, {"manifest.json", "data.json"}},
   };

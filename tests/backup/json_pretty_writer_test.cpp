@@ -23,11 +23,20 @@ void write_value(PrettyJsonWriter& writer, const Json& value) {
       for (const auto& element : value) write_value(writer, element);
       writer.end_array();
       break;
-    case Json::value_t::string: writer.value(value.get<std::string>()); break;
-    case Json::value_t::number_integer: writer.value(value.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: writer.value(value.get<std::uint64_t>()); break;
-    case Json::value_t::boolean: writer.value(value.get<bool>()); break;
-    default: writer.null();
+    case Json::value_t::string:
+      writer.value(value.get<std::string>());
+      break;
+    case Json::value_t::number_integer:
+      writer.value(value.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      writer.value(value.get<std::uint64_t>());
+      break;
+    case Json::value_t::boolean:
+      writer.value(value.get<bool>());
+      break;
+    default:
+      writer.null();
   }
 }
 

@@ -65,7 +65,8 @@ TEST(PreviewCommandTest, RejectsWithTheReadersAndValidatorsMessagesAndWritesNoth
   tz::testing::write_file(dir / "text.tavori", "plain text");
   LoadedBackup backup = samples::valid_backup();
   backup.manifest.counts.cardCount = 5;
-  auto invalid = samples::write_archive(dir / "counts.tavori", backup.manifest, backup.data, samples::valid_backup_images());
+  auto invalid =
+      samples::write_archive(dir / "counts.tavori", backup.manifest, backup.data, samples::valid_backup_images());
 
   EXPECT_EQ(preview_error({{"sourcePath", (dir / "text.tavori").string()}}),
             "Ungueltiges TAVORI-Backup: not a ZIP archive: end of central directory not found");
@@ -74,7 +75,8 @@ TEST(PreviewCommandTest, RejectsWithTheReadersAndValidatorsMessagesAndWritesNoth
   EXPECT_EQ(preview_error({{"sourcePath", invalid.string()}}), "Karten-Anzahl im Backup-Manifest stimmt nicht.");
   EXPECT_EQ(preview_error(Json::object()), "command preview_tavori_learn_backup missing required key sourcePath");
   EXPECT_EQ(preview_error({{"sourcePath", 5}}),
-            "invalid args `sourcePath` for command `preview_tavori_learn_backup`: invalid type: integer `5`, expected a string");
+            "invalid args `sourcePath` for command `preview_tavori_learn_backup`: invalid type: integer `5`, expected "
+            "a string");
 
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;

@@ -12,12 +12,15 @@ namespace tz::backup::restore_test {
 namespace {
 
 constexpr std::string_view kRestore = "restore_tavori_learn_backup";
-constexpr const char* kBackupTables[] = {"subject_areas", "decks", "card_notes", "cards", "reviews", "card_media", "note_media"};
+constexpr const char* kBackupTables[] = {"subject_areas", "decks",      "card_notes", "cards",
+                                         "reviews",       "card_media", "note_media"};
 
 Json restore_command(const Installation& installation, const fs::path& source) {
   RestoreRequest request = installation.request(source);
-  Json args = {{"sourcePath", request.source_path},         {"databasePath", request.database_path},
-               {"cardMediaPath", request.card_media_path}, {"deckCoverPath", request.deck_cover_path},
+  Json args = {{"sourcePath", request.source_path},
+               {"databasePath", request.database_path},
+               {"cardMediaPath", request.card_media_path},
+               {"deckCoverPath", request.deck_cover_path},
                {"safetyExportedAt", request.safety_exported_at}};
   return tz::find_command(kRestore)->handler(tz::ArgumentReader(kRestore, args));
 }
@@ -56,8 +59,9 @@ TEST(RestoreCommandTest, AllDecksReplaceTheCollectionAndItsImagesButNotTheSettin
   fs::path archive = e.source.export_all(e.dir / "all.tavori");
 
   Json answer = restore_command(e.live, archive);
-  EXPECT_EQ(answer.dump(), R"({"deckCount":3,"noteCount":2,"cardCount":3,"reviewCount":2,"mediaCount":5,"safetyBackupPath":)" +
-                               Json(e.live.safety_backup().string()).dump() + "}");
+  EXPECT_EQ(answer.dump(),
+            R"({"deckCount":3,"noteCount":2,"cardCount":3,"reviewCount":2,"mediaCount":5,"safetyBackupPath":)" +
+                Json(e.live.safety_backup().string()).dump() + "}");
 
   World after = capture(e.live);
   for (const char* table : kBackupTables) EXPECT_EQ(after.tables[table], backed_up.tables[table]) << table;
@@ -135,9 +139,13 @@ TEST(RestoreCommandTest, ArgumentsAreDecodedInOrderBeforeAnythingIsRead) {
     }
   };
   EXPECT_EQ(error({{"databasePath", 1}}), "command restore_tavori_learn_backup missing required key sourcePath");
-  EXPECT_EQ(error({{"sourcePath", "x"}, {"databasePath", e.live.database.string()}, {"cardMediaPath", "m"},
-                   {"deckCoverPath", "c"}, {"safetyExportedAt", nullptr}}),
-            "invalid args `safetyExportedAt` for command `restore_tavori_learn_backup`: invalid type: null, expected a string");
+  EXPECT_EQ(error({{"sourcePath", "x"},
+                   {"databasePath", e.live.database.string()},
+                   {"cardMediaPath", "m"},
+                   {"deckCoverPath", "c"},
+                   {"safetyExportedAt", nullptr}}),
+            "invalid args `safetyExportedAt` for command `restore_tavori_learn_backup`: invalid type: null, expected a "
+            "string");
   EXPECT_EQ(capture(e.live), before);
   EXPECT_FALSE(fs::exists(e.live.safety_backup()));
 }
@@ -155,7 +163,8 @@ TEST(RestoreCommandTest, TheSafetyBackupIsNamedAfterTheSanitisedStampBesideTheDa
   for (const Case& c : cases) {
     EXPECT_EQ(sanitize_file_stamp(c.stamp), c.file_part) << c.stamp;
   }
-  EXPECT_EQ(safety_backup_path("/data/tavori-learn.db", "a.b"), fs::path("/data/tavori-learn-before-restore-a-b.tavori"));
+  EXPECT_EQ(safety_backup_path("/data/tavori-learn.db", "a.b"),
+            fs::path("/data/tavori-learn-before-restore-a-b.tavori"));
   EXPECT_EQ(safety_backup_path("tavori-learn.db", "s"), fs::path("tavori-learn-before-restore-s.tavori"));
   for (const char* database : {"", "/"}) {
     try {

@@ -29,7 +29,8 @@ struct Environment {
     fill_collection(source, "src-");
   }
   fs::path export_source(const std::string& scope) {
-    archive = scope == "all" ? source.export_all(dir / "all.tavori") : source.export_deck(dir / "deck.tavori", "src-d-anat");
+    archive =
+        scope == "all" ? source.export_all(dir / "all.tavori") : source.export_deck(dir / "deck.tavori", "src-d-anat");
     return archive;
   }
   void plant_file(const fs::path& path) {
@@ -41,7 +42,7 @@ struct Environment {
 const char* const kGuardTable =
     "CREATE TABLE test_guard (deck_id TEXT REFERENCES decks (id) DEFERRABLE INITIALLY DEFERRED);";
 
-constexpr const char* kBackupTables[] = {"subject_areas", "decks", "card_notes", "cards",
+constexpr const char* kBackupTables[] = {"subject_areas", "decks",      "card_notes", "cards",
                                          "reviews",       "card_media", "note_media"};
 
 struct Fault {
@@ -51,7 +52,7 @@ struct Fault {
   std::function<RestoreHooks(Environment&)> hooks = [](Environment&) { return RestoreHooks{}; };
   std::function<std::string(Environment&)> message;
   bool safety_written = true;
-  bool files_as_before = true;  // false: the file rollback failed too, the live trees are not asserted
+  bool files_as_before = true;         // false: the file rollback failed too, the live trees are not asserted
   bool safety_holds_the_trees = true;  // false when a live image path is no folder, which no backup can hold
   std::function<void(Environment&)> repair = [](Environment&) {};  // before the comparison
 };
@@ -61,9 +62,11 @@ std::vector<Fault> faults() {
   all.push_back({.label = "the archive fails validation",
                  .scope = "all",
                  .setup = [](Environment& e) { tz::testing::write_file(e.archive, "not an archive"); },
-                 .message = [](Environment&) {
-                   return std::string("Ungueltiges TAVORI-Backup: not a ZIP archive: end of central directory not found");
-                 },
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Ungueltiges TAVORI-Backup: not a ZIP archive: end of central directory not found");
+                     },
                  .safety_written = false});
   all.push_back({.label = "the database path has no folder",
                  .scope = "all",
@@ -73,10 +76,12 @@ std::vector<Fault> faults() {
   all.push_back({.label = "the safety backup misses a live image",
                  .scope = "all",
                  .setup = [](Environment& e) { fs::remove(e.live.media / "anat.png"); },
-                 .message = [](Environment& e) {
-                   return "Automatisches Sicherheitsbackup konnte nicht erstellt werden: Backup unvollstaendig: Datei fehlt: " +
-                          (e.live.media / "anat.png").string();
-                 },
+                 .message =
+                     [](Environment& e) {
+                       return "Automatisches Sicherheitsbackup konnte nicht erstellt werden: Backup unvollstaendig: "
+                              "Datei fehlt: " +
+                              (e.live.media / "anat.png").string();
+                     },
                  .safety_written = false});
   all.push_back({.label = "the live card-media path is a file",
                  .scope = "all",
@@ -85,9 +90,10 @@ std::vector<Fault> faults() {
                        e.live.exec("DELETE FROM card_media; DELETE FROM note_media;");
                        e.plant_file(e.live.media);
                      },
-                 .message = [](Environment& e) {
-                   return "Erwarteter Datenordner ist keine Verzeichnisstruktur: " + e.live.media.string();
-                 },
+                 .message =
+                     [](Environment& e) {
+                       return "Erwarteter Datenordner ist keine Verzeichnisstruktur: " + e.live.media.string();
+                     },
                  .safety_holds_the_trees = false});
   all.push_back({.label = "the archive loses an image after validation",
                  .scope = "all",
@@ -110,9 +116,11 @@ std::vector<Fault> faults() {
                        hooks.after_validation = [&e] { tz::testing::write_file(e.archive, "gone"); };
                        return hooks;
                      },
-                 .message = [](Environment&) {
-                   return std::string("Backup konnte nicht gelesen werden: not a ZIP archive: end of central directory not found");
-                 }});
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Backup konnte nicht gelesen werden: not a ZIP archive: end of central directory not found");
+                     }});
   all.push_back({.label = "an image entry fails its CRC while it is extracted",
                  .scope = "all",
                  .setup =
@@ -124,25 +132,29 @@ std::vector<Fault> faults() {
                        }
                        zip.write(e.archive);
                      },
-                 .message = [](Environment&) {
-                   return std::string("Restore-Datei konnte nicht geschrieben werden: CRC-32 of media/a.png does not match");
-                 }});
-  all.push_back({.label = "an image entry inflates past its declared size while it is extracted",
-                 .scope = "all",
-                 .setup =
-                     [](Environment& e) {
-                       LoadedBackup backup = samples::valid_backup();
-                       auto zip = samples::archive_of(backup.manifest, backup.data,
-                                                      {{"media/a.png", std::string(1 << 20, 'a')}, {"deck-covers/c1.webp", "c"}});
-                       for (auto& entry : zip.entries()) {
-                         if (entry.name == "media/a.png") entry.declared_size = 5;
-                       }
-                       zip.write(e.archive);
-                     },
-                 .message = [](Environment&) {
-                   return std::string(
-                       "Restore-Datei konnte nicht geschrieben werden: entry media/a.png is larger than its declared size");
-                 }});
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Restore-Datei konnte nicht geschrieben werden: CRC-32 of media/a.png does not match");
+                     }});
+  all.push_back(
+      {.label = "an image entry inflates past its declared size while it is extracted",
+       .scope = "all",
+       .setup =
+           [](Environment& e) {
+             LoadedBackup backup = samples::valid_backup();
+             auto zip = samples::archive_of(backup.manifest, backup.data,
+                                            {{"media/a.png", std::string(1 << 20, 'a')}, {"deck-covers/c1.webp", "c"}});
+             for (auto& entry : zip.entries()) {
+               if (entry.name == "media/a.png") entry.declared_size = 5;
+             }
+             zip.write(e.archive);
+           },
+       .message =
+           [](Environment&) {
+             return std::string(
+                 "Restore-Datei konnte nicht geschrieben werden: entry media/a.png is larger than its declared size");
+           }});
   all.push_back({.label = "two image paths collide as file and folder",
                  .scope = "all",
                  .setup =
@@ -151,42 +163,49 @@ std::vector<Fault> faults() {
                        backup.data.cardMedia[0].relativePath = "media/x";
                        backup.data.noteMedia[0].relativePath = "media/x/y.png";
                        samples::recount(backup, 3);
-                       samples::write_archive(e.archive, backup.manifest, backup.data,
-                                              {{"media/x", "file"}, {"media/x/y.png", "below it"}, {"deck-covers/c1.webp", "c"}});
+                       samples::write_archive(
+                           e.archive, backup.manifest, backup.data,
+                           {{"media/x", "file"}, {"media/x/y.png", "below it"}, {"deck-covers/c1.webp", "c"}});
                      },
-                 .message = [](Environment&) {
-                   return std::string("Restore-Zielordner konnte nicht erstellt werden: Not a directory");
-                 }});
-  all.push_back({.label = "the database is gone after staging",
-                 .scope = "all",
-                 .hooks =
-                     [](Environment& e) {
-                       RestoreHooks hooks;
-                       hooks.after_staging = [&e] { fs::rename(e.live.database, e.dir / "moved.db"); };
-                       return hooks;
-                     },
-                 .message = [](Environment& e) { return "Datenbankdatei wurde nicht gefunden: " + e.live.database.string(); },
-                 .repair = [](Environment& e) { fs::rename(e.dir / "moved.db", e.live.database); }});
-  all.push_back({.label = "a card id of the deck exists in another deck",
-                 .scope = "deck",
-                 .setup =
-                     [](Environment& e) {
-                       e.live.exec(
-                           "INSERT INTO cards (id, deck_id, front, back, created_at) "
-                           "VALUES ('src-c-anat', 'd-loose', 'f', 'b', '2026-04-01T00:00:00.000Z')");
-                     },
-                 .message = [](Environment&) {
-                   return std::string("Karte src-c-anat konnte nicht wiederhergestellt werden: UNIQUE constraint failed: cards.id");
-                 }});
-  all.push_back({.label = "the restored rows break a foreign key",
-                 .scope = "deck",
-                 .setup =
-                     [](Environment& e) {
-                       e.live.exec(std::string(kGuardTable) +
-                                   "CREATE TRIGGER test_guard_deck AFTER INSERT ON decks WHEN NEW.id = 'src-d-anat' "
-                                   "BEGIN INSERT INTO test_guard VALUES ('no-such-deck'); END;");
-                     },
-                 .message = [](Environment&) { return std::string("Restore erzeugt ungueltige Datenbank-Beziehungen."); }});
+                 .message =
+                     [](Environment&) {
+                       return std::string("Restore-Zielordner konnte nicht erstellt werden: Not a directory");
+                     }});
+  all.push_back(
+      {.label = "the database is gone after staging",
+       .scope = "all",
+       .hooks =
+           [](Environment& e) {
+             RestoreHooks hooks;
+             hooks.after_staging = [&e] { fs::rename(e.live.database, e.dir / "moved.db"); };
+             return hooks;
+           },
+       .message = [](Environment& e) { return "Datenbankdatei wurde nicht gefunden: " + e.live.database.string(); },
+       .repair = [](Environment& e) { fs::rename(e.dir / "moved.db", e.live.database); }});
+  all.push_back(
+      {.label = "a card id of the deck exists in another deck",
+       .scope = "deck",
+       .setup =
+           [](Environment& e) {
+             e.live.exec(
+                 "INSERT INTO cards (id, deck_id, front, back, created_at) "
+                 "VALUES ('src-c-anat', 'd-loose', 'f', 'b', '2026-04-01T00:00:00.000Z')");
+           },
+       .message =
+           [](Environment&) {
+             return std::string(
+                 "Karte src-c-anat konnte nicht wiederhergestellt werden: UNIQUE constraint failed: cards.id");
+           }});
+  all.push_back(
+      {.label = "the restored rows break a foreign key",
+       .scope = "deck",
+       .setup =
+           [](Environment& e) {
+             e.live.exec(std::string(kGuardTable) +
+                         "CREATE TRIGGER test_guard_deck AFTER INSERT ON decks WHEN NEW.id = 'src-d-anat' "
+                         "BEGIN INSERT INTO test_guard VALUES ('no-such-deck'); END;");
+           },
+       .message = [](Environment&) { return std::string("Restore erzeugt ungueltige Datenbank-Beziehungen."); }});
   all.push_back({.label = "activation of all decks fails after the media folder was replaced",
                  .scope = "all",
                  .hooks =
@@ -197,31 +216,37 @@ std::vector<Fault> faults() {
                        };
                        return hooks;
                      },
-                 .message = [](Environment&) {
-                   return std::string("Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a directory");
-                 }});
-  all.push_back({.label = "activation of a deck fails part-way through the merge",
-                 .scope = "deck",
-                 .setup =
-                     [](Environment& e) {
-                       // The backup holds a file "sub" where the live folder has a sub-folder of that name.
-                       e.source.exec(
-                           "UPDATE card_media SET relative_path = 'media/sub' WHERE id = 'src-cm-anat';"
-                           "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) "
-                           "VALUES ('src-cm-extra', 'src-c-anat', 'back', 'media/src-extra.png', 'image/png', 'e.png', 0);");
-                       tz::testing::write_file(e.source.media / "sub", "a file named sub");
-                       tz::testing::write_file(e.source.media / "src-extra.png", "extra");
-                       e.export_source("deck");
-                     },
-                 .message = [](Environment& e) {
-                   return "Restore-Dateien konnten nicht aktiviert werden: Datei konnte nicht kopiert werden (" +
-                          (e.staged->staged_media / "sub").string() + "): Invalid argument";
-                 }});
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a "
+                           "directory");
+                     }});
+  all.push_back(
+      {.label = "activation of a deck fails part-way through the merge",
+       .scope = "deck",
+       .setup =
+           [](Environment& e) {
+             // The backup holds a file "sub" where the live folder has a sub-folder of that name.
+             e.source.exec(
+                 "UPDATE card_media SET relative_path = 'media/sub' WHERE id = 'src-cm-anat';"
+                 "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) "
+                 "VALUES ('src-cm-extra', 'src-c-anat', 'back', 'media/src-extra.png', 'image/png', 'e.png', 0);");
+             tz::testing::write_file(e.source.media / "sub", "a file named sub");
+             tz::testing::write_file(e.source.media / "src-extra.png", "extra");
+             e.export_source("deck");
+           },
+       .message =
+           [](Environment& e) {
+             return "Restore-Dateien konnten nicht aktiviert werden: Datei konnte nicht kopiert werden (" +
+                    (e.staged->staged_media / "sub").string() + "): Invalid argument";
+           }});
   all.push_back({.label = "activation fails while the live cover folder did not exist before",
                  .scope = "all",
                  .setup =
                      [](Environment& e) {
-                       e.live.exec("UPDATE decks SET cover_path = NULL, cover_mime_type = NULL, cover_original_name = NULL");
+                       e.live.exec(
+                           "UPDATE decks SET cover_path = NULL, cover_mime_type = NULL, cover_original_name = NULL");
                        fs::remove_all(e.live.covers);
                      },
                  .hooks =
@@ -232,9 +257,12 @@ std::vector<Fault> faults() {
                        };
                        return hooks;
                      },
-                 .message = [](Environment&) {
-                   return std::string("Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a directory");
-                 }});
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a "
+                           "directory");
+                     }});
   all.push_back({.label = "the commit fails",
                  .scope = "all",
                  .setup = [](Environment& e) { e.live.exec(kGuardTable); },
@@ -246,9 +274,11 @@ std::vector<Fault> faults() {
                        };
                        return hooks;
                      },
-                 .message = [](Environment&) {
-                   return std::string("Restore-Datenbank konnte nicht abgeschlossen werden: FOREIGN KEY constraint failed");
-                 }});
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Restore-Datenbank konnte nicht abgeschlossen werden: FOREIGN KEY constraint failed");
+                     }});
   all.push_back({.label = "activation and the file rollback both fail",
                  .scope = "all",
                  .hooks =
@@ -262,11 +292,14 @@ std::vector<Fault> faults() {
                        };
                        return hooks;
                      },
-                 .message = [](Environment&) {
-                   return std::string(
-                       "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a directory. "
-                       "Dateisystem-Rollback ist ebenfalls fehlgeschlagen: Ordner konnte nicht gelesen werden: Not a directory");
-                 },
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a "
+                           "directory. "
+                           "Dateisystem-Rollback ist ebenfalls fehlgeschlagen: Ordner konnte nicht gelesen werden: Not "
+                           "a directory");
+                     },
                  .files_as_before = false});
   all.push_back({.label = "the commit and the file rollback both fail",
                  .scope = "deck",
@@ -281,11 +314,13 @@ std::vector<Fault> faults() {
                        };
                        return hooks;
                      },
-                 .message = [](Environment&) {
-                   return std::string(
-                       "Restore-Datenbank konnte nicht abgeschlossen werden: FOREIGN KEY constraint failed. "
-                       "Dateisystem-Rollback ist ebenfalls fehlgeschlagen: Ordner konnte nicht gelesen werden: Not a directory");
-                 },
+                 .message =
+                     [](Environment&) {
+                       return std::string(
+                           "Restore-Datenbank konnte nicht abgeschlossen werden: FOREIGN KEY constraint failed. "
+                           "Dateisystem-Rollback ist ebenfalls fehlgeschlagen: Ordner konnte nicht gelesen werden: Not "
+                           "a directory");
+                     },
                  .files_as_before = false});
   return all;
 }

@@ -75,14 +75,14 @@ struct Installation {
   }
 
   fs::path export_all(const fs::path& target) const {
-    write_backup_snapshot(database.string(), media.string(), covers.string(), target.string(), "2026-12-14T10:00:00.000Z",
-                          std::nullopt);
+    write_backup_snapshot(database.string(), media.string(), covers.string(), target.string(),
+                          "2026-12-14T10:00:00.000Z", std::nullopt);
     return target;
   }
 
   fs::path export_deck(const fs::path& target, const std::string& deck_id) const {
-    write_backup_snapshot(database.string(), media.string(), covers.string(), target.string(), "2026-12-14T10:00:00.000Z",
-                          deck_id);
+    write_backup_snapshot(database.string(), media.string(), covers.string(), target.string(),
+                          "2026-12-14T10:00:00.000Z", deck_id);
     return target;
   }
 };
@@ -93,38 +93,69 @@ inline void fill_collection(const Installation& installation, const std::string&
   auto id = [&](const std::string& name) { return "'" + prefix + name + "'"; };
   installation.exec(
       "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES "
-      "(" + id("sa-med") + ", '" + prefix + "Medizin', 0, '2026-01-01T00:00:00.000Z'),"
-      "(" + id("sa-lang") + ", '" + prefix + "Sprachen', 1, '2026-01-02T00:00:00.000Z');"
+      "(" +
+      id("sa-med") + ", '" + prefix +
+      "Medizin', 0, '2026-01-01T00:00:00.000Z'),"
+      "(" +
+      id("sa-lang") + ", '" + prefix +
+      "Sprachen', 1, '2026-01-02T00:00:00.000Z');"
       "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
       "subject_area_id, sort_order) VALUES "
-      "(" + id("d-anat") + ", 'Anatomie', 'Herz', '2026-02-01T00:00:00.000Z', 'deck-covers/" + prefix +
-      "anat.webp', 'image/webp', 'anat.webp', " + id("sa-med") + ", 0),"
-      "(" + id("d-span") + ", 'Spanisch', '', '2026-02-02T00:00:00.000Z', NULL, NULL, NULL, " + id("sa-lang") + ", 0),"
-      "(" + id("d-loose") + ", 'Lose', '', '2026-02-03T00:00:00.000Z', 'deck-covers/" + prefix +
+      "(" +
+      id("d-anat") + ", 'Anatomie', 'Herz', '2026-02-01T00:00:00.000Z', 'deck-covers/" + prefix +
+      "anat.webp', 'image/webp', 'anat.webp', " + id("sa-med") +
+      ", 0),"
+      "(" +
+      id("d-span") + ", 'Spanisch', '', '2026-02-02T00:00:00.000Z', NULL, NULL, NULL, " + id("sa-lang") +
+      ", 0),"
+      "(" +
+      id("d-loose") + ", 'Lose', '', '2026-02-03T00:00:00.000Z', 'deck-covers/" + prefix +
       "loose.png', 'image/png', 'loose.png', NULL, 1);"
       "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES "
-      "(" + id("n-anat") + ", " + id("d-anat") + ", 'basic', '{\"front\":\"Herz\"}', '2026-03-01T00:00:00.000Z', "
+      "(" +
+      id("n-anat") + ", " + id("d-anat") +
+      ", 'basic', '{\"front\":\"Herz\"}', '2026-03-01T00:00:00.000Z', "
       "'2026-03-01T00:00:00.000Z'),"
-      "(" + id("n-span") + ", " + id("d-span") + ", 'image-occlusion', '{\"masks\":[]}', '2026-03-02T00:00:00.000Z', "
+      "(" +
+      id("n-span") + ", " + id("d-span") +
+      ", 'image-occlusion', '{\"masks\":[]}', '2026-03-02T00:00:00.000Z', "
       "'2026-03-02T00:00:00.000Z');"
       "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state, next_review_at, last_review_at, note_id, "
       "template_key) VALUES "
-      "(" + id("c-anat") + ", " + id("d-anat") + ", 'Herz', 'Cor', '2026-03-01T00:00:00.000Z', '{\"state\":2}', "
-      "'2026-12-20T08:00:00.000Z', '2026-12-14T08:00:00.000Z', " + id("n-anat") + ", 'basic'),"
-      "(" + id("c-span") + ", " + id("d-span") + ", 'Bild', 'Maske', '2026-03-02T00:00:00.000Z', NULL, NULL, NULL, " +
-      id("n-span") + ", 'mask-1'),"
-      "(" + id("c-loose") + ", " + id("d-loose") + ", 'Übung', 'Tab\tund \"Zitat\"', '2026-03-03T00:00:00.000Z', NULL, "
+      "(" +
+      id("c-anat") + ", " + id("d-anat") +
+      ", 'Herz', 'Cor', '2026-03-01T00:00:00.000Z', '{\"state\":2}', "
+      "'2026-12-20T08:00:00.000Z', '2026-12-14T08:00:00.000Z', " +
+      id("n-anat") +
+      ", 'basic'),"
+      "(" +
+      id("c-span") + ", " + id("d-span") + ", 'Bild', 'Maske', '2026-03-02T00:00:00.000Z', NULL, NULL, NULL, " +
+      id("n-span") +
+      ", 'mask-1'),"
+      "(" +
+      id("c-loose") + ", " + id("d-loose") +
+      ", 'Übung', 'Tab\tund \"Zitat\"', '2026-03-03T00:00:00.000Z', NULL, "
       "NULL, NULL, NULL, 'basic');"
-      "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES "
-      "(" + id("r-1") + ", " + id("c-anat") + ", 3, '2026-12-10T08:00:00.000Z', '2026-12-11T08:00:00.000Z', 0, 1, "
+      "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) "
+      "VALUES "
+      "(" +
+      id("r-1") + ", " + id("c-anat") +
+      ", 3, '2026-12-10T08:00:00.000Z', '2026-12-11T08:00:00.000Z', 0, 1, "
       "'{\"rating\":3}'),"
-      "(" + id("r-2") + ", " + id("c-span") + ", 1, '2026-12-12T08:00:00.000Z', '2026-12-12T08:10:00.000Z', 0, 1, "
+      "(" +
+      id("r-2") + ", " + id("c-span") +
+      ", 1, '2026-12-12T08:00:00.000Z', '2026-12-12T08:10:00.000Z', 0, 1, "
       "'{\"rating\":1}');"
       "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES "
-      "(" + id("cm-anat") + ", " + id("c-anat") + ", 'front', 'media/" + prefix + "anat.png', 'image/png', 'a.png', 0),"
-      "(" + id("cm-loose") + ", " + id("c-loose") + ", 'back', 'media/" + prefix + "sub/loose.png', 'image/png', 'l.png', 0);"
+      "(" +
+      id("cm-anat") + ", " + id("c-anat") + ", 'front', 'media/" + prefix +
+      "anat.png', 'image/png', 'a.png', 0),"
+      "(" +
+      id("cm-loose") + ", " + id("c-loose") + ", 'back', 'media/" + prefix +
+      "sub/loose.png', 'image/png', 'l.png', 0);"
       "INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name, sort_order) VALUES "
-      "(" + id("nm-span") + ", " + id("n-span") + ", 'image-occlusion-source', '" + prefix +
+      "(" +
+      id("nm-span") + ", " + id("n-span") + ", 'image-occlusion-source', '" + prefix +
       "span.png', 'image/png', 's.png', 0);"
       "UPDATE app_settings SET daily_goal = 77, language = 'en', theme = 'light';");
   tz::testing::write_file(installation.media / (prefix + "anat.png"), "PNG anat " + prefix);
@@ -145,9 +176,12 @@ struct World {
 
 inline std::string render_value(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL: return "NULL";
-    case SQLITE_INTEGER: return "I" + std::to_string(sqlite3_column_int64(statement, column));
-    case SQLITE_FLOAT: return "R" + std::to_string(sqlite3_column_double(statement, column));
+    case SQLITE_NULL:
+      return "NULL";
+    case SQLITE_INTEGER:
+      return "I" + std::to_string(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+      return "R" + std::to_string(sqlite3_column_double(statement, column));
     default: {
       auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
       return "T'" + std::string(text, sqlite3_column_bytes(statement, column)) + "'";
@@ -183,13 +217,15 @@ inline std::optional<std::map<std::string, std::string>> capture_tree(const fs::
 inline World capture(const Installation& installation) {
   World world;
   db::Connection connection(installation.database.string(), SQLITE_OPEN_READONLY);
-  world.tables["sqlite_master"] = dump_rows(connection, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name");
+  world.tables["sqlite_master"] =
+      dump_rows(connection, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name");
   std::vector<std::string> tables;
   {
     db::Statement names = connection.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     while (names.step()) tables.push_back(names.text("name"));
   }
-  for (const std::string& table : tables) world.tables[table] = dump_rows(connection, "SELECT * FROM \"" + table + "\" ORDER BY 1");
+  for (const std::string& table : tables)
+    world.tables[table] = dump_rows(connection, "SELECT * FROM \"" + table + "\" ORDER BY 1");
   world.media = capture_tree(installation.media);
   world.covers = capture_tree(installation.covers);
   return world;

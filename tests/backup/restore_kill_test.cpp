@@ -2,8 +2,8 @@
 // collection or the new one, never a mixture), the database is sound, and export and restore work.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,16 +44,19 @@ void fill_tagged(const Place& place, char tag) {
   std::string sql = "BEGIN;";
   for (int d = 0; d < kDecks; ++d) {
     std::string deck = "d" + std::to_string(d), cover = "deck-covers/cover-" + std::to_string(d) + ".png";
-    sql += "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
-           "sort_order) VALUES ('" + deck + "', 'Deck " + tag + " " + std::to_string(d) +
-           "', '', '2026-02-01T00:00:00.000Z', '" + cover + "', 'image/png', 'c.png', " + std::to_string(d) + ");";
+    sql +=
+        "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
+        "sort_order) VALUES ('" +
+        deck + "', 'Deck " + tag + " " + std::to_string(d) + "', '', '2026-02-01T00:00:00.000Z', '" + cover +
+        "', 'image/png', 'c.png', " + std::to_string(d) + ");";
     tz::testing::write_file(place.covers / fs::path(cover).filename(), image_bytes(tag, cover));
     for (int c = 0; c < kCardsPerDeck; ++c) {
       std::string card = deck + "-" + std::to_string(c), image = "media/img-" + card + ".png";
-      sql += "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('" + card + "', '" + deck +
-             "', 'front', 'back', '2026-03-01T00:00:00.000Z');"
-             "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES ('m" +
-             card + "', '" + card + "', 'front', '" + image + "', 'image/png', 'x.png', 0);";
+      sql +=
+          "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('" + card + "', '" + deck +
+          "', 'front', 'back', '2026-03-01T00:00:00.000Z');"
+          "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES ('m" +
+          card + "', '" + card + "', 'front', '" + image + "', 'image/png', 'x.png', 0);";
       tz::testing::write_file(place.media / fs::path(image).filename(), image_bytes(tag, image));
     }
   }
@@ -180,7 +183,8 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
     }
     RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
     // What an earlier kill while the safety backup was written would have left.
-    tz::testing::write_file(live.root() / ".tavori-learn-before-restore-2026-12-13T10-00-00-000Z.tavori.k3j5h2.tmp", "PK");
+    tz::testing::write_file(live.root() / ".tavori-learn-before-restore-2026-12-13T10-00-00-000Z.tavori.k3j5h2.tmp",
+                            "PK");
 
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -202,8 +206,10 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
     expect_no_leftovers(live, temp);
     std::map<std::string, char> expected = all_tagged('A');
     if (point.committed) {
-      if (point.scope == "all") expected = all_tagged('B');
-      else expected["d1"] = 'B';
+      if (point.scope == "all")
+        expected = all_tagged('B');
+      else
+        expected["d1"] = 'B';
     }
     EXPECT_EQ(check_agreement(live), expected);
 
@@ -226,11 +232,14 @@ TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
   Place scratch{dir / "scratch/tavori-learn.db", dir / "scratch/media", dir / "scratch/deck-covers"};
   fill_tagged(live, 'A');
   fill_tagged(scratch, 'B');
-  std::map<char, fs::path> archives = {{'A', export_all(live, dir / "a.tavori")}, {'B', export_all(scratch, dir / "b.tavori")}};
+  std::map<char, fs::path> archives = {{'A', export_all(live, dir / "a.tavori")},
+                                       {'B', export_all(scratch, dir / "b.tavori")}};
 
   auto restore_args = [&](char tag) {
-    return Json{{"sourcePath", archives[tag].string()},  {"databasePath", live.database.string()},
-                {"cardMediaPath", live.media.string()},   {"deckCoverPath", live.covers.string()},
+    return Json{{"sourcePath", archives[tag].string()},
+                {"databasePath", live.database.string()},
+                {"cardMediaPath", live.media.string()},
+                {"deckCoverPath", live.covers.string()},
                 {"safetyExportedAt", kStamp}};
   };
   auto start_host = [&] { return std::make_unique<tz::testing::TesthostProcess>(home); };
@@ -266,8 +275,10 @@ TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
     current = tags.begin()->second;
     ++outcomes[current == wanted ? 'n' : 'o'];
 
-    Json exported = {{"databasePath", live.database.string()}, {"cardMediaPath", live.media.string()},
-                     {"deckCoverPath", live.covers.string()},  {"targetPath", (dir / "export.tavori").string()},
+    Json exported = {{"databasePath", live.database.string()},
+                     {"cardMediaPath", live.media.string()},
+                     {"deckCoverPath", live.covers.string()},
+                     {"targetPath", (dir / "export.tavori").string()},
                      {"exportedAt", "2026-12-15T10:00:00.000Z"}};
     auto answer = host->call("export_tavori_learn_backup", exported);
     EXPECT_EQ(answer.status, 200) << answer.body;
@@ -276,8 +287,8 @@ TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
   auto answer = host->call("restore_tavori_learn_backup", restore_args(wanted));
   EXPECT_EQ(answer.status, 200) << answer.body;
   EXPECT_EQ(check_agreement(live), all_tagged(wanted));
-  std::cout << "kills that kept the old collection: " << outcomes['o'] << ", that brought the new one: " << outcomes['n']
-            << "\n";
+  std::cout << "kills that kept the old collection: " << outcomes['o']
+            << ", that brought the new one: " << outcomes['n'] << "\n";
 }
 
 // Images of the rows whose bytes are not those of `tag`'s collection (or that are missing).
@@ -294,7 +305,8 @@ int disagreements(const Place& place, char tag) {
 
 // Runs `work` in a child whose `folder` is a fresh tmpfs of `size`, in a mount namespace of its
 // own; answers what `work` returned, or nullopt when this system lets the test mount nothing.
-std::optional<std::string> on_small_disk(const fs::path& folder, const char* size, const std::function<std::string()>& work) {
+std::optional<std::string> on_small_disk(const fs::path& folder, const char* size,
+                                         const std::function<std::string()>& work) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) return std::nullopt;
   pid_t child = ::fork();
@@ -317,7 +329,8 @@ std::optional<std::string> on_small_disk(const fs::path& folder, const char* siz
   ::close(pipe_ends[1]);
   std::string answer;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, static_cast<std::size_t>(n));
   ::close(pipe_ends[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

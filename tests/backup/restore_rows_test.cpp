@@ -17,9 +17,9 @@ struct RowsCase {
   const char* label;
   std::string scope;
   std::function<void(BackupData&)> mutate;
-  std::string message;                 // "" for success
-  std::string query;                   // checked after a success
-  std::vector<std::string> expected;   // rows of the query
+  std::string message;                // "" for success
+  std::string query;                  // checked after a success
+  std::vector<std::string> expected;  // rows of the query
 };
 
 std::string deck_of_area_query(const std::string& deck) {
@@ -29,30 +29,59 @@ std::string deck_of_area_query(const std::string& deck) {
 // The rows written inside one transaction that is rolled back afterwards, against a live collection.
 TEST(RestoreRowsTest, WritesTheRowsOrNamesTheRecordThatFailed) {
   const RowsCase cases[] = {
-      {"a deck joins the live area of the same name in another case", "deck",
-       [](BackupData& d) { d.subjectAreas = {{"sa-new", "medizin", 0, "t"}}; d.decks[0].subjectAreaId = "sa-new"; }, "",
-       deck_of_area_query("d1") + " UNION ALL SELECT count(*) FROM subject_areas", {"sa-med", "2"}},
-      {"the area with the same id wins over the one with the same name", "deck",
-       [](BackupData& d) { d.subjectAreas = {{"sa-lang", "Medizin", 0, "t"}}; d.decks[0].subjectAreaId = "sa-lang"; }, "",
-       deck_of_area_query("d1") + " UNION ALL SELECT name FROM subject_areas WHERE id = 'sa-lang'", {"sa-lang", "Sprachen"}},
-      {"an area found nowhere is inserted", "deck",
-       [](BackupData& d) { d.subjectAreas = {{"sa-new", "Chemie", 4, "t"}}; d.decks[0].subjectAreaId = "sa-new"; }, "",
-       "SELECT name || sort_order FROM subject_areas WHERE id = 'sa-new'", {"Chemie4"}},
-      {"a deck without area gets NULL and a card without template key gets basic", "deck",
-       [](BackupData& d) { d.decks[0].subjectAreaId.reset(); d.cards[0].templateKey.reset(); }, "",
-       deck_of_area_query("d1") + " UNION ALL SELECT template_key FROM cards WHERE id = 'c1'", {"NULL", "basic"}},
+      {"a deck joins the live area of the same name in another case",
+       "deck",
+       [](BackupData& d) {
+         d.subjectAreas = {{"sa-new", "medizin", 0, "t"}};
+         d.decks[0].subjectAreaId = "sa-new";
+       },
+       "",
+       deck_of_area_query("d1") + " UNION ALL SELECT count(*) FROM subject_areas",
+       {"sa-med", "2"}},
+      {"the area with the same id wins over the one with the same name",
+       "deck",
+       [](BackupData& d) {
+         d.subjectAreas = {{"sa-lang", "Medizin", 0, "t"}};
+         d.decks[0].subjectAreaId = "sa-lang";
+       },
+       "",
+       deck_of_area_query("d1") + " UNION ALL SELECT name FROM subject_areas WHERE id = 'sa-lang'",
+       {"sa-lang", "Sprachen"}},
+      {"an area found nowhere is inserted",
+       "deck",
+       [](BackupData& d) {
+         d.subjectAreas = {{"sa-new", "Chemie", 4, "t"}};
+         d.decks[0].subjectAreaId = "sa-new";
+       },
+       "",
+       "SELECT name || sort_order FROM subject_areas WHERE id = 'sa-new'",
+       {"Chemie4"}},
+      {"a deck without area gets NULL and a card without template key gets basic",
+       "deck",
+       [](BackupData& d) {
+         d.decks[0].subjectAreaId.reset();
+         d.cards[0].templateKey.reset();
+       },
+       "",
+       deck_of_area_query("d1") + " UNION ALL SELECT template_key FROM cards WHERE id = 'c1'",
+       {"NULL", "basic"}},
       {"a deck whose area the backup lacks", "deck", [](BackupData& d) { d.decks[0].subjectAreaId = "sa-gone"; },
        "Fachgebiet sa-gone fuer Deck d1 fehlt im Restore."},
-      {"a deck backup without deck", "deck", [](BackupData& d) { d.decks.clear(); }, "Einzeldeck-Backup enthaelt kein Deck."},
+      {"a deck backup without deck", "deck", [](BackupData& d) { d.decks.clear(); },
+       "Einzeldeck-Backup enthaelt kein Deck."},
       {"a scope in another case", "Deck", [](BackupData&) {}, "Ungueltiger Backup-Umfang."},
       {"a card id the live collection has in another deck", "deck", [](BackupData& d) { d.cards[0].id = "c-loose"; },
        "Karte c-loose konnte nicht wiederhergestellt werden: UNIQUE constraint failed: cards.id"},
       {"a note of a deck that is not there", "deck", [](BackupData& d) { d.notes[0].deckId = "d-elsewhere"; },
        "Kartennotiz n1 konnte nicht wiederhergestellt werden: FOREIGN KEY constraint failed"},
       {"an area name the live index holds under another id", "all",
-       [](BackupData& d) { d.subjectAreas[1].name = "MEDIZIN"; }, "Fachgebiet sa2 konnte nicht wiederhergestellt werden: "
-                                                                   "UNIQUE constraint failed: subject_areas.name"},
-      {"all decks replace every row", "all", [](BackupData&) {}, "",
+       [](BackupData& d) { d.subjectAreas[1].name = "MEDIZIN"; },
+       "Fachgebiet sa2 konnte nicht wiederhergestellt werden: "
+       "UNIQUE constraint failed: subject_areas.name"},
+      {"all decks replace every row",
+       "all",
+       [](BackupData&) {},
+       "",
        "SELECT (SELECT count(*) FROM decks) || (SELECT count(*) FROM cards) || (SELECT count(*) FROM subject_areas) || "
        "(SELECT daily_goal FROM app_settings)",
        {"22277"}},

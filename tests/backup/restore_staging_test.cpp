@@ -66,11 +66,13 @@ TEST(RestoreStagingTest, AFailedStagingRemovesItsRootAndLeavesTheLiveFolders) {
   tz::testing::write_file(e.media / "keep.png", "keep");
   tz::testing::write_file(e.covers, "a file where the cover folder belongs");
 
-  EXPECT_EQ(staging_error([&] { stage_restore_files(archive.string(), backup.data, e.media.string(), e.covers.string()); }),
-            "Erwarteter Datenordner ist keine Verzeichnisstruktur: " + e.covers.string());
+  EXPECT_EQ(
+      staging_error([&] { stage_restore_files(archive.string(), backup.data, e.media.string(), e.covers.string()); }),
+      "Erwarteter Datenordner ist keine Verzeichnisstruktur: " + e.covers.string());
   fs::remove(e.covers);
-  EXPECT_EQ(staging_error([&] { stage_restore_files(archive.string(), backup.data, e.media.string(), e.covers.string()); }),
-            "Backup-Datei fehlt: deck-covers/c1.webp");
+  EXPECT_EQ(
+      staging_error([&] { stage_restore_files(archive.string(), backup.data, e.media.string(), e.covers.string()); }),
+      "Backup-Datei fehlt: deck-covers/c1.webp");
   EXPECT_EQ(staging_error([&] {
               stage_restore_files((e.dir / "gone.tavori").string(), backup.data, e.media.string(), e.covers.string());
             }),
@@ -78,7 +80,8 @@ TEST(RestoreStagingTest, AFailedStagingRemovesItsRootAndLeavesTheLiveFolders) {
   // Only a folder that certainly does not exist counts as absent; a path through a file is an error.
   tz::testing::write_file(e.dir / "a-file", "x");
   EXPECT_EQ(staging_error([&] {
-              stage_restore_files(archive.string(), backup.data, e.media.string(), (e.dir / "a-file" / "covers").string());
+              stage_restore_files(archive.string(), backup.data, e.media.string(),
+                                  (e.dir / "a-file" / "covers").string());
             }),
             "Ordner konnte nicht gelesen werden: Not a directory");
   EXPECT_TRUE(staging_roots(e.temp).empty());
@@ -91,7 +94,8 @@ TEST(RestoreStagingTest, ActivationReplacesForAllDecksAndMergesForOneAndRollback
   tz::testing::write_file(e.media / "other.png", "other deck");
   tz::testing::write_file(e.media / "a.png", "older a");
   LoadedBackup backup = samples::valid_backup();
-  fs::path with_images = samples::write_archive(e.dir / "b.tavori", backup.manifest, backup.data, samples::valid_backup_images());
+  fs::path with_images =
+      samples::write_archive(e.dir / "b.tavori", backup.manifest, backup.data, samples::valid_backup_images());
   LoadedBackup empty;
   fs::path without_images = samples::write_archive(e.dir / "e.tavori", backup.manifest, empty.data, {});
   Tree live_before = *capture_tree(e.media);
@@ -129,8 +133,9 @@ TEST(RestoreStagingTest, CopiesFollowLinksSkipDanglingOnesAndMergeIntoTheTarget)
   tz::testing::write_file(target / "kept.png", "kept");
 
   copy_folder_recursive(source, target);
-  EXPECT_EQ(capture_tree(target), (Tree{{"a.png", "a"}, {"kept.png", "kept"}, {"link.png", "linked"},
-                                        {"sub", "<folder>"}, {"sub/b.png", "b"}}));
+  EXPECT_EQ(
+      capture_tree(target),
+      (Tree{{"a.png", "a"}, {"kept.png", "kept"}, {"link.png", "linked"}, {"sub", "<folder>"}, {"sub/b.png", "b"}}));
   EXPECT_FALSE(fs::is_symlink(target / "link.png"));
 
   copy_folder_recursive(e.dir / "missing", e.dir / "created");

@@ -46,17 +46,27 @@ TEST(ZipReaderTest, ReadsStoredAndDeflatedEntriesByExactName) {
 
 TEST(ZipReaderTest, DecodesNamesByTheUtf8FlagOrAsCodePage437) {
   OpenArchive archive(RawZipBuilder()
-                          .add(RawZipEntry{"media/\x81" "ber.png", "a"})                  // CP437 0x81 is ü
-                          .add(RawZipEntry{"media/\xC3\xBC" "ber.png", "b", 8, 0x0800})  // UTF-8 ü
-                          .add(RawZipEntry{"media/\xFF\xFE.png", "c", 8, 0x0800})        // invalid UTF-8
+                          .add(RawZipEntry{"media/\x81"
+                                           "ber.png",
+                                           "a"})  // CP437 0x81 is ü
+                          .add(RawZipEntry{"media/\xC3\xBC"
+                                           "ber.png",
+                                           "b", 8, 0x0800})                        // UTF-8 ü
+                          .add(RawZipEntry{"media/\xFF\xFE.png", "c", 8, 0x0800})  // invalid UTF-8
                           .build());
   const auto& entries = archive.reader.entries();
-  EXPECT_EQ(entries[0].name, "media/\xC3\xBC" "ber.png");
-  EXPECT_EQ(entries[1].name, "media/\xC3\xBC" "ber.png");
+  EXPECT_EQ(entries[0].name,
+            "media/\xC3\xBC"
+            "ber.png");
+  EXPECT_EQ(entries[1].name,
+            "media/\xC3\xBC"
+            "ber.png");
   EXPECT_EQ(entries[2].name, "media/\xEF\xBF\xBD\xEF\xBF\xBD.png");
   EXPECT_EQ(decode_zip_entry_name("\x80\xE1\xFF", false), "\xC3\x87\xC3\x9F\xC2\xA0");  // Ç ß no-break space
   // Lookup finds the first of two equal decoded names.
-  EXPECT_EQ(archive.reader.find("media/\xC3\xBC" "ber.png"), 0u);
+  EXPECT_EQ(archive.reader.find("media/\xC3\xBC"
+                                "ber.png"),
+            0u);
 }
 
 TEST(ZipReaderTest, ReadsTheZip64EndRecordAndTakes65535EntriesLiterally) {

@@ -8,13 +8,16 @@ namespace {
 class ClozeNote : public NoteDatabase {
  protected:
   Json create_args(const Json& variants, const std::string& deck_id = "deck-1") {
-    return {{"databasePath", path()}, {"noteId", "note-1"},       {"deckId", deck_id},
-            {"contentJson", R"({"text":"{{c1::A}} {{c2::B}}"})"}, {"variants", variants},
-            {"createdAt", "2024-05-01T10:00:00.000Z"}};
+    return {{"databasePath", path()}, {"noteId", "note-1"},
+            {"deckId", deck_id},      {"contentJson", R"({"text":"{{c1::A}} {{c2::B}}"})"},
+            {"variants", variants},   {"createdAt", "2024-05-01T10:00:00.000Z"}};
   }
   Json update_args(const std::string& card_id, const Json& variants) {
-    return {{"databasePath", path()}, {"cardId", card_id}, {"contentJson", R"({"text":"v2"})"},
-            {"variants", variants},   {"updatedAt", "2024-06-01T08:00:00.000Z"}};
+    return {{"databasePath", path()},
+            {"cardId", card_id},
+            {"contentJson", R"({"text":"v2"})"},
+            {"variants", variants},
+            {"updatedAt", "2024-06-01T08:00:00.000Z"}};
   }
   void create_two_gaps() {
     call_command("create_cloze_note", create_args(Json::array({variant("card-1", "cloze:c1", "[...] B", "A"),
@@ -23,10 +26,10 @@ class ClozeNote : public NoteDatabase {
 };
 
 TEST_F(ClozeNote, CreateStoresOneNoteAndACardPerGapAndAnswersTheRecordsInOrder) {
-  Json records = call_command(
-      "create_cloze_note",
-      create_args(Json::array({variant("card-3", "cloze:c3", "  drei\n", "3"), variant("card-1", "cloze:c1", "eins", "1"),
-                               Json::array({"card-2", "cloze:c2", "zwei", " 2 "})})));
+  Json records =
+      call_command("create_cloze_note", create_args(Json::array({variant("card-3", "cloze:c3", "  drei\n", "3"),
+                                                                 variant("card-1", "cloze:c1", "eins", "1"),
+                                                                 Json::array({"card-2", "cloze:c2", "zwei", " 2 "})})));
   EXPECT_EQ(records.dump(),
             R"([{"id":"card-3","noteId":"note-1","deckId":"deck-1","templateKey":"cloze:c3","front":"drei","back":"3",)"
             R"("createdAt":"2024-05-01T10:00:00.000Z"},)"
@@ -46,10 +49,11 @@ TEST_F(ClozeNote, CreateThatFailsStoresNothing) {
   refuse_card_insert("card-2");
   const std::string before = snapshot();
   EXPECT_EQ(command_failure("create_cloze_note", create_args(Json::array({variant("card-1", "cloze:c1", "F", "B"),
-                                                                           variant("card-2", "cloze:c2", "F", "B")}))),
+                                                                          variant("card-2", "cloze:c2", "F", "B")}))),
             "Lückentext konnte nicht gespeichert werden: card insert refused");
-  EXPECT_EQ(command_failure("create_cloze_note", create_args(Json::array({variant("card-1", "cloze:c1", "F", "B")}), "x")),
-            "Lückentext konnte nicht gespeichert werden: FOREIGN KEY constraint failed");
+  EXPECT_EQ(
+      command_failure("create_cloze_note", create_args(Json::array({variant("card-1", "cloze:c1", "F", "B")}), "x")),
+      "Lückentext konnte nicht gespeichert werden: FOREIGN KEY constraint failed");
   EXPECT_EQ(snapshot(), before);
 }
 
@@ -84,11 +88,13 @@ TEST_F(ClozeNote, AddedGapsTakeTheEditedCardsDeck) {
 
 TEST_F(ClozeNote, CardsSharingATemplateKeyUpdateTheOneReadLastAndAllGoWhenTheKeyIsDropped) {
   create_two_gaps();
-  exec("INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES "
-       "('twin', 'deck-1', 'alt', 'alt', 't', 'note-1', 'cloze:c1')");
+  exec(
+      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES "
+      "('twin', 'deck-1', 'alt', 'alt', 't', 'note-1', 'cloze:c1')");
   call_command("update_cloze_note", update_args("card-2", Json::array({variant("x", "cloze:c1", "neu", "neu"),
-                                                                        variant("card-2", "cloze:c2", "F", "B")})));
-  EXPECT_EQ(rows("SELECT id, front FROM cards WHERE template_key = 'cloze:c1' ORDER BY id"), "card-1|[...] B\ntwin|neu\n");
+                                                                       variant("card-2", "cloze:c2", "F", "B")})));
+  EXPECT_EQ(rows("SELECT id, front FROM cards WHERE template_key = 'cloze:c1' ORDER BY id"),
+            "card-1|[...] B\ntwin|neu\n");
 
   call_command("update_cloze_note", update_args("card-2", Json::array({variant("card-2", "cloze:c2", "F", "B")})));
   EXPECT_EQ(rows("SELECT id FROM cards"), "card-2\n");
@@ -108,9 +114,10 @@ TEST_F(ClozeNote, UpdateThatFailsLeavesNoteCardsAndReviewsAsBefore) {
 
 TEST_F(ClozeNote, UpdateGuards) {
   create_two_gaps();
-  exec("INSERT INTO card_notes VALUES ('basic-note', 'deck-1', 'basic', '{}', 't', 't');"
-       "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
-       "('basic-card', 'deck-1', 'F', 'B', 't', 'basic-note'), ('loose', 'deck-1', 'F', 'B', 't', NULL)");
+  exec(
+      "INSERT INTO card_notes VALUES ('basic-note', 'deck-1', 'basic', '{}', 't', 't');"
+      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
+      "('basic-card', 'deck-1', 'F', 'B', 't', 'basic-note'), ('loose', 'deck-1', 'F', 'B', 't', NULL)");
   const std::string before = snapshot();
   const Json good = Json::array({variant("card-1", "cloze:c1", "F", "B")});
   struct Case {
@@ -131,8 +138,9 @@ TEST_F(ClozeNote, UpdateGuards) {
 }
 
 TEST_F(ClozeNote, ABlankNoteIdOfAClozeNoteIsRefused) {
-  exec("INSERT INTO card_notes VALUES (' ', 'deck-1', 'cloze', '{}', 't', 't');"
-       "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ('odd', 'deck-1', 'F', 'B', 't', ' ')");
+  exec(
+      "INSERT INTO card_notes VALUES (' ', 'deck-1', 'cloze', '{}', 't', 't');"
+      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ('odd', 'deck-1', 'F', 'B', 't', ' ')");
   EXPECT_EQ(command_failure("update_cloze_note", update_args("odd", Json::array({variant("a", "cloze:c1", "F", "B")}))),
             "Lückentext besitzt keine gültige Note-ID.");
 }
@@ -147,9 +155,10 @@ TEST_F(ClozeNote, InvalidVariantsAreReportedEvenWithoutADatabaseFile) {
 TEST_F(ClozeNote, UnreadableExistingCardFailsWithTheDecodeTextAlone) {
   create_two_gaps();
   exec("UPDATE cards SET template_key = X'01' WHERE id = 'card-2'");
-  EXPECT_EQ(command_failure("update_cloze_note", update_args("card-1", Json::array({variant("a", "cloze:c1", "F", "B")}))),
-            "error occurred while decoding column \"template_key\": mismatched types; type text is not compatible "
-            "with SQL type BLOB");
+  EXPECT_EQ(
+      command_failure("update_cloze_note", update_args("card-1", Json::array({variant("a", "cloze:c1", "F", "B")}))),
+      "error occurred while decoding column \"template_key\": mismatched types; type text is not compatible "
+      "with SQL type BLOB");
 }
 
 }  // namespace

@@ -6,15 +6,23 @@ namespace tz::testing {
 namespace {
 
 Json asset(const std::string& id, const std::string& path, std::int64_t sort_order = 0) {
-  return {{"id", id}, {"role", "image-occlusion-source"}, {"relativePath", path}, {"mimeType", "image/png"},
-          {"originalName", "herz.png"}, {"sortOrder", sort_order}};
+  return {{"id", id},
+          {"role", "image-occlusion-source"},
+          {"relativePath", path},
+          {"mimeType", "image/png"},
+          {"originalName", "herz.png"},
+          {"sortOrder", sort_order}};
 }
 
 class ImageOcclusionNote : public NoteDatabase {
  protected:
   Json create_args(const Json& variants) {
-    return {{"databasePath", path()}, {"noteId", "note-1"},  {"deckId", "deck-1"}, {"contentJson", R"({"masks":3})"},
-            {"asset", asset("source-1", "media/old.png")}, {"variants", variants},
+    return {{"databasePath", path()},
+            {"noteId", "note-1"},
+            {"deckId", "deck-1"},
+            {"contentJson", R"({"masks":3})"},
+            {"asset", asset("source-1", "media/old.png")},
+            {"variants", variants},
             {"createdAt", "2024-05-01T10:00:00.000Z"}};
   }
   Json update_args(const std::string& card_id, const Json& variants, const Json* replacement = nullptr) {
@@ -25,9 +33,9 @@ class ImageOcclusionNote : public NoteDatabase {
     return args;
   }
   void create_three_masks() {
-    call_command("create_image_occlusion_note",
-                 create_args(Json::array({variant("card-1", "mask:m1", "", " Herz "), variant("card-2", "mask:m2", "2", "Lunge"),
-                                          variant("card-3", "mask:m3", "3", "Leber")})));
+    call_command("create_image_occlusion_note", create_args(Json::array({variant("card-1", "mask:m1", "", " Herz "),
+                                                                         variant("card-2", "mask:m2", "2", "Lunge"),
+                                                                         variant("card-3", "mask:m3", "3", "Leber")})));
   }
 };
 
@@ -58,8 +66,9 @@ TEST_F(ImageOcclusionNote, CreateThatFailsStoresNoNoteSourceRowOrCard) {
 
 TEST_F(ImageOcclusionNote, UpdateReplacesTheSourceRowsAndReconcilesTheMasks) {
   create_three_masks();
-  exec("INSERT INTO note_media VALUES ('source-0', 'note-1', 'image-occlusion-source', 'media/first.png', 'image/png', "
-       "'a.png', -1), ('thumb', 'note-1', 'thumbnail', 'media/thumb.png', 'image/png', 't.png', 0)");
+  exec(
+      "INSERT INTO note_media VALUES ('source-0', 'note-1', 'image-occlusion-source', 'media/first.png', 'image/png', "
+      "'a.png', -1), ('thumb', 'note-1', 'thumbnail', 'media/thumb.png', 'image/png', 't.png', 0)");
   give_history("card-1");
   give_history("card-2");
   const std::string kept_history = history_of("card-1");
@@ -72,7 +81,8 @@ TEST_F(ImageOcclusionNote, UpdateReplacesTheSourceRowsAndReconcilesTheMasks) {
                                          &replacement));
 
   EXPECT_EQ(answer, "media/first.png");
-  EXPECT_EQ(rows("SELECT id, relative_path FROM note_media ORDER BY id"), "source-2|media/new.png\nthumb|media/thumb.png\n");
+  EXPECT_EQ(rows("SELECT id, relative_path FROM note_media ORDER BY id"),
+            "source-2|media/new.png\nthumb|media/thumb.png\n");
   EXPECT_EQ(rows("SELECT content_json, updated_at FROM card_notes"), "{\"masks\":2}|2024-06-01T08:00:00.000Z\n");
   EXPECT_EQ(rows("SELECT id, deck_id, front, back, created_at, template_key FROM cards ORDER BY id"),
             "card-1|deck-1|eins|Herz|2024-05-01T10:00:00.000Z|mask:m1\n"
@@ -103,20 +113,22 @@ TEST_F(ImageOcclusionNote, UpdateThatFailsUndoesNoteAndSourceReplacement) {
   refuse_card_insert("card-5");
   const std::string before = snapshot();
   const Json replacement = asset("source-2", "media/new.png");
-  EXPECT_EQ(command_failure("update_image_occlusion_note",
-                            update_args("card-1",
-                                        Json::array({variant("card-1", "mask:m1", "", "neu"),
-                                                     variant("card-5", "mask:m5", "", "Milz")}),
-                                        &replacement)),
-            "Bildverdeckung konnte nicht aktualisiert werden: card insert refused");
+  EXPECT_EQ(
+      command_failure(
+          "update_image_occlusion_note",
+          update_args("card-1",
+                      Json::array({variant("card-1", "mask:m1", "", "neu"), variant("card-5", "mask:m5", "", "Milz")}),
+                      &replacement)),
+      "Bildverdeckung konnte nicht aktualisiert werden: card insert refused");
   EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(ImageOcclusionNote, UpdateGuards) {
   create_three_masks();
-  exec("INSERT INTO card_notes VALUES ('basic-note', 'deck-1', 'basic', '{}', 't', 't');"
-       "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
-       "('basic-card', 'deck-1', 'F', 'B', 't', 'basic-note'), ('loose', 'deck-1', 'F', 'B', 't', NULL)");
+  exec(
+      "INSERT INTO card_notes VALUES ('basic-note', 'deck-1', 'basic', '{}', 't', 't');"
+      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
+      "('basic-card', 'deck-1', 'F', 'B', 't', 'basic-note'), ('loose', 'deck-1', 'F', 'B', 't', NULL)");
   const std::string before = snapshot();
   const Json good = Json::array({variant("card-1", "mask:m1", "", "Herz")});
   struct Case {
@@ -141,10 +153,11 @@ TEST_F(ImageOcclusionNote, UnreadableOldSourcePathFailsWithTheDecodeTextAlone) {
   create_three_masks();
   exec("UPDATE note_media SET relative_path = X'00'");
   const Json replacement = asset("source-2", "media/new.png");
-  EXPECT_EQ(command_failure("update_image_occlusion_note",
-                            update_args("card-1", Json::array({variant("card-1", "mask:m1", "", "Herz")}), &replacement)),
-            "error occurred while decoding column \"relative_path\": mismatched types; type text is not compatible "
-            "with SQL type BLOB");
+  EXPECT_EQ(
+      command_failure("update_image_occlusion_note",
+                      update_args("card-1", Json::array({variant("card-1", "mask:m1", "", "Herz")}), &replacement)),
+      "error occurred while decoding column \"relative_path\": mismatched types; type text is not compatible "
+      "with SQL type BLOB");
 }
 
 }  // namespace

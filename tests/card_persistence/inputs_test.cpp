@@ -91,18 +91,24 @@ TEST(NoteMediaInputDecoding, TakesSortOrderOnlyAsAnExactSigned64BitInteger) {
 }
 
 TEST(CardRecordJson, WritesTheFullAndTheSingleCardFormInKeyOrder) {
-  auto records = build_card_records({{"c1", " cloze:c1 ", "  Frage\n", "\tAntwort "}}, "n1", "d1", "2024-05-01T10:00:00.000Z");
+  auto records =
+      build_card_records({{"c1", " cloze:c1 ", "  Frage\n", "\tAntwort "}}, "n1", "d1", "2024-05-01T10:00:00.000Z");
   EXPECT_EQ(card_records_json(records).dump(),
             R"([{"id":"c1","noteId":"n1","deckId":"d1","templateKey":" cloze:c1 ","front":"Frage","back":"Antwort",)"
             R"("createdAt":"2024-05-01T10:00:00.000Z"}])");
   CardRecord single{"c1", "n1", "d1", std::nullopt, "F", "B", "t"};
-  EXPECT_EQ(card_record_json(single).dump(), R"({"id":"c1","noteId":"n1","deckId":"d1","front":"F","back":"B","createdAt":"t"})");
+  EXPECT_EQ(card_record_json(single).dump(),
+            R"({"id":"c1","noteId":"n1","deckId":"d1","front":"F","back":"B","createdAt":"t"})");
 }
 
 // Decoding failures reach the page as the dispatcher's argument error, before any database work.
 TEST(NoteCommandArguments, DecodeInTableOrderAndNameTheFailingKey) {
-  const Json good_asset = {{"id", "m"}, {"role", "image-occlusion-source"}, {"relativePath", "media/a.png"},
-                           {"mimeType", "image/png"}, {"originalName", "a.png"}, {"sortOrder", 0}};
+  const Json good_asset = {{"id", "m"},
+                           {"role", "image-occlusion-source"},
+                           {"relativePath", "media/a.png"},
+                           {"mimeType", "image/png"},
+                           {"originalName", "a.png"},
+                           {"sortOrder", 0}};
   struct Case {
     const char* command;
     Json args;
@@ -110,39 +116,69 @@ TEST(NoteCommandArguments, DecodeInTableOrderAndNameTheFailingKey) {
   };
   const Case cases[] = {
       {"update_image_occlusion_note",
-       {{"databasePath", "/nowhere/db"}, {"cardId", "c"}, {"contentJson", "{}"}, {"replacementAsset", Json::object()},
-        {"variants", Json::array()}, {"updatedAt", "t"}},
+       {{"databasePath", "/nowhere/db"},
+        {"cardId", "c"},
+        {"contentJson", "{}"},
+        {"replacementAsset", Json::object()},
+        {"variants", Json::array()},
+        {"updatedAt", "t"}},
        "invalid args `replacementAsset` for command `update_image_occlusion_note`: missing field `id`"},
       {"create_image_occlusion_note",
-       {{"databasePath", "/nowhere/db"}, {"noteId", "n"}, {"deckId", "d"}, {"contentJson", "{}"}, {"asset", nullptr},
-        {"variants", Json::array()}, {"createdAt", "t"}},
+       {{"databasePath", "/nowhere/db"},
+        {"noteId", "n"},
+        {"deckId", "d"},
+        {"contentJson", "{}"},
+        {"asset", nullptr},
+        {"variants", Json::array()},
+        {"createdAt", "t"}},
        "invalid args `asset` for command `create_image_occlusion_note`: invalid type: null, expected struct "
        "NoteMediaInput"},
       {"create_image_occlusion_note",
-       {{"databasePath", "/nowhere/db"}, {"noteId", "n"}, {"deckId", "d"}, {"contentJson", "{}"},
-        {"variants", Json::array()}, {"createdAt", "t"}},
+       {{"databasePath", "/nowhere/db"},
+        {"noteId", "n"},
+        {"deckId", "d"},
+        {"contentJson", "{}"},
+        {"variants", Json::array()},
+        {"createdAt", "t"}},
        "command create_image_occlusion_note missing required key asset"},
       {"create_cloze_note",
        {{"databasePath", "/nowhere/db"}, {"noteId", "n"}, {"deckId", 7}, {"variants", "x"}},
        "invalid args `deckId` for command `create_cloze_note`: invalid type: integer `7`, expected a string"},
       {"update_reverse_note",
-       {{"databasePath", "/nowhere/db"}, {"cardId", "c"}, {"contentJson", "{}"},
-        {"variants", Json::array({Json::array({"a", "reverse:a-to-b", "F"})})}, {"updatedAt", "t"}},
+       {{"databasePath", "/nowhere/db"},
+        {"cardId", "c"},
+        {"contentJson", "{}"},
+        {"variants", Json::array({Json::array({"a", "reverse:a-to-b", "F"})})},
+        {"updatedAt", "t"}},
        "invalid args `variants` for command `update_reverse_note`: invalid length 3, expected struct "
        "ReverseVariantInput with 4 elements"},
       {"create_single_card_note",
-       {{"databasePath", "/nowhere/db"}, {"cardId", "c"}, {"noteId", "n"}, {"deckId", "d"}, {"cardType", "basic"},
-        {"templateKey", "basic"}, {"contentJson", "{}"}, {"front", "F"}, {"back", "B"}},
+       {{"databasePath", "/nowhere/db"},
+        {"cardId", "c"},
+        {"noteId", "n"},
+        {"deckId", "d"},
+        {"cardType", "basic"},
+        {"templateKey", "basic"},
+        {"contentJson", "{}"},
+        {"front", "F"},
+        {"back", "B"}},
        "command create_single_card_note missing required key createdAt"},
       // Decoded and validated, then the database is opened: the file is missing.
       {"update_image_occlusion_note",
-       {{"databasePath", "/nowhere/db"}, {"cardId", "c"}, {"contentJson", "{}"},
-        {"variants", Json::array({testing::variant("c", "mask:1", "", "Label")})}, {"updatedAt", "t"},
+       {{"databasePath", "/nowhere/db"},
+        {"cardId", "c"},
+        {"contentJson", "{}"},
+        {"variants", Json::array({testing::variant("c", "mask:1", "", "Label")})},
+        {"updatedAt", "t"},
         {"unread", true}},
        "Datenbankdatei wurde nicht gefunden: /nowhere/db"},
       {"update_image_occlusion_note",
-       {{"databasePath", "/nowhere/db"}, {"cardId", "c"}, {"contentJson", "{}"}, {"replacementAsset", good_asset},
-        {"variants", Json::array({testing::variant("c", "mask:1", "", "Label")})}, {"updatedAt", "t"}},
+       {{"databasePath", "/nowhere/db"},
+        {"cardId", "c"},
+        {"contentJson", "{}"},
+        {"replacementAsset", good_asset},
+        {"variants", Json::array({testing::variant("c", "mask:1", "", "Label")})},
+        {"updatedAt", "t"}},
        "Datenbankdatei wurde nicht gefunden: /nowhere/db"},
   };
   for (const auto& c : cases) EXPECT_EQ(testing::command_failure(c.command, c.args), c.error) << c.args.dump();

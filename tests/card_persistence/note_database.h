@@ -35,8 +35,9 @@ class NoteDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
     create_database(path());
-    exec("INSERT INTO decks (id, name, created_at) VALUES ('deck-1', 'Biologie', '2024-01-01T00:00:00.000Z'),"
-         " ('deck-2', 'Chemie', '2024-01-01T00:00:00.000Z')");
+    exec(
+        "INSERT INTO decks (id, name, created_at) VALUES ('deck-1', 'Biologie', '2024-01-01T00:00:00.000Z'),"
+        " ('deck-2', 'Chemie', '2024-01-01T00:00:00.000Z')");
   }
 
   std::string path() const { return (dir_ / "tavori-learn.db").string(); }
@@ -74,12 +75,16 @@ class NoteDatabase : public ::testing::Test {
 
   // A studied card: FSRS state, due times, one review and one image.
   void give_history(const std::string& card_id) const {
-    exec("UPDATE cards SET fsrs_state = '{\"stability\":3}', next_review_at = '2024-02-01T00:00:00.000Z', "
-         "last_review_at = '2024-01-20T00:00:00.000Z' WHERE id = '" + card_id + "';"
-         "INSERT INTO reviews VALUES ('review-" + card_id + "', '" + card_id +
-         "', 3, '2024-01-20T00:00:00.000Z', '2024-01-21T00:00:00.000Z', 0, 2, '{}');"
-         "INSERT INTO card_media VALUES ('media-" + card_id + "', '" + card_id +
-         "', 'front', 'media/x.png', 'image/png', 'x.png', 0);");
+    exec(
+        "UPDATE cards SET fsrs_state = '{\"stability\":3}', next_review_at = '2024-02-01T00:00:00.000Z', "
+        "last_review_at = '2024-01-20T00:00:00.000Z' WHERE id = '" +
+        card_id +
+        "';"
+        "INSERT INTO reviews VALUES ('review-" +
+        card_id + "', '" + card_id +
+        "', 3, '2024-01-20T00:00:00.000Z', '2024-01-21T00:00:00.000Z', 0, 2, '{}');"
+        "INSERT INTO card_media VALUES ('media-" +
+        card_id + "', '" + card_id + "', 'front', 'media/x.png', 'image/png', 'x.png', 0);");
   }
 
   std::string history_of(const std::string& card_id) const {

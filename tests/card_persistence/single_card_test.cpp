@@ -8,23 +8,28 @@ namespace {
 class SingleCardNote : public NoteDatabase {
  protected:
   Json create_args(const std::string& card_id, const std::string& note_id, const std::string& deck_id = "deck-1") {
-    return {{"databasePath", path()}, {"cardId", card_id},          {"noteId", note_id},
-            {"deckId", deck_id},      {"cardType", "basic"},        {"templateKey", "basic"},
-            {"contentJson", R"({"front":"Frage","back":"Antwort"})"}, {"front", "  Frage\n"},
-            {"back", "\tAntwort "},   {"createdAt", "2024-05-01T10:00:00.000Z"}};
+    return {{"databasePath", path()},
+            {"cardId", card_id},
+            {"noteId", note_id},
+            {"deckId", deck_id},
+            {"cardType", "basic"},
+            {"templateKey", "basic"},
+            {"contentJson", R"({"front":"Frage","back":"Antwort"})"},
+            {"front", "  Frage\n"},
+            {"back", "\tAntwort "},
+            {"createdAt", "2024-05-01T10:00:00.000Z"}};
   }
   Json update_args(const std::string& card_id, const std::string& card_type = "basic") {
-    return {{"databasePath", path()},      {"cardId", card_id},        {"fallbackNoteId", "fallback-note"},
-            {"cardType", card_type},       {"templateKey", card_type}, {"contentJson", R"({"v":2})"},
-            {"front", " Neue Frage "},     {"back", "Neue Antwort\n"}, {"updatedAt", "2024-06-01T08:00:00.000Z"}};
+    return {{"databasePath", path()},  {"cardId", card_id},        {"fallbackNoteId", "fallback-note"},
+            {"cardType", card_type},   {"templateKey", card_type}, {"contentJson", R"({"v":2})"},
+            {"front", " Neue Frage "}, {"back", "Neue Antwort\n"}, {"updatedAt", "2024-06-01T08:00:00.000Z"}};
   }
 };
 
 TEST_F(SingleCardNote, CreateStoresNoteAndTrimmedCardAndAnswersOneRecord) {
   Json record = call_command("create_single_card_note", create_args("card-1", "note-1"));
-  EXPECT_EQ(record.dump(),
-            R"({"id":"card-1","noteId":"note-1","deckId":"deck-1","front":"Frage","back":"Antwort",)"
-            R"("createdAt":"2024-05-01T10:00:00.000Z"})");
+  EXPECT_EQ(record.dump(), R"({"id":"card-1","noteId":"note-1","deckId":"deck-1","front":"Frage","back":"Antwort",)"
+                           R"("createdAt":"2024-05-01T10:00:00.000Z"})");
   EXPECT_EQ(rows("SELECT * FROM card_notes"),
             "note-1|deck-1|basic|{\"front\":\"Frage\",\"back\":\"Antwort\"}|2024-05-01T10:00:00.000Z|"
             "2024-05-01T10:00:00.000Z\n");
@@ -84,12 +89,13 @@ TEST_F(SingleCardNote, UpdateRewritesNoteAndCardAndKeepsTheLearningState) {
 
 TEST_F(SingleCardNote, UpdateOfACardWithoutUsableNoteGivesItTheFallbackNote) {
   for (const char* stored_note_id : {"NULL", "'  '"}) {
-    exec("DELETE FROM cards; DELETE FROM card_notes;"
-         "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES "
-         "('loose', 'deck-2', 'F', 'B', '2023-03-03T03:03:03.000Z')");
+    exec(
+        "DELETE FROM cards; DELETE FROM card_notes;"
+        "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES "
+        "('loose', 'deck-2', 'F', 'B', '2023-03-03T03:03:03.000Z')");
     // The blank id passes the schema's note check only while that check is off.
-    exec("DROP TRIGGER trg_cards_note_exists_update; UPDATE cards SET note_id = " + std::string(stored_note_id) +
-         "; " + fresh_schema_sql());
+    exec("DROP TRIGGER trg_cards_note_exists_update; UPDATE cards SET note_id = " + std::string(stored_note_id) + "; " +
+         fresh_schema_sql());
     give_history("loose");
     const std::string history = history_of("loose");
 
@@ -104,13 +110,14 @@ TEST_F(SingleCardNote, UpdateOfACardWithoutUsableNoteGivesItTheFallbackNote) {
 
 TEST_F(SingleCardNote, UpdateGuardsLeaveEverythingAsItWas) {
   call_command("create_single_card_note", create_args("card-1", "note-1"));
-  exec("INSERT INTO card_notes VALUES ('cloze-note', 'deck-1', 'cloze', '{}', 't', 't');"
-       "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES "
-       "('cloze-card', 'deck-1', 'F', 'B', 't', 'cloze-note', 'cloze:c1');"
-       "DROP TRIGGER trg_cards_note_exists_insert;"
-       "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
-       "('dangling', 'deck-1', 'F', 'B', 't', 'gone-note');" +
-       fresh_schema_sql());
+  exec(
+      "INSERT INTO card_notes VALUES ('cloze-note', 'deck-1', 'cloze', '{}', 't', 't');"
+      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES "
+      "('cloze-card', 'deck-1', 'F', 'B', 't', 'cloze-note', 'cloze:c1');"
+      "DROP TRIGGER trg_cards_note_exists_insert;"
+      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
+      "('dangling', 'deck-1', 'F', 'B', 't', 'gone-note');" +
+      fresh_schema_sql());
   const std::string before = snapshot();
   struct Case {
     const char* card_id;
@@ -128,8 +135,9 @@ TEST_F(SingleCardNote, UpdateGuardsLeaveEverythingAsItWas) {
 }
 
 TEST_F(SingleCardNote, UpdateThatFailsAtTheCardUndoesTheNewNote) {
-  exec("INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('loose', 'deck-1', 'F', 'B', 't');"
-       "CREATE TRIGGER refuse_card_update BEFORE UPDATE ON cards BEGIN SELECT RAISE(ABORT, 'card update refused'); END");
+  exec(
+      "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('loose', 'deck-1', 'F', 'B', 't');"
+      "CREATE TRIGGER refuse_card_update BEFORE UPDATE ON cards BEGIN SELECT RAISE(ABORT, 'card update refused'); END");
   const std::string before = snapshot();
   EXPECT_EQ(command_failure("update_single_card_note", update_args("loose")),
             "Karte konnte nicht aktualisiert werden: card update refused");

@@ -22,9 +22,11 @@ TEST(ValidateClozeVariants, ReportsTheFirstProblemVariantByVariant) {
   };
   const Case cases[] = {
       {"empty", {}, "Lückentext benötigt mindestens eine Lernkarte."},
-      {"two gaps", variants<ClozeVariantInput>({{"a", "cloze:c1", "F", "B"}, {"b", "cloze:c2", "F", "B"}}), "<accepted>"},
+      {"two gaps", variants<ClozeVariantInput>({{"a", "cloze:c1", "F", "B"}, {"b", "cloze:c2", "F", "B"}}),
+       "<accepted>"},
       {"bare prefix", variants<ClozeVariantInput>({{"a", "cloze:c", "F", "B"}}), "<accepted>"},
-      {"capital C", variants<ClozeVariantInput>({{"a", "cloze:C1", "F", "B"}}), "Ungültiger Cloze-Template-Key: cloze:C1"},
+      {"capital C", variants<ClozeVariantInput>({{"a", "cloze:C1", "F", "B"}}),
+       "Ungültiger Cloze-Template-Key: cloze:C1"},
       {"leading blank", variants<ClozeVariantInput>({{"a", " cloze:c1", "F", "B"}}),
        "Ungültiger Cloze-Template-Key:  cloze:c1"},
       {"six bytes", variants<ClozeVariantInput>({{"a", "cloze:", "F", "B"}}), "Ungültiger Cloze-Template-Key: cloze:"},
@@ -38,8 +40,7 @@ TEST(ValidateClozeVariants, ReportsTheFirstProblemVariantByVariant) {
       {"blank side wins over repeat",
        variants<ClozeVariantInput>({{"a", "cloze:c1", "F", "B"}, {"b", "cloze:c1", "F", " "}}),
        "Cloze-Frage und -Antwort dürfen nicht leer sein."},
-      {"earlier bad key wins",
-       variants<ClozeVariantInput>({{"a", "gap1", "F", "B"}, {"b", "cloze:c2", "", ""}}),
+      {"earlier bad key wins", variants<ClozeVariantInput>({{"a", "gap1", "F", "B"}, {"b", "cloze:c2", "", ""}}),
        "Ungültiger Cloze-Template-Key: gap1"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(validate_cloze_variants(c.list)), c.outcome) << c.name;

@@ -34,9 +34,10 @@ TEST(OpenDatabaseConnection, EnforcesForeignKeysAndCascades) {
   const std::string path = (dir / "db.sqlite").string();
   {
     db::Connection setup(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    setup.exec("CREATE TABLE decks (id TEXT PRIMARY KEY);"
-               "CREATE TABLE cards (id TEXT PRIMARY KEY, deck_id TEXT NOT NULL REFERENCES decks(id) ON DELETE CASCADE);"
-               "INSERT INTO decks VALUES ('d'); INSERT INTO cards VALUES ('c', 'd');");
+    setup.exec(
+        "CREATE TABLE decks (id TEXT PRIMARY KEY);"
+        "CREATE TABLE cards (id TEXT PRIMARY KEY, deck_id TEXT NOT NULL REFERENCES decks(id) ON DELETE CASCADE);"
+        "INSERT INTO decks VALUES ('d'); INSERT INTO cards VALUES ('c', 'd');");
   }
   db::Connection connection = open_database_connection(path);
   EXPECT_THROW(connection.exec("INSERT INTO cards VALUES ('x', 'missing')"), db::SqlError);

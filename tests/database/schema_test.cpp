@@ -42,8 +42,8 @@ std::vector<Column> columns_of(db::Connection& connection, const std::string& ta
 }
 
 std::vector<std::string> names_of(db::Connection& connection, const std::string& type) {
-  auto statement = connection.prepare(
-      "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%' ORDER BY name");
+  auto statement =
+      connection.prepare("SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%' ORDER BY name");
   statement.bind(1, type);
   std::vector<std::string> names;
   while (statement.step()) names.push_back(statement.text("name"));
@@ -282,7 +282,8 @@ TEST(SchemaFile, CutsIntoCompleteStatementsAtLineEndSemicolons) {
       const char* tail = nullptr;
       ASSERT_EQ(sqlite3_prepare_v2(connection.handle(), statement.c_str(), -1, &raw, &tail), SQLITE_OK) << statement;
       db::Statement prepared(connection.handle(), raw);
-      EXPECT_EQ(std::string(tail).find_first_not_of(" \n"), std::string::npos) << "more than one statement: " << statement;
+      EXPECT_EQ(std::string(tail).find_first_not_of(" \n"), std::string::npos)
+          << "more than one statement: " << statement;
       prepared.run();
     }
   }

@@ -16,10 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::string_view input(reinterpret_cast<const char*>(bytes) + 1, size - 1);
   try {
     switch (bytes[0] % 4) {
-      case 0: tz::backup::validate_loaded_backup(tz::backup::read_backup_archive(tz::backup::MemoryArchiveInput(input))); break;
-      case 1: tz::backup::decode_backup_manifest(input); break;
-      case 2: tz::backup::decode_backup_data(input); break;
-      default: tz::backup::check_json_text(input); break;
+      case 0:
+        tz::backup::validate_loaded_backup(tz::backup::read_backup_archive(tz::backup::MemoryArchiveInput(input)));
+        break;
+      case 1:
+        tz::backup::decode_backup_manifest(input);
+        break;
+      case 2:
+        tz::backup::decode_backup_data(input);
+        break;
+      default:
+        tz::backup::check_json_text(input);
+        break;
     }
   } catch (const tz::CommandError&) {
   } catch (const tz::DecodeError&) {

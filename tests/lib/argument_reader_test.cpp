@@ -17,11 +17,13 @@ TEST(ArgumentReader, NamesTheKeyAndTheCommandInEveryArgumentError) {
   const Case cases[] = {
       {R"({})", "command export_tavori_learn_backup missing required key databasePath"},
       {R"({"databasePath": 5})",
-       "invalid args `databasePath` for command `export_tavori_learn_backup`: invalid type: integer `5`, expected a string"},
+       "invalid args `databasePath` for command `export_tavori_learn_backup`: invalid type: integer `5`, expected a "
+       "string"},
       {R"({"databasePath": null})",
        "invalid args `databasePath` for command `export_tavori_learn_backup`: invalid type: null, expected a string"},
       {R"({"databasePath": ["a"]})",
-       "invalid args `databasePath` for command `export_tavori_learn_backup`: invalid type: sequence, expected a string"},
+       "invalid args `databasePath` for command `export_tavori_learn_backup`: invalid type: sequence, expected a "
+       "string"},
   };
   for (const auto& c : cases) {
     const Json args = Json::parse(c.args);
@@ -46,7 +48,8 @@ TEST(ArgumentReader, OptionalKeysTreatMissingAndNullAlikeAndExtraKeysAreIgnored)
 
 TEST(DispatchCommand, NamesOutsideTheFourteenAreNotTakenAndStayUntouched) {
   shell::Executor executor(1);
-  for (const char* name : {"create_cloze_notes", "xreate_cloze_note", "plugin:sql|load", "create_image_occlusion_notes"}) {
+  for (const char* name :
+       {"create_cloze_notes", "xreate_cloze_note", "plugin:sql|load", "create_image_occlusion_notes"}) {
     bool answered = false;
     CommandRequest request{name, Json::object(), shell::Responder([&](shell::IpcResponse) { answered = true; })};
     EXPECT_FALSE(dispatch_command(request, executor)) << name;
@@ -60,7 +63,8 @@ TEST(DispatchCommand, ATaskThatFailsStillAnswersExactlyOnce) {
   shell::Executor executor(2);
   std::promise<shell::IpcResponse> answer;
   int answers = 0;
-  CommandRequest request{"preview_tavori_learn_backup", Json::object(), shell::Responder([&](shell::IpcResponse response) {
+  CommandRequest request{"preview_tavori_learn_backup", Json::object(),
+                         shell::Responder([&](shell::IpcResponse response) {
                            ++answers;
                            answer.set_value(std::move(response));
                          })};

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
-#include <thread>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/command_error.h"
@@ -163,9 +163,10 @@ TEST_F(StorageLocation, MigrateRefusesAnExistingTargetAndCreatesNothing) {
               "Der Zielordner existiert bereits: " + (dir_ / "picked" / name).string());
   }
   EXPECT_EQ(tree(dir_ / "picked"), before);
-  EXPECT_EQ(run_command("migrate_storage_files",
-                        {{"sourceDatabase", (dir_ / "none.db").string()}, {"sourceMedia", ""}, {"sourceCovers", ""},
-                         {"targetRoot", (dir_ / "picked/new").string()}}),
+  EXPECT_EQ(run_command("migrate_storage_files", {{"sourceDatabase", (dir_ / "none.db").string()},
+                                                  {"sourceMedia", ""},
+                                                  {"sourceCovers", ""},
+                                                  {"targetRoot", (dir_ / "picked/new").string()}}),
             "Quelldatenbank wurde nicht gefunden: " + (dir_ / "none.db").string());
   EXPECT_EQ(tree(dir_ / "picked"), before);
 }
@@ -173,7 +174,7 @@ TEST_F(StorageLocation, MigrateRefusesAnExistingTargetAndCreatesNothing) {
 TEST_F(StorageLocation, MigrateRefusesATargetInsideAnImageFolder) {
   fs::create_directory_symlink(dir_ / "default/media", dir_ / "media-link");
   for (const fs::path& target : {dir_ / "default/media/TAVORI Zirer", dir_ / "default/deck-covers/x/../TAVORI Zirer",
-                                dir_ / "media-link/TAVORI Zirer"}) {
+                                 dir_ / "media-link/TAVORI Zirer"}) {
     EXPECT_EQ(run_command("migrate_storage_files", migrate_args(target)),
               "Der Zielordner liegt innerhalb eines Quellordners: " + target.string());
   }
@@ -195,7 +196,8 @@ TEST_F(StorageLocation, MigrateThatFailsAtTheCoversLeavesNoTraceOfTheTarget) {
 // Killed at random moments, a migration leaves either nothing or the whole new root at the
 // target, and the retry into the same folder works and removes what the kill left.
 TEST_F(StorageLocation, MigrateKilledHalfWayLeavesNothingThatBlocksTheRetry) {
-  for (int i = 0; i < 200; ++i) write_file(dir_ / "default/media" / ("img-" + std::to_string(i) + ".png"), std::string(40000, 'a' + i % 26));
+  for (int i = 0; i < 200; ++i)
+    write_file(dir_ / "default/media" / ("img-" + std::to_string(i) + ".png"), std::string(40000, 'a' + i % 26));
   const Tree source_media = tree(dir_ / "default/media");
   const fs::path target = dir_ / "picked/TAVORI Zirer";
   fs::create_directories(dir_ / "picked");
@@ -241,7 +243,8 @@ TEST_F(StorageLocation, RestoreWithoutDefaultDatabaseActivatesTheCopyAndWritesNo
   EXPECT_EQ(tree(dir_ / "default"),
             (Tree{"deck-covers/", "deck-covers/cover.png=cover image", "media/", "media/card.png=card image",
                   "media/custom.png=custom image", "tavori-learn.db=custom database"}));
-  EXPECT_EQ(tree(dir_ / "custom"), (Tree{"media/", "media/custom.png=custom image", "tavori-learn.db=custom database"}));
+  EXPECT_EQ(tree(dir_ / "custom"),
+            (Tree{"media/", "media/custom.png=custom image", "tavori-learn.db=custom database"}));
 }
 
 TEST_F(StorageLocation, RestoreKeepsThePreviousDefaultDatabaseAsBackup) {

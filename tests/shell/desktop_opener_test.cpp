@@ -82,10 +82,10 @@ class FileManagerOnBus {
     static const GDBusInterfaceVTable vtable = {&FileManagerOnBus::on_call, nullptr, nullptr, {}};
     g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", info->interfaces[0], &vtable, this, nullptr,
                                       nullptr);
-    GVariant* owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* owned =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (owned) g_variant_unref(owned);
     ready.set_value();
     g_main_loop_run(loop_);
@@ -153,7 +153,8 @@ TEST_F(DesktopOpenerTest, FileManagerThatNeverAnswersLeadsToTheFolderFallback) {
     opener.reveal_item_in_dir("/tmp/Sammlung/tavori-learn.db");
     FAIL() << "without an application for folders the fallback must fail";
   } catch (const CommandError& error) {
-    EXPECT_NE(std::string(error.what()).find("the file manager could not be opened"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("the file manager could not be opened"), std::string::npos)
+        << error.what();
   }
 }
 

@@ -37,7 +37,8 @@ TEST(FsService, KeepsThePageInsideTheApplicationFoldersAndWhatTheUserPicked) {
 
   shell.dialogs().next_open = {(dir / "outside/picked.csv").string()};
   EXPECT_EQ(expect_ok(shell.call("plugin:dialog|open", {{"directory", false}})), (dir / "outside/picked.csv").string());
-  EXPECT_EQ(expect_ok(shell.call("plugin:fs|read_text_file", {{"path", (dir / "outside/picked.csv").string()}})), "a;b");
+  EXPECT_EQ(expect_ok(shell.call("plugin:fs|read_text_file", {{"path", (dir / "outside/picked.csv").string()}})),
+            "a;b");
   expect_error(shell.call("plugin:fs|read_text_file", {{"path", (dir / "outside/private/secret.txt").string()}}));
 }
 
@@ -114,7 +115,8 @@ TEST(FsService, WritesNeverLeaveTheScopeThroughLinksOrNulAndFolderReadsFail) {
               "failed to read file at path: " + (data / "inner").string() + " with error: Is a directory")
         << operation;
   }
-  expect_error(shell.call("plugin:fs|read_text_file", {{"path", std::string((data / "plain.txt").string() + std::string("\0x", 2))}}));
+  expect_error(shell.call("plugin:fs|read_text_file",
+                          {{"path", std::string((data / "plain.txt").string() + std::string("\0x", 2))}}));
 }
 
 }  // namespace

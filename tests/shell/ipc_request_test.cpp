@@ -10,7 +10,9 @@
 namespace tz::testing {
 namespace {
 
-std::string nested(int depth) { return R"({"path":"t.json","key":"k","value":)" + std::string(depth, '[') + std::string(depth, ']') + "}"; }
+std::string nested(int depth) {
+  return R"({"path":"t.json","key":"k","value":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
 
 // What the real host answers to bodies the page never sends: far too deep, or too large.
 TEST(IpcRequest, TheHostRefusesDeepAndOversizedBodiesAndStillAnswersAfterwards) {
@@ -25,8 +27,8 @@ TEST(IpcRequest, TheHostRefusesDeepAndOversizedBodiesAndStillAnswersAfterwards) 
   const Case cases[] = {
       {"ten million nested arrays", nested(10'000'000), 400, "the request arguments nest deeper than 64 levels"},
       {"65 levels", nested(64), 400, "the request arguments nest deeper than 64 levels"},
-      {"brackets inside a string do not count", R"({"path":"t.json","key":"k","value":")" + std::string(1000, '[') + "\"}",
-       200, "null"},
+      {"brackets inside a string do not count",
+       R"({"path":"t.json","key":"k","value":")" + std::string(1000, '[') + "\"}", 200, "null"},
       {"60 levels", nested(60), 200, "null"},
       {"a JSON body over 64 MiB", R"({"path":"t.json","key":"k","value":")" + std::string(64u << 20, 'x') + "\"}", 400,
        "the request body is larger than 64 MiB"},

@@ -35,7 +35,8 @@ class ShellFixture {
     folders.cache = (dir_ / "cache").string();
     folders.log = (dir_ / "state/logs").string();
     folders.home = (dir_ / "home").string();
-    shell::ApplicationContext context{folders, shell::PermissionSet::for_main_window(),
+    shell::ApplicationContext context{folders,
+                                      shell::PermissionSet::for_main_window(),
                                       {folders.config, folders.data, folders.cache, folders.log},
                                       dir_ / "granted-folders.json"};
     app_ = std::make_unique<shell::ShellApplication>(std::move(context), dialogs_, dialogs_);

@@ -47,7 +47,8 @@ TEST_F(SqlServiceTest, MapsStorageTypesToJsonAndKeepsColumnOrder) {
   Json row = select("SELECT 1 AS z, 2.5 AS y, 'text' AS x, NULL AS w, $1 AS v, $2 AS u", {true, Json::object()})[0];
   EXPECT_EQ(row.dump(), R"({"z":1,"y":2.5,"x":"text","w":null,"v":1,"u":"{}"})");
   ASSERT_EQ(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)").status, 200);
-  EXPECT_EQ(expect_ok(execute("INSERT INTO t (name) VALUES ($1)", {"a"})), Json({{"rowsAffected", 1}, {"lastInsertId", 1}}));
+  EXPECT_EQ(expect_ok(execute("INSERT INTO t (name) VALUES ($1)", {"a"})),
+            Json({{"rowsAffected", 1}, {"lastInsertId", 1}}));
 }
 
 TEST_F(SqlServiceTest, RefusesMoreThanOneStatementAndAttachingOtherFiles) {
@@ -122,7 +123,8 @@ TEST_F(SqlServiceTest, LoadsOnlyDatabasesInsideTheScopeAndCreatesNothingElsewher
       {"sqlite:" + (dir / "outside/abs.db").string(), false, dir / "outside/abs.db"},
       {"sqlite:dangling.db", false, dir / "outside/linked.db"},
       {std::string("sqlite:nul\0.db", 14), false, dir / "config/nul"},
-      {"sqlite:" + (dir / "custom/TAVORI Zirer/tavori-learn.db").string(), false, dir / "custom/TAVORI Zirer/tavori-learn.db"},
+      {"sqlite:" + (dir / "custom/TAVORI Zirer/tavori-learn.db").string(), false,
+       dir / "custom/TAVORI Zirer/tavori-learn.db"},
       {"sqlite:" + (dir / "data/inside.db").string(), true, dir / "data/inside.db"},
       {"sqlite:sub/../second.db", true, dir / "config/second.db"},
   };

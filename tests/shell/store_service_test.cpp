@@ -19,8 +19,10 @@ TEST(StoreService, SavesTheWholeFileAtomicallyAndReadsItBackAfterARestart) {
   const auto file = shell.dir() / "data/storage-bootstrap.json";
   Json path = {{"path", "storage-bootstrap.json"}};
   expect_ok(shell.call("plugin:store|load", {{"path", "storage-bootstrap.json"}, {"autoSave", false}}));
-  EXPECT_EQ(expect_ok(shell.call("plugin:store|get", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})), nullptr);
-  expect_ok(shell.call("plugin:store|set", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}, {"value", "/x/TAVORI Zirer"}}));
+  EXPECT_EQ(expect_ok(shell.call("plugin:store|get", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})),
+            nullptr);
+  expect_ok(shell.call("plugin:store|set",
+                       {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}, {"value", "/x/TAVORI Zirer"}}));
   EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written before save";
   expect_ok(shell.call("plugin:store|save", path));
   const ino_t first = inode_of(file);
@@ -33,8 +35,10 @@ TEST(StoreService, SavesTheWholeFileAtomicallyAndReadsItBackAfterARestart) {
   shell.start();
   expect_ok(shell.call("plugin:store|load", {{"path", "storage-bootstrap.json"}}));
   EXPECT_EQ(expect_ok(shell.call("plugin:store|get", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})), "/y");
-  EXPECT_EQ(expect_ok(shell.call("plugin:store|delete", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})), true);
-  EXPECT_EQ(expect_ok(shell.call("plugin:store|has", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})), false);
+  EXPECT_EQ(expect_ok(shell.call("plugin:store|delete", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})),
+            true);
+  EXPECT_EQ(expect_ok(shell.call("plugin:store|has", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})),
+            false);
 }
 
 TEST(StoreService, KeepsEveryStoreInsideTheAppDataFolder) {

@@ -13,7 +13,8 @@ shell::IpcResponse call_router(shell::IpcRouter& router, const std::string& name
   request.name = name;
   request.args = std::move(args);
   request.body = std::move(body);
-  request.responder = shell::Responder([answer](shell::IpcResponse response) { answer->set_value(std::move(response)); });
+  request.responder =
+      shell::Responder([answer](shell::IpcResponse response) { answer->set_value(std::move(response)); });
   router.handle(std::move(request));
   return future.get();
 }

@@ -1,8 +1,8 @@
 #include "support/testhost_process.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,7 +73,8 @@ void TesthostProcess::kill_now() {
   pid_ = -1;
 }
 
-HostAnswer TesthostProcess::post(const std::string& name, const std::string& body, const std::string& header_args) const {
+HostAnswer TesthostProcess::post(const std::string& name, const std::string& body,
+                                 const std::string& header_args) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(600, 0);
   httplib::Headers headers;

@@ -17,8 +17,7 @@ export const buttonVariants = cva(
     variants: {
       variant: {
         default: 'bg-primary text-primary-foreground hover:bg-primary/80',
-        outline:
-          'border-border bg-background hover:bg-muted hover:text-foreground dark:bg-transparent dark:hover:bg-input/30',
+        outline: 'border-border bg-background hover:bg-muted hover:text-foreground dark:bg-transparent dark:hover:bg-input/30',
         secondary: 'bg-secondary text-secondary-foreground hover:bg-[color-mix(in_oklab,var(--secondary),var(--foreground)_5%)]',
         ghost: 'hover:bg-muted hover:text-foreground dark:hover:bg-muted/50',
         destructive:
@@ -45,10 +44,6 @@ export type ButtonProps = Omit<ComponentProps<'button'>, 'className'> &
 
 export function Button({ className, variant, size, ...props }: ButtonProps) {
   return (
-    <ButtonPrimitive
-      data-slot="button"
-      className={mergeClassNames(buttonVariants({ variant, size }), className)}
-      {...props}
-    />
+    <ButtonPrimitive data-slot="button" className={mergeClassNames(buttonVariants({ variant, size }), className)} {...props} />
   );
 }

@@ -27,10 +27,19 @@ export function ModalFrame({ open, ...props }: ModalFrameProps) {
 }
 
 function focusedElement(): HTMLElement | null {
-  return document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
+  return document.activeElement instanceof HTMLElement && document.activeElement !== document.body
+    ? document.activeElement
+    : null;
 }
 
-function OpenModalFrame({ onClose, closeDisabled = false, ownEscape = false, className, children, ...popupProps }: Omit<ModalFrameProps, 'open'>) {
+function OpenModalFrame({
+  onClose,
+  closeDisabled = false,
+  ownEscape = false,
+  className,
+  children,
+  ...popupProps
+}: Omit<ModalFrameProps, 'open'>) {
   // Read while rendering, before a field inside takes the focus: the control that opened the dialog.
   const [opener] = useState(focusedElement);
 

@@ -18,14 +18,8 @@ export function Progress({ className, children, value, ...props }: ProgressProps
       {...props}
     >
       {children}
-      <ProgressPrimitive.Track
-        data-slot="progress-track"
-        className="relative h-2 w-full overflow-hidden rounded-full bg-muted"
-      >
-        <ProgressPrimitive.Indicator
-          data-slot="progress-indicator"
-          className="h-full bg-primary transition-all"
-        />
+      <ProgressPrimitive.Track data-slot="progress-track" className="relative h-2 w-full overflow-hidden rounded-full bg-muted">
+        <ProgressPrimitive.Indicator data-slot="progress-indicator" className="h-full bg-primary transition-all" />
       </ProgressPrimitive.Track>
     </ProgressPrimitive.Root>
   );

@@ -9,8 +9,7 @@ export type DataRootDecision =
   // The root could not be checked (unreachable drive, refused path): keep it, use default storage this run.
   | { storage: 'default'; forgetSavedRoot: false; warning: string; error: unknown };
 
-export const MISSING_ROOT_WARNING =
-  '[TAVORI Zirer] Saved storage location no longer exists. Default storage will be used.';
+export const MISSING_ROOT_WARNING = '[TAVORI Zirer] Saved storage location no longer exists. Default storage will be used.';
 export const UNREACHABLE_ROOT_WARNING = '[TAVORI Zirer] Custom storage location is not reachable:';
 
 export function decideDataRoot(check: DatabaseFileCheck): DataRootDecision {

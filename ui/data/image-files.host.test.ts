@@ -44,7 +44,11 @@ describe('image files and card media on the real host', () => {
     const png = await storeImageFile(imageFile('limit.png', 'image/png', MAX_IMAGE_BYTES), 'media');
     const jpeg = await storeImageFile(imageFile('photo.jpeg', 'image/jpeg', 3, 1), 'deck-covers');
 
-    expect(png).toEqual({ relativePath: expect.stringMatching(/^media\/[0-9a-f-]{36}\.png$/), mimeType: 'image/png', originalName: 'limit.png' });
+    expect(png).toEqual({
+      relativePath: expect.stringMatching(/^media\/[0-9a-f-]{36}\.png$/),
+      mimeType: 'image/png',
+      originalName: 'limit.png',
+    });
     expect(jpeg.relativePath).toMatch(/^deck-covers\/[0-9a-f-]{36}\.jpg$/);
     expect(readFileSync(join(host().localDataDir, png.relativePath)).length).toBe(MAX_IMAGE_BYTES);
     expect([...(await readImageFile(jpeg.relativePath))]).toEqual([1, 1, 1]);

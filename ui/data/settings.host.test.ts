@@ -31,9 +31,9 @@ describe('settings record on the real host', () => {
     expect(heard).toEqual([expected]);
     expect(getCachedSettings()).toEqual(expected);
     const database = await getDatabase();
-    expect(
-      await database.select('SELECT daily_goal, request_retention, language, theme FROM app_settings WHERE id = 1'),
-    ).toEqual([{ daily_goal: 500, request_retention: 0.99, language: 'fr', theme: 'dark' }]);
+    expect(await database.select('SELECT daily_goal, request_retention, language, theme FROM app_settings WHERE id = 1')).toEqual(
+      [{ daily_goal: 500, request_retention: 0.99, language: 'fr', theme: 'dark' }],
+    );
   });
 
   it('normalises a stored row on the way out', async () => {

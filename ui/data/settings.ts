@@ -52,9 +52,7 @@ function numberOr(value: unknown, fallback: number): number {
 export function normalizeSettings(settings: AppSettings): AppSettings {
   const { dailyGoal, requestRetention } = SETTINGS_LIMITS;
   return {
-    dailyGoal: Math.round(
-      clampSetting(numberOr(settings.dailyGoal, DEFAULT_SETTINGS.dailyGoal), dailyGoal.min, dailyGoal.max),
-    ),
+    dailyGoal: Math.round(clampSetting(numberOr(settings.dailyGoal, DEFAULT_SETTINGS.dailyGoal), dailyGoal.min, dailyGoal.max)),
     requestRetention: clampSetting(
       numberOr(settings.requestRetention, DEFAULT_SETTINGS.requestRetention),
       requestRetention.min,

@@ -66,7 +66,10 @@ export function DecksPage() {
 
   const areaDecks = deletingArea ? decks.decks.filter((deck) => deck.subjectAreaId === deletingArea.id) : [];
 
-  const runAreaDeletion = async (steps: () => Promise<void>, errorKey: 'decks.subjectAreas.errors.delete' | 'decks.subjectAreas.errors.deleteContents') => {
+  const runAreaDeletion = async (
+    steps: () => Promise<void>,
+    errorKey: 'decks.subjectAreas.errors.delete' | 'decks.subjectAreas.errors.deleteContents',
+  ) => {
     setDeletingBusy(true);
     setAreaDeletionError(null);
     try {

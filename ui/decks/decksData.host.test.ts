@@ -50,7 +50,12 @@ async function insertDeck(id: string, areaId: string | null, sortOrder: number, 
 }
 
 async function insertArea(id: string, name: string, sortOrder = 0, createdAt = '2025-01-01T00:00:00.000Z'): Promise<void> {
-  await run('INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ($1, $2, $3, $4)', [id, name, sortOrder, createdAt]);
+  await run('INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ($1, $2, $3, $4)', [
+    id,
+    name,
+    sortOrder,
+    createdAt,
+  ]);
 }
 
 const placement = (decks: Deck[]) => decks.map((deck) => `${deck.name}:${deck.subjectAreaId ?? '-'}:${deck.sortOrder}`);
@@ -101,7 +106,9 @@ describe('decks and subject areas on the real host', () => {
     await insertDeck('old', null, 1, '2025-01-01T00:00:00.000Z');
     await insertDeck('new', null, 1, '2025-02-01T00:00:00.000Z');
     await insertDeck('first', 'area', 0, '2024-01-01T00:00:00.000Z');
-    await run("INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('c1', 'old', 'q', 'a', 'x'), ('c2', 'old', 'q', 'a', 'x')");
+    await run(
+      "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('c1', 'old', 'q', 'a', 'x'), ('c2', 'old', 'q', 'a', 'x')",
+    );
 
     const decks = await listDecks();
     expect(decks.map((deck) => [deck.id, deck.cardCount])).toEqual([
@@ -136,7 +143,9 @@ describe('decks and subject areas on the real host', () => {
     const decks = await listDecks();
     const moved = decks
       .filter((deck) => deck.id !== 'keep')
-      .map((deck) => (deck.id === 'a' ? { ...deck, subjectAreaId: 'y', sortOrder: 3 } : { ...deck, subjectAreaId: null, sortOrder: 0 }));
+      .map((deck) =>
+        deck.id === 'a' ? { ...deck, subjectAreaId: 'y', sortOrder: 3 } : { ...deck, subjectAreaId: null, sortOrder: 0 },
+      );
 
     await saveDeckOrder(moved);
     await saveSubjectAreaOrder([
@@ -155,27 +164,27 @@ describe('decks and subject areas on the real host', () => {
     await insertDeck('gone', 'area', 0, '2025-01-01T00:00:00.000Z');
     await insertDeck('stays', 'area', 1, '2025-01-01T00:00:00.000Z');
     const seed = async (deck: string) => {
-      await run("INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, 'cloze', '{}', 'x', 'x')", [
-        `note-${deck}`,
-        deck,
-      ]);
+      await run(
+        "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, 'cloze', '{}', 'x', 'x')",
+        [`note-${deck}`, deck],
+      );
       await run("INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ($1, $2, 'q', 'a', 'x', $3)", [
         `card-${deck}`,
         deck,
         `note-${deck}`,
       ]);
-      await run("INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, 3, 'x', 'x', 0, 1, '{}')", [
-        `review-${deck}`,
-        `card-${deck}`,
-      ]);
-      await run("INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name) VALUES ($1, $2, 'front', 'media/a.png', 'image/png', 'a.png')", [
-        `cm-${deck}`,
-        `card-${deck}`,
-      ]);
-      await run("INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name) VALUES ($1, $2, 'image-occlusion-source', 'media/b.png', 'image/png', 'b.png')", [
-        `nm-${deck}`,
-        `note-${deck}`,
-      ]);
+      await run(
+        "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, 3, 'x', 'x', 0, 1, '{}')",
+        [`review-${deck}`, `card-${deck}`],
+      );
+      await run(
+        "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name) VALUES ($1, $2, 'front', 'media/a.png', 'image/png', 'a.png')",
+        [`cm-${deck}`, `card-${deck}`],
+      );
+      await run(
+        "INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name) VALUES ($1, $2, 'image-occlusion-source', 'media/b.png', 'image/png', 'b.png')",
+        [`nm-${deck}`, `note-${deck}`],
+      );
     };
     await seed('gone');
     await seed('stays');
@@ -205,11 +214,21 @@ describe('decks and subject areas on the real host', () => {
     await insertDeck('gone', null, 0, '2025-01-01T00:00:00.000Z');
     await insertDeck('stays', null, 1, '2025-01-01T00:00:00.000Z');
     const note = (id: string, deck: string) =>
-      run("INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, 'basic', '{}', 'x', 'x')", [id, deck]);
+      run(
+        "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, 'basic', '{}', 'x', 'x')",
+        [id, deck],
+      );
     const card = (id: string, deck: string, noteId: string) =>
-      run("INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ($1, $2, 'q', 'a', 'x', $3)", [id, deck, noteId]);
+      run("INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ($1, $2, 'q', 'a', 'x', $3)", [
+        id,
+        deck,
+        noteId,
+      ]);
     const cardImage = (id: string, cardId: string, path: string) =>
-      run("INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name) VALUES ($1, $2, 'front', $3, 'image/png', 'x.png')", [id, cardId, path]);
+      run(
+        "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name) VALUES ($1, $2, 'front', $3, 'image/png', 'x.png')",
+        [id, cardId, path],
+      );
     await note('n-gone', 'gone');
     await card('c-gone', 'gone', 'n-gone');
     await note('n-stays', 'stays');
@@ -219,7 +238,9 @@ describe('decks and subject areas on the real host', () => {
     await cardImage('m-missing', 'c-gone', 'media/never-written.png');
     await cardImage('m-shared-gone', 'c-gone', 'media/shared.png');
     await cardImage('m-shared-stays', 'c-stays', 'media/shared.png');
-    await run("INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name) VALUES ('nm', 'n-gone', 'image-occlusion-source', 'media/occluded.png', 'image/png', 'o.png')");
+    await run(
+      "INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name) VALUES ('nm', 'n-gone', 'image-occlusion-source', 'media/occluded.png', 'image/png', 'o.png')",
+    );
     const warnings = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 
     await deleteDeck('gone');

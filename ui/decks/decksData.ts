@@ -174,10 +174,13 @@ export async function updateDeck(deckId: string, input: DeckInput): Promise<void
   const currentAreaId = current.subject_area_id ?? null;
   const subjectAreaId = input.subjectAreaId === undefined ? currentAreaId : areaIdOrNull(input.subjectAreaId);
   const sortOrder = subjectAreaId === currentAreaId ? Number(current.sort_order) : await nextDeckSortOrder(subjectAreaId);
-  await database.execute(
-    'UPDATE decks SET name = $1, description = $2, subject_area_id = $3, sort_order = $4 WHERE id = $5',
-    [name, input.description.trim(), subjectAreaId, sortOrder, deckId],
-  );
+  await database.execute('UPDATE decks SET name = $1, description = $2, subject_area_id = $3, sort_order = $4 WHERE id = $5', [
+    name,
+    input.description.trim(),
+    subjectAreaId,
+    sortOrder,
+    deckId,
+  ]);
 }
 
 /** One CASE over the listed ids: "CASE id WHEN ? THEN ? … ELSE <column> END". */
@@ -206,7 +209,10 @@ export async function saveDeckOrder(decks: readonly Deck[]): Promise<void> {
 }
 
 /** One statement: each id gets its number. */
-async function saveSortOrders(table: 'decks' | 'subject_areas', orders: readonly { id: string; sortOrder: number }[]): Promise<void> {
+async function saveSortOrders(
+  table: 'decks' | 'subject_areas',
+  orders: readonly { id: string; sortOrder: number }[],
+): Promise<void> {
   if (orders.length === 0) return;
   const database = await getDatabase();
   await database.execute(
@@ -311,10 +317,9 @@ export async function setDeckCover(deckId: string, file: File): Promise<void> {
 export async function removeDeckCover(deckId: string): Promise<void> {
   const oldPath = await getDeckCoverPath(deckId);
   const database = await getDatabase();
-  await database.execute(
-    'UPDATE decks SET cover_path = NULL, cover_mime_type = NULL, cover_original_name = NULL WHERE id = $1',
-    [deckId],
-  );
+  await database.execute('UPDATE decks SET cover_path = NULL, cover_mime_type = NULL, cover_original_name = NULL WHERE id = $1', [
+    deckId,
+  ]);
   if (oldPath) await removeImageFile(oldPath);
 }
 

@@ -46,13 +46,7 @@ describe('reorderDecks', () => {
     ['D before A in its own group', 'D', 'x', 0, { x: ['D:0', 'A:1', 'B:2', 'C:3'] }],
     ['B on its own place', 'B', 'x', 1, { x: ['A:0', 'B:1', 'C:2', 'D:3'] }],
     ['past the end, clamped', 'A', 'x', 99, { x: ['B:0', 'C:1', 'D:2', 'A:3'] }],
-    [
-      'before the first deck of another group',
-      'C',
-      'y',
-      0,
-      { x: ['A:0', 'B:1', 'D:2'], y: ['C:0', 'Y-new:1', 'Y-old:2'] },
-    ],
+    ['before the first deck of another group', 'C', 'y', 0, { x: ['A:0', 'B:1', 'D:2'], y: ['C:0', 'Y-new:1', 'Y-old:2'] }],
     ['to the end of the ungrouped group', 'Y-new', null, 1, { y: ['Y-old:0'], '-': ['U:0', 'Y-new:1'] }],
   ])('%s', (_, deckId, targetAreaId, targetIndex, expected) => {
     const result = reorderDecks(library, deckId, targetAreaId, targetIndex);
@@ -68,7 +62,12 @@ describe('reorderDecks', () => {
 });
 
 describe('reorderSubjectAreas', () => {
-  const areas = [area('c', 2), area('a', 0), area('b-new', 1, '2025-02-01T00:00:00.000Z'), area('b-old', 1, '2024-02-01T00:00:00.000Z')];
+  const areas = [
+    area('c', 2),
+    area('a', 0),
+    area('b-new', 1, '2025-02-01T00:00:00.000Z'),
+    area('b-old', 1, '2024-02-01T00:00:00.000Z'),
+  ];
 
   it.each([
     ['a after the last', 'a', 4, ['b-old', 'b-new', 'c', 'a']],

@@ -51,14 +51,7 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
       : t('cardEditor.createAndContinue');
 
   return (
-    <ModalFrame
-      open
-      onClose={onClose}
-      ownEscape
-      aria-busy={form.saving}
-      className="max-w-6xl"
-      data-testid="card-editor-dialog"
-    >
+    <ModalFrame open onClose={onClose} ownEscape aria-busy={form.saving} className="max-w-6xl" data-testid="card-editor-dialog">
       <form ref={formRef} onSubmit={submit} className="flex min-h-0 flex-1 flex-col">
         {/* Closing waits for a running save, so that its failure can still be shown here. */}
         <ModalHeader
@@ -93,7 +86,10 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
             onExistingRemoved={form.media.removeExisting}
           />
           {form.error !== null && (
-            <p role="alert" className="rounded-lg border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">
+            <p
+              role="alert"
+              className="rounded-lg border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
+            >
               {form.error}
             </p>
           )}

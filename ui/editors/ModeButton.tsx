@@ -1,7 +1,17 @@
 import { mergeClassNames } from '../components/merge-class-names';
 
 /** One of two or more exclusive choices, with its explanation under the title. */
-export function ModeButton({ active, title, hint, onClick }: { active: boolean; title: string; hint: string; onClick: () => void }) {
+export function ModeButton({
+  active,
+  title,
+  hint,
+  onClick,
+}: {
+  active: boolean;
+  title: string;
+  hint: string;
+  onClick: () => void;
+}) {
   return (
     <button
       type="button"

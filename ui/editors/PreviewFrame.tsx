@@ -21,7 +21,13 @@ export function PreviewCard({ children }: { children: ReactNode }) {
 
 export function PreviewLabel({ children, accent = false }: { children: ReactNode; accent?: boolean }) {
   return (
-    <p className={accent ? 'text-xs font-semibold tracking-wide text-primary uppercase' : 'text-xs font-semibold tracking-wide text-muted-foreground uppercase'}>
+    <p
+      className={
+        accent
+          ? 'text-xs font-semibold tracking-wide text-primary uppercase'
+          : 'text-xs font-semibold tracking-wide text-muted-foreground uppercase'
+      }
+    >
       {children}
     </p>
   );

@@ -66,8 +66,7 @@ async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<Ov
   const perDay = await countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key));
   const [totals] = await database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS);
   const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
-  const streak =
-    streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
+  const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
   const total = countOf(totals?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),

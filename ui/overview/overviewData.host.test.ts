@@ -33,9 +33,7 @@ async function seedDecks(): Promise<void> {
   await insertCard({ id: 'd-new-1', deckId: 'delta', createdAt: '2025-05-02T00:00:00.000Z' });
   await insertCard({ id: 'd-new-2', deckId: 'delta', createdAt: '2025-05-01T00:00:00.000Z' });
   const database = await getDatabase();
-  await database.execute(
-    "UPDATE decks SET cover_path = 'deck-covers/beta.png', cover_mime_type = 'image/png' WHERE id = 'beta'",
-  );
+  await database.execute("UPDATE decks SET cover_path = 'deck-covers/beta.png', cover_mime_type = 'image/png' WHERE id = 'beta'");
 }
 
 describe('overview and right panel data on the real host', () => {
@@ -64,11 +62,28 @@ describe('overview and right panel data on the real host', () => {
   });
 
   it.each([
-    ['yesterday and the day before', [[3, '2025-06-14T10:00:00.000Z'], [1, '2025-06-13T10:00:00.000Z']], 0, 2],
+    [
+      'yesterday and the day before',
+      [
+        [3, '2025-06-14T10:00:00.000Z'],
+        [1, '2025-06-13T10:00:00.000Z'],
+      ],
+      0,
+      2,
+    ],
     ['only two days ago', [[3, '2025-06-13T10:00:00.000Z']], 0, 0],
     ['just after local midnight, still the 14th in UTC', [[3, '2025-06-14T22:30:00.000Z']], 1, 1],
     ['just before local midnight of the 14th', [[3, '2025-06-14T21:59:00.000Z']], 0, 1],
-    ['twice today and once yesterday', [[3, '2025-06-15T09:00:00.000Z'], [4, '2025-06-15T06:00:00.000Z'], [2, '2025-06-14T07:00:00.000Z']], 2, 2],
+    [
+      'twice today and once yesterday',
+      [
+        [3, '2025-06-15T09:00:00.000Z'],
+        [4, '2025-06-15T06:00:00.000Z'],
+        [2, '2025-06-14T07:00:00.000Z'],
+      ],
+      2,
+      2,
+    ],
   ] as const)('counts reviews today and the streak with %s', async (_, reviews, reviewedToday, streakDays) => {
     await seedReviewedCard(reviews);
     const overview = await loadOverview(now);
@@ -107,8 +122,24 @@ describe('overview and right panel data on the real host', () => {
     const overview = await loadOverview(now);
     expect(overview.dueCards).toBe(5);
     expect(overview.decks).toEqual([
-      { id: 'delta', name: 'Delta', cardCount: 2, dueCount: 2, nextDueAt: '2025-05-01T00:00:00.000Z', coverPath: null, coverMimeType: null },
-      { id: 'alpha', name: 'Alpha', cardCount: 4, dueCount: 3, nextDueAt: '2025-06-01T08:00:00.000Z', coverPath: null, coverMimeType: null },
+      {
+        id: 'delta',
+        name: 'Delta',
+        cardCount: 2,
+        dueCount: 2,
+        nextDueAt: '2025-05-01T00:00:00.000Z',
+        coverPath: null,
+        coverMimeType: null,
+      },
+      {
+        id: 'alpha',
+        name: 'Alpha',
+        cardCount: 4,
+        dueCount: 3,
+        nextDueAt: '2025-06-01T08:00:00.000Z',
+        coverPath: null,
+        coverMimeType: null,
+      },
       {
         id: 'beta',
         name: 'Beta',

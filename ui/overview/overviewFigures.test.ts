@@ -43,7 +43,12 @@ describe('current streak', () => {
     ['only two days ago', ['2025-06-13'], noonOn15June(), 0],
     ['a gap ends the run', ['2025-06-15', '2025-06-14', '2025-06-12', '2025-06-11'], noonOn15June(), 2],
     ['local midnight has passed while UTC is still on the 14th', ['2025-06-15'], new Date('2025-06-14T22:30:00.000Z'), 1],
-    ['across the 23-hour day of the clock change', ['2025-03-29', '2025-03-30', '2025-03-31'], new Date('2025-03-31T10:00:00.000Z'), 3],
+    [
+      'across the 23-hour day of the clock change',
+      ['2025-03-29', '2025-03-30', '2025-03-31'],
+      new Date('2025-03-31T10:00:00.000Z'),
+      3,
+    ],
   ])('%s', (_, dates, now, expected) => {
     expect(currentStreakDays(dates, now)).toBe(expected);
   });

@@ -75,7 +75,7 @@ async function seedCollection(): Promise<void> {
       'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
       "SELECT printf('spread-%05d', i), printf('card-%03d', i % 300), 1 + (i * 5) % 4, at, at, 2, 2, '{}' FROM " +
       "(SELECT i, strftime('%Y-%m-%dT%H:%M:%fZ', '2024-06-01', printf('+%d seconds', i * 17171), printf('+%d.%03d seconds', 0, i % 1000)) AS at FROM n) " +
-      "WHERE CAST(julianday(at) AS INTEGER) % 23 <> 0",
+      'WHERE CAST(julianday(at) AS INTEGER) % 23 <> 0',
   );
   await database.execute(
     'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
@@ -91,54 +91,57 @@ async function seedCollection(): Promise<void> {
   );
 }
 
-describe.skipIf(executable === null).each(TIME_ZONES)('the page reads give what the reference statements give in %s', (timeZone) => {
-  const host = useTestHostLifecycle(executable!, { timeZone });
+describe.skipIf(executable === null).each(TIME_ZONES)(
+  'the page reads give what the reference statements give in %s',
+  (timeZone) => {
+    const host = useTestHostLifecycle(executable!, { timeZone });
 
-  beforeAll(async () => {
-    clearPageData(host());
-    await seedCollection();
-  }, 60_000);
+    beforeAll(async () => {
+      clearPageData(host());
+      await seedCollection();
+    }, 60_000);
 
-  it.each(MOMENTS.map((moment) => [moment.toISOString(), moment] as const))(
-    'overview, weekly progress, next due cards and statistics at %s',
-    async (_, now) => {
-      for (const limit of [4, 30, 400]) {
-        expect(await listNextDueCards(limit, now)).toEqual(await referenceListNextDueCards(limit, now));
-      }
-      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
-      expect(await loadWeeklyProgress('de-DE', now)).toEqual(await referenceLoadWeeklyProgress('de-DE', now));
-      expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
-    },
-  );
-
-  it('calendar months, with their streak, across two years', async () => {
-    const now = new Date('2025-10-26T12:00:00.000Z');
-    for (let month = 0; month < 26; month += 1) {
-      const [year, monthIndex] = [2024 + Math.floor((5 + month) / 12), (5 + month) % 12];
-      expect(await loadCalendarMonth(year, monthIndex, now)).toEqual(await referenceLoadCalendarMonth(year, monthIndex, now));
-    }
-  });
-
-  it('a streak of more than a year', async () => {
-    const database = await getDatabase();
-    await database.execute(
-      'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) ' +
-        'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
-        "SELECT printf('daily-%03d', i), 'card-005', 3, at, at, 2, 2, '{}' FROM " +
-        "(SELECT i, strftime('%Y-%m-%dT%H:%M:%fZ', '2026-01-01T12:00:00.000Z', printf('-%d hours', i * 24)) AS at FROM n)",
+    it.each(MOMENTS.map((moment) => [moment.toISOString(), moment] as const))(
+      'overview, weekly progress, next due cards and statistics at %s',
+      async (_, now) => {
+        for (const limit of [4, 30, 400]) {
+          expect(await listNextDueCards(limit, now)).toEqual(await referenceListNextDueCards(limit, now));
+        }
+        expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+        expect(await loadWeeklyProgress('de-DE', now)).toEqual(await referenceLoadWeeklyProgress('de-DE', now));
+        expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+      },
     );
-    for (const now of [new Date('2026-01-01T13:00:00.000Z'), new Date('2026-01-02T13:00:00.000Z')]) {
-      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
-      expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
-    }
-  });
 
-  it('an empty review log', async () => {
-    const database = await getDatabase();
-    await database.execute('DELETE FROM reviews');
-    const now = MOMENTS[0];
-    expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
-    expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
-    expect(await loadCalendarMonth(2025, 5, now)).toEqual(await referenceLoadCalendarMonth(2025, 5, now));
-  });
-});
+    it('calendar months, with their streak, across two years', async () => {
+      const now = new Date('2025-10-26T12:00:00.000Z');
+      for (let month = 0; month < 26; month += 1) {
+        const [year, monthIndex] = [2024 + Math.floor((5 + month) / 12), (5 + month) % 12];
+        expect(await loadCalendarMonth(year, monthIndex, now)).toEqual(await referenceLoadCalendarMonth(year, monthIndex, now));
+      }
+    });
+
+    it('a streak of more than a year', async () => {
+      const database = await getDatabase();
+      await database.execute(
+        'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) ' +
+          'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+          "SELECT printf('daily-%03d', i), 'card-005', 3, at, at, 2, 2, '{}' FROM " +
+          "(SELECT i, strftime('%Y-%m-%dT%H:%M:%fZ', '2026-01-01T12:00:00.000Z', printf('-%d hours', i * 24)) AS at FROM n)",
+      );
+      for (const now of [new Date('2026-01-01T13:00:00.000Z'), new Date('2026-01-02T13:00:00.000Z')]) {
+        expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+        expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
+      }
+    });
+
+    it('an empty review log', async () => {
+      const database = await getDatabase();
+      await database.execute('DELETE FROM reviews');
+      const now = MOMENTS[0];
+      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+      expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+      expect(await loadCalendarMonth(2025, 5, now)).toEqual(await referenceLoadCalendarMonth(2025, 5, now));
+    });
+  },
+);

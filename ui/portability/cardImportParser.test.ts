@@ -41,9 +41,7 @@ describe('parseCardImport', () => {
   it('reads the minimal columns, with header names in any case and order', () => {
     const text = '\uFEFFBack;  FRONT ;Deck;notes\nAntwort;Frage;Biologie;ignored';
     expect(parseCardImport(text)).toEqual({
-      records: [
-        { deck: 'Biologie', type: 'basic', front: 'Frage', back: 'Antwort', acceptedAnswers: [], caseSensitive: false },
-      ],
+      records: [{ deck: 'Biologie', type: 'basic', front: 'Frage', back: 'Antwort', acceptedAnswers: [], caseSensitive: false }],
       issues: [],
     });
   });

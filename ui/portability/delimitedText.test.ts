@@ -25,13 +25,27 @@ describe('detectDelimiter', () => {
 
 describe('parseDelimitedRows', () => {
   it.each([
-    ['plain rows', 'a;b\nc;d', [['a', 'b'], ['c', 'd']]],
+    [
+      'plain rows',
+      'a;b\nc;d',
+      [
+        ['a', 'b'],
+        ['c', 'd'],
+      ],
+    ],
     ['CRLF, CR and LF all end a row', 'a\r\nb\rc\nd', [['a'], ['b'], ['c'], ['d']]],
     ['a trailing line break adds no row', 'a;b\r\n', [['a', 'b']]],
     ['doubled quotes inside quotes', '"say ""hi""";x', [['say "hi"', 'x']]],
     ['line breaks and delimiters inside quotes stay in the cell', '"line 1\r\nline 2;x";y', [['line 1\r\nline 2;x', 'y']]],
     ['a quote in the middle of a cell opens quoting there', 'ab"c;d"e;f', [['abc;de', 'f']]],
-    ['blank rows are dropped anywhere', '\n  ;\t\na;b\n;\n\nc;d\n', [['a', 'b'], ['c', 'd']]],
+    [
+      'blank rows are dropped anywhere',
+      '\n  ;\t\na;b\n;\n\nc;d\n',
+      [
+        ['a', 'b'],
+        ['c', 'd'],
+      ],
+    ],
     ['an empty last cell still counts', 'a;', [['a', '']]],
     ['rows may differ in length', 'a;b;c\nd', [['a', 'b', 'c'], ['d']]],
     ['an empty quoted cell', '"";x', [['', 'x']]],

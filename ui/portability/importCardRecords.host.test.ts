@@ -129,7 +129,14 @@ describe('card import on the real host', () => {
 });
 
 describe('runCardImport refusals', () => {
-  const record: CardTransferRecord = { deck: 'D', type: 'basic', front: 'F', back: 'B', acceptedAnswers: [], caseSensitive: false };
+  const record: CardTransferRecord = {
+    deck: 'D',
+    type: 'basic',
+    front: 'F',
+    back: 'B',
+    acceptedAnswers: [],
+    caseSensitive: false,
+  };
   const refusals: [string, Pick<CardImportDocument, 'records' | 'issues'>, string][] = [
     ['a document with issues', { records: [record], issues: [{ row: 3, code: 'missing-back' }] }, 'invalid-rows'],
     ['a document without records', { records: [], issues: [] }, 'no-importable-cards'],

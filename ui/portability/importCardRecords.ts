@@ -74,10 +74,12 @@ async function ensureSubjectArea(state: ImportState, record: CardTransferRecord)
   const id = crypto.randomUUID();
   const order = record.subjectAreaOrder ?? state.nextAreaOrder;
   state.nextAreaOrder = Math.max(state.nextAreaOrder, order + 1);
-  await state.database.execute(
-    'INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ($1, $2, $3, $4)',
-    [id, name, order, new Date().toISOString()],
-  );
+  await state.database.execute('INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ($1, $2, $3, $4)', [
+    id,
+    name,
+    order,
+    new Date().toISOString(),
+  ]);
   state.areaIds.set(nameMatchKey(name), id);
   state.created.areas.push(id);
   return id;
@@ -171,7 +173,9 @@ async function runOverlapping(count: number, limit: number, step: (index: number
       fail(index, error);
       break;
     }
-    const tracked: Promise<void> = started.rest.catch((error: unknown) => fail(index, error)).finally(() => running.delete(tracked));
+    const tracked: Promise<void> = started.rest
+      .catch((error: unknown) => fail(index, error))
+      .finally(() => running.delete(tracked));
     running.add(tracked);
     if (running.size >= limit) await Promise.race(running);
   }

@@ -1,10 +1,5 @@
 export type ImportExportErrorCode =
-  | 'csv-unclosed-quote'
-  | 'empty-file'
-  | 'missing-columns'
-  | 'invalid-rows'
-  | 'no-importable-cards'
-  | 'no-export-cards';
+  'csv-unclosed-quote' | 'empty-file' | 'missing-columns' | 'invalid-rows' | 'no-importable-cards' | 'no-export-cards';
 
 // The code doubles as the message so that a logged error still says what went wrong.
 export class ImportExportError extends Error {

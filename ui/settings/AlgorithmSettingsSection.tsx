@@ -33,7 +33,12 @@ export function AlgorithmSettingsSection({ settings, updateSettings }: SettingsS
   };
 
   return (
-    <SettingsCard icon={BrainCircuit} title={t('settings.algorithm.title')} subtitle={t('settings.algorithm.subtitle')} testId="settings-algorithm">
+    <SettingsCard
+      icon={BrainCircuit}
+      title={t('settings.algorithm.title')}
+      subtitle={t('settings.algorithm.subtitle')}
+      testId="settings-algorithm"
+    >
       <div className="flex flex-col gap-3">
         <div className="flex flex-wrap items-center gap-2">
           <label htmlFor="settings-retention" className="text-sm font-medium">

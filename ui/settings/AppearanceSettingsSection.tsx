@@ -11,7 +11,17 @@ const THEMES = [
   { theme: 'dark', icon: Moon, label: 'settings.appearance.dark' },
 ] as const;
 
-function SettingRow({ label, description, htmlFor, children }: { label: string; description: string; htmlFor?: string; children: ReactNode }) {
+function SettingRow({
+  label,
+  description,
+  htmlFor,
+  children,
+}: {
+  label: string;
+  description: string;
+  htmlFor?: string;
+  children: ReactNode;
+}) {
   return (
     <div className="flex flex-wrap items-center gap-4">
       <div className="min-w-0 flex-1">
@@ -31,9 +41,18 @@ export function AppearanceSettingsSection({ settings, updateSettings, saving }: 
   const chooseTheme = (theme: SettingsTheme) => ignoreFailure(updateSettings({ ...settings, theme }));
 
   return (
-    <SettingsCard icon={Palette} title={t('settings.appearance.title')} subtitle={t('settings.appearance.subtitle')} testId="settings-appearance">
+    <SettingsCard
+      icon={Palette}
+      title={t('settings.appearance.title')}
+      subtitle={t('settings.appearance.subtitle')}
+      testId="settings-appearance"
+    >
       <div className="flex flex-col gap-5">
-        <SettingRow label={t('settings.appearance.language')} description={t('settings.appearance.languageDescription')} htmlFor="settings-language">
+        <SettingRow
+          label={t('settings.appearance.language')}
+          description={t('settings.appearance.languageDescription')}
+          htmlFor="settings-language"
+        >
           <select
             id="settings-language"
             value={normalizeLanguage(settings.language)}

@@ -45,12 +45,20 @@ export function ImportExportDialog() {
         />
         {!importOnly && <ExportPanel busy={dialog.busy} onExport={(request) => void dialog.exportContent(request)} />}
         {dialog.error !== null && (
-          <ScrolledIntoView role="alert" className="rounded-lg border border-danger/40 bg-danger/10 px-3 py-2 text-sm text-danger" data-testid="import-export-error">
+          <ScrolledIntoView
+            role="alert"
+            className="rounded-lg border border-danger/40 bg-danger/10 px-3 py-2 text-sm text-danger"
+            data-testid="import-export-error"
+          >
             {dialog.error}
           </ScrolledIntoView>
         )}
         {dialog.success !== null && (
-          <ScrolledIntoView role="status" className="rounded-lg border border-success/40 bg-success/10 px-3 py-2 text-sm" data-testid="import-export-success">
+          <ScrolledIntoView
+            role="status"
+            className="rounded-lg border border-success/40 bg-success/10 px-3 py-2 text-sm"
+            data-testid="import-export-success"
+          >
             {dialog.success}
           </ScrolledIntoView>
         )}

@@ -25,7 +25,12 @@ export function LearningSettingsSection({ settings, updateSettings, saving }: Se
   };
 
   return (
-    <SettingsCard icon={Target} title={t('settings.learning.title')} subtitle={t('settings.learning.subtitle')} testId="settings-learning">
+    <SettingsCard
+      icon={Target}
+      title={t('settings.learning.title')}
+      subtitle={t('settings.learning.subtitle')}
+      testId="settings-learning"
+    >
       <div className="flex flex-wrap items-center gap-4">
         <div className="min-w-0 flex-1">
           <label htmlFor="settings-daily-goal" className="text-sm font-medium">
@@ -34,7 +39,12 @@ export function LearningSettingsSection({ settings, updateSettings, saving }: Se
           <p className="mt-0.5 text-sm text-muted-foreground">{t('settings.learning.dailyGoalDescription')}</p>
         </div>
         <div className="flex items-center gap-2">
-          <Button variant="outline" className="w-11 tabular-nums" disabled={saving} onClick={() => commit(String(savedGoal - DAILY_GOAL_STEP))}>
+          <Button
+            variant="outline"
+            className="w-11 tabular-nums"
+            disabled={saving}
+            onClick={() => commit(String(savedGoal - DAILY_GOAL_STEP))}
+          >
             −5
           </Button>
           <div className="relative">
@@ -57,7 +67,12 @@ export function LearningSettingsSection({ settings, updateSettings, saving }: Se
               {t('settings.learning.cards')}
             </span>
           </div>
-          <Button variant="outline" className="w-11 tabular-nums" disabled={saving} onClick={() => commit(String(savedGoal + DAILY_GOAL_STEP))}>
+          <Button
+            variant="outline"
+            className="w-11 tabular-nums"
+            disabled={saving}
+            onClick={() => commit(String(savedGoal + DAILY_GOAL_STEP))}
+          >
             +5
           </Button>
         </div>

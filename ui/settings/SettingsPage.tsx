@@ -13,7 +13,11 @@ export function SettingsPage() {
 
   if (loading) {
     return (
-      <div className="flex min-h-full items-center justify-center p-8 text-sm text-muted-foreground" role="status" data-page="settings">
+      <div
+        className="flex min-h-full items-center justify-center p-8 text-sm text-muted-foreground"
+        role="status"
+        data-page="settings"
+      >
         {t('settings.page.loading')}
       </div>
     );

@@ -37,7 +37,12 @@ function TransferCard({ icon: Icon, title, description, badges, action }: Transf
 export function TransferSettingsSection() {
   const { t } = useI18n();
   return (
-    <SettingsCard icon={ArrowLeftRight} title={t('settings.transfer.title')} subtitle={t('settings.transfer.subtitle')} testId="settings-transfer">
+    <SettingsCard
+      icon={ArrowLeftRight}
+      title={t('settings.transfer.title')}
+      subtitle={t('settings.transfer.subtitle')}
+      testId="settings-transfer"
+    >
       <div className="grid gap-3 md:grid-cols-2">
         <TransferCard
           icon={Upload}

@@ -110,7 +110,10 @@ export function Onboarding({ language, onLanguageChange, onContinue, onImport }:
           </div>
 
           {error !== null && (
-            <div role="alert" className="rounded-xl border border-destructive/40 bg-destructive/10 px-4 py-3 text-sm text-destructive">
+            <div
+              role="alert"
+              className="rounded-xl border border-destructive/40 bg-destructive/10 px-4 py-3 text-sm text-destructive"
+            >
               {error}
             </div>
           )}

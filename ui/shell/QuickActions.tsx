@@ -24,9 +24,7 @@ export function QuickActions({ onOpenLearn, onOpenDecks }: QuickActionsProps) {
   ];
   return (
     <section className="flex flex-col gap-2">
-      <h2 className="px-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">
-        {t('navigation.quickAccess')}
-      </h2>
+      <h2 className="px-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">{t('navigation.quickAccess')}</h2>
       {actions.map(({ icon: Icon, title, hint, run }) => (
         <button
           key={title}

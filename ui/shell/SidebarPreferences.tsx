@@ -53,9 +53,7 @@ export function SidebarPreferences() {
           id="sidebar-language"
           value={settings.language}
           disabled={busy}
-          onChange={(event) =>
-            void change('language', event.target.value as SettingsLanguage, 'Failed to change language.')
-          }
+          onChange={(event) => void change('language', event.target.value as SettingsLanguage, 'Failed to change language.')}
           className="h-7 rounded-md border bg-background px-2 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30 disabled:opacity-50 dark:bg-input/30"
         >
           {ENABLED_LANGUAGES.map((info) => (
@@ -81,7 +79,8 @@ export function SidebarPreferences() {
                 disabled={busy}
                 data-theme-option={theme}
                 className={mergeClassNames(
-                  pressed && 'border-brand bg-brand text-brand-foreground hover:bg-brand hover:text-brand-foreground dark:bg-brand dark:hover:bg-brand',
+                  pressed &&
+                    'border-brand bg-brand text-brand-foreground hover:bg-brand hover:text-brand-foreground dark:bg-brand dark:hover:bg-brand',
                 )}
                 onClick={() => void change('theme', theme as SettingsTheme, 'Failed to change theme.')}
               >

@@ -34,9 +34,7 @@ export function StatisticsSummary({ data }: { data: StatisticsOverview }) {
         value={data.totalReviews}
         title={t('statistics.summary.reviews')}
         detail={
-          data.totalCards === 1
-            ? t('statistics.summary.cardsOne')
-            : t('statistics.summary.cardsMany', { count: data.totalCards })
+          data.totalCards === 1 ? t('statistics.summary.cardsOne') : t('statistics.summary.cardsMany', { count: data.totalCards })
         }
       />
       <SummaryTile
@@ -63,9 +61,7 @@ export function StatisticsSummary({ data }: { data: StatisticsOverview }) {
         value={data.totalCards}
         title={t('statistics.summary.library')}
         detail={
-          data.totalDecks === 1
-            ? t('statistics.summary.decksOne')
-            : t('statistics.summary.decksMany', { count: data.totalDecks })
+          data.totalDecks === 1 ? t('statistics.summary.decksOne') : t('statistics.summary.decksMany', { count: data.totalDecks })
         }
       />
     </div>

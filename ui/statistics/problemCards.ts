@@ -18,9 +18,7 @@ const LOW_RETRIEVABILITY = 0.8;
 const MANY_LAPSES = 2;
 
 function isProblem(card: InsightCard): boolean {
-  return (
-    card.lastRating === Rating.Again || card.retrievability < LOW_RETRIEVABILITY || card.fsrsCard.lapses >= MANY_LAPSES
-  );
+  return card.lastRating === Rating.Again || card.retrievability < LOW_RETRIEVABILITY || card.fsrsCard.lapses >= MANY_LAPSES;
 }
 
 function byPriority(left: InsightCard, right: InsightCard): number {

@@ -51,30 +51,68 @@ async function seedCollection(): Promise<void> {
   await insertDeck('ana', 'Anatomie');
 
   // Recalled with 0.9 ten days after a review with stability 10: not a problem.
-  await reviewedCard('steady', 'bio', { state: REVIEW, stability: 10, lastReview: '2025-06-05T10:00:00.000Z', due: '2025-06-16T08:00:00.000Z' });
+  await reviewedCard('steady', 'bio', {
+    state: REVIEW,
+    stability: 10,
+    lastReview: '2025-06-05T10:00:00.000Z',
+    due: '2025-06-16T08:00:00.000Z',
+  });
   await reviews('steady', [['steady-1', 3, '2025-06-05T10:00:00.000Z']]);
   // Just rated Again: a problem even while recall is still certain.
-  await reviewedCard('again-fresh', 'bio', { state: RELEARNING, stability: 5, lastReview: '2025-06-15T09:50:00.000Z', lapses: 1, due: '2025-06-15T10:05:00.000Z' });
-  await reviews('again-fresh', [['again-fresh-1', 3, '2025-06-10T10:00:00.000Z'], ['again-fresh-2', 1, '2025-06-15T09:50:00.000Z']]);
+  await reviewedCard('again-fresh', 'bio', {
+    state: RELEARNING,
+    stability: 5,
+    lastReview: '2025-06-15T09:50:00.000Z',
+    lapses: 1,
+    due: '2025-06-15T10:05:00.000Z',
+  });
+  await reviews('again-fresh', [
+    ['again-fresh-1', 3, '2025-06-10T10:00:00.000Z'],
+    ['again-fresh-2', 1, '2025-06-15T09:50:00.000Z'],
+  ]);
   // Fourteen days after a review with stability 1: recall has dropped to about 0.66.
-  await reviewedCard('weak', 'bio', { state: REVIEW, stability: 1, lastReview: '2025-06-01T10:00:00.000Z', due: '2025-06-02T10:00:00.000Z' });
+  await reviewedCard('weak', 'bio', {
+    state: REVIEW,
+    stability: 1,
+    lastReview: '2025-06-01T10:00:00.000Z',
+    due: '2025-06-02T10:00:00.000Z',
+  });
   await reviews('weak', [['weak-1', 3, '2025-06-01T10:00:00.000Z']]);
   // Two lapses keep a card on the list although it was last rated Good.
-  await reviewedCard('lapsed-twice', 'bio', { state: REVIEW, stability: 20, lastReview: '2025-06-14T10:00:00.000Z', lapses: 2, due: '2025-06-21T12:00:00.000Z' });
+  await reviewedCard('lapsed-twice', 'bio', {
+    state: REVIEW,
+    stability: 20,
+    lastReview: '2025-06-14T10:00:00.000Z',
+    lapses: 2,
+    due: '2025-06-21T12:00:00.000Z',
+  });
   await reviews('lapsed-twice', [
     ['lapsed-1', 1, '2025-06-01T12:00:00.000Z'],
     ['lapsed-2', 1, '2025-06-07T10:00:00.000Z'],
     ['lapsed-3', 3, '2025-06-14T10:00:00.000Z'],
   ]);
   // Two reviews at the same moment: the larger review id is the newer one.
-  await reviewedCard('tie-break', 'bio', { state: REVIEW, stability: 50, lastReview: '2025-06-13T10:00:00.000Z', due: '2025-06-18T10:00:00.000Z' });
-  await reviews('tie-break', [['tie-a', 3, '2025-06-13T10:00:00.000Z'], ['tie-b', 1, '2025-06-13T10:00:00.000Z']]);
+  await reviewedCard('tie-break', 'bio', {
+    state: REVIEW,
+    stability: 50,
+    lastReview: '2025-06-13T10:00:00.000Z',
+    due: '2025-06-18T10:00:00.000Z',
+  });
+  await reviews('tie-break', [
+    ['tie-a', 3, '2025-06-13T10:00:00.000Z'],
+    ['tie-b', 1, '2025-06-13T10:00:00.000Z'],
+  ]);
 
   // Unreadable states stay out of the insights but count as due and planned today.
   await insertCard({ id: 'broken', deckId: 'chem', fsrsState: 'not json', nextReviewAt: '2025-06-10T10:00:00.000Z' });
   await insertCard({ id: 'null-state', deckId: 'chem', fsrsState: 'null' });
   await insertCard({ id: 'never', deckId: 'chem' });
-  await reviewedCard('far', 'chem', { state: REVIEW, stability: 100, lastReview: '2025-06-14T10:00:00.000Z', due: '2025-06-25T10:00:00.000Z' });
+  await reviewedCard('far', 'chem', {
+    state: REVIEW,
+    stability: 100,
+    lastReview: '2025-06-14T10:00:00.000Z',
+    due: '2025-06-25T10:00:00.000Z',
+  });
 }
 
 describe('statistics data on the real host', () => {

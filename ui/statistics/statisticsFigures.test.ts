@@ -25,7 +25,11 @@ describe('streaks', () => {
     ['the 1st, 2nd and 4th', ['2025-06-01', '2025-06-02', '2025-06-04'], { current: 0, longest: 2 }],
     ['a run through the 23-hour day of the clock change', ['2025-03-29', '2025-03-30', '2025-03-31'], { current: 0, longest: 3 }],
     ['a run through the 25-hour day of the clock change', ['2024-10-26', '2024-10-27', '2024-10-28'], { current: 0, longest: 3 }],
-    ['a current run shorter than the record', ['2025-06-01', '2025-06-02', '2025-06-03', '2025-06-14', '2025-06-15'], { current: 2, longest: 3 }],
+    [
+      'a current run shorter than the record',
+      ['2025-06-01', '2025-06-02', '2025-06-03', '2025-06-14', '2025-06-15'],
+      { current: 2, longest: 3 },
+    ],
     ['a run ending yesterday is still current', ['2025-06-13', '2025-06-14'], { current: 2, longest: 2 }],
   ])('%s', (_, dates, expected) => {
     expect(computeStreaks(dates, now)).toEqual(expected);
@@ -40,7 +44,10 @@ describe('streaks', () => {
   });
 });
 
-function insightCard(id: string, facts: { r: number; last?: number | null; again?: number; lapses?: number; difficulty?: number }): InsightCard {
+function insightCard(
+  id: string,
+  facts: { r: number; last?: number | null; again?: number; lapses?: number; difficulty?: number },
+): InsightCard {
   const fsrsCard: FsrsCard = {
     ...createEmptyFsrsCard(now),
     state: FsrsState.Review,

@@ -19,7 +19,15 @@ export interface ImageOcclusionStudyPanelProps {
 }
 
 /** Beside the image: which area is asked, then its solution and the ratings. */
-export function ImageOcclusionStudyPanel({ card, revealed, previews, saving, error, onReveal, onRate }: ImageOcclusionStudyPanelProps) {
+export function ImageOcclusionStudyPanel({
+  card,
+  revealed,
+  previews,
+  saving,
+  error,
+  onReveal,
+  onRate,
+}: ImageOcclusionStudyPanelProps) {
   const { t } = useI18n();
   const content = useMemo(() => toImageOcclusionContent(card.noteContent), [card.noteContent]);
   const activeMaskId = maskIdFromTemplateKey(card.templateKey);
@@ -28,7 +36,10 @@ export function ImageOcclusionStudyPanel({ card, revealed, previews, saving, err
   const label = activeMask?.label ? activeMask.label : '-';
 
   return (
-    <aside className="flex flex-col gap-4 rounded-2xl border bg-card p-5 text-card-foreground shadow-sm" data-slot="image-occlusion-panel">
+    <aside
+      className="flex flex-col gap-4 rounded-2xl border bg-card p-5 text-card-foreground shadow-sm"
+      data-slot="image-occlusion-panel"
+    >
       <div>
         <h2 className="font-semibold">{t('reviewSession.imageOcclusion.panelTitle')}</h2>
         <p className="mt-1 text-sm text-muted-foreground">

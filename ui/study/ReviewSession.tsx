@@ -27,7 +27,8 @@ function revealLabelKey(card: StudyCard): TranslationKey {
 export function ReviewSession({ deck, onBack }: ReviewSessionProps) {
   const { t } = useI18n();
   const session = useStudySession(deck.id);
-  const { cards, index, current, revealed, setRevealed, loading, saving, error, previews, finished, progress, rateCard } = session;
+  const { cards, index, current, revealed, setRevealed, loading, saving, error, previews, finished, progress, rateCard } =
+    session;
 
   useEnterPrimaryAction({
     enabled: current !== undefined && !loading && !finished && !revealed,

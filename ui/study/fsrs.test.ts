@@ -35,10 +35,13 @@ describe('outcome of one rating', () => {
     ['New', () => ({ card: newCard(), moment: start })],
     ['Learning at step 0', () => ({ card: rate(newCard(), Rating.Again, start), moment: later(start, MINUTE) })],
     ['Learning at step 1', () => ({ card: rate(newCard(), Rating.Good, start), moment: later(start, 10 * MINUTE) })],
-    ['Relearning', () => {
-      const lapsed = rate(reviewCard(), Rating.Again, reviewCard().due);
-      return { card: lapsed, moment: lapsed.due };
-    }],
+    [
+      'Relearning',
+      () => {
+        const lapsed = rate(reviewCard(), Rating.Again, reviewCard().due);
+        return { card: lapsed, moment: lapsed.due };
+      },
+    ],
     ['Review', () => ({ card: reviewCard(), moment: reviewCard().due })],
   ];
   const table: Record<string, [Expected, Expected, Expected, Expected]> = {
@@ -106,7 +109,18 @@ describe('stored texts', () => {
     const moment = new Date('2025-03-01T10:10:00.000Z');
     const next = serializeFsrsCard(scheduleReview(parseFsrsCard(stored, moment), Rating.Again, RETENTION, moment).nextCard);
     expect(Object.keys(JSON.parse(next))).toEqual([
-      'due', 'stability', 'origin', 'difficulty', 'elapsed_days', 'scheduled_days', 'reps', 'lapses', 'learning_steps', 'state', 'last_review', 'tag',
+      'due',
+      'stability',
+      'origin',
+      'difficulty',
+      'elapsed_days',
+      'scheduled_days',
+      'reps',
+      'lapses',
+      'learning_steps',
+      'state',
+      'last_review',
+      'tag',
     ]);
     expect(next).toContain('"origin":"import"');
     expect(next).toContain('"last_review":"2025-03-01T10:10:00.000Z","tag":[1,2]}');
@@ -133,7 +147,12 @@ describe('elapsed days', () => {
     const reviewed = rate(parseFsrsCard(null, firstMoment), Rating.Easy, firstMoment);
     const { nextCard, reviewLogJson } = scheduleReview(reviewed, Rating.Good, RETENTION, new Date(second));
     expect(nextCard.elapsed_days).toBe(days);
-    expect(JSON.parse(reviewLogJson)).toMatchObject({ elapsed_days: days, last_elapsed_days: 0, due: first, state: FsrsState.Review });
+    expect(JSON.parse(reviewLogJson)).toMatchObject({
+      elapsed_days: days,
+      last_elapsed_days: 0,
+      due: first,
+      state: FsrsState.Review,
+    });
   });
 });
 

@@ -5,7 +5,10 @@ import type { SiblingCard } from './studyCard';
 import { interleaveLiterally } from './testing/interleaveLiterally';
 import { seededRandom } from './testing/seededRandom';
 
-const constant = (value: number): RandomSource => () => value;
+const constant =
+  (value: number): RandomSource =>
+  () =>
+    value;
 
 /** "A1" is the first card of note A; a name without a digit is a card without a note. */
 function deck(...names: string[]): SiblingCard[] {

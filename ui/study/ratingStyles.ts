@@ -8,7 +8,8 @@ export interface RatingStyle {
 
 // The shades carry white text at 4.5:1 or more. The ring takes the text colour of the theme and
 // stands off the button, so it shows on every rating colour in both themes.
-const FOCUS_RING = 'focus-visible:ring-2 focus-visible:ring-foreground focus-visible:ring-offset-2 focus-visible:ring-offset-background';
+const FOCUS_RING =
+  'focus-visible:ring-2 focus-visible:ring-foreground focus-visible:ring-offset-2 focus-visible:ring-offset-background';
 
 export const RATING_STYLES: Readonly<Record<Rating, RatingStyle>> = {
   [Rating.Again]: {

@@ -26,10 +26,12 @@ async function readStoredSchedule(database: DatabaseHandle, cardId: string): Pro
 }
 
 function writeSchedule(database: DatabaseHandle, cardId: string, schedule: StoredSchedule) {
-  return database.execute(
-    'UPDATE cards SET fsrs_state = $1, next_review_at = $2, last_review_at = $3 WHERE id = $4',
-    [schedule.fsrs_state, schedule.next_review_at, schedule.last_review_at, cardId],
-  );
+  return database.execute('UPDATE cards SET fsrs_state = $1, next_review_at = $2, last_review_at = $3 WHERE id = $4', [
+    schedule.fsrs_state,
+    schedule.next_review_at,
+    schedule.last_review_at,
+    cardId,
+  ]);
 }
 
 function insertReview(database: DatabaseHandle, review: ReviewToSave) {

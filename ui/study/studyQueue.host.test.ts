@@ -9,12 +9,24 @@ const executable = findTestHost();
 const now = new Date('2025-06-15T10:00:00.000Z');
 
 const state = (due: string) =>
-  JSON.stringify({ due, stability: 3, difficulty: 5, elapsed_days: 1, scheduled_days: 2, reps: 2, lapses: 0, learning_steps: 0, state: 2 });
+  JSON.stringify({
+    due,
+    stability: 3,
+    difficulty: 5,
+    elapsed_days: 1,
+    scheduled_days: 2,
+    reps: 2,
+    lapses: 0,
+    learning_steps: 0,
+    state: 2,
+  });
 
 async function seedDeck(): Promise<void> {
   const database = await getDatabase();
   for (const table of ['reviews', 'card_media', 'cards', 'card_notes', 'decks']) await database.execute(`DELETE FROM ${table}`);
-  await database.execute("INSERT INTO decks (id, name, created_at) VALUES ('deck', 'Deck', '2025-01-01T00:00:00.000Z'), ('other', 'Other', '2025-01-01T00:00:00.000Z')");
+  await database.execute(
+    "INSERT INTO decks (id, name, created_at) VALUES ('deck', 'Deck', '2025-01-01T00:00:00.000Z'), ('other', 'Other', '2025-01-01T00:00:00.000Z')",
+  );
   const notes = [
     ['cloze', 'cloze', '{"text":"{{c1::A}} {{c2::B}} {{c3::C}}"}'],
     ['reverse', 'reverse', '{"front":"F","back":"B"}'],
@@ -47,7 +59,7 @@ async function seedDeck(): Promise<void> {
     "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ('elsewhere', 'other', 'f', 'b', '2025-01-01T00:00:00.000Z', 'basic')",
   );
   await database.execute(
-    "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES " +
+    'INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES ' +
       "('m2', 'r1', 'back', 'media/b.png', 'image/png', 'b.png', 0), ('m1', 'r1', 'front', 'media/a.png', 'image/png', 'a.png', 1), " +
       "('m0', 'r1', 'front', 'media/z.png', 'image/png', 'z.png', 0)",
   );
@@ -69,7 +81,11 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(now);
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const [rows, media, notes] = await Promise.all([listDeckCardsForStudy('deck'), listDeckCardMedia('deck'), listDeckCardNotes('deck')]);
+    const [rows, media, notes] = await Promise.all([
+      listDeckCardsForStudy('deck'),
+      listDeckCardMedia('deck'),
+      listDeckCardNotes('deck'),
+    ]);
     const expected = buildDueStudyCards(rows, media, notes, new Date());
     const loaded = await loadDueStudyCards('deck');
     expect(loaded).toEqual(expected);

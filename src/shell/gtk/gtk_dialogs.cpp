@@ -54,7 +54,8 @@ std::vector<std::string> chosen_files(GtkFileChooser* chooser) {
 std::vector<std::string> GtkDialogs::open(const OpenDialogOptions& options) {
   return on_main_thread<std::vector<std::string>>([&] {
     auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(options.title.c_str(), parent_, action, nullptr, nullptr);
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(options.title.c_str(), parent_, action, nullptr, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, options.multiple);
     if (options.default_path) gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
@@ -95,7 +96,7 @@ std::optional<std::string> GtkDialogs::save(const SaveDialogOptions& options) {
 
 bool GtkDialogs::message(const MessageDialogOptions& options) {
   return on_main_thread<bool>([&] {
-    GtkMessageType type = options.kind == "error" ? GTK_MESSAGE_ERROR
+    GtkMessageType type = options.kind == "error"     ? GTK_MESSAGE_ERROR
                           : options.kind == "warning" ? GTK_MESSAGE_WARNING
                                                       : GTK_MESSAGE_INFO;
     GtkButtonsType buttons = options.with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK;

@@ -4,9 +4,7 @@
 
 namespace tz::shell {
 
-std::size_t Executor::default_worker_count() {
-  return std::max<std::size_t>(4, std::thread::hardware_concurrency());
-}
+std::size_t Executor::default_worker_count() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
 
 Executor::Executor(std::size_t workers) {
   threads_.reserve(workers);

@@ -34,6 +34,8 @@ void Responder::resolve_json_text(std::string json) { answer({200, "application/
 void Responder::resolve_bytes(std::string bytes) { answer({200, "application/octet-stream", std::move(bytes)}); }
 
 // Error texts quote paths and input; the page reads them as UTF-8.
-void Responder::reject(const std::string& message) { answer({400, "text/plain; charset=utf-8", to_valid_utf8(message)}); }
+void Responder::reject(const std::string& message) {
+  answer({400, "text/plain; charset=utf-8", to_valid_utf8(message)});
+}
 
 }  // namespace tz::shell

@@ -28,7 +28,7 @@ struct SaveDialogOptions {
 struct MessageDialogOptions {
   std::string message;
   std::string title;
-  std::string kind;  // "info", "warning" or "error"
+  std::string kind;          // "info", "warning" or "error"
   bool with_cancel = false;  // OK and Cancel instead of OK alone
 };
 

@@ -23,7 +23,9 @@ std::vector<FileFilter> read_filters(const Json& args) {
   return filters;
 }
 
-bool flag(const Json& args, const char* key) { return args.contains(key) && args[key].is_boolean() && args[key].get<bool>(); }
+bool flag(const Json& args, const char* key) {
+  return args.contains(key) && args[key].is_boolean() && args[key].get<bool>();
+}
 
 std::string text(const Json& args, const char* key) {
   return args.contains(key) && args[key].is_string() ? args[key].get<std::string>() : std::string();
@@ -40,7 +42,8 @@ DialogService::DialogService(Executor& executor, DialogBackend& backend, FsScope
     : executor_(executor), backend_(backend), scope_(scope) {}
 
 void DialogService::call(std::string_view operation, IpcRequest& request) {
-  if (operation != "open" && operation != "save" && operation != "message") operation_not_supported("dialog", operation);
+  if (operation != "open" && operation != "save" && operation != "message")
+    operation_not_supported("dialog", operation);
   answer_on(executor_, std::move(request), [this, operation = std::string(operation)](IpcRequest& owned) {
     if (operation == "open") return open(owned.args);
     if (operation == "save") return save(owned.args);
@@ -54,8 +57,10 @@ Json DialogService::open(const Json& args) {
   std::vector<std::string> picked = backend_.open(options);
   if (picked.empty()) return nullptr;
   for (const auto& path : picked) {
-    if (options.directory) scope_.grant_folder(path, flag(args, "recursive"));
-    else scope_.grant_file(path);
+    if (options.directory)
+      scope_.grant_folder(path, flag(args, "recursive"));
+    else
+      scope_.grant_file(path);
   }
   if (!options.multiple) return picked.front();
   Json paths = Json::array();

@@ -68,7 +68,8 @@ void FsScope::load_grants() {
 
 void FsScope::save_grants() const {
   Json grants = Json::array();
-  for (const auto& grant : persisted_) grants.push_back({{"path", grant.path.string()}, {"recursive", grant.recursive}});
+  for (const auto& grant : persisted_)
+    grants.push_back({{"path", grant.path.string()}, {"recursive", grant.recursive}});
   write_file_atomically(grants_file_, grants.dump(2));
 }
 
@@ -83,7 +84,8 @@ bool FsScope::allows(const fs::path& path) const {
     return real == root || real.parent_path() == root;
   };
   if (std::any_of(folders_.begin(), folders_.end(), inside)) return true;
-  return std::any_of(files_.begin(), files_.end(), [&](const fs::path& file) { return resolve_real_path(file) == real; });
+  return std::any_of(files_.begin(), files_.end(),
+                     [&](const fs::path& file) { return resolve_real_path(file) == real; });
 }
 
 void FsScope::grant_folder(const fs::path& folder, bool recursive) {

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail_at(const char* what, const fs::path& path, int error) {
-  throw CommandError(std::string("failed to ") + what + " file at path: " + path.string() + " with error: " + std::strerror(error));
+  throw CommandError(std::string("failed to ") + what + " file at path: " + path.string() +
+                     " with error: " + std::strerror(error));
 }
 
 // A descriptor closed when dropped.
@@ -66,9 +67,8 @@ FsService::FsService(Executor& executor, const AppFolders& folders, FsScope& sco
     : executor_(executor), folders_(folders), scope_(scope) {}
 
 void FsService::call(std::string_view operation, IpcRequest& request) {
-  answer_on(executor_, std::move(request), [this, operation = std::string(operation)](IpcRequest& owned) {
-    return run(operation, owned);
-  });
+  answer_on(executor_, std::move(request),
+            [this, operation = std::string(operation)](IpcRequest& owned) { return run(operation, owned); });
 }
 
 fs::path FsService::checked_path(const std::string& command, const Json& args, Access access) const {
@@ -107,8 +107,8 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
     bool ok = recursive ? (fs::create_directories(path, error), !error) : fs::create_directory(path, error);
     if (!ok || error) {
-      throw CommandError("failed to create directory at path: " + path.string() + " with error: " +
-                         (error ? error_text(error) : std::string("File exists")));
+      throw CommandError("failed to create directory at path: " + path.string() +
+                         " with error: " + (error ? error_text(error) : std::string("File exists")));
     }
     return nullptr;
   }
@@ -131,8 +131,8 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
     bool removed = recursive ? fs::remove_all(path, error) > 0 : fs::remove(path, error);
     if (error || !removed) {
-      throw CommandError("failed to remove path: " + path.string() + " with error: " +
-                         (error ? error_text(error) : std::string("No such file or directory")));
+      throw CommandError("failed to remove path: " + path.string() +
+                         " with error: " + (error ? error_text(error) : std::string("No such file or directory")));
     }
     return nullptr;
   }

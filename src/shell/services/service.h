@@ -24,7 +24,8 @@ class Service {
 };
 
 [[noreturn]] inline void operation_not_supported(std::string_view service, std::string_view operation) {
-  throw CommandError("plugin:" + std::string(service) + "|" + std::string(operation) + " is not supported by this host");
+  throw CommandError("plugin:" + std::string(service) + "|" + std::string(operation) +
+                     " is not supported by this host");
 }
 
 // Answers the request with what `work` returns, or with its error text.
@@ -41,9 +42,8 @@ void answer_with(Responder& responder, Work&& work) {
 template <class Work>
 void answer_on(Executor& executor, IpcRequest request, Work work) {
   auto owned = std::make_shared<IpcRequest>(std::move(request));
-  executor.spawn([owned, work = std::move(work)]() mutable {
-    answer_with(owned->responder, [&] { return work(*owned); });
-  });
+  executor.spawn(
+      [owned, work = std::move(work)]() mutable { answer_with(owned->responder, [&] { return work(*owned); }); });
 }
 
 }  // namespace tz::shell

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <string_view>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,15 +16,15 @@ namespace {
 // Functions of the system SQLite that hand out or take native pointers, load code, or poke at
 // internal structures. The page needs none of them.
 constexpr std::string_view kRefusedFunctions[] = {"fts3_tokenizer", "load_extension", "rtreenode", "rtreedepth",
-                                                  "rtreecheck", "fts5", "sqlite_log"};
+                                                  "rtreecheck",     "fts5",           "sqlite_log"};
 
 // Pragmas the page may run; the ones that change a setting are allowed only as reads, except the
 // foreign-key switch the page turns on itself.
-constexpr std::string_view kQueryPragmas[] = {"integrity_check", "quick_check", "table_info", "table_xinfo",
-                                              "index_list", "index_info", "index_xinfo", "foreign_key_list",
-                                              "foreign_key_check"};
-constexpr std::string_view kReadOnlyPragmas[] = {"journal_mode", "user_version", "synchronous", "busy_timeout",
-                                                 "page_size", "page_count", "freelist_count", "data_version"};
+constexpr std::string_view kQueryPragmas[] = {"integrity_check", "quick_check",      "table_info",
+                                              "table_xinfo",     "index_list",       "index_info",
+                                              "index_xinfo",     "foreign_key_list", "foreign_key_check"};
+constexpr std::string_view kReadOnlyPragmas[] = {"journal_mode", "user_version", "synchronous",    "busy_timeout",
+                                                 "page_size",    "page_count",   "freelist_count", "data_version"};
 
 constexpr std::string_view kSwitchPragmas[] = {"foreign_keys"};
 
@@ -55,14 +54,19 @@ int authorize(void*, int action, const char* first, const char* second, const ch
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
     case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE: return SQLITE_DENY;
-    case SQLITE_FUNCTION: return listed(kRefusedFunctions, second) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_PRAGMA: return pragma_allowed(first, second) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DROP_VTABLE:
+      return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      return listed(kRefusedFunctions, second) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA:
+      return pragma_allowed(first, second) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
-    case SQLITE_DELETE: return listed(kRefusedTables, first) ? SQLITE_DENY : SQLITE_OK;
-    default: return SQLITE_OK;
+    case SQLITE_DELETE:
+      return listed(kRefusedTables, first) ? SQLITE_DENY : SQLITE_OK;
+    default:
+      return SQLITE_OK;
   }
 }
 
@@ -90,16 +94,25 @@ int numbered_parameter(const char* name) {
 void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const Json& value) {
   int rc = SQLITE_OK;
   switch (value.type()) {
-    case Json::value_t::null: rc = sqlite3_bind_null(stmt, index); break;
-    case Json::value_t::boolean: rc = sqlite3_bind_int64(stmt, index, value.get<bool>() ? 1 : 0); break;
-    case Json::value_t::number_integer: rc = sqlite3_bind_int64(stmt, index, value.get<std::int64_t>()); break;
+    case Json::value_t::null:
+      rc = sqlite3_bind_null(stmt, index);
+      break;
+    case Json::value_t::boolean:
+      rc = sqlite3_bind_int64(stmt, index, value.get<bool>() ? 1 : 0);
+      break;
+    case Json::value_t::number_integer:
+      rc = sqlite3_bind_int64(stmt, index, value.get<std::int64_t>());
+      break;
     case Json::value_t::number_unsigned: {
       auto number = value.get<std::uint64_t>();
-      rc = number <= static_cast<std::uint64_t>(INT64_MAX) ? sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(number))
-                                                           : sqlite3_bind_double(stmt, index, static_cast<double>(number));
+      rc = number <= static_cast<std::uint64_t>(INT64_MAX)
+               ? sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(number))
+               : sqlite3_bind_double(stmt, index, static_cast<double>(number));
       break;
     }
-    case Json::value_t::number_float: rc = sqlite3_bind_double(stmt, index, value.get<double>()); break;
+    case Json::value_t::number_float:
+      rc = sqlite3_bind_double(stmt, index, value.get<double>());
+      break;
     case Json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
       rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -116,8 +129,10 @@ void bind_value(sqlite3* db, sqlite3_stmt* stmt, int index, const Json& value) {
 
 Json column_value(sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(stmt, column);
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_INTEGER:
+      return sqlite3_column_int64(stmt, column);
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, column);
     case SQLITE_TEXT: {
       auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       return std::string(text, sqlite3_column_bytes(stmt, column));
@@ -128,7 +143,8 @@ Json column_value(sqlite3_stmt* stmt, int column) {
       for (int i = 0; i < sqlite3_column_bytes(stmt, column); ++i) bytes.push_back(data[i]);
       return bytes;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -190,7 +206,8 @@ Json select_rows(sqlite3* db, sqlite3_stmt* stmt) {
     if (rc == SQLITE_DONE) return rows;
     if (rc != SQLITE_ROW) fail(db, rc);
     Json row = Json::object();
-    for (int column = 0; column < columns; ++column) row[sqlite3_column_name(stmt, column)] = column_value(stmt, column);
+    for (int column = 0; column < columns; ++column)
+      row[sqlite3_column_name(stmt, column)] = column_value(stmt, column);
     rows.push_back(std::move(row));
   }
 }
@@ -238,14 +255,20 @@ bool append_plain_text(std::string& out, std::string_view text) {
 
 void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, column)); return;
-    case SQLITE_NULL: out += "null"; return;
+    case SQLITE_INTEGER:
+      out += std::to_string(sqlite3_column_int64(stmt, column));
+      return;
+    case SQLITE_NULL:
+      out += "null";
+      return;
     case SQLITE_TEXT: {
-      std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+      std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                            sqlite3_column_bytes(stmt, column));
       if (append_plain_text(out, text)) return;
       break;
     }
-    default: break;
+    default:
+      break;
   }
   out += dumped(column_value(stmt, column));
 }

@@ -18,13 +18,15 @@ struct StatementGuard {
 
 }  // namespace
 
-SqlService::SqlService(std::string config_folder, const FsScope& scope, std::function<void(const std::string&)> before_open)
+SqlService::SqlService(std::string config_folder, const FsScope& scope,
+                       std::function<void(const std::string&)> before_open)
     : config_folder_(std::move(config_folder)), scope_(scope), before_open_(std::move(before_open)) {}
 
 SqlService::~SqlService() = default;
 
 std::string SqlService::resolve_path(const std::string& db) const {
-  if (!std::string_view(db).starts_with(kScheme)) throw CommandError("unsupported database " + db + ": expected sqlite:<path>");
+  if (!std::string_view(db).starts_with(kScheme))
+    throw CommandError("unsupported database " + db + ": expected sqlite:<path>");
   std::filesystem::path path = db.substr(kScheme.size());
   if (path.empty()) throw CommandError("the database path is empty");
   refuse_nul(path.string());
@@ -111,7 +113,8 @@ void SqlService::run_statement(std::string_view operation, IpcRequest& request) 
 
 void SqlService::close(IpcRequest& request) {
   std::optional<std::string> db;
-  if (request.args.contains("db") && !request.args["db"].is_null()) db = ArgumentReader(request.name, request.args).string("db");
+  if (request.args.contains("db") && !request.args["db"].is_null())
+    db = ArgumentReader(request.name, request.args).string("db");
   std::vector<std::shared_ptr<SqlConnectionWorker>> closing;
   {
     std::lock_guard lock(mutex_);

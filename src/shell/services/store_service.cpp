@@ -14,9 +14,8 @@ StoreService::StoreService(Executor& executor, std::filesystem::path data_folder
     : executor_(executor), data_folder_(std::move(data_folder)) {}
 
 void StoreService::call(std::string_view operation, IpcRequest& request) {
-  answer_on(executor_, std::move(request), [this, operation = std::string(operation)](IpcRequest& owned) {
-    return run(operation, owned.args);
-  });
+  answer_on(executor_, std::move(request),
+            [this, operation = std::string(operation)](IpcRequest& owned) { return run(operation, owned.args); });
 }
 
 std::filesystem::path StoreService::store_file(const std::string& path) const {
@@ -97,9 +96,12 @@ Json StoreService::run(std::string_view operation, const Json& args) {
   if (operation == "keys" || operation == "values" || operation == "entries") {
     Json out = Json::array();
     for (const auto& [key, value] : store.values.items()) {
-      if (operation == "keys") out.push_back(key);
-      else if (operation == "values") out.push_back(value);
-      else out.push_back(Json::array({key, value}));
+      if (operation == "keys")
+        out.push_back(key);
+      else if (operation == "values")
+        out.push_back(value);
+      else
+        out.push_back(Json::array({key, value}));
     }
     return out;
   }

@@ -11,7 +11,8 @@ void WindowService::call(std::string_view operation, IpcRequest& request) {
   if (operation != "set_theme") operation_not_supported("window", operation);
   answer_with(request.responder, [&]() -> Json {
     std::string theme = ArgumentReader(request.name, request.args).string("theme");
-    if (theme != "dark" && theme != "light") throw CommandError("theme must be \"dark\" or \"light\", not \"" + theme + "\"");
+    if (theme != "dark" && theme != "light")
+      throw CommandError("theme must be \"dark\" or \"light\", not \"" + theme + "\"");
     backend_.prefer_dark(theme == "dark");
     return nullptr;
   });

@@ -85,8 +85,7 @@ export function routePageTo(host: TestHost, language = 'en'): () => void {
   const originalFetch = globalThis.fetch;
   const globals = globalThis as PageGlobals;
   const previous = { window: globals.window, document: globals.document };
-  globalThis.fetch = (input, init) =>
-    originalFetch(typeof input === 'string' ? new URL(input, host.baseUrl) : input, init);
+  globalThis.fetch = (input, init) => originalFetch(typeof input === 'string' ? new URL(input, host.baseUrl) : input, init);
   globals.window = new EventTarget();
   globals.document = { documentElement: { lang: language } };
   return () => {

@@ -23,7 +23,9 @@ export function BulkSelectionBar(props: BulkSelectionBarProps) {
     const counts = { visible: visibleCount, total: totalCount };
     return (
       <div className="flex items-center justify-between gap-2 text-xs text-muted-foreground">
-        <span>{totalCount === 1 ? t('decks.bulk.learningItems.countOne', counts) : t('decks.bulk.learningItems.countMany', counts)}</span>
+        <span>
+          {totalCount === 1 ? t('decks.bulk.learningItems.countOne', counts) : t('decks.bulk.learningItems.countMany', counts)}
+        </span>
         <Button variant="ghost" size="xs" onClick={props.onStart}>
           {t('decks.bulk.select')}
         </Button>

@@ -13,7 +13,15 @@ export interface DeckDetailHeaderProps {
   onCreateCard: () => void;
 }
 
-export function DeckDetailHeader({ deck, learningItemCount, cardCount, loading, onBack, onStartStudy, onCreateCard }: DeckDetailHeaderProps) {
+export function DeckDetailHeader({
+  deck,
+  learningItemCount,
+  cardCount,
+  loading,
+  onBack,
+  onStartStudy,
+  onCreateCard,
+}: DeckDetailHeaderProps) {
   const { t } = useI18n();
   const items =
     learningItemCount === 1

@@ -105,7 +105,12 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
         </div>
       )}
       {!deckCards.loading && items.length === 0 && <EmptyDeckState onCreate={editor.openCreate} />}
-      <CardEditorDialog open={editor.editorOpen} card={editor.editingCard} onClose={editor.closeEditor} onSave={editor.saveEditor} />
+      <CardEditorDialog
+        open={editor.editorOpen}
+        card={editor.editingCard}
+        onClose={editor.closeEditor}
+        onSave={editor.saveEditor}
+      />
     </div>
   );
 }

@@ -51,7 +51,10 @@ export function LearningItemList(props: LearningItemListProps) {
   return (
     <div className="flex min-h-0 flex-col gap-3">
       <label className="relative">
-        <Search className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground" aria-hidden="true" />
+        <Search
+          className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-muted-foreground"
+          aria-hidden="true"
+        />
         <input
           type="search"
           value={search}

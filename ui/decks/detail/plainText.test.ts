@@ -3,10 +3,18 @@ import { latexToPlainText, markdownToPlainText } from './plainText';
 
 describe('markdownToPlainText', () => {
   it.each([
-    ['a gap with answer and hint becomes its answer', 'Die **Mitochondrien** sind {{c1::Kraftwerke::Energie}} der {{C2::Zelle}}.', 'Die Mitochondrien sind Kraftwerke der Zelle.'],
+    [
+      'a gap with answer and hint becomes its answer',
+      'Die **Mitochondrien** sind {{c1::Kraftwerke::Energie}} der {{C2::Zelle}}.',
+      'Die Mitochondrien sind Kraftwerke der Zelle.',
+    ],
     ['an inline formula with an exponent', 'Fläche $x^2$ oder $a^{-1}$', 'Fläche x² oder a⁻¹'],
     ['a display formula across lines', 'Summe:\n$$\n\\sum_{i} \\frac{a}{b}\n$$\nEnde', 'Summe: ∑i a / b Ende'],
-    ['images and links keep their texts', 'Siehe ![Herz](media/x.png) und [Quelle](https://example.org)', 'Siehe Herz und Quelle'],
+    [
+      'images and links keep their texts',
+      'Siehe ![Herz](media/x.png) und [Quelle](https://example.org)',
+      'Siehe Herz und Quelle',
+    ],
     ['a table', '| A | B |\n| :--- | ---: |\n| 1 | 2 |', '· A · B · · 1 · 2 ·'],
     ['line marks', '## Titel\n> Zitat\n- Punkt\n12. Nummer', 'Titel Zitat Punkt Nummer'],
     ['wrappers and stray marks', '__fett__ ~~weg~~ `code` snake_case *x*', 'fett weg code snakecase x'],

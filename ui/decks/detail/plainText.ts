@@ -62,7 +62,8 @@ export function toSuperscript(text: string): string {
 
 function repeatReplace(text: string, pattern: RegExp, replacer: (...groups: string[]) => string, passes: number): string {
   let result = text;
-  for (let pass = 0; pass < passes; pass += 1) result = result.replace(pattern, (_match, ...groups: string[]) => replacer(...groups));
+  for (let pass = 0; pass < passes; pass += 1)
+    result = result.replace(pattern, (_match, ...groups: string[]) => replacer(...groups));
   return result;
 }
 
@@ -70,8 +71,12 @@ export function latexToPlainText(text: string): string {
   let result = text.trim();
   result = repeatReplace(result, /\\sqrt\{([^{}]*)\}/g, (argument) => `√(${argument})`, 4);
   result = repeatReplace(result, /\\frac\{([^{}]*)\}\{([^{}]*)\}/g, (top, bottom) => `${top} / ${bottom}`, 4);
-  result = result.replace(/\\([a-zA-Z]+)/g, (_match, name: string) => (Object.hasOwn(LATEX_SYMBOLS, name) ? LATEX_SYMBOLS[name] : name));
-  result = result.replace(/\^(?:\{([0-9+\-=]+)\}|(\d+))/g, (_match, braced?: string, plain?: string) => toSuperscript(braced ?? plain ?? ''));
+  result = result.replace(/\\([a-zA-Z]+)/g, (_match, name: string) =>
+    Object.hasOwn(LATEX_SYMBOLS, name) ? LATEX_SYMBOLS[name] : name,
+  );
+  result = result.replace(/\^(?:\{([0-9+\-=]+)\}|(\d+))/g, (_match, braced?: string, plain?: string) =>
+    toSuperscript(braced ?? plain ?? ''),
+  );
   result = result.replace(/_\{([^{}]*)\}/g, (_match, argument: string) => `_${argument}`);
   result = result.replace(/[{}]/g, '');
   return result.replace(/\\[,;]/g, ' ').replace(/\\!/g, '');
@@ -98,5 +103,8 @@ export function markdownToPlainText(text: string): string {
     .replace(/~~(.+?)~~/g, (_match, inner: string) => inner)
     .replace(/`([^`]+)`/g, (_match, inner: string) => inner)
     .replace(/[*_]/g, '');
-  return result.replace(/<[^>]*>/g, ' ').replace(/\s+/g, ' ').trim();
+  return result
+    .replace(/<[^>]*>/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim();
 }

@@ -27,7 +27,12 @@ async function storeImageChanges(cardId: string, values: CardEditorValues): Prom
   ]);
 }
 
-export function useCardEditorController({ createCard, updateCard, refresh, onCardCreated }: CardEditorControllerOptions): CardEditorController {
+export function useCardEditorController({
+  createCard,
+  updateCard,
+  refresh,
+  onCardCreated,
+}: CardEditorControllerOptions): CardEditorController {
   const [editorOpen, setEditorOpen] = useState(false);
   const [editingCard, setEditingCard] = useState<DeckCard | null>(null);
 

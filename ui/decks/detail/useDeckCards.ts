@@ -1,6 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
-import { createNoteCards, deleteCard as deleteStoredCard, loadDeckCards, updateNoteCards, type DeckCard, type NoteSaveOptions } from '../noteService';
+import {
+  createNoteCards,
+  deleteCard as deleteStoredCard,
+  loadDeckCards,
+  updateNoteCards,
+  type DeckCard,
+  type NoteSaveOptions,
+} from '../noteService';
 
 export interface DeckCardsState {
   cards: DeckCard[];

@@ -15,7 +15,14 @@ export interface DeckCoverFieldProps {
   onRemoveCover: () => void;
 }
 
-export function DeckCoverField({ deck, coverFile, coverPreview, removeCover, onSelectCover, onRemoveCover }: DeckCoverFieldProps) {
+export function DeckCoverField({
+  deck,
+  coverFile,
+  coverPreview,
+  removeCover,
+  onSelectCover,
+  onRemoveCover,
+}: DeckCoverFieldProps) {
   const { t } = useI18n();
   const picker = useRef<HTMLInputElement>(null);
   const [highlighted, setHighlighted] = useState(false);
@@ -40,7 +47,12 @@ export function DeckCoverField({ deck, coverFile, coverPreview, removeCover, onS
           {coverFile && coverPreview ? (
             <img src={coverPreview} alt={t('decks.cover.newAlt')} className="size-full object-cover" />
           ) : showsCurrent ? (
-            <DeckCoverImage path={deck.coverPath!} mimeType={deck.coverMimeType!} alt={deck.name} className="size-full object-cover" />
+            <DeckCoverImage
+              path={deck.coverPath!}
+              mimeType={deck.coverMimeType!}
+              alt={deck.name}
+              className="size-full object-cover"
+            />
           ) : (
             <ImageIcon className="size-8" aria-hidden="true" />
           )}

@@ -47,7 +47,9 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
           onClose={onClose}
         />
         <div className="flex flex-col gap-3 px-6 py-5 text-sm">
-          <p>{t('decks.subjectAreas.deleteDialog.dangerDescription', { name: area.name, decks: texts.decks, cards: texts.cards })}</p>
+          <p>
+            {t('decks.subjectAreas.deleteDialog.dangerDescription', { name: area.name, decks: texts.decks, cards: texts.cards })}
+          </p>
           <p className="flex items-center gap-2 rounded-lg border border-destructive/40 bg-destructive/10 px-3 py-2 font-medium text-destructive">
             <AlertTriangle className="size-4 shrink-0" aria-hidden="true" />
             {t('decks.subjectAreas.deleteDialog.irreversible')}

@@ -10,9 +10,13 @@ export interface DeleteAreaTexts {
 
 export function deleteAreaTexts(t: Translate, name: string, deckCount: number, cardCount: number): DeleteAreaTexts {
   const decks =
-    deckCount === 1 ? t('decks.subjectAreas.deleteDialog.deckOne') : t('decks.subjectAreas.deleteDialog.deckMany', { count: deckCount });
+    deckCount === 1
+      ? t('decks.subjectAreas.deleteDialog.deckOne')
+      : t('decks.subjectAreas.deleteDialog.deckMany', { count: deckCount });
   const cards =
-    cardCount === 1 ? t('decks.subjectAreas.deleteDialog.cardOne') : t('decks.subjectAreas.deleteDialog.cardMany', { count: cardCount });
+    cardCount === 1
+      ? t('decks.subjectAreas.deleteDialog.cardOne')
+      : t('decks.subjectAreas.deleteDialog.cardMany', { count: cardCount });
   const summary =
     deckCount === 0
       ? t('decks.subjectAreas.deleteDialog.empty', { name })

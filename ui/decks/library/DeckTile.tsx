@@ -87,7 +87,12 @@ export function DeckTile({ deck, index, dragDisabled, onOpen, onEdit, onDelete, 
         />
         <div className="flex size-12 shrink-0 items-center justify-center overflow-hidden rounded-lg bg-brand/15 text-brand">
           {hasCover ? (
-            <DeckCoverImage path={deck.coverPath!} mimeType={deck.coverMimeType!} alt={deck.name} className="size-12 object-cover" />
+            <DeckCoverImage
+              path={deck.coverPath!}
+              mimeType={deck.coverMimeType!}
+              alt={deck.name}
+              className="size-12 object-cover"
+            />
           ) : (
             <BookOpen className="size-5" aria-hidden="true" />
           )}
@@ -99,7 +104,13 @@ export function DeckTile({ deck, index, dragDisabled, onOpen, onEdit, onDelete, 
           </p>
         </div>
         <div className="flex shrink-0 gap-0.5">
-          <Button variant="ghost" size="icon-sm" aria-label={t('decks.library.edit')} title={t('decks.library.edit')} onClick={() => onEdit(deck)}>
+          <Button
+            variant="ghost"
+            size="icon-sm"
+            aria-label={t('decks.library.edit')}
+            title={t('decks.library.edit')}
+            onClick={() => onEdit(deck)}
+          >
             <Pencil aria-hidden="true" />
           </Button>
           <Button

@@ -1,11 +1,4 @@
-export const CARD_TYPES = [
-  'basic',
-  'typed-recall',
-  'cloze',
-  'image-occlusion',
-  'reverse',
-  'multiple-choice',
-] as const;
+export const CARD_TYPES = ['basic', 'typed-recall', 'cloze', 'image-occlusion', 'reverse', 'multiple-choice'] as const;
 
 export type CardType = (typeof CARD_TYPES)[number];
 

@@ -11,8 +11,7 @@ import {
   parseClozeDeletions,
 } from './cloze';
 
-const gaps = (text: string) =>
-  parseClozeDeletions(text).map(({ number, answer, hint }) => ({ number, answer, hint }));
+const gaps = (text: string) => parseClozeDeletions(text).map(({ number, answer, hint }) => ({ number, answer, hint }));
 
 describe('parseClozeDeletions', () => {
   it.each([
@@ -35,10 +34,7 @@ describe('parseClozeDeletions', () => {
 
   it('reports the span of each gap so the surrounding text stays intact', () => {
     const text = 'x {{c1::a}} y {{c2::b::h}}';
-    expect(parseClozeDeletions(text).map(({ start, end }) => text.slice(start, end))).toEqual([
-      '{{c1::a}}',
-      '{{c2::b::h}}',
-    ]);
+    expect(parseClozeDeletions(text).map(({ start, end }) => text.slice(start, end))).toEqual(['{{c1::a}}', '{{c2::b::h}}']);
   });
 });
 

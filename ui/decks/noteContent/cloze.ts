@@ -46,7 +46,7 @@ export function parseClozeDeletionAt(text: string, index: number): ClozeDeletion
   const answerStart = cursor + SEPARATOR.length;
   let depth = 0;
   let separatorAt = -1;
-  for (let position = answerStart; position < text.length; ) {
+  for (let position = answerStart; position < text.length;) {
     if (depth === 0 && text.startsWith(CLOSING, position)) {
       const answerEnd = separatorAt >= 0 ? separatorAt : position;
       return {

@@ -36,9 +36,9 @@ describe('normalizeImageOcclusionMask', () => {
   });
 
   it('keeps a textual hint and the field order, and leaves out any other hint', () => {
-    expect(JSON.stringify(normalizeImageOcclusionMask({ hint: 'h', label: ' L ', height: 0.5, width: 0.5, y: 0, x: 0, id: 'a' }))).toBe(
-      '{"id":"a","x":0,"y":0,"width":0.5,"height":0.5,"label":" L ","hint":"h"}',
-    );
+    expect(
+      JSON.stringify(normalizeImageOcclusionMask({ hint: 'h', label: ' L ', height: 0.5, width: 0.5, y: 0, x: 0, id: 'a' })),
+    ).toBe('{"id":"a","x":0,"y":0,"width":0.5,"height":0.5,"label":" L ","hint":"h"}');
     expect(normalizeImageOcclusionMask(mask({ hint: 3 }))).not.toHaveProperty('hint');
   });
 });
@@ -81,7 +81,10 @@ describe('deriveImageOcclusionVariants', () => {
   });
 
   it('uses the trimmed prompt as every front', () => {
-    expect(deriveImageOcclusionVariants({ masks, prompt: ' Name it ' }).map((variant) => variant.front)).toEqual(['Name it', 'Name it']);
+    expect(deriveImageOcclusionVariants({ masks, prompt: ' Name it ' }).map((variant) => variant.front)).toEqual([
+      'Name it',
+      'Name it',
+    ]);
   });
 
   it.each([

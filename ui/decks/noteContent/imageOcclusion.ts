@@ -64,9 +64,7 @@ export function normalizeImageOcclusionMode(value: unknown): ImageOcclusionMode 
 export function normalizeImageOcclusionContent(value: unknown): ImageOcclusionContent {
   if (!isJsonObject(value)) return createEmptyImageOcclusionContent();
   const masks = Array.isArray(value.masks)
-    ? value.masks
-        .map((mask) => normalizeImageOcclusionMask(mask))
-        .filter((mask): mask is ImageOcclusionMask => mask !== null)
+    ? value.masks.map((mask) => normalizeImageOcclusionMask(mask)).filter((mask): mask is ImageOcclusionMask => mask !== null)
     : [];
   return {
     imageAssetId: typeof value.imageAssetId === 'string' ? value.imageAssetId : '',

@@ -19,15 +19,86 @@ const content = (options: Array<[string, boolean]>, allowMultiple = false, promp
 
 describe('isMultipleChoiceContentValid', () => {
   it.each([
-    ['one of two correct', content([['a', true], ['b', false]]), true],
-    ['one of four correct', content([['a', false], ['b', false], ['c', true], ['d', false]]), true],
-    ['two of three correct, single', content([['a', true], ['b', true], ['c', false]]), false],
-    ['two of three correct, multiple', content([['a', true], ['b', true], ['c', false]], true), true],
-    ['all correct, multiple', content([['a', true], ['b', true]], true), false],
-    ['none correct', content([['a', false], ['b', false]]), false],
-    ['a blank option', content([['a', true], [' ', false], ['c', false]]), false],
+    [
+      'one of two correct',
+      content([
+        ['a', true],
+        ['b', false],
+      ]),
+      true,
+    ],
+    [
+      'one of four correct',
+      content([
+        ['a', false],
+        ['b', false],
+        ['c', true],
+        ['d', false],
+      ]),
+      true,
+    ],
+    [
+      'two of three correct, single',
+      content([
+        ['a', true],
+        ['b', true],
+        ['c', false],
+      ]),
+      false,
+    ],
+    [
+      'two of three correct, multiple',
+      content(
+        [
+          ['a', true],
+          ['b', true],
+          ['c', false],
+        ],
+        true,
+      ),
+      true,
+    ],
+    [
+      'all correct, multiple',
+      content(
+        [
+          ['a', true],
+          ['b', true],
+        ],
+        true,
+      ),
+      false,
+    ],
+    [
+      'none correct',
+      content([
+        ['a', false],
+        ['b', false],
+      ]),
+      false,
+    ],
+    [
+      'a blank option',
+      content([
+        ['a', true],
+        [' ', false],
+        ['c', false],
+      ]),
+      false,
+    ],
     ['a single option', content([['a', true]]), false],
-    ['a blank prompt', content([['a', true], ['b', false]], false, '  '), false],
+    [
+      'a blank prompt',
+      content(
+        [
+          ['a', true],
+          ['b', false],
+        ],
+        false,
+        '  ',
+      ),
+      false,
+    ],
   ])('%s', (_name, value, valid) => {
     expect(isMultipleChoiceContentValid(value)).toBe(valid);
   });
@@ -66,7 +137,15 @@ describe('normalizeMultipleChoiceContent', () => {
   });
 
   it('writes the keys in their fixed order', () => {
-    const stored = { allowMultiple: true, explanation: 'e', options: [{ correct: true, text: 'a', id: 'x' }, { id: 'y', text: 'b' }], prompt: 'p' };
+    const stored = {
+      allowMultiple: true,
+      explanation: 'e',
+      options: [
+        { correct: true, text: 'a', id: 'x' },
+        { id: 'y', text: 'b' },
+      ],
+      prompt: 'p',
+    };
     expect(serializeMultipleChoiceContent(stored)).toBe(
       '{"prompt":"p","options":[{"id":"x","text":"a","correct":true},{"id":"y","text":"b","correct":false}],"explanation":"e","allowMultiple":true}',
     );
@@ -77,12 +156,20 @@ describe('prepareMultipleChoiceContent', () => {
   it('trims the texts and keeps ids, flags and order', () => {
     const prepared = prepareMultipleChoiceContent({
       prompt: ' Q ',
-      options: [{ id: 'b', text: ' two ', correct: true }, { id: 'a', text: 'one\n', correct: false }, { id: 'c', text: ' three', correct: true }],
+      options: [
+        { id: 'b', text: ' two ', correct: true },
+        { id: 'a', text: 'one\n', correct: false },
+        { id: 'c', text: ' three', correct: true },
+      ],
       allowMultiple: true,
     });
     expect(prepared).toEqual({
       prompt: 'Q',
-      options: [{ id: 'b', text: 'two', correct: true }, { id: 'a', text: 'one', correct: false }, { id: 'c', text: 'three', correct: true }],
+      options: [
+        { id: 'b', text: 'two', correct: true },
+        { id: 'a', text: 'one', correct: false },
+        { id: 'c', text: 'three', correct: true },
+      ],
       explanation: '',
       allowMultiple: true,
     });
@@ -90,7 +177,17 @@ describe('prepareMultipleChoiceContent', () => {
   });
 
   it('refuses content that cannot be answered', () => {
-    expect(() => prepareMultipleChoiceContent(content([['a', true], ['b', true]], true))).toThrow('Multiple Choice is incomplete.');
+    expect(() =>
+      prepareMultipleChoiceContent(
+        content(
+          [
+            ['a', true],
+            ['b', true],
+          ],
+          true,
+        ),
+      ),
+    ).toThrow('Multiple Choice is incomplete.');
     expect(() => prepareMultipleChoiceContent(createEmptyMultipleChoiceContent('Q'))).toThrow('Multiple Choice is incomplete.');
   });
 });

@@ -10,10 +10,7 @@ describe('reverse notes', () => {
     ]);
   });
 
-  it.each([
-    [{ sideA: 'a', sideB: ' ' }],
-    [{ sideA: '', sideB: 'b' }],
-  ])('derive nothing with a blank side: %j', (content) => {
+  it.each([[{ sideA: 'a', sideB: ' ' }], [{ sideA: '', sideB: 'b' }]])('derive nothing with a blank side: %j', (content) => {
     expect(deriveReverseVariants(content)).toEqual([]);
     expect(isReverseContentValid(content)).toBe(false);
   });

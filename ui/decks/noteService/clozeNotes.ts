@@ -1,6 +1,13 @@
 import { type ClozeContent, deriveClozeVariants } from '../noteContent/cloze';
 import type { CreatedNote } from './createdNote';
-import { type CardVariant, createClozeNoteCommand, newId, nowIso, updateClozeNoteCommand, withFreshCardIds } from './noteCommands';
+import {
+  type CardVariant,
+  createClozeNoteCommand,
+  newId,
+  nowIso,
+  updateClozeNoteCommand,
+  withFreshCardIds,
+} from './noteCommands';
 
 export interface BuiltNote<Content> {
   content: Content;

@@ -3,12 +3,27 @@ import type { DeckCard } from './deckCard';
 import { groupLearningItems, learningItemCardIds, learningItemText } from './learningItems';
 
 const card = (id: string, fields: Partial<DeckCard>): DeckCard => ({
-  id, deckId: 'deck', noteId: null, type: 'basic', templateKey: 'basic', noteContent: null,
-  front: `front ${id}`, back: `back ${id}`, createdAt: '2025-01-01T00:00:00.000Z', frontMedia: [], backMedia: [], ...fields,
+  id,
+  deckId: 'deck',
+  noteId: null,
+  type: 'basic',
+  templateKey: 'basic',
+  noteContent: null,
+  front: `front ${id}`,
+  back: `back ${id}`,
+  createdAt: '2025-01-01T00:00:00.000Z',
+  frontMedia: [],
+  backMedia: [],
+  ...fields,
 });
 
 describe('groupLearningItems', () => {
-  const cloze = { type: 'cloze' as const, noteId: 'n-cloze', createdAt: '2025-01-02T00:00:00.000Z', noteContent: { text: '{{c1::a}} {{c2::b}}' } };
+  const cloze = {
+    type: 'cloze' as const,
+    noteId: 'n-cloze',
+    createdAt: '2025-01-02T00:00:00.000Z',
+    noteContent: { text: '{{c1::a}} {{c2::b}}' },
+  };
   const cards = [
     card('old-basic', { noteId: 'n-basic', createdAt: '2025-01-01T00:00:00.000Z' }),
     card('c1', { ...cloze, templateKey: 'cloze:c1' }),
@@ -28,12 +43,17 @@ describe('groupLearningItems', () => {
 
   it('lists a cloze item by its text, an image item by prompt and labels, any other by its front', () => {
     const imageCard = card('io', {
-      type: 'image-occlusion', noteId: 'n-io',
-      noteContent: { imageAssetId: 'a', prompt: ' Organs ', masks: [
-        { id: 'm1', x: 0, y: 0, width: 0.1, height: 0.1, label: 'Heart' },
-        { id: 'm2', x: 0, y: 0, width: 0.1, height: 0.1, label: ' ' },
-        { id: 'm3', x: 0, y: 0, width: 0.1, height: 0.1, label: 'Lung' },
-      ] },
+      type: 'image-occlusion',
+      noteId: 'n-io',
+      noteContent: {
+        imageAssetId: 'a',
+        prompt: ' Organs ',
+        masks: [
+          { id: 'm1', x: 0, y: 0, width: 0.1, height: 0.1, label: 'Heart' },
+          { id: 'm2', x: 0, y: 0, width: 0.1, height: 0.1, label: ' ' },
+          { id: 'm3', x: 0, y: 0, width: 0.1, height: 0.1, label: 'Lung' },
+        ],
+      },
     });
     const brokenCloze = card('broken', { type: 'cloze', noteId: 'n-broken', noteContent: null });
     const texts = groupLearningItems([...cards, imageCard, brokenCloze]).map((item) => [item.id, learningItemText(item)]);

@@ -20,7 +20,14 @@ export function learningItemKey(card: Pick<DeckCard, 'id' | 'noteId'>): string {
 function toLearningItem(id: string, cards: DeckCard[]): LearningItem {
   const representative = cards[0];
   if (!representative) throw new Error('Learning item requires at least one card.');
-  return { id, noteId: representative.noteId, type: representative.type, cards, representative, createdAt: representative.createdAt };
+  return {
+    id,
+    noteId: representative.noteId,
+    type: representative.type,
+    cards,
+    representative,
+    createdAt: representative.createdAt,
+  };
 }
 
 /** Newest item first; items created at the same moment keep their load order. */

@@ -58,7 +58,13 @@ export function existingTypedRecallOptions(card: DeckCard | undefined): TypedRec
   };
 }
 
-function createNoteOfType(deckId: string, type: CardType, front: string, back: string, options: NoteSaveOptions): Promise<CreatedNote<unknown>> {
+function createNoteOfType(
+  deckId: string,
+  type: CardType,
+  front: string,
+  back: string,
+  options: NoteSaveOptions,
+): Promise<CreatedNote<unknown>> {
   switch (type) {
     case 'cloze':
       return createClozeNote(deckId, front);
@@ -76,7 +82,12 @@ function createNoteOfType(deckId: string, type: CardType, front: string, back: s
 }
 
 /** The new cards in the order of the host's records. */
-export async function createNoteCards(deckId: string, front: string, back: string, options: NoteSaveOptions): Promise<DeckCard[]> {
+export async function createNoteCards(
+  deckId: string,
+  front: string,
+  back: string,
+  options: NoteSaveOptions,
+): Promise<DeckCard[]> {
   const type = options.type ?? DEFAULT_CARD_TYPE;
   const { records, content } = await createNoteOfType(deckId, type, front, back, options);
   return records.map((record) => toDeckCard(record, type, content));

@@ -8,11 +8,26 @@ import { deleteCard, loadDeckCards } from './deckCards';
 import { createImageOcclusionNote, updateImageOcclusionNote } from './imageOcclusionNotes';
 import { createNoteCards, updateNoteCards } from './noteCards';
 import { createTypedRecallNote } from './singleCardNotes';
-import { CREATED_AT, DECK, SOURCE_ROLE, UPDATED_AT, cardsOf, noteMedia, notes, select, tableCounts, useNoteHost } from './testing/noteHost';
+import {
+  CREATED_AT,
+  DECK,
+  SOURCE_ROLE,
+  UPDATED_AT,
+  cardsOf,
+  noteMedia,
+  notes,
+  select,
+  tableCounts,
+  useNoteHost,
+} from './testing/noteHost';
 
 const executable = findTestHost();
 
-const STUDIED = { fsrs_state: '{"state":2}', next_review_at: '2025-02-01T00:00:00.000Z', last_review_at: '2025-01-01T12:00:00.000Z' };
+const STUDIED = {
+  fsrs_state: '{"state":2}',
+  next_review_at: '2025-02-01T00:00:00.000Z',
+  last_review_at: '2025-01-01T12:00:00.000Z',
+};
 
 function png(name: string): File {
   return new File([new Uint8Array([137, 80, 78, 71])], name, { type: 'image/png' });
@@ -79,7 +94,12 @@ describe('note service on the real host', () => {
     explanation: '',
     allowMultiple: true,
   });
-  const organs = (masks: ReturnType<typeof mask>[]) => ({ imageAssetId: expect.any(String), masks, mode: 'hide-all', prompt: ' Organs ' });
+  const organs = (masks: ReturnType<typeof mask>[]) => ({
+    imageAssetId: expect.any(String),
+    masks,
+    mode: 'hide-all',
+    prompt: ' Organs ',
+  });
 
   const lifecycles: Lifecycle[] = [
     {
@@ -95,7 +115,12 @@ describe('note service on the real host', () => {
       type: 'typed-recall',
       // The editor cannot set accepted answers, so the note starts with some made another way.
       create: async () => {
-        const content = { prompt: ' Capital of France? ', expectedAnswer: ' Paris ', acceptedAnswers: [' paris ', ''], caseSensitive: true };
+        const content = {
+          prompt: ' Capital of France? ',
+          expectedAnswer: ' Paris ',
+          acceptedAnswers: [' paris ', ''],
+          caseSensitive: true,
+        };
         const { records, content: saved } = await createTypedRecallNote(DECK, content);
         return records.map((record) => toDeckCard(record, 'typed-recall', saved));
       },
@@ -181,7 +206,13 @@ describe('note service on the real host', () => {
     const rows = await cardsOf(note.id);
     expect(rows.map((row) => [row.template_key, row.front, row.back])).toEqual(lifecycle.cards);
     for (const row of rows) {
-      expect(row).toMatchObject({ deck_id: DECK, created_at: CREATED_AT, fsrs_state: null, next_review_at: null, last_review_at: null });
+      expect(row).toMatchObject({
+        deck_id: DECK,
+        created_at: CREATED_AT,
+        fsrs_state: null,
+        next_review_at: null,
+        last_review_at: null,
+      });
     }
     expect(created.map((card) => [card.id, card.noteId, card.type, card.templateKey, card.front, card.back])).toEqual(
       rows.map((row) => [row.id, note.id, lifecycle.type, row.template_key, row.front, row.back]),
@@ -269,9 +300,24 @@ describe('note service on the real host', () => {
   }
 
   it.each([
-    { name: 'a mask without a label', json: occlusionJson([mask('m1', 'Heart'), mask('m2', ' ')]), deck: DECK, failure: 'Jede Maske benötigt eine Bezeichnung.' },
-    { name: 'two masks with one id', json: occlusionJson([mask('m1', 'Heart'), mask('m1', 'Lung')]), deck: DECK, failure: 'Doppelter Masken-Template-Key: mask:m1' },
-    { name: 'a deck that does not exist', json: occlusionJson([mask('m1', 'Heart')]), deck: 'no-deck', failure: /^Bildverdeckung konnte nicht gespeichert werden: .*FOREIGN KEY/ },
+    {
+      name: 'a mask without a label',
+      json: occlusionJson([mask('m1', 'Heart'), mask('m2', ' ')]),
+      deck: DECK,
+      failure: 'Jede Maske benötigt eine Bezeichnung.',
+    },
+    {
+      name: 'two masks with one id',
+      json: occlusionJson([mask('m1', 'Heart'), mask('m1', 'Lung')]),
+      deck: DECK,
+      failure: 'Doppelter Masken-Template-Key: mask:m1',
+    },
+    {
+      name: 'a deck that does not exist',
+      json: occlusionJson([mask('m1', 'Heart')]),
+      deck: 'no-deck',
+      failure: /^Bildverdeckung konnte nicht gespeichert werden: .*FOREIGN KEY/,
+    },
     { name: 'no mask', json: occlusionJson([]), deck: DECK, failure: 'Image occlusion requires at least one mask.' },
   ])('leaves no image behind when creating an image occlusion with $name fails', async ({ json, deck, failure }) => {
     const text = await failureText(createImageOcclusionNote(deck, json, png('organs.png')));
@@ -303,7 +349,12 @@ describe('note service on the real host', () => {
     await updateImageOcclusionNote(cardId, contentJson('Heart'), webp);
     const [secondSource, ...others] = await noteMedia();
     expect(others).toEqual([]);
-    expect(secondSource).toMatchObject({ role: SOURCE_ROLE, mime_type: 'image/webp', original_name: 'second.webp', sort_order: 0 });
+    expect(secondSource).toMatchObject({
+      role: SOURCE_ROLE,
+      mime_type: 'image/webp',
+      original_name: 'second.webp',
+      sort_order: 0,
+    });
     expect(secondSource.id).not.toBe(firstSource.id);
     expect(await storedAssetId()).toBe(secondSource.id);
     expect(mediaFiles()).toEqual([fileName(secondSource.relative_path)]);

@@ -43,7 +43,12 @@ export function BasicCardPreview(props: BasicCardPreviewProps) {
           </div>
         )}
       </PreviewCard>
-      <Button type="button" variant={revealed ? 'outline' : 'default'} className="self-center" onClick={() => setRevealed(!revealed)}>
+      <Button
+        type="button"
+        variant={revealed ? 'outline' : 'default'}
+        className="self-center"
+        onClick={() => setRevealed(!revealed)}
+      >
         {revealed ? t('cardEditor.viewQuestionAgain') : t('cardEditor.showAnswer')}
       </Button>
     </PreviewFrame>

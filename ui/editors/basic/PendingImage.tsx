@@ -5,7 +5,11 @@ export function PendingImage({ file, className }: { file: File; className?: stri
   const url = usePendingImageUrl(file);
   if (url === null) return <div className={mergeClassNames('h-24 w-32 animate-pulse rounded-lg border bg-muted', className)} />;
   return (
-    <img src={url} alt={file.name} className={mergeClassNames('max-h-[18rem] max-w-full rounded-lg border object-contain', className)} />
+    <img
+      src={url}
+      alt={file.name}
+      className={mergeClassNames('max-h-[18rem] max-w-full rounded-lg border object-contain', className)}
+    />
   );
 }
 

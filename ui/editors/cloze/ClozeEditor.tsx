@@ -13,7 +13,11 @@ export function ClozeEditor({ mode, front, onFrontChange, onBackChange }: TypeEd
 
   const cardCount = deriveClozeVariants(front).length;
   const badge =
-    cardCount === 0 ? t('cardEditor.cloze.none') : cardCount === 1 ? t('cardEditor.cloze.one') : t('cardEditor.cloze.many', { count: cardCount });
+    cardCount === 0
+      ? t('cardEditor.cloze.none')
+      : cardCount === 1
+        ? t('cardEditor.cloze.one')
+        : t('cardEditor.cloze.many', { count: cardCount });
   const write = (text: string) => {
     onFrontChange(text);
     onBackChange(text);
@@ -21,7 +25,12 @@ export function ClozeEditor({ mode, front, onFrontChange, onBackChange }: TypeEd
 
   return (
     <div className="flex flex-col gap-4">
-      <EditorHeading title={t('cardEditor.cloze.text')} help={t('cardEditor.cloze.help')} badge={badge} badgeWarning={cardCount === 0} />
+      <EditorHeading
+        title={t('cardEditor.cloze.text')}
+        help={t('cardEditor.cloze.help')}
+        badge={badge}
+        badgeWarning={cardCount === 0}
+      />
       <label htmlFor={textId} className="sr-only">
         {t('cardEditor.cloze.text')}
       </label>

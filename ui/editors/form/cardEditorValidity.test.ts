@@ -13,7 +13,8 @@ const input = (type: CardType, front: string, back = '', extra: Partial<Validity
 });
 
 const mask = { id: 'm1', x: 0.1, y: 0.1, width: 0.2, height: 0.2, label: 'Herz' };
-const occlusion = (fields: object) => JSON.stringify({ imageAssetId: '', masks: [mask], mode: 'hide-all', prompt: '', ...fields });
+const occlusion = (fields: object) =>
+  JSON.stringify({ imageAssetId: '', masks: [mask], mode: 'hide-all', prompt: '', ...fields });
 const choice = (fields: object) =>
   serializeMultipleChoiceContent({
     prompt: 'Welche?',
@@ -39,15 +40,24 @@ describe('canSaveCardEditor', () => {
     ['image occlusion with a stored image', input('image-occlusion', occlusion({ imageAssetId: 'asset' })), true],
     ['image occlusion with a picked image', input('image-occlusion', occlusion({}), '', { pendingFrontCount: 1 }), true],
     ['image occlusion without image', input('image-occlusion', occlusion({}), '', { frontImageCount: 3 }), false],
-    ['image occlusion with a blank label', input('image-occlusion', occlusion({ imageAssetId: 'x', masks: [{ ...mask, label: ' ' }] })), false],
+    [
+      'image occlusion with a blank label',
+      input('image-occlusion', occlusion({ imageAssetId: 'x', masks: [{ ...mask, label: ' ' }] })),
+      false,
+    ],
     ['multiple choice, one correct of two', input('multiple-choice', choice({})), true],
     [
       'multiple choice in single mode with two correct',
-      input('multiple-choice', choice({ options: [
-        { id: 'a', text: 'x', correct: true },
-        { id: 'b', text: 'y', correct: true },
-        { id: 'c', text: 'z', correct: false },
-      ] })),
+      input(
+        'multiple-choice',
+        choice({
+          options: [
+            { id: 'a', text: 'x', correct: true },
+            { id: 'b', text: 'y', correct: true },
+            { id: 'c', text: 'z', correct: false },
+          ],
+        }),
+      ),
       false,
     ],
     ['multiple choice as plain text', input('multiple-choice', 'not json'), false],

@@ -17,7 +17,12 @@ const invalid: DialogKeyState = { saving: false, canSave: false };
 describe('dialogKeyDecision', () => {
   it.each<[string, DialogKeyEvent, DialogKeyState, ReturnType<typeof dialogKeyDecision>]>([
     ['Escape closes', key({ key: 'Escape' }), ready, { action: 'close', preventDefault: true }],
-    ['Escape during a save does nothing but is still swallowed', key({ key: 'Escape' }), saving, { action: null, preventDefault: true }],
+    [
+      'Escape during a save does nothing but is still swallowed',
+      key({ key: 'Escape' }),
+      saving,
+      { action: null, preventDefault: true },
+    ],
     ['Enter on the dialog background saves', key({}), ready, { action: 'save', preventDefault: true }],
     ['Enter inside a text area does not save', key({ targetTakesEnter: true }), ready, { action: null, preventDefault: false }],
     [
@@ -26,7 +31,12 @@ describe('dialogKeyDecision', () => {
       ready,
       { action: null, preventDefault: true },
     ],
-    ['Ctrl+Enter inside a text field saves', key({ ctrlKey: true, targetTakesEnter: true }), ready, { action: 'save', preventDefault: true }],
+    [
+      'Ctrl+Enter inside a text field saves',
+      key({ ctrlKey: true, targetTakesEnter: true }),
+      ready,
+      { action: 'save', preventDefault: true },
+    ],
     ['Cmd+Enter saves', key({ metaKey: true }), ready, { action: 'save', preventDefault: true }],
     ['Ctrl+Enter on invalid content does nothing', key({ ctrlKey: true }), invalid, { action: null, preventDefault: false }],
     ['Ctrl+Enter during a save does nothing', key({ ctrlKey: true }), saving, { action: null, preventDefault: false }],

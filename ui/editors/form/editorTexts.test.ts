@@ -26,21 +26,36 @@ describe('editorInitialValues', () => {
     ['a new item', null, { front: '', back: '' }],
     ['basic', card({}), { front: 'Front', back: 'Back' }],
     ['typed recall', card({ type: 'typed-recall', noteContent: { prompt: 'P' } }), { front: 'Front', back: 'Back' }],
-    ['reverse from its content', card({ type: 'reverse', noteContent: { sideA: 'Haus', sideB: 'house' } }), { front: 'Haus', back: 'house' }],
+    [
+      'reverse from its content',
+      card({ type: 'reverse', noteContent: { sideA: 'Haus', sideB: 'house' } }),
+      { front: 'Haus', back: 'house' },
+    ],
     ['reverse falling back to the card', card({ type: 'reverse', noteContent: { sideA: 7 } }), { front: 'Front', back: 'Back' }],
-    ['cloze from its content', card({ type: 'cloze', noteContent: { text: '{{c1::a}}' } }), { front: '{{c1::a}}', back: '{{c1::a}}' }],
+    [
+      'cloze from its content',
+      card({ type: 'cloze', noteContent: { text: '{{c1::a}}' } }),
+      { front: '{{c1::a}}', back: '{{c1::a}}' },
+    ],
     ['cloze falling back to the back', card({ type: 'cloze', noteContent: null }), { front: 'Back', back: 'Back' }],
-    ['multiple choice falling back to the front as prompt', card({ type: 'multiple-choice' }), {
-      front: emptyChoice.replace('"prompt":""', '"prompt":"Front"'),
-      back: emptyChoice.replace('"prompt":""', '"prompt":"Front"'),
-    }],
+    [
+      'multiple choice falling back to the front as prompt',
+      card({ type: 'multiple-choice' }),
+      {
+        front: emptyChoice.replace('"prompt":""', '"prompt":"Front"'),
+        back: emptyChoice.replace('"prompt":""', '"prompt":"Front"'),
+      },
+    ],
   ])('%s', (_name, edited, expected) => {
     expect(editorInitialValues(edited)).toEqual(expected);
   });
 
   it('image occlusion reads its content normalised', () => {
     const { front, back } = editorInitialValues(
-      card({ type: 'image-occlusion', noteContent: { imageAssetId: 'a', masks: [{ id: 'm', x: 0.9, y: 0, width: 0.5, height: 0.2, label: 'L' }] } }),
+      card({
+        type: 'image-occlusion',
+        noteContent: { imageAssetId: 'a', masks: [{ id: 'm', x: 0.9, y: 0, width: 0.5, height: 0.2, label: 'L' }] },
+      }),
     );
     expect(back).toBe(front);
     expect(JSON.parse(front)).toEqual({
@@ -57,7 +72,11 @@ describe('type switch', () => {
   it.each([
     ['cloze copies the question into both texts', 'cloze', { front: 'Die Erde', back: 'Die Erde' }],
     ['multiple choice starts from the empty four options', 'multiple-choice', { front: emptyChoice, back: emptyChoice }],
-    ['image occlusion starts from the empty content', 'image-occlusion', { front: emptyImageOcclusionText(), back: emptyImageOcclusionText() }],
+    [
+      'image occlusion starts from the empty content',
+      'image-occlusion',
+      { front: emptyImageOcclusionText(), back: emptyImageOcclusionText() },
+    ],
     ['typed recall keeps both texts', 'typed-recall', typed],
     ['reverse keeps both texts', 'reverse', typed],
   ] as const)('%s', (_name, type, expected) => {
@@ -71,6 +90,11 @@ describe('type switch', () => {
 
   it('the draft after a created item is empty, or the empty content for image occlusion', () => {
     expect(draftTextsAfterCreate('cloze')).toEqual({ front: '', back: '' });
-    expect(JSON.parse(draftTextsAfterCreate('image-occlusion').front)).toEqual({ imageAssetId: '', masks: [], mode: 'hide-all', prompt: '' });
+    expect(JSON.parse(draftTextsAfterCreate('image-occlusion').front)).toEqual({
+      imageAssetId: '',
+      masks: [],
+      mode: 'hide-all',
+      prompt: '',
+    });
   });
 });

@@ -164,7 +164,9 @@ function ImageOcclusionForm({
                 key={mode}
                 active={content.mode === mode}
                 title={mode === 'hide-one' ? t('cardEditor.imageOcclusion.hideOne') : t('cardEditor.imageOcclusion.hideAll')}
-                hint={mode === 'hide-one' ? t('cardEditor.imageOcclusion.hideOneHint') : t('cardEditor.imageOcclusion.hideAllHint')}
+                hint={
+                  mode === 'hide-one' ? t('cardEditor.imageOcclusion.hideOneHint') : t('cardEditor.imageOcclusion.hideAllHint')
+                }
                 onClick={() => write({ ...content, mode })}
               />
             ))}

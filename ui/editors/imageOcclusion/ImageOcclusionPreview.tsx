@@ -46,7 +46,9 @@ export function ImageOcclusionPreview({ value, pendingFile }: ImageOcclusionPrev
         </span>
       </div>
       <PreviewCard>
-        {content.prompt.trim() !== '' && <MarkdownContent content={content.prompt} className="text-center text-lg font-semibold" />}
+        {content.prompt.trim() !== '' && (
+          <MarkdownContent content={content.prompt} className="text-center text-lg font-semibold" />
+        )}
         <div className="flex justify-center">
           <ImageOcclusionView
             source={image.source}
@@ -58,7 +60,10 @@ export function ImageOcclusionPreview({ value, pendingFile }: ImageOcclusionPrev
           />
         </div>
         {position.revealed && (
-          <div className="flex flex-col gap-1 rounded-xl border border-primary/30 bg-primary/10 px-4 py-3" data-slot="preview-answer">
+          <div
+            className="flex flex-col gap-1 rounded-xl border border-primary/30 bg-primary/10 px-4 py-3"
+            data-slot="preview-answer"
+          >
             <PreviewLabel accent>{t('cardEditor.answer')}</PreviewLabel>
             <p className="text-base font-semibold">{mask.label}</p>
             {hint !== '' && <p className="text-sm text-muted-foreground">{mask.hint}</p>}

@@ -87,9 +87,7 @@ export function MaskCanvas({ source, alt, masks, selectedMaskId, onSelectMask, o
                   onPointerDown={(event) => canvas.onMaskPointerDown(event, mask)}
                   className={mergeClassNames(
                     'absolute flex cursor-move items-center justify-center rounded-md border-2 text-xs font-semibold',
-                    selected
-                      ? 'border-primary bg-primary/70 text-white shadow-lg'
-                      : 'border-primary/60 bg-primary/40 text-white',
+                    selected ? 'border-primary bg-primary/70 text-white shadow-lg' : 'border-primary/60 bg-primary/40 text-white',
                   )}
                   style={placement(mask)}
                   data-slot="mask"

@@ -35,7 +35,11 @@ const rectOf = ({ x, y, width, height }: ImageOcclusionMask): MaskRect => ({ x, 
 export function useMaskCanvas(
   source: string,
   callbacks: MaskCanvasCallbacks,
-  refs: { box: RefObject<HTMLDivElement | null>; image: RefObject<HTMLImageElement | null>; scrollArea: RefObject<HTMLDivElement | null> },
+  refs: {
+    box: RefObject<HTMLDivElement | null>;
+    image: RefObject<HTMLImageElement | null>;
+    scrollArea: RefObject<HTMLDivElement | null>;
+  },
 ) {
   const interaction = useRef<Interaction | null>(null);
   const [drawing, setDrawing] = useState<MaskRect | null>(null);
@@ -113,19 +117,23 @@ export function useMaskCanvas(
     },
     onMaskPointerDown: (event: PointerEvent, mask: ImageOcclusionMask) => {
       event.stopPropagation();
-      if (begin(event, (start) => ({ kind: 'move', maskId: mask.id, start, origin: rectOf(mask) }))) latest.current.onSelectMask(mask.id);
+      if (begin(event, (start) => ({ kind: 'move', maskId: mask.id, start, origin: rectOf(mask) })))
+        latest.current.onSelectMask(mask.id);
     },
     onHandlePointerDown: (event: PointerEvent, mask: ImageOcclusionMask, handle: ResizeHandle) => {
       event.stopPropagation();
-      if (begin(event, () => ({ kind: 'resize', maskId: mask.id, handle, origin: rectOf(mask) }))) latest.current.onSelectMask(mask.id);
+      if (begin(event, () => ({ kind: 'resize', maskId: mask.id, handle, origin: rectOf(mask) })))
+        latest.current.onSelectMask(mask.id);
     },
     onPointerMove: (event: PointerEvent) => {
       const running = interaction.current;
       const point = running && pointOf(event);
       if (!running || !point) return;
       if (running.kind === 'draw') setDrawing(rectFromPoints(running.start, point));
-      if (running.kind === 'move') latest.current.onUpdateMask(running.maskId, moveMaskRect(running.origin, running.start, point));
-      if (running.kind === 'resize') latest.current.onUpdateMask(running.maskId, resizeMaskRect(running.origin, running.handle, point));
+      if (running.kind === 'move')
+        latest.current.onUpdateMask(running.maskId, moveMaskRect(running.origin, running.start, point));
+      if (running.kind === 'resize')
+        latest.current.onUpdateMask(running.maskId, resizeMaskRect(running.origin, running.handle, point));
     },
     onPointerUp: (event: PointerEvent) => {
       const running = interaction.current;

@@ -84,8 +84,7 @@ export function MarkdownEditor({
           customWrapAction && {
             title: customWrapAction.title,
             label: customWrapAction.label,
-            onRun: () =>
-              commands.wrapSelection(customWrapAction.prefix, customWrapAction.suffix, customWrapAction.placeholder),
+            onRun: () => commands.wrapSelection(customWrapAction.prefix, customWrapAction.suffix, customWrapAction.placeholder),
           }
         }
         onTable={(tableRows, columns) => commands.insertBlock(buildEmptyMarkdownTable(tableRows, columns))}

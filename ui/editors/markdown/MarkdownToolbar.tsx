@@ -1,27 +1,8 @@
-import {
-  Bold,
-  Code,
-  Heading2,
-  Italic,
-  Link,
-  List,
-  ListOrdered,
-  Quote,
-  Redo2,
-  Strikethrough,
-  Table,
-  Undo2,
-} from 'lucide-react';
+import { Bold, Code, Heading2, Italic, Link, List, ListOrdered, Quote, Redo2, Strikethrough, Table, Undo2 } from 'lucide-react';
 import { type KeyboardEvent, type MouseEvent, type ReactNode, type RefObject, useEffect, useRef, useState } from 'react';
 import { Button } from '../../components/Button';
 import { useI18n } from '../../i18n';
-import {
-  TABLE_DEFAULT_SIZE,
-  TABLE_MAX_COLUMNS,
-  TABLE_MAX_ROWS,
-  TABLE_MIN_COLUMNS,
-  TABLE_MIN_ROWS,
-} from './markdownTables';
+import { TABLE_DEFAULT_SIZE, TABLE_MAX_COLUMNS, TABLE_MAX_ROWS, TABLE_MIN_COLUMNS, TABLE_MIN_ROWS } from './markdownTables';
 
 export interface ToolbarCustomAction {
   title: string;
@@ -183,9 +164,7 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
           }}
         />
       )}
-      {openPanel === 'table' && (
-        <TableForm onInsert={(rows, columns) => runAndClose(() => props.onTable(rows, columns))} />
-      )}
+      {openPanel === 'table' && <TableForm onInsert={(rows, columns) => runAndClose(() => props.onTable(rows, columns))} />}
     </div>
   );
 }

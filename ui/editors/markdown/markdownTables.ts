@@ -37,9 +37,7 @@ export function normalizeTableCell(cell: string): string {
 export function rowsToMarkdownTable(rows: readonly (readonly string[])[]): string | null {
   if (rows.length === 0 || rows[0].length < 2) return null;
   const columns = Math.max(...rows.map((row) => row.length));
-  const padded = rows.map((row) =>
-    Array.from({ length: columns }, (_, index) => normalizeTableCell(row[index] ?? '')),
-  );
+  const padded = rows.map((row) => Array.from({ length: columns }, (_, index) => normalizeTableCell(row[index] ?? '')));
   const [header, ...body] = padded;
   return [tableLine(header), separatorLine(columns), ...body.map(tableLine)].join('\n');
 }

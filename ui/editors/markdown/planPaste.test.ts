@@ -16,9 +16,7 @@ describe('planPaste', () => {
   });
 
   it('inserts spreadsheet cells as a table block', () => {
-    expect(planPaste(caretAt(''), { plain: 'a\tb\n1\t2', htmlTable: null })?.value).toBe(
-      '| a | b |\n| --- | --- |\n| 1 | 2 |',
-    );
+    expect(planPaste(caretAt(''), { plain: 'a\tb\n1\t2', htmlTable: null })?.value).toBe('| a | b |\n| --- | --- |\n| 1 | 2 |');
   });
 
   it.each([

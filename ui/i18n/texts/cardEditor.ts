@@ -28,7 +28,8 @@ export const de = {
   'cardEditor.createDescription': 'Lege einen neuen Lerninhalt in diesem Deck an.',
   'cardEditor.cloze.text': 'Lückentext',
   'cardEditor.cloze.placeholder': 'Text eingeben, dann eine Stelle markieren und […] anklicken...',
-  'cardEditor.cloze.help': 'Markiere den Inhalt, der beim Lernen ausgeblendet werden soll. Jede unterschiedliche Lückennummer erzeugt eine eigene Lernkarte mit eigenem Lernfortschritt.',
+  'cardEditor.cloze.help':
+    'Markiere den Inhalt, der beim Lernen ausgeblendet werden soll. Jede unterschiedliche Lückennummer erzeugt eine eigene Lernkarte mit eigenem Lernfortschritt.',
   'cardEditor.cloze.button': 'Lücke',
   'cardEditor.cloze.createDeletion': 'Markierten Text als Lücke verwenden',
   'cardEditor.cloze.selectionPlaceholder': 'Lücke',
@@ -37,7 +38,8 @@ export const de = {
   'cardEditor.cloze.many': '{{count}} Lernkarten werden erzeugt.',
   'cardEditor.cloze.previewVariant': 'Lücke {{current}} von {{total}}',
   'cardEditor.imageOcclusion.title': 'Bild verdecken',
-  'cardEditor.imageOcclusion.help': 'Waehle ein Bild und ziehe Rechtecke ueber die Bereiche, die beim Lernen verdeckt werden sollen.',
+  'cardEditor.imageOcclusion.help':
+    'Waehle ein Bild und ziehe Rechtecke ueber die Bereiche, die beim Lernen verdeckt werden sollen.',
   'cardEditor.imageOcclusion.chooseImage': 'Bild auswaehlen',
   'cardEditor.imageOcclusion.loadingImage': 'Bild wird geladen...',
   'cardEditor.imageOcclusion.imageFormats': 'PNG, JPG oder WebP',
@@ -80,7 +82,8 @@ export const de = {
   'cardEditor.createAndContinue': 'Karte erstellen & weiter',
   'cardEditor.done': 'Fertig',
   'cardEditor.multipleChoice.title': 'Multiple Choice',
-  'cardEditor.multipleChoice.help': 'Erstelle eine Frage mit vorgegebenen Antworten und markiere die richtige Antwort oder mehrere richtige Antworten.',
+  'cardEditor.multipleChoice.help':
+    'Erstelle eine Frage mit vorgegebenen Antworten und markiere die richtige Antwort oder mehrere richtige Antworten.',
   'cardEditor.multipleChoice.question': 'Frage',
   'cardEditor.multipleChoice.questionPlaceholder': 'z. B. Welche Planeten gehören zum inneren Sonnensystem?',
   'cardEditor.multipleChoice.answers': 'Antwortmöglichkeiten',
@@ -98,7 +101,8 @@ export const de = {
   'cardEditor.multipleChoice.multipleMode': 'Mehrere richtige Antworten',
   'cardEditor.multipleChoice.multipleModeHint': 'Beim Lernen können mehrere Antworten gewählt werden.',
   'cardEditor.multipleChoice.correctCount': '{{count}} als richtig markiert',
-  'cardEditor.multipleChoice.validationHint': 'Mindestens zwei Antworten ausfüllen und mindestens eine richtige sowie eine falsche Antwort festlegen.',
+  'cardEditor.multipleChoice.validationHint':
+    'Mindestens zwei Antworten ausfüllen und mindestens eine richtige sowie eine falsche Antwort festlegen.',
   'cardEditor.multipleChoice.optionCount': '{{count}} Antworten',
   'cardEditor.multipleChoice.singleHint': 'Eine Antwort ist richtig.',
   'cardEditor.multipleChoice.multipleHint': 'Mehrere Antworten können richtig sein.',
@@ -132,7 +136,8 @@ export const en: TextsOf<typeof de> = {
   'cardEditor.createDescription': 'Add a new learning item to this deck.',
   'cardEditor.cloze.text': 'Cloze text',
   'cardEditor.cloze.placeholder': 'Enter text, then select a passage and click […]...',
-  'cardEditor.cloze.help': 'Select the content that should be hidden while studying. Each different cloze number creates its own study card with independent learning progress.',
+  'cardEditor.cloze.help':
+    'Select the content that should be hidden while studying. Each different cloze number creates its own study card with independent learning progress.',
   'cardEditor.cloze.button': 'Cloze',
   'cardEditor.cloze.createDeletion': 'Turn selected text into a cloze deletion',
   'cardEditor.cloze.selectionPlaceholder': 'Cloze',
@@ -202,7 +207,8 @@ export const en: TextsOf<typeof de> = {
   'cardEditor.multipleChoice.multipleMode': 'Multiple correct answers',
   'cardEditor.multipleChoice.multipleModeHint': 'Multiple answers can be selected while studying.',
   'cardEditor.multipleChoice.correctCount': '{{count}} marked as correct',
-  'cardEditor.multipleChoice.validationHint': 'Fill at least two answers and define at least one correct and one incorrect answer.',
+  'cardEditor.multipleChoice.validationHint':
+    'Fill at least two answers and define at least one correct and one incorrect answer.',
   'cardEditor.multipleChoice.optionCount': '{{count}} answers',
   'cardEditor.multipleChoice.singleHint': 'One answer is correct.',
   'cardEditor.multipleChoice.multipleHint': 'Multiple answers may be correct.',

@@ -5,14 +5,16 @@ export const de = {
   'importExport.title': 'Import & Export',
   'importExport.subtitle': 'Importiere Karten, stelle ein Backup wieder her oder exportiere deine Lerninhalte.',
   'importExport.importOnly.title': 'Daten importieren',
-  'importExport.importOnly.subtitle': 'Importiere Karten aus einer CSV- oder TSV-Datei oder stelle ein TAVORI Zirer-Backup wieder her.',
+  'importExport.importOnly.subtitle':
+    'Importiere Karten aus einer CSV- oder TSV-Datei oder stelle ein TAVORI Zirer-Backup wieder her.',
   'importExport.close': 'Schließen',
   'importExport.footer': 'Alle Daten bleiben lokal auf deinem Gerät.',
   'importExport.dialog.importFileTitle': 'CSV- oder TSV-Datei auswählen',
   'importExport.dialog.exportFileTitle': 'CSV-Export speichern',
   'importExport.dialog.backupFileTitle': 'TAVORI Zirer-Backup speichern',
   'importExport.import.title': 'Karten importieren',
-  'importExport.import.columns': 'Benötigte Spalten: deck, front, back. Optional: subject_area, subject_area_order, deck_description, deck_order, type, accepted_answers, case_sensitive.',
+  'importExport.import.columns':
+    'Benötigte Spalten: deck, front, back. Optional: subject_area, subject_area_order, deck_description, deck_order, type, accepted_answers, case_sensitive.',
   'importExport.import.chooseFile': 'Datei auswählen',
   'importExport.import.running': 'Import läuft...',
   'importExport.import.runningTitle': 'Import läuft',
@@ -87,9 +89,12 @@ export const de = {
   'importExport.restore.safety': 'Vor der Wiederherstellung sichert TAVORI Zirer deine aktuellen Daten automatisch.',
   'importExport.restore.action': 'Wiederherstellen',
   'importExport.restore.confirmTitle': 'Backup wirklich wiederherstellen?',
-  'importExport.restore.confirmAll': 'Alle aktuellen Decks, Karten und Lernfortschritte werden durch den Inhalt des Backups ersetzt.',
-  'importExport.restore.confirmDeck': 'Das Deck aus dem Backup ersetzt seine aktuelle Fassung. Alle anderen Decks bleiben unverändert.',
-  'importExport.restore.confirmSafety': 'Vorher wird neben der Datenbank ein Sicherheits-Backup deiner aktuellen Daten gespeichert.',
+  'importExport.restore.confirmAll':
+    'Alle aktuellen Decks, Karten und Lernfortschritte werden durch den Inhalt des Backups ersetzt.',
+  'importExport.restore.confirmDeck':
+    'Das Deck aus dem Backup ersetzt seine aktuelle Fassung. Alle anderen Decks bleiben unverändert.',
+  'importExport.restore.confirmSafety':
+    'Vorher wird neben der Datenbank ein Sicherheits-Backup deiner aktuellen Daten gespeichert.',
   'importExport.restore.cancel': 'Abbrechen',
   'importExport.restore.confirmButton': 'Jetzt wiederherstellen',
   'importExport.restore.running': 'Wird wiederhergestellt...',
@@ -110,7 +115,8 @@ export const en: TextsOf<typeof de> = {
   'importExport.dialog.exportFileTitle': 'Save CSV export',
   'importExport.dialog.backupFileTitle': 'Save TAVORI Zirer backup',
   'importExport.import.title': 'Import cards',
-  'importExport.import.columns': 'Required columns: deck, front, back. Optional: subject_area, subject_area_order, deck_description, deck_order, type, accepted_answers, case_sensitive.',
+  'importExport.import.columns':
+    'Required columns: deck, front, back. Optional: subject_area, subject_area_order, deck_description, deck_order, type, accepted_answers, case_sensitive.',
   'importExport.import.chooseFile': 'Choose file',
   'importExport.import.running': 'Importing...',
   'importExport.import.runningTitle': 'Import in progress',
@@ -155,7 +161,8 @@ export const en: TextsOf<typeof de> = {
   'importExport.export.allDecks': 'All decks',
   'importExport.export.format': 'Format',
   'importExport.export.csvTitle': 'CSV',
-  'importExport.export.csvDescription': 'Question-and-answer and typed-answer cards as a table, without images or learning progress.',
+  'importExport.export.csvDescription':
+    'Question-and-answer and typed-answer cards as a table, without images or learning progress.',
   'importExport.export.backupTitle': 'TAVORI Zirer backup',
   'importExport.export.backupDescription': 'A complete .tavori file with images and learning progress.',
   'importExport.export.loadingDecks': 'Loading decks...',
@@ -185,7 +192,8 @@ export const en: TextsOf<typeof de> = {
   'importExport.restore.safety': 'Before restoring, TAVORI Zirer automatically backs up your current data.',
   'importExport.restore.action': 'Restore',
   'importExport.restore.confirmTitle': 'Really restore this backup?',
-  'importExport.restore.confirmAll': 'All current decks, cards and learning progress will be replaced by the contents of the backup.',
+  'importExport.restore.confirmAll':
+    'All current decks, cards and learning progress will be replaced by the contents of the backup.',
   'importExport.restore.confirmDeck': 'The deck from the backup replaces its current version. All other decks stay unchanged.',
   'importExport.restore.confirmSafety': 'A safety backup of your current data is saved next to the database first.',
   'importExport.restore.cancel': 'Cancel',

@@ -61,12 +61,15 @@ export const de = {
   'settings.errors.openExplorer': 'Der Ordner konnte nicht geöffnet werden.',
   'settings.errors.changeStorage': 'Der Speicherort konnte nicht geändert werden.',
   'settings.errors.restoreStorage': 'Der Standard-Speicherort konnte nicht wiederhergestellt werden.',
-  'settings.storageDialog.integrity': 'Die Datenbank am neuen Speicherort hat die Integritätsprüfung nicht bestanden. Der bisherige Speicherort bleibt aktiv.',
+  'settings.storageDialog.integrity':
+    'Die Datenbank am neuen Speicherort hat die Integritätsprüfung nicht bestanden. Der bisherige Speicherort bleibt aktiv.',
   'settings.storageDialog.chooseTitle': 'Neuen Speicherort auswählen',
   'settings.storageDialog.changeTitle': 'Speicherort ändern',
-  'settings.storageDialog.changeConfirm': 'TAVORI Zirer kopiert deine Daten nach:\n\n{{path}}\n\nDie bisherigen Daten bleiben als Sicherheitskopie erhalten.',
+  'settings.storageDialog.changeConfirm':
+    'TAVORI Zirer kopiert deine Daten nach:\n\n{{path}}\n\nDie bisherigen Daten bleiben als Sicherheitskopie erhalten.',
   'settings.storageDialog.restoreTitle': 'Standard-Speicherort wiederherstellen',
-  'settings.storageDialog.restoreConfirm': 'Der aktuelle Datenbestand wird zurück in den Standard-Speicher von TAVORI Zirer kopiert.\n\nDie Daten am benutzerdefinierten Speicherort werden nicht gelöscht.',
+  'settings.storageDialog.restoreConfirm':
+    'Der aktuelle Datenbestand wird zurück in den Standard-Speicher von TAVORI Zirer kopiert.\n\nDie Daten am benutzerdefinierten Speicherort werden nicht gelöscht.',
 } as const;
 
 export const en: TextsOf<typeof de> = {
@@ -130,10 +133,13 @@ export const en: TextsOf<typeof de> = {
   'settings.errors.openExplorer': 'The folder could not be opened.',
   'settings.errors.changeStorage': 'The storage location could not be changed.',
   'settings.errors.restoreStorage': 'The default storage location could not be restored.',
-  'settings.storageDialog.integrity': 'The database at the new location failed the integrity check. The previous storage location stays active.',
+  'settings.storageDialog.integrity':
+    'The database at the new location failed the integrity check. The previous storage location stays active.',
   'settings.storageDialog.chooseTitle': 'Choose a new storage location',
   'settings.storageDialog.changeTitle': 'Change storage location',
-  'settings.storageDialog.changeConfirm': 'TAVORI Zirer will copy your data to:\n\n{{path}}\n\nYour existing data will remain available as a safety backup.',
+  'settings.storageDialog.changeConfirm':
+    'TAVORI Zirer will copy your data to:\n\n{{path}}\n\nYour existing data will remain available as a safety backup.',
   'settings.storageDialog.restoreTitle': 'Restore default storage location',
-  'settings.storageDialog.restoreConfirm': "The current data will be copied back to TAVORI Zirer's default storage location.\n\nThe data at the custom storage location will not be deleted.",
+  'settings.storageDialog.restoreConfirm':
+    "The current data will be copied back to TAVORI Zirer's default storage location.\n\nThe data at the custom storage location will not be deleted.",
 };

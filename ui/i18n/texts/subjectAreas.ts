@@ -48,15 +48,18 @@ export const de = {
   'decks.subjectAreas.deleteDialog.cardOne': '1 Karte',
   'decks.subjectAreas.deleteDialog.cardMany': '{{count}} Karten',
   'decks.subjectAreas.deleteDialog.keepContentsTitle': 'Nur den Themenbereich löschen',
-  'decks.subjectAreas.deleteDialog.keepContentsDescription': 'Die Decks bleiben mit allen Karten erhalten und erscheinen danach unter „Ohne Themenbereich“.',
+  'decks.subjectAreas.deleteDialog.keepContentsDescription':
+    'Die Decks bleiben mit allen Karten erhalten und erscheinen danach unter „Ohne Themenbereich“.',
   'decks.subjectAreas.deleteDialog.deleteContentsTitle': 'Themenbereich mit Inhalten löschen',
-  'decks.subjectAreas.deleteDialog.deleteContentsDescription': 'Alle Decks dieses Themenbereichs werden mit ihren Karten und dem Lernfortschritt gelöscht.',
+  'decks.subjectAreas.deleteDialog.deleteContentsDescription':
+    'Alle Decks dieses Themenbereichs werden mit ihren Karten und dem Lernfortschritt gelöscht.',
   'decks.subjectAreas.deleteDialog.cancel': 'Abbrechen',
   'decks.subjectAreas.deleteDialog.deleteOnly': 'Nur Themenbereich löschen',
   'decks.subjectAreas.deleteDialog.deleteEmpty': 'Themenbereich löschen',
   'decks.subjectAreas.deleteDialog.deleteWithContents': 'Mit Inhalten löschen',
   'decks.subjectAreas.deleteDialog.dangerTitle': 'Wirklich alles löschen?',
-  'decks.subjectAreas.deleteDialog.dangerDescription': 'Du bist dabei, {{decks}} und {{cards}} aus „{{name}}“ dauerhaft zu löschen.',
+  'decks.subjectAreas.deleteDialog.dangerDescription':
+    'Du bist dabei, {{decks}} und {{cards}} aus „{{name}}“ dauerhaft zu löschen.',
   'decks.subjectAreas.deleteDialog.irreversible': 'Das kann nicht rückgängig gemacht werden.',
   'decks.subjectAreas.deleteDialog.back': 'Zurück',
   'decks.subjectAreas.deleteDialog.confirmDeleteWithContents': 'Endgültig löschen',
@@ -112,15 +115,18 @@ export const en: TextsOf<typeof de> = {
   'decks.subjectAreas.deleteDialog.cardOne': '1 card',
   'decks.subjectAreas.deleteDialog.cardMany': '{{count}} cards',
   'decks.subjectAreas.deleteDialog.keepContentsTitle': 'Delete only the subject area',
-  'decks.subjectAreas.deleteDialog.keepContentsDescription': 'The decks and all their cards are kept and then appear under “No subject area”.',
+  'decks.subjectAreas.deleteDialog.keepContentsDescription':
+    'The decks and all their cards are kept and then appear under “No subject area”.',
   'decks.subjectAreas.deleteDialog.deleteContentsTitle': 'Delete the subject area with its contents',
-  'decks.subjectAreas.deleteDialog.deleteContentsDescription': 'All decks of this subject area are deleted together with their cards and learning progress.',
+  'decks.subjectAreas.deleteDialog.deleteContentsDescription':
+    'All decks of this subject area are deleted together with their cards and learning progress.',
   'decks.subjectAreas.deleteDialog.cancel': 'Cancel',
   'decks.subjectAreas.deleteDialog.deleteOnly': 'Delete subject area only',
   'decks.subjectAreas.deleteDialog.deleteEmpty': 'Delete subject area',
   'decks.subjectAreas.deleteDialog.deleteWithContents': 'Delete with contents',
   'decks.subjectAreas.deleteDialog.dangerTitle': 'Really delete everything?',
-  'decks.subjectAreas.deleteDialog.dangerDescription': 'You are about to permanently delete {{decks}} and {{cards}} from “{{name}}”.',
+  'decks.subjectAreas.deleteDialog.dangerDescription':
+    'You are about to permanently delete {{decks}} and {{cards}} from “{{name}}”.',
   'decks.subjectAreas.deleteDialog.irreversible': 'This cannot be undone.',
   'decks.subjectAreas.deleteDialog.back': 'Back',
   'decks.subjectAreas.deleteDialog.confirmDeleteWithContents': 'Delete permanently',

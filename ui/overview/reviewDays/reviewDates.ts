@@ -69,7 +69,11 @@ function probeIsSafe(firstKey: string, now: Date): boolean {
  * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: only
  * the days back from today are probed, in growing steps until a day without reviews ends the run.
  */
-export async function readCurrentStreakDates(database: DatabaseHandle, now: Date, firstProbe = FIRST_STREAK_PROBE): Promise<string[]> {
+export async function readCurrentStreakDates(
+  database: DatabaseHandle,
+  now: Date,
+  firstProbe = FIRST_STREAK_PROBE,
+): Promise<string[]> {
   const today = toLocalDateKey(now);
   for (let days = firstProbe; ; days *= 4) {
     const firstKey = firstProbedDay(now, days);
@@ -89,10 +93,7 @@ const REVIEWS_PER_DAY =
   `FROM ${DAY_RANGES_SOURCE}`;
 
 // The number of reviews on each of the given local days, by date key.
-export async function countReviewsPerDay(
-  database: DatabaseHandle,
-  days: readonly LocalDayRange[],
-): Promise<Map<string, number>> {
+export async function countReviewsPerDay(database: DatabaseHandle, days: readonly LocalDayRange[]): Promise<Map<string, number>> {
   const rows = await database.select<{ day: string; reviews: unknown }>(REVIEWS_PER_DAY, [dayRangesParameter(days)]);
   return new Map(rows.map((row) => [row.day, Number(row.reviews ?? 0)]));
 }

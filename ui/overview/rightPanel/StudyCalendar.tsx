@@ -60,7 +60,12 @@ export function StudyCalendar() {
               {t('calendar.today')}
             </Button>
           )}
-          <Button variant="ghost" size="icon-sm" aria-label={t('calendar.previousMonth')} onClick={() => calendar.changeMonth(-1)}>
+          <Button
+            variant="ghost"
+            size="icon-sm"
+            aria-label={t('calendar.previousMonth')}
+            onClick={() => calendar.changeMonth(-1)}
+          >
             <ChevronLeft aria-hidden="true" />
           </Button>
           <Button variant="ghost" size="icon-sm" aria-label={t('calendar.nextMonth')} onClick={() => calendar.changeMonth(1)}>

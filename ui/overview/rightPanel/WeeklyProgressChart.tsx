@@ -75,7 +75,15 @@ function ProgressDrawing({ days }: { days: ProgressDay[] }) {
           />
         )}
         {points.map((point) => (
-          <circle key={point.x} cx={point.x} cy={point.y} r={3.5} fill="rgb(167 139 250)" stroke="rgb(30 25 50)" strokeWidth={2} />
+          <circle
+            key={point.x}
+            cx={point.x}
+            cy={point.y}
+            r={3.5}
+            fill="rgb(167 139 250)"
+            stroke="rgb(30 25 50)"
+            strokeWidth={2}
+          />
         ))}
       </svg>
     </div>

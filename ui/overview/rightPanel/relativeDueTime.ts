@@ -1,8 +1,6 @@
 const MINUTE_MS = 60_000;
 
-export type RelativeDueTime =
-  | { key: 'right.now' }
-  | { key: 'right.inMinutes' | 'right.inHours' | 'right.inDays'; count: number };
+export type RelativeDueTime = { key: 'right.now' } | { key: 'right.inMinutes' | 'right.inHours' | 'right.inDays'; count: number };
 
 // Measured from the moment the list was loaded; every step rounds up.
 export function relativeDueTime(dueAt: string | null, loadedAt: Date): RelativeDueTime {

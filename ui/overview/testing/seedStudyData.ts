@@ -48,7 +48,10 @@ export async function insertReview(review: SeedReview): Promise<void> {
 }
 
 // Reviews of one card at the given moments, with ids in the order given.
-export async function insertReviews(cardId: string, reviews: ReadonlyArray<readonly [rating: number, reviewedAt: string]>): Promise<void> {
+export async function insertReviews(
+  cardId: string,
+  reviews: ReadonlyArray<readonly [rating: number, reviewedAt: string]>,
+): Promise<void> {
   for (const [index, [rating, reviewedAt]] of reviews.entries()) {
     await insertReview({ id: `${cardId}-review-${index}`, cardId, rating, reviewedAt });
   }

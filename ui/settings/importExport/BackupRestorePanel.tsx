@@ -34,7 +34,12 @@ export function BackupRestorePanel({ document, busy, onChoose, onRestore }: Back
   useEffect(() => setConfirming(false), [sourcePath]);
 
   return (
-    <PanelFrame icon={Archive} title={t('importExport.restore.title')} description={t('importExport.restore.description')} testId="restore-panel">
+    <PanelFrame
+      icon={Archive}
+      title={t('importExport.restore.title')}
+      description={t('importExport.restore.description')}
+      testId="restore-panel"
+    >
       <Button variant="outline" className="self-start" disabled={busy} onClick={onChoose}>
         {t('importExport.restore.choose')}
       </Button>
@@ -59,9 +64,15 @@ export function BackupRestorePanel({ document, busy, onChoose, onRestore }: Back
             <DetailLine label={t('importExport.restore.created')} value={document.preview.exportedAt} />
             <DetailLine
               label={t('importExport.restore.learningProgress')}
-              value={document.preview.includesLearningProgress ? t('importExport.restore.included') : t('importExport.restore.notIncluded')}
+              value={
+                document.preview.includesLearningProgress
+                  ? t('importExport.restore.included')
+                  : t('importExport.restore.notIncluded')
+              }
             />
-            {document.preview.deckName !== null && <DetailLine label={t('importExport.restore.deck')} value={document.preview.deckName} />}
+            {document.preview.deckName !== null && (
+              <DetailLine label={t('importExport.restore.deck')} value={document.preview.deckName} />
+            )}
           </dl>
           <Notice tone="success" title={t('importExport.restore.valid')}>
             {t('importExport.restore.validDescription')}
@@ -71,7 +82,10 @@ export function BackupRestorePanel({ document, busy, onChoose, onRestore }: Back
             <span>{t('importExport.restore.safety')}</span>
           </div>
           {confirming ? (
-            <ScrolledIntoView className="flex flex-col gap-3 rounded-lg border border-warning/40 bg-warning/10 p-3" data-testid="restore-confirmation">
+            <ScrolledIntoView
+              className="flex flex-col gap-3 rounded-lg border border-warning/40 bg-warning/10 p-3"
+              data-testid="restore-confirmation"
+            >
               <p className="text-sm font-semibold">{t('importExport.restore.confirmTitle')}</p>
               <p className="text-sm">
                 {document.preview.scope === 'all' ? t('importExport.restore.confirmAll') : t('importExport.restore.confirmDeck')}

@@ -16,7 +16,15 @@ interface ExportFormatOptionProps {
   onSelect: (value: ExportFormat) => void;
 }
 
-export function ExportFormatOption({ value, selected, icon: Icon, title, description, disabled, onSelect }: ExportFormatOptionProps) {
+export function ExportFormatOption({
+  value,
+  selected,
+  icon: Icon,
+  title,
+  description,
+  disabled,
+  onSelect,
+}: ExportFormatOptionProps) {
   return (
     <label
       className={mergeClassNames(
@@ -49,7 +57,12 @@ export function ExportPanel({ busy, onExport }: { busy: boolean; onExport: (requ
   const { decks, loading, error, request, canExport } = options;
 
   return (
-    <PanelFrame icon={Download} title={t('importExport.export.title')} description={t('importExport.export.description')} testId="export-panel">
+    <PanelFrame
+      icon={Download}
+      title={t('importExport.export.title')}
+      description={t('importExport.export.description')}
+      testId="export-panel"
+    >
       <label className="flex flex-col gap-1.5 text-sm font-medium">
         {t('importExport.export.scope')}
         <select

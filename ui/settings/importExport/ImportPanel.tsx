@@ -71,7 +71,12 @@ export function ImportPanel({ document, busy, onChooseFile, onImport }: ImportPa
   const importable = document !== null && document.issues.length === 0 && document.records.length > 0;
   const count = document?.records.length ?? 0;
   return (
-    <PanelFrame icon={Upload} title={t('importExport.import.title')} description={t('importExport.import.columns')} testId="import-panel">
+    <PanelFrame
+      icon={Upload}
+      title={t('importExport.import.title')}
+      description={t('importExport.import.columns')}
+      testId="import-panel"
+    >
       <Button variant="outline" className="self-start" disabled={busy} onClick={onChooseFile}>
         {t('importExport.import.chooseFile')}
       </Button>

@@ -2,7 +2,19 @@ import type { LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { mergeClassNames } from '../../components/merge-class-names';
 
-export function PanelFrame({ icon: Icon, title, description, testId, children }: { icon: LucideIcon; title: string; description: string; testId: string; children: ReactNode }) {
+export function PanelFrame({
+  icon: Icon,
+  title,
+  description,
+  testId,
+  children,
+}: {
+  icon: LucideIcon;
+  title: string;
+  description: string;
+  testId: string;
+  children: ReactNode;
+}) {
   return (
     <section className="flex flex-col gap-4 rounded-xl border bg-card/60 p-5" data-testid={testId}>
       <header className="flex items-start gap-3">
@@ -33,7 +45,15 @@ export function StatTile({ label, value, tone }: { label: string; value: number;
   );
 }
 
-export function Notice({ tone, title, children }: { tone: 'success' | 'warning' | 'danger' | 'info'; title?: string; children?: ReactNode }) {
+export function Notice({
+  tone,
+  title,
+  children,
+}: {
+  tone: 'success' | 'warning' | 'danger' | 'info';
+  title?: string;
+  children?: ReactNode;
+}) {
   const tones = {
     success: 'border-success/35 bg-success/10',
     warning: 'border-warning/40 bg-warning/10',

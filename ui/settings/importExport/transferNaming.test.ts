@@ -11,7 +11,10 @@ describe('backup file names', () => {
   it.each([
     [{ kind: 'all' } as const, 'tavori-learn-all-decks-2026-12-14.tavori'],
     [{ kind: 'deck', deckId: 'd', deckName: 'Spanisch' } as const, 'tavori-learn-Spanisch-2026-12-14.tavori'],
-    [{ kind: 'deck', deckId: 'd', deckName: ' Bio/Chemie: Teil 1. ' } as const, 'tavori-learn-Bio-Chemie-Teil-1-2026-12-14.tavori'],
+    [
+      { kind: 'deck', deckId: 'd', deckName: ' Bio/Chemie: Teil 1. ' } as const,
+      'tavori-learn-Bio-Chemie-Teil-1-2026-12-14.tavori',
+    ],
   ])('%j gives %s', (scope, expected) => {
     expect(backupFileName({ format: 'backup', scope }, december14)).toBe(expected);
   });
@@ -27,7 +30,9 @@ describe('dialog texts', () => {
     expect(transferErrorText(german, new ImportExportError('no-export-cards'), 'importExport.errors.exportFailed')).toBe(
       'Es sind noch keine Karten zum Exportieren vorhanden.',
     );
-    expect(transferErrorText(german, 'Datenbank gesperrt', 'importExport.errors.exportFailed')).toBe('Der Export ist fehlgeschlagen.');
+    expect(transferErrorText(german, 'Datenbank gesperrt', 'importExport.errors.exportFailed')).toBe(
+      'Der Export ist fehlgeschlagen.',
+    );
   });
 
   it('names the unsupported type, or leaves it empty', () => {

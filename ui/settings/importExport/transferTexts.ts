@@ -31,7 +31,9 @@ export function issueText(t: Translate, issue: ImportIssue): string {
 }
 
 export function importSuccessText(t: Translate, importedCards: number, createdDecks: number): string {
-  const cards = importedCards === 1 ? t('importExport.success.cardOne') : t('importExport.success.cardMany', { count: importedCards });
-  const decks = createdDecks === 1 ? t('importExport.success.deckOne') : t('importExport.success.deckMany', { count: createdDecks });
+  const cards =
+    importedCards === 1 ? t('importExport.success.cardOne') : t('importExport.success.cardMany', { count: importedCards });
+  const decks =
+    createdDecks === 1 ? t('importExport.success.deckOne') : t('importExport.success.deckMany', { count: createdDecks });
   return `${cards} · ${decks}`;
 }

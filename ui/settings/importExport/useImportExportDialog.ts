@@ -116,8 +116,7 @@ export function useImportExportDialog() {
   };
 
   // When the image folders could not be put back either, our own text would claim too much.
-  const restoreFailureText = (caught: unknown) =>
-    reportsFailedFileRollback(caught) ? caught : t('importExport.restore.failed');
+  const restoreFailureText = (caught: unknown) => (reportsFailedFileRollback(caught) ? caught : t('importExport.restore.failed'));
 
   const restore = () => {
     const document = backupDocument;

@@ -46,7 +46,9 @@ export function useStorageSettings() {
   }, []);
 
   useEffect(() => {
-    reloadLocations().catch((failure: unknown) => console.error('[TAVORI Zirer] Storage locations could not be loaded:', failure));
+    reloadLocations().catch((failure: unknown) =>
+      console.error('[TAVORI Zirer] Storage locations could not be loaded:', failure),
+    );
     return () => clearTimeout(copiedTimer.current);
   }, [reloadLocations]);
 

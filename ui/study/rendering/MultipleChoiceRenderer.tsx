@@ -71,7 +71,12 @@ export function MultipleChoiceRenderer({ card, revealed }: CardRendererProps) {
           )}
           data-result={correct ? 'correct' : 'incorrect'}
         >
-          <p className={mergeClassNames('text-sm font-semibold', correct ? 'text-emerald-700 dark:text-emerald-400' : 'text-red-700 dark:text-red-400')}>
+          <p
+            className={mergeClassNames(
+              'text-sm font-semibold',
+              correct ? 'text-emerald-700 dark:text-emerald-400' : 'text-red-700 dark:text-red-400',
+            )}
+          >
             {t(correct ? 'reviewSession.multipleChoice.correct' : 'reviewSession.multipleChoice.incorrect')}
           </p>
           {content.explanation.trim() !== '' && <MarkdownContent content={content.explanation} className="mt-1 text-sm" />}

@@ -17,10 +17,5 @@ export { getNoteMedia, type NoteMedia } from './noteMedia';
 export { answerHoldsCode, QuestionAnswerRenderer } from './QuestionAnswerRenderer';
 export { StudyCardView } from './StudyCardView';
 export { TypedRecallRenderer } from './TypedRecallRenderer';
-export {
-  getTypedRecallAnswers,
-  isTypedAnswerCorrect,
-  normalizeAnswer,
-  type TypedRecallAnswers,
-} from './typedRecallAnswers';
+export { getTypedRecallAnswers, isTypedAnswerCorrect, normalizeAnswer, type TypedRecallAnswers } from './typedRecallAnswers';
 export { useImageOcclusionSource, type ImageOcclusionSource } from './useImageOcclusionSource';

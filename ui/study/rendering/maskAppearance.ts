@@ -8,11 +8,7 @@ export type ImageOcclusionViewState = 'question' | 'answer' | 'overview';
  */
 export type MaskAppearance = 'active' | 'covered' | 'highlight' | 'outline' | null;
 
-export function maskAppearance(
-  isActive: boolean,
-  mode: ImageOcclusionMode,
-  state: ImageOcclusionViewState,
-): MaskAppearance {
+export function maskAppearance(isActive: boolean, mode: ImageOcclusionMode, state: ImageOcclusionViewState): MaskAppearance {
   const covered = state === 'question' ? mode === 'hide-all' || isActive : state === 'answer' && !isActive;
   if (covered) return isActive ? 'active' : 'covered';
   if (state === 'question') return null;

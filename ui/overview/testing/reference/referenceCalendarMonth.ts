@@ -23,7 +23,11 @@ const REVIEWS_PER_DAY_BETWEEN =
 const REVIEW_DATES_NEWEST_FIRST =
   "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date DESC";
 
-export async function referenceLoadCalendarMonth(year: number, monthIndex: number, now: Date = new Date()): Promise<CalendarMonth> {
+export async function referenceLoadCalendarMonth(
+  year: number,
+  monthIndex: number,
+  now: Date = new Date(),
+): Promise<CalendarMonth> {
   const first = toLocalDateKey(new Date(year, monthIndex, 1));
   const last = toLocalDateKey(new Date(year, monthIndex + 1, 0));
   const database = await getDatabase();
