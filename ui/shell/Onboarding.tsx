@@ -57,7 +57,7 @@ export function Onboarding({ language, onLanguageChange, onContinue, onImport }:
 
   return (
     <div className="relative flex h-full items-center justify-center overflow-y-auto p-6" data-testid="onboarding">
-      <div className="grid min-h-[610px] w-full max-w-5xl overflow-hidden rounded-3xl border bg-card/70 md:grid-cols-[0.9fr_1.1fr]">
+      <div className="grid min-h-[610px] w-full max-w-5xl overflow-hidden rounded-3xl border bg-card/70 shadow-2xl shadow-violet-950/20 backdrop-blur-xl md:grid-cols-[0.9fr_1.1fr]">
         <section className="hidden flex-col gap-4 border-r bg-gradient-to-br from-violet-500/10 via-transparent to-blue-500/10 p-10 md:flex">
           <ProductMark />
           <p className="mt-6 text-sm font-medium text-violet-400">{t('onboarding.kicker')}</p>

@@ -159,6 +159,10 @@ void on_activate(GtkApplication* application, gpointer data) {
 
   WebKitWebContext* context = make_web_context(state->app->folders(), state);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  // Without a GPU the web process composites through OpenGL in software and compiles its shaders
+  // before the first frame, which took seconds; the page needs no GPU compositing.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_object_unref(context);
   const GdkRGBA background{6 / 255.0, 7 / 255.0, 17 / 255.0, 1.0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
