@@ -116,6 +116,29 @@ TEST(FastBackupDecodingTest, AgreesWithTheStrictDecoderOnEveryDocumentItAccepts)
   }
 }
 
+// A long list keeps its order, and one bad record deep inside it makes the fast reader refuse.
+TEST(FastBackupDecodingTest, LongListsKeepTheirOrderAndAnyBadRecordRefusesThem) {
+  BackupData data = samples::valid_backup().data;
+  for (int i = 0; i < 20'000; ++i) {
+    data.reviews.push_back({"r-" + std::to_string(i), "c1", i % 4 + 1, "t" + std::to_string(i), "s", 1, 2,
+                            R"({"rating":)" + std::to_string(i % 4 + 1) + "}"});
+  }
+  const std::string written = serialize_data(data);
+  std::optional<BackupData> fast = decode_backup_data_fast(written);
+  ASSERT_TRUE(fast.has_value());
+  EXPECT_EQ(serialize_data(*fast), written);
+
+  for (const std::string& bad : {std::string(R"("stateAfter": 2.5)"), std::string(R"("stateAfter": null)")}) {
+    SCOPED_TRACE(bad);
+    std::string broken = written;
+    const std::size_t at = broken.find(R"("stateAfter": 2)", broken.find(R"("id": "r-17345")"));
+    ASSERT_NE(at, std::string::npos);
+    broken.replace(at, std::string(R"("stateAfter": 2)").size(), bad);
+    EXPECT_FALSE(decode_backup_data_fast(broken).has_value());
+    EXPECT_FALSE(strictly(broken).has_value());
+  }
+}
+
 TEST(FastBackupDecodingTest, AcceptsOnlyTextsThatTheStrictCheckAccepts) {
   struct Case {
     std::string text;
