@@ -34,9 +34,7 @@ void serve_ipc(tz::shell::IpcRouter& router, const httplib::Request& req, httpli
   if (!request.responder.answered()) router.handle(std::move(request));
   IpcResponse response = future.get();
   res.status = response.status;
-  // Identity encoding: httplib compresses only the exact type "application/json".
-  res.set_content(response.body, response.content_type == "application/json" ? "application/json; charset=utf-8"
-                                                                             : response.content_type.c_str());
+  res.set_content(response.body, response.content_type.c_str());
 }
 
 void wait_for_end(httplib::Server& server, const sigset_t& signals) {
