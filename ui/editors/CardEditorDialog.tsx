@@ -3,7 +3,7 @@ import { type FormEvent, type ReactNode, useRef } from 'react';
 import { Button } from '../components/Button';
 import { ModalFrame, ModalHeader } from '../components/ModalFrame';
 import { mergeClassNames } from '../components/merge-class-names';
-import type { CardEditorValues, DeckCard } from '../decks/noteService';
+import type { CardEditorValues, DeckCard } from '../notes/service';
 import { useI18n } from '../i18n';
 import { CardTypeEditor } from './CardTypeEditor';
 import { CardTypeSelect } from './CardTypeSelect';

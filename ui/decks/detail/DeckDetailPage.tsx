@@ -4,7 +4,7 @@ import { useI18n } from '../../i18n';
 import { ReviewSession } from '../../study/ReviewSession';
 import type { Deck } from '../decksData';
 import { ErrorBox } from '../ErrorBox';
-import { groupLearningItems, learningItemCardIds, type LearningItem } from '../noteService';
+import { groupLearningItems, learningItemCardIds, type LearningItem } from '../../notes/service';
 import { DeckDetailHeader } from './DeckDetailHeader';
 import { EmptyDeckState } from './EmptyDeckState';
 import { LearningItemView } from './items/LearningItemView';

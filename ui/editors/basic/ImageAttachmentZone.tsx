@@ -3,7 +3,7 @@ import { type DragEvent, type ReactNode, useRef, useState } from 'react';
 import type { CardMedia } from '../../data/card-media';
 import { mergeClassNames } from '../../components/merge-class-names';
 import { useI18n } from '../../i18n';
-import { MediaImage } from '../../study/rendering';
+import { MediaImage } from '../../notes/rendering';
 import { IMAGE_PICKER_ACCEPT, acceptedImageFiles } from './acceptedImageFiles';
 import { PendingImage } from './PendingImage';
 

@@ -1,7 +1,7 @@
 import { Check } from 'lucide-react';
-import type { ChoiceOption } from '../../decks/noteContent';
+import type { ChoiceOption } from '../../notes/content';
 import { mergeClassNames } from '../../components/merge-class-names';
-import { MarkdownContent } from '../../study/rendering';
+import { MarkdownContent } from '../../notes/rendering';
 import { optionLetter } from './choiceEdits';
 
 export interface ChoiceOptionListProps {

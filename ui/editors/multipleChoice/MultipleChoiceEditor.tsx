@@ -8,7 +8,7 @@ import {
   isMultipleChoiceContentValid,
   parseMultipleChoiceContent,
   serializeMultipleChoiceContent,
-} from '../../decks/noteContent';
+} from '../../notes/content';
 import { useI18n } from '../../i18n';
 import { EditorHeading } from '../EditorHeading';
 import { ModeButton } from '../ModeButton';

@@ -1,4 +1,4 @@
-import type { ChoiceOption, MultipleChoiceContent } from '../../decks/noteContent';
+import type { ChoiceOption, MultipleChoiceContent } from '../../notes/content';
 
 export const MIN_CHOICE_OPTIONS = 2;
 export const MAX_CHOICE_OPTIONS = 8;

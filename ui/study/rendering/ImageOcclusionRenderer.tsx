@@ -1,14 +1,14 @@
 import { ImageOff } from 'lucide-react';
 import { useMemo } from 'react';
-import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../decks/noteContent/imageOcclusion';
+import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../notes/content/imageOcclusion';
 import { useI18n } from '../../i18n';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
-import { ImageOcclusionView } from './ImageOcclusionView';
-import { MarkdownContent } from './MarkdownContent';
-import { occlusionImageAlt } from './occlusionImageAlt';
+import { ImageOcclusionView } from '../../notes/rendering/ImageOcclusionView';
+import { MarkdownContent } from '../../notes/rendering/MarkdownContent';
+import { occlusionImageAlt } from '../../notes/rendering/occlusionImageAlt';
 import { SideLabel } from './SideLabel';
-import { useImageOcclusionSource } from './useImageOcclusionSource';
+import { useImageOcclusionSource } from '../../notes/rendering/useImageOcclusionSource';
 
 /** The note's image with this card's area asked; the solution text lives in the side panel. */
 export function ImageOcclusionRenderer({ card, revealed }: CardRendererProps) {

@@ -1,4 +1,4 @@
-import { type ReverseContent, deriveReverseVariants } from '../noteContent/reverse';
+import { type ReverseContent, deriveReverseVariants } from '../content/reverse';
 import type { BuiltNote } from './clozeNotes';
 import type { CreatedNote } from './createdNote';
 import { createReverseNoteCommand, newId, nowIso, updateReverseNoteCommand, withFreshCardIds } from './noteCommands';

@@ -1,4 +1,4 @@
-import type { ImageOcclusionMode } from '../../decks/noteContent/imageOcclusion';
+import type { ImageOcclusionMode } from '../content/imageOcclusion';
 
 export type ImageOcclusionViewState = 'question' | 'answer' | 'overview';
 

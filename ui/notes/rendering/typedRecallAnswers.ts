@@ -1,4 +1,4 @@
-import { isJsonObject } from '../../decks/noteContent/jsonObject';
+import { isJsonObject } from '../content/jsonObject';
 
 export interface TypedRecallAnswers {
   expectedAnswer: string;

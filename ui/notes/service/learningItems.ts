@@ -1,6 +1,6 @@
-import type { CardType } from '../noteContent/cardTypes';
-import { clozeTextFromNote } from '../noteContent/cloze';
-import { normalizeImageOcclusionContent } from '../noteContent/imageOcclusion';
+import type { CardType } from '../content/cardTypes';
+import { clozeTextFromNote } from '../content/cloze';
+import { normalizeImageOcclusionContent } from '../content/imageOcclusion';
 import type { DeckCard } from './deckCard';
 
 /** One note as the deck detail shows it. */

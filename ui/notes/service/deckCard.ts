@@ -1,5 +1,5 @@
 import type { CardMedia } from '../../data/card-media';
-import type { CardType } from '../noteContent/cardTypes';
+import type { CardType } from '../content/cardTypes';
 import type { CardRecord } from './noteCommands';
 
 /** A card as the deck detail and the editors hold it. */

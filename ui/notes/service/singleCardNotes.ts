@@ -1,7 +1,7 @@
-import { type BasicContent, normalizeBasicContent } from '../noteContent/basic';
-import type { CardType } from '../noteContent/cardTypes';
-import { type MultipleChoiceContent, multipleChoiceBackText, prepareMultipleChoiceContent } from '../noteContent/multipleChoice';
-import { type TypedRecallContent, normalizeTypedRecallContent } from '../noteContent/typedRecall';
+import { type BasicContent, normalizeBasicContent } from '../content/basic';
+import type { CardType } from '../content/cardTypes';
+import { type MultipleChoiceContent, multipleChoiceBackText, prepareMultipleChoiceContent } from '../content/multipleChoice';
+import { type TypedRecallContent, normalizeTypedRecallContent } from '../content/typedRecall';
 import type { CreatedNote } from './createdNote';
 import { createSingleCardNote, newId, nowIso, updateSingleCardNote } from './noteCommands';
 

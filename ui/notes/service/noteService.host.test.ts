@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { addCardMedia } from '../../data/card-media';
 import { getDatabase } from '../../data/database';
 import { findTestHost } from '../../data/testing/test-host';
-import type { CardType } from '../noteContent/cardTypes';
+import type { CardType } from '../content/cardTypes';
 import { type DeckCard, toDeckCard } from './deckCard';
 import { deleteCard, loadDeckCards } from './deckCards';
 import { createImageOcclusionNote, updateImageOcclusionNote } from './imageOcclusionNotes';

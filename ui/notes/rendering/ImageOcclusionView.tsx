@@ -1,4 +1,4 @@
-import type { ImageOcclusionMask, ImageOcclusionMode } from '../../decks/noteContent/imageOcclusion';
+import type { ImageOcclusionMask, ImageOcclusionMode } from '../content/imageOcclusion';
 import { mergeClassNames } from '../../components/merge-class-names';
 import { type ImageOcclusionViewState, type MaskAppearance, maskAppearance } from './maskAppearance';
 

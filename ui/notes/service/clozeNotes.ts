@@ -1,4 +1,4 @@
-import { type ClozeContent, deriveClozeVariants } from '../noteContent/cloze';
+import { type ClozeContent, deriveClozeVariants } from '../content/cloze';
 import type { CreatedNote } from './createdNote';
 import {
   type CardVariant,

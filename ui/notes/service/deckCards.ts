@@ -1,8 +1,8 @@
 import { listCardMedia, listDeckCardMedia } from '../../data/card-media';
 import { getDatabase } from '../../data/database';
 import { removeCardImage } from '../../data/image-files';
-import { cardTypeOrDefault, templateKeyOrDefault } from '../noteContent/cardTypes';
-import { parseNoteContent } from '../noteContent/parseNoteContent';
+import { cardTypeOrDefault, templateKeyOrDefault } from '../content/cardTypes';
+import { parseNoteContent } from '../content/parseNoteContent';
 import { groupCardMediaBySide, mediaOfCard } from './cardMediaBySide';
 import type { DeckCard } from './deckCard';
 

@@ -1,9 +1,5 @@
 import { removeCardImage, storeCardImage } from '../../data/image-files';
-import {
-  type ImageOcclusionContent,
-  deriveImageOcclusionVariants,
-  parseImageOcclusionContent,
-} from '../noteContent/imageOcclusion';
+import { type ImageOcclusionContent, deriveImageOcclusionVariants, parseImageOcclusionContent } from '../content/imageOcclusion';
 import type { CreatedNote } from './createdNote';
 import {
   type CardVariant,

@@ -1,6 +1,6 @@
 import { getDatabasePath } from '../../data/data-locations';
 import { invoke } from '../../platform';
-import type { CardType } from '../noteContent/cardTypes';
+import type { CardType } from '../content/cardTypes';
 
 /** One card of a note as the host stores it; update commands keep the stored id of a known template key. */
 export interface CardVariant {

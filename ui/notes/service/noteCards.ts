@@ -1,7 +1,7 @@
 import type { CardMedia } from '../../data/card-media';
-import { type CardType, DEFAULT_CARD_TYPE, isCardType } from '../noteContent/cardTypes';
-import { isJsonObject } from '../noteContent/jsonObject';
-import { parseMultipleChoiceContent } from '../noteContent/multipleChoice';
+import { type CardType, DEFAULT_CARD_TYPE, isCardType } from '../content/cardTypes';
+import { isJsonObject } from '../content/jsonObject';
+import { parseMultipleChoiceContent } from '../content/multipleChoice';
 import { createClozeNote, updateClozeNote } from './clozeNotes';
 import type { CreatedNote } from './createdNote';
 import { type DeckCard, toDeckCard } from './deckCard';

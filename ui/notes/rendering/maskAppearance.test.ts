@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ImageOcclusionMode } from '../../decks/noteContent/imageOcclusion';
+import type { ImageOcclusionMode } from '../content/imageOcclusion';
 import { type ImageOcclusionViewState, maskAppearance } from './maskAppearance';
 
 // Three masks, the second one asked.
