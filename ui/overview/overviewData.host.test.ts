@@ -5,7 +5,7 @@ import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
 import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
-import { clearStudyData, insertCard, insertDeck, insertReviews } from './testing/seedStudyData';
+import { clearStudyData, insertCard, insertDeck, insertReviews } from '../data/testing/seedStudyData';
 
 const executable = findTestHost();
 

@@ -20,7 +20,7 @@ import { SettingsPage } from '../settings/SettingsPage';
 import { StatisticsPage } from '../statistics/StatisticsPage';
 import type { AppSection } from './app-section';
 import { applyAppearance } from './apply-appearance';
-import { openImportOnly } from './import-export-request';
+import { openImportOnly } from '../lib/importExportRequest';
 import { Onboarding } from './Onboarding';
 import { Sidebar } from './Sidebar';
 

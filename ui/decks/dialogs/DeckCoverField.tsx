@@ -3,7 +3,7 @@ import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/merge-class-names';
 import { useI18n } from '../../i18n';
-import { DeckCoverImage } from '../../overview/DeckCoverImage';
+import { DeckCoverImage } from '../../components/DeckCoverImage';
 import type { Deck } from '../decksData';
 
 export interface DeckCoverFieldProps {

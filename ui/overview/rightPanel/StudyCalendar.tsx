@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, Flame } from 'lucide-react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/merge-class-names';
 import { useI18n } from '../../i18n';
-import { toLocalDateKey } from '../localDates';
+import { toLocalDateKey } from '../../lib/localDates';
 import { calendarLocale, calendarMonthTitle, WEEKDAY_HEADER } from './calendarGrid';
 import { useStudyCalendar } from './useStudyCalendar';
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from './merge-class-names';
 import { readImageFile } from '../data/image-files';
 
 export interface DeckCoverImageProps {

@@ -1,5 +1,5 @@
 // Writes decks, cards and reviews straight into the page's database, for tests that read them back.
-import { getDatabase } from '../../data/database';
+import { getDatabase } from '../database';
 
 export interface SeedCard {
   id: string;
