@@ -1,4 +1,6 @@
-// The loading line and the red error box the overview, learn and statistics pages share.
+import { AlertBox } from './AlertBox';
+
+// The loading line and the error box the overview, learn and statistics pages share.
 
 export function PageLoading({ text }: { text: string }) {
   return (
@@ -11,9 +13,7 @@ export function PageLoading({ text }: { text: string }) {
 export function PageError({ text }: { text: string }) {
   return (
     <div className="p-8">
-      <div role="alert" className="rounded-xl border border-danger/40 bg-danger/10 px-4 py-3 text-sm text-danger">
-        {text}
-      </div>
+      <AlertBox size="page">{text}</AlertBox>
     </div>
   );
 }

@@ -10,6 +10,7 @@ import { CardTypeSelect } from './CardTypeSelect';
 import { useCardEditorForm } from './form/useCardEditorForm';
 import { useDialogKeys } from './form/useDialogKeys';
 import type { EditorMode } from './typeEditorProps';
+import { AlertBox } from '../components/AlertBox';
 
 export interface CardEditorDialogProps {
   open: boolean;
@@ -85,14 +86,7 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
             onBackPendingRemoved={(index) => form.media.removePending('back', index)}
             onExistingRemoved={form.media.removeExisting}
           />
-          {form.error !== null && (
-            <p
-              role="alert"
-              className="rounded-lg border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
-            >
-              {form.error}
-            </p>
-          )}
+          {form.error !== null && <AlertBox>{form.error}</AlertBox>}
         </div>
 
         <footer className="flex flex-wrap items-center gap-3 border-t px-6 py-4">
