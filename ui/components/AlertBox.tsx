@@ -1,5 +1,5 @@
 import type { ComponentProps } from 'react';
-import { mergeClassNames } from './merge-class-names';
+import { mergeClassNames } from './mergeClassNames';
 
 const ALERT_BOX_SIZES = {
   inline: 'rounded-lg px-3 py-2',

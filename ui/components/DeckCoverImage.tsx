@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
-import { mergeClassNames } from './merge-class-names';
-import { readImageFile } from '../data/image-files';
+import { mergeClassNames } from './mergeClassNames';
+import { readImageFile } from '../data/imageFiles';
 
 export interface DeckCoverImageProps {
   path: string;

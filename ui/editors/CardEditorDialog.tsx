@@ -2,7 +2,7 @@ import { Eye, Pencil } from 'lucide-react';
 import { type FormEvent, type ReactNode, useRef } from 'react';
 import { Button } from '../components/Button';
 import { ModalFrame, ModalHeader } from '../components/ModalFrame';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import type { CardEditorValues, DeckCard } from '../notes/service';
 import { useI18n } from '../i18n';
 import { CardTypeEditor } from './CardTypeEditor';

@@ -1,4 +1,4 @@
-import { CONTENT_CHANGED_EVENT } from '../data/content-changed';
+import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
 
 export const REVIEW_SAVED_EVENT = 'tavori-learn:review-saved';
 

@@ -1,5 +1,5 @@
 import { BookOpen } from 'lucide-react';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import { DeckCoverImage } from '../components/DeckCoverImage';
 
 export interface DeckCoverProps {

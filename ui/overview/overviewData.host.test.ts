@@ -1,6 +1,6 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
-import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';

@@ -1,7 +1,7 @@
 import { Check, FileUp, Languages, LoaderCircle } from 'lucide-react';
 import { useState } from 'react';
 import { Button } from '../components/Button';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import type { SettingsLanguage } from '../data/settings';
 import { ENABLED_LANGUAGES, useI18n } from '../i18n';
 import { AlertBox } from '../components/AlertBox';

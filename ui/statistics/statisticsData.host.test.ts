@@ -1,5 +1,5 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { clearStudyData, insertCard, insertDeck, insertReview } from '../data/testing/seedStudyData';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';

@@ -1,4 +1,4 @@
-import type { CardMedia } from '../data/card-media';
+import type { CardMedia } from '../data/cardMedia';
 import { type CardType, DEFAULT_CARD_TYPE } from '../notes/content/cardTypes';
 import { groupCardMediaBySide, mediaOfCard } from '../notes/service/cardMediaBySide';
 import { parseFsrsCard } from './fsrsCard';

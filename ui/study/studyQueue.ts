@@ -1,4 +1,4 @@
-import { listDeckCardMedia } from '../data/card-media';
+import { listDeckCardMedia } from '../data/cardMedia';
 import { getDatabase } from '../data/database';
 import { type CardType, cardTypeOrDefault, DEFAULT_CARD_TYPE, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';

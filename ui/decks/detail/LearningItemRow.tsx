@@ -1,5 +1,5 @@
 import { Check, ImageIcon, Layers } from 'lucide-react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import { learningItemText, type LearningItem } from '../../notes/service';
 import { markdownToPlainText } from '../../notes/rendering/plainText';

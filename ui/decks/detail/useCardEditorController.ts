@@ -1,5 +1,5 @@
 import { useCallback, useState } from 'react';
-import { addCardMedia, deleteCardMedia } from '../../data/card-media';
+import { addCardMedia, deleteCardMedia } from '../../data/cardMedia';
 import { noteSaveOptions, type CardEditorValues, type DeckCard, type NoteSaveOptions } from '../../notes/service';
 
 export interface CardEditorControllerOptions {

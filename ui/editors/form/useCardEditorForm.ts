@@ -1,5 +1,5 @@
 import { useRef, useState } from 'react';
-import type { CardMedia, CardSide } from '../../data/card-media';
+import type { CardMedia, CardSide } from '../../data/cardMedia';
 import type { CardType } from '../../notes/content';
 import type { CardEditorValues, DeckCard } from '../../notes/service';
 import type { EditorMode } from '../typeEditorProps';

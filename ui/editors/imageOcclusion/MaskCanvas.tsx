@@ -1,5 +1,5 @@
 import { useRef } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import type { ImageOcclusionMask } from '../../notes/content';
 import { type MaskRect, RESIZE_HANDLES, type ResizeHandle } from './maskGeometry';
 import { useMaskCanvas } from './useMaskCanvas';

@@ -1,6 +1,6 @@
 import { Check } from 'lucide-react';
 import type { ChoiceOption } from '../../notes/content';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { MarkdownContent } from '../../notes/rendering';
 import { optionLetter } from './choiceEdits';
 

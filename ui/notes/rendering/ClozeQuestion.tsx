@@ -1,5 +1,5 @@
 import { useMemo } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { splitClozeQuestion } from './clozeSentence';
 import { MarkdownContent } from './MarkdownContent';
 

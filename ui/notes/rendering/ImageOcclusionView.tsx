@@ -1,5 +1,5 @@
 import type { ImageOcclusionMask, ImageOcclusionMode } from '../content/imageOcclusion';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { type ImageOcclusionViewState, type MaskAppearance, maskAppearance } from './maskAppearance';
 
 export interface ImageOcclusionViewProps {

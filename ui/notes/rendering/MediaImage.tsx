@@ -1,5 +1,5 @@
-import type { CardMedia } from '../../data/card-media';
-import { mergeClassNames } from '../../components/merge-class-names';
+import type { CardMedia } from '../../data/cardMedia';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useStoredImageUrl } from './useStoredImageUrl';
 
 const LOAD_FAILURE_LOG = '[TAVORI Zirer] Bild konnte nicht geladen werden:';

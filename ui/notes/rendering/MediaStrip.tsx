@@ -1,4 +1,4 @@
-import type { CardMedia } from '../../data/card-media';
+import type { CardMedia } from '../../data/cardMedia';
 import { MediaImage } from './MediaImage';
 
 export function MediaStrip({ media }: { media: readonly CardMedia[] }) {

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { readImageFile } from '../../data/image-files';
+import { readImageFile } from '../../data/imageFiles';
 import { imageObjectUrl } from './imageObjectUrl';
 
 export interface StoredImageUrl {

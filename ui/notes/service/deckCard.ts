@@ -1,4 +1,4 @@
-import type { CardMedia } from '../../data/card-media';
+import type { CardMedia } from '../../data/cardMedia';
 import type { CardType } from '../content/cardTypes';
 import type { CardRecord } from './noteCommands';
 

@@ -1,6 +1,6 @@
-import { listCardMedia, listDeckCardMedia } from '../../data/card-media';
+import { listCardMedia, listDeckCardMedia } from '../../data/cardMedia';
 import { getDatabase } from '../../data/database';
-import { removeCardImage } from '../../data/image-files';
+import { removeCardImage } from '../../data/imageFiles';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../content/cardTypes';
 import { parseNoteContent } from '../content/parseNoteContent';
 import { groupCardMediaBySide, mediaOfCard } from './cardMediaBySide';

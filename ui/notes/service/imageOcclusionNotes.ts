@@ -1,4 +1,4 @@
-import { removeCardImage, storeCardImage } from '../../data/image-files';
+import { removeCardImage, storeCardImage } from '../../data/imageFiles';
 import { type ImageOcclusionContent, deriveImageOcclusionVariants, parseImageOcclusionContent } from '../content/imageOcclusion';
 import type { CreatedNote } from './createdNote';
 import {

@@ -1,4 +1,4 @@
-import type { CardMedia } from '../../data/card-media';
+import type { CardMedia } from '../../data/cardMedia';
 import { type CardType, DEFAULT_CARD_TYPE, isCardType } from '../content/cardTypes';
 import { isJsonObject } from '../content/jsonObject';
 import { parseMultipleChoiceContent } from '../content/multipleChoice';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { getDatabasePath } from '../../data/data-locations';
-import { findTestHost } from '../../data/testing/test-host';
+import { getDatabasePath } from '../../data/dataLocations';
+import { findTestHost } from '../../data/testing/testHost';
 import { invoke } from '../../platform';
 import {
   CREATED_AT,

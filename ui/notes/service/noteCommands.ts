@@ -1,4 +1,4 @@
-import { getDatabasePath } from '../../data/data-locations';
+import { getDatabasePath } from '../../data/dataLocations';
 import { invoke } from '../../platform';
 import type { CardType } from '../content/cardTypes';
 

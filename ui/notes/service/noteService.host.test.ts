@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import { addCardMedia } from '../../data/card-media';
+import { addCardMedia } from '../../data/cardMedia';
 import { getDatabase } from '../../data/database';
-import { findTestHost } from '../../data/testing/test-host';
+import { findTestHost } from '../../data/testing/testHost';
 import type { CardType } from '../content/cardTypes';
 import { type DeckCard, toDeckCard } from './deckCard';
 import { deleteCard, loadDeckCards } from './deckCards';

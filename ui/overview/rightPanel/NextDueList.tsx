@@ -1,7 +1,7 @@
 import { ArrowRight } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import { CONTENT_OR_REVIEW_EVENTS } from '../../lib/refreshEvents';
 import { createRequestTickets } from '../../lib/requestTickets';

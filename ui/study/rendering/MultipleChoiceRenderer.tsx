@@ -1,6 +1,6 @@
 import { Check, X } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { type ChoiceOption, toMultipleChoiceContent } from '../../notes/content/multipleChoice';
 import { useI18n } from '../../i18n';
 import { CardSurface } from './CardSurface';

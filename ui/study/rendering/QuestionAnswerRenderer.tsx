@@ -1,5 +1,5 @@
 import { useI18n } from '../../i18n';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
 import { MarkdownContent } from '../../notes/rendering/MarkdownContent';

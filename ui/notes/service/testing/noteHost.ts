@@ -4,8 +4,8 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { getDatabase } from '../../../data/database';
-import { writeSavedDataRoot } from '../../../data/storage-bootstrap';
-import { resetPageData, useTestHostLifecycle } from '../../../data/testing/test-host';
+import { writeSavedDataRoot } from '../../../data/storageBootstrap';
+import { resetPageData, useTestHostLifecycle } from '../../../data/testing/testHost';
 
 export const DECK = 'deck-1';
 export const CREATED_AT = '2025-01-01T10:00:00.000Z';

@@ -1,6 +1,6 @@
 import { BookOpen, ChartColumn, House, Library, Settings, type LucideIcon } from 'lucide-react';
 import type { TranslationKey } from '../i18n';
-import type { AppSection } from './app-section';
+import type { AppSection } from './appSection';
 
 export interface NavigationItem {
   id: AppSection;

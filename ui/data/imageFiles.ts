@@ -1,7 +1,7 @@
 import { translateText } from '../i18n';
 import { fs, path } from '../platform';
-import { CARD_MEDIA_FOLDER, DECK_COVER_FOLDER, resolveDataLocations, resolveMediaPath } from './data-locations';
-import { assertSafeRelativeImagePath } from './image-path';
+import { CARD_MEDIA_FOLDER, DECK_COVER_FOLDER, resolveDataLocations, resolveMediaPath } from './dataLocations';
+import { assertSafeRelativeImagePath } from './imagePath';
 
 export type ImageFolder = typeof CARD_MEDIA_FOLDER | typeof DECK_COVER_FOLDER;
 

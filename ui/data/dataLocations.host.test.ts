@@ -1,10 +1,10 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { getDatabaseConnectionString, resolveDataLocations } from './data-locations';
-import { MISSING_ROOT_WARNING, UNREACHABLE_ROOT_WARNING } from './data-root-decision';
-import { DATA_ROOT_KEY, loadStorageBootstrap } from './storage-bootstrap';
-import { findTestHost, useTestHostLifecycle } from './testing/test-host';
+import { getDatabaseConnectionString, resolveDataLocations } from './dataLocations';
+import { MISSING_ROOT_WARNING, UNREACHABLE_ROOT_WARNING } from './dataRootDecision';
+import { DATA_ROOT_KEY, loadStorageBootstrap } from './storageBootstrap';
+import { findTestHost, useTestHostLifecycle } from './testing/testHost';
 
 const executable = findTestHost();
 

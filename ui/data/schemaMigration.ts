@@ -1,5 +1,5 @@
 import type { DatabaseHandle } from './database';
-import { SCHEMA_STATEMENTS, type SchemaStatements } from './schema-statements';
+import { SCHEMA_STATEMENTS, type SchemaStatements } from './schemaStatements';
 
 // One step of the open sequence. Every step is idempotent, so the whole sequence runs on every open
 // and brings a file of any earlier version up to date. Tables come from the fresh-install DDL; on an

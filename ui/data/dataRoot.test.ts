@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { connectionStringFor } from './data-locations';
-import { decideDataRoot, MISSING_ROOT_WARNING, UNREACHABLE_ROOT_WARNING } from './data-root-decision';
-import { savedDataRootFrom } from './storage-bootstrap';
+import { connectionStringFor } from './dataLocations';
+import { decideDataRoot, MISSING_ROOT_WARNING, UNREACHABLE_ROOT_WARNING } from './dataRootDecision';
+import { savedDataRootFrom } from './storageBootstrap';
 
 describe('savedDataRootFrom', () => {
   it.each([

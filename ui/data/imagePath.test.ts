@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isSafeRelativeImagePath } from './image-path';
+import { isSafeRelativeImagePath } from './imagePath';
 
 describe('isSafeRelativeImagePath', () => {
   it.each([

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { SCHEMA_STEPS } from './schema-migration';
-import { SCHEMA_STATEMENTS, splitSqlStatements } from './schema-statements';
+import { SCHEMA_STEPS } from './schemaMigration';
+import { SCHEMA_STATEMENTS, splitSqlStatements } from './schemaStatements';
 
 // Column name -> definition, as the fresh-install DDL writes them.
 function schemaColumns(table: string): Map<string, string> {

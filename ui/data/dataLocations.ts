@@ -1,6 +1,6 @@
 import { fs, path } from '../platform';
-import { decideDataRoot, type DatabaseFileCheck } from './data-root-decision';
-import { readSavedDataRoot, writeSavedDataRoot } from './storage-bootstrap';
+import { decideDataRoot, type DatabaseFileCheck } from './dataRootDecision';
+import { readSavedDataRoot, writeSavedDataRoot } from './storageBootstrap';
 
 export const DATABASE_FILE_NAME = 'tavori-learn.db';
 export const CARD_MEDIA_FOLDER = 'media';

@@ -1,5 +1,5 @@
 import { getDatabase } from './database';
-import { removeCardImage, storeCardImage } from './image-files';
+import { removeCardImage, storeCardImage } from './imageFiles';
 
 export type CardSide = 'front' | 'back';
 

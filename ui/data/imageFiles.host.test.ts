@@ -1,11 +1,11 @@
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { addCardMedia, deleteCardMedia, listCardMedia, listDeckCardMedia } from './card-media';
+import { addCardMedia, deleteCardMedia, listCardMedia, listDeckCardMedia } from './cardMedia';
 import { getDatabase } from './database';
-import { MAX_IMAGE_BYTES, readImageFile, removeImageFile, storeImageFile } from './image-files';
-import { writeSavedDataRoot } from './storage-bootstrap';
-import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/test-host';
+import { MAX_IMAGE_BYTES, readImageFile, removeImageFile, storeImageFile } from './imageFiles';
+import { writeSavedDataRoot } from './storageBootstrap';
+import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/testHost';
 
 const executable = findTestHost();
 
