@@ -6,6 +6,7 @@ import {
   type MultipleChoiceContent,
   correctChoiceOptions,
   isMultipleChoiceContentValid,
+  optionLetter,
   parseMultipleChoiceContent,
   serializeMultipleChoiceContent,
 } from '../../notes/content';
@@ -18,7 +19,6 @@ import {
   addOption,
   canAddOption,
   canRemoveOption,
-  optionLetter,
   removeOption,
   setAllowMultiple,
   setOptionText,

@@ -2,7 +2,7 @@ import type { MultipleChoiceContent } from '../../notes/content';
 import { useI18n } from '../../i18n';
 import { MarkdownContent } from '../../notes/rendering';
 import { PreviewCard, PreviewFrame, PreviewLabel } from '../PreviewFrame';
-import { ChoiceOptionList } from './ChoiceOptionList';
+import { ChoiceOptionList } from '../../notes/rendering';
 
 export function MultipleChoicePreview({ content }: { content: MultipleChoiceContent }) {
   const { t } = useI18n();

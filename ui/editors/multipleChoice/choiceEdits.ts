@@ -44,8 +44,3 @@ export function setAllowMultiple(content: MultipleChoiceContent, allowMultiple: 
   }));
   return { ...content, allowMultiple, options };
 }
-
-/** A, B, C, … by position. */
-export function optionLetter(index: number): string {
-  return String.fromCharCode(65 + index);
-}

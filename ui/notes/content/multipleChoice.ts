@@ -71,6 +71,11 @@ export function serializeMultipleChoiceContent(value: unknown): string {
   return JSON.stringify(normalizeMultipleChoiceContent(value));
 }
 
+/** A, B, C, … by position. */
+export function optionLetter(index: number): string {
+  return String.fromCharCode(65 + index);
+}
+
 export function correctChoiceOptions(content: MultipleChoiceContent): ChoiceOption[] {
   return content.options.filter((option) => option.correct);
 }

@@ -10,3 +10,4 @@ export { MediaStrip } from './MediaStrip';
 export { getNoteMedia, type NoteMedia } from './noteMedia';
 export { getTypedRecallAnswers, isTypedAnswerCorrect, normalizeAnswer, type TypedRecallAnswers } from './typedRecallAnswers';
 export { useImageOcclusionSource, type ImageOcclusionSource } from './useImageOcclusionSource';
+export { ChoiceOptionList, type ChoiceOptionListProps } from './ChoiceOptionList';

@@ -1,7 +1,7 @@
 import { Check, X } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { mergeClassNames } from '../../components/mergeClassNames';
-import { type ChoiceOption, toMultipleChoiceContent } from '../../notes/content/multipleChoice';
+import { type ChoiceOption, optionLetter, toMultipleChoiceContent } from '../../notes/content/multipleChoice';
 import { useI18n } from '../../i18n';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
@@ -17,10 +17,6 @@ interface ShownOptions {
 
 function freshlyShown(options: readonly ChoiceOption[]): ShownOptions {
   return { options, order: shuffleOptions(options), selected: new Set() };
-}
-
-function optionLetter(position: number): string {
-  return String.fromCharCode(65 + position);
 }
 
 export function MultipleChoiceRenderer({ card, revealed }: CardRendererProps) {

@@ -1,5 +1,5 @@
 import { useI18n } from '../../../i18n';
-import { ChoiceOptionList } from '../../../editors/multipleChoice/ChoiceOptionList';
+import { ChoiceOptionList } from '../../../notes/rendering';
 import { MarkdownContent } from '../../../notes/rendering';
 import { toMultipleChoiceContent } from '../../../notes/content';
 import type { DeckCard } from '../../../notes/service';

@@ -1,8 +1,7 @@
 import { Check } from 'lucide-react';
-import type { ChoiceOption } from '../../notes/content';
+import { type ChoiceOption, optionLetter } from '../content';
 import { mergeClassNames } from '../../components/mergeClassNames';
-import { MarkdownContent } from '../../notes/rendering';
-import { optionLetter } from './choiceEdits';
+import { MarkdownContent } from './MarkdownContent';
 
 export interface ChoiceOptionListProps {
   options: readonly ChoiceOption[];
