@@ -1,4 +1,5 @@
 // ESLint for the page (ui/); run from the repository root by scripts/check-style.sh.
+import { readdirSync } from 'node:fs';
 import js from '@eslint/js';
 import { defineConfig } from 'eslint/config';
 import { createNodeResolver, importX } from 'eslint-plugin-import-x';
@@ -26,10 +27,16 @@ const PAGE_LAYERS = [
   'shell',
 ];
 
+// A new folder gets its place in the list before it is checked at all.
+const unplacedFolders = readdirSync(new URL('../../ui', import.meta.url), { withFileTypes: true })
+  .filter((entry) => entry.isDirectory() && !PAGE_LAYERS.includes(entry.name))
+  .map((entry) => `ui/${entry.name}`);
+if (unplacedFolders.length > 0) throw new Error(`give ${unplacedFolders.join(', ')} a place in PAGE_LAYERS`);
+
 const layerZones = PAGE_LAYERS.slice(0, -1).map((folder, index) => ({
   target: `./ui/${folder}`,
   from: PAGE_LAYERS.slice(index + 1).map((above) => `./ui/${above}`),
-  message: `ui/${folder} sits below this folder in the page's layers; move what both need further down.`,
+  message: `ui/${folder} imports only the folders below it in the page's layers; move what both need further down.`,
 }));
 
 export default defineConfig(
