@@ -1,7 +1,7 @@
 import { Button as ButtonPrimitive } from '@base-ui/react/button';
 import { cva, type VariantProps } from 'class-variance-authority';
 import type { ComponentProps } from 'react';
-import { mergeClassNames } from './merge-class-names';
+import { mergeClassNames } from './mergeClassNames';
 
 export const buttonVariants = cva(
   [

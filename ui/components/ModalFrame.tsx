@@ -2,7 +2,7 @@ import { Dialog } from '@base-ui/react/dialog';
 import { X } from 'lucide-react';
 import { type ComponentProps, type ReactNode, useState } from 'react';
 import { Button } from './Button';
-import { mergeClassNames } from './merge-class-names';
+import { mergeClassNames } from './mergeClassNames';
 
 type PopupProps = Omit<ComponentProps<typeof Dialog.Popup>, 'className' | 'children' | 'render'>;
 

@@ -1,6 +1,6 @@
 import { Progress as ProgressPrimitive } from '@base-ui/react/progress';
 import type { ComponentProps, ReactNode } from 'react';
-import { mergeClassNames } from './merge-class-names';
+import { mergeClassNames } from './mergeClassNames';
 
 export type ProgressProps = Omit<ComponentProps<'div'>, 'className' | 'children'> & {
   className?: string;

@@ -1,7 +1,7 @@
 import { Database, type QueryResult, type SqlValue } from '../platform';
-import { getDatabaseConnectionString } from './data-locations';
+import { getDatabaseConnectionString } from './dataLocations';
 import { createReadLanes } from './readLanes';
-import { migrateSchema } from './schema-migration';
+import { migrateSchema } from './schemaMigration';
 
 export type { QueryResult, SqlValue };
 

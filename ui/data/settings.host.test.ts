@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { getDatabase } from './database';
 import { getCachedSettings, loadSettings, saveSettings, SETTINGS_CHANGED_EVENT, type AppSettings } from './settings';
-import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/test-host';
+import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/testHost';
 
 const executable = findTestHost();
 

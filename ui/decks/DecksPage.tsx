@@ -7,7 +7,7 @@ import { DeckDetailPage } from './detail/DeckDetailPage';
 import { CreateDeckDialog } from './dialogs/CreateDeckDialog';
 import { DeleteSubjectAreaDialog } from './dialogs/DeleteSubjectAreaDialog';
 import { EditDeckDialog } from './dialogs/EditDeckDialog';
-import { ErrorBox } from './ErrorBox';
+import { AlertBox } from '../components/AlertBox';
 import { SubjectAreaDialog } from './dialogs/SubjectAreaDialog';
 import { DeckLibrary } from './library/DeckLibrary';
 import { useDecks } from './useDecks';
@@ -117,7 +117,7 @@ export function DecksPage() {
         </div>
       </header>
 
-      {error && <ErrorBox>{error}</ErrorBox>}
+      {error && <AlertBox>{error}</AlertBox>}
 
       <DeckLibrary
         decks={decks.decks}

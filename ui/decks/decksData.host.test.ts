@@ -1,10 +1,10 @@
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { CONTENT_CHANGED_EVENT } from '../data/content-changed';
+import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
 import { getDatabase } from '../data/database';
-import { writeSavedDataRoot } from '../data/storage-bootstrap';
-import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/test-host';
+import { writeSavedDataRoot } from '../data/storageBootstrap';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
 import {
   createDeck,
   createSubjectArea,

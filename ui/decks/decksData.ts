@@ -1,7 +1,7 @@
-import { notifyContentChanged } from '../data/content-changed';
-import { DECK_COVER_FOLDER } from '../data/data-locations';
+import { notifyContentChanged } from '../data/contentChanged';
+import { DECK_COVER_FOLDER } from '../data/dataLocations';
 import { getDatabase, type SqlValue } from '../data/database';
-import { removeImageFile, storeImageFile } from '../data/image-files';
+import { removeImageFile, storeImageFile } from '../data/imageFiles';
 
 export interface Deck {
   id: string;

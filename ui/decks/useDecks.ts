@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { CONTENT_CHANGED_EVENT } from '../data/content-changed';
+import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
 import { useI18n } from '../i18n';
 import * as decksData from './decksData';
 import type { Deck, DeckInput } from './decksData';

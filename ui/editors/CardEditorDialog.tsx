@@ -2,14 +2,15 @@ import { Eye, Pencil } from 'lucide-react';
 import { type FormEvent, type ReactNode, useRef } from 'react';
 import { Button } from '../components/Button';
 import { ModalFrame, ModalHeader } from '../components/ModalFrame';
-import { mergeClassNames } from '../components/merge-class-names';
-import type { CardEditorValues, DeckCard } from '../decks/noteService';
+import { mergeClassNames } from '../components/mergeClassNames';
+import type { CardEditorValues, DeckCard } from '../notes/service';
 import { useI18n } from '../i18n';
 import { CardTypeEditor } from './CardTypeEditor';
 import { CardTypeSelect } from './CardTypeSelect';
 import { useCardEditorForm } from './form/useCardEditorForm';
 import { useDialogKeys } from './form/useDialogKeys';
 import type { EditorMode } from './typeEditorProps';
+import { AlertBox } from '../components/AlertBox';
 
 export interface CardEditorDialogProps {
   open: boolean;
@@ -85,14 +86,7 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
             onBackPendingRemoved={(index) => form.media.removePending('back', index)}
             onExistingRemoved={form.media.removeExisting}
           />
-          {form.error !== null && (
-            <p
-              role="alert"
-              className="rounded-lg border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive"
-            >
-              {form.error}
-            </p>
-          )}
+          {form.error !== null && <AlertBox>{form.error}</AlertBox>}
         </div>
 
         <footer className="flex flex-wrap items-center gap-3 border-t px-6 py-4">

@@ -1,6 +1,6 @@
 import { Lock } from 'lucide-react';
 import { useId } from 'react';
-import { type CardType, isCardType } from '../decks/noteContent';
+import { type CardType, isCardType } from '../notes/content';
 import { useI18n } from '../i18n';
 import { Badge } from './EditorHeading';
 import { CARD_TYPE_OPTIONS, cardTypeOption } from './form/cardTypeOptions';

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 
 export function EditorHeading({
   title,

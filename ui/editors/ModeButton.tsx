@@ -1,4 +1,4 @@
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 
 /** One of two or more exclusive choices, with its explanation under the title. */
 export function ModeButton({

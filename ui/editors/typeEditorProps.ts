@@ -1,4 +1,4 @@
-import type { CardMedia } from '../data/card-media';
+import type { CardMedia } from '../data/cardMedia';
 
 export type EditorMode = 'edit' | 'preview';
 

@@ -1,6 +1,6 @@
 import { BookOpen } from 'lucide-react';
-import { mergeClassNames } from '../components/merge-class-names';
-import { DeckCoverImage } from './DeckCoverImage';
+import { mergeClassNames } from '../components/mergeClassNames';
+import { DeckCoverImage } from '../components/DeckCoverImage';
 
 export interface DeckCoverProps {
   name: string;

@@ -6,7 +6,7 @@ import { LearnActivityChart } from './learn/LearnActivityChart';
 import { LearnDeckList } from './learn/LearnDeckList';
 import { LearnTodayStats } from './learn/LearnTodayStats';
 import type { StudyDeck } from './overviewTypes';
-import { PageError, PageLoading } from './PageStatus';
+import { PageError, PageLoading } from '../components/PageStatus';
 import { useOverviewData } from './useOverviewData';
 
 export function LearnPage() {

@@ -3,7 +3,7 @@ import { Button } from '../components/Button';
 import { useI18n } from '../i18n';
 import { DeckCover } from './DeckCover';
 import type { OverviewDeck } from './overviewTypes';
-import { SectionHeading } from './SectionHeading';
+import { SectionHeading } from '../components/SectionHeading';
 
 export interface OverviewDeckListProps {
   decks: OverviewDeck[];

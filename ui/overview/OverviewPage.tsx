@@ -3,7 +3,7 @@ import { useI18n } from '../i18n';
 import { ReviewSession } from '../study/ReviewSession';
 import { OverviewDeckList } from './OverviewDeckList';
 import type { StudyDeck } from './overviewTypes';
-import { PageError, PageLoading } from './PageStatus';
+import { PageError, PageLoading } from '../components/PageStatus';
 import { QuickStartCards } from './QuickStartCards';
 import { TodaySummary } from './TodaySummary';
 import { useOverviewData } from './useOverviewData';

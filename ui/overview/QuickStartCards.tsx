@@ -1,5 +1,5 @@
 import { Brain, Plus, type LucideIcon } from 'lucide-react';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import { useI18n } from '../i18n';
 
 export interface QuickStartCardsProps {

@@ -3,7 +3,7 @@ import { Progress } from '../components/Progress';
 import { useI18n } from '../i18n';
 import { dailyGoalPercent } from './overviewFigures';
 import type { OverviewData } from './overviewTypes';
-import { StatTile } from './StatTile';
+import { StatTile } from '../components/StatTile';
 
 export interface TodaySummaryProps {
   overview: OverviewData;

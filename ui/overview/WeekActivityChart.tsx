@@ -1,7 +1,7 @@
 import { useI18n } from '../i18n';
-import { barHeights } from './barHeight';
+import { barHeights } from '../lib/barHeight';
 import type { ActivityDay } from './overviewTypes';
-import { SectionHeading } from './SectionHeading';
+import { SectionHeading } from '../components/SectionHeading';
 
 export interface WeekActivityChartProps {
   activity: ActivityDay[];

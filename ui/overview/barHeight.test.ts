@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { FORECAST_BARS } from '../statistics/ForecastCard';
-import { barHeights } from './barHeight';
+import { barHeights } from '../lib/barHeight';
 import { LEARN_ACTIVITY_BARS } from './learn/LearnActivityChart';
 import { WEEK_ACTIVITY_BARS } from './WeekActivityChart';
 

@@ -1,17 +1,17 @@
 import { getBackgroundDatabase, type DatabaseHandle } from '../data/database';
 import { loadSettings } from '../data/settings';
-import { countOf } from './countOf';
-import { dueCardCondition } from './dueCardSql';
+import { countOf } from '../lib/countOf';
+import { dueCardCondition } from '../lib/dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
-import { localDayRanges } from './reviewDays/localDayRanges';
+import { localDayRanges } from '../lib/reviewDays/localDayRanges';
 import {
   countReviewsPerDay,
   FIRST_STREAK_PROBE,
   firstProbedDay,
   readCurrentStreakDates,
   streakWithin,
-} from './reviewDays/reviewDates';
+} from '../lib/reviewDays/reviewDates';
 
 interface DeckRow {
   id: string | null;

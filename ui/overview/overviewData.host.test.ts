@@ -1,11 +1,11 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
-import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
 import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
-import { clearStudyData, insertCard, insertDeck, insertReviews } from './testing/seedStudyData';
+import { clearStudyData, insertCard, insertDeck, insertReviews } from '../data/testing/seedStudyData';
 
 const executable = findTestHost();
 

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { currentStreakDays } from './currentStreak';
+import { currentStreakDays } from '../lib/currentStreak';
 import { accuracyPercent, dailyGoalPercent, emptyWeekActivity } from './overviewFigures';
 
 // Berlin: local dates differ from UTC dates late in the evening, and its summer time starts on 30 March 2025.

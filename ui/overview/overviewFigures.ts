@@ -1,4 +1,4 @@
-import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from './localDates';
+import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../lib/localDates';
 import type { ActivityDay } from './overviewTypes';
 
 export function accuracyPercent(total: number, successful: number): number {

@@ -1,6 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
-import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';

@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useState } from 'react';
 import { loadOverview } from './loadOverview';
 import type { OverviewData } from './overviewTypes';
-import { CONTENT_OR_REVIEW_EVENTS } from './refreshEvents';
-import { createRequestTickets } from './requestTickets';
-import { useWindowEvents } from './useWindowEvents';
+import { CONTENT_OR_REVIEW_EVENTS } from '../lib/refreshEvents';
+import { createRequestTickets } from '../lib/requestTickets';
+import { useWindowEvents } from '../lib/useWindowEvents';
 
 export interface OverviewDataState {
   overview: OverviewData | null;

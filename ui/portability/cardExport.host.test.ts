@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
-import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/test-host';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadCardExportRecords } from './cardExport';
 
 const executable = findTestHost();

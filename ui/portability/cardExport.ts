@@ -1,7 +1,7 @@
 import { getDatabase, type SqlValue } from '../data/database';
-import { parseNoteContent } from '../decks/noteContent/parseNoteContent';
+import { parseNoteContent } from '../notes/content/parseNoteContent';
 import { dialog, fs } from '../platform';
-import { getTypedRecallAnswers } from '../study/rendering/typedRecallAnswers';
+import { getTypedRecallAnswers } from '../notes/rendering/typedRecallAnswers';
 import { buildCardCsv } from './cardCsvWriter';
 import type { CardTransferRecord, ExportRequest } from './cardTransfer';
 import { exportDeckId, exportScopeSlug } from './exportFileNames';

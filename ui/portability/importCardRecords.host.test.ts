@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { CONTENT_CHANGED_EVENT } from '../data/content-changed';
+import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
 import { getDatabase } from '../data/database';
-import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/test-host';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
 import { parseCardImport } from './cardImportParser';
 import type { CardImportDocument, CardTransferRecord } from './cardTransfer';
 import { importCardRecords, runCardImport } from './importCardRecords';

@@ -1,7 +1,7 @@
-import { notifyContentChanged } from '../data/content-changed';
-import { getDatabasePath } from '../data/data-locations';
+import { notifyContentChanged } from '../data/contentChanged';
+import { getDatabasePath } from '../data/dataLocations';
 import { getDatabase, type DatabaseHandle } from '../data/database';
-import { createBasicNote, createTypedRecallNote } from '../decks/noteService';
+import { createBasicNote, createTypedRecallNote } from '../notes/service';
 import type { CardImportDocument, CardImportResult, CardTransferRecord } from './cardTransfer';
 import { ImportExportError } from './importExportError';
 

@@ -6,6 +6,7 @@ import { BackupRestorePanel } from './importExport/BackupRestorePanel';
 import { ExportPanel } from './importExport/ExportPanel';
 import { ImportPanel } from './importExport/ImportPanel';
 import { useImportExportDialog } from './importExport/useImportExportDialog';
+import { alertBoxClasses } from '../components/AlertBox';
 
 /** Mounted once by the frame; it opens on the window event and draws nothing while closed. */
 export function ImportExportDialog() {
@@ -45,11 +46,7 @@ export function ImportExportDialog() {
         />
         {!importOnly && <ExportPanel busy={dialog.busy} onExport={(request) => void dialog.exportContent(request)} />}
         {dialog.error !== null && (
-          <ScrolledIntoView
-            role="alert"
-            className="rounded-lg border border-danger/40 bg-danger/10 px-3 py-2 text-sm text-danger"
-            data-testid="import-export-error"
-          >
+          <ScrolledIntoView role="alert" className={alertBoxClasses()} data-testid="import-export-error">
             {dialog.error}
           </ScrolledIntoView>
         )}

@@ -1,6 +1,7 @@
 import type { LucideIcon } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
+import { AlertBox } from '../components/AlertBox';
 
 export interface SettingsCardProps {
   icon: LucideIcon;
@@ -45,9 +46,5 @@ export function SettingsBadge({ children, className }: { children: ReactNode; cl
 }
 
 export function SettingsErrorBox({ children }: { children: ReactNode }) {
-  return (
-    <div role="alert" className="rounded-xl border border-danger/40 bg-danger/10 px-4 py-3 text-sm text-danger">
-      {children}
-    </div>
-  );
+  return <AlertBox size="page">{children}</AlertBox>;
 }

@@ -1,7 +1,7 @@
 import { ArrowLeftRight, Download, Upload, type LucideIcon } from 'lucide-react';
 import { Button } from '../components/Button';
 import { useI18n } from '../i18n';
-import { openImportExport } from '../shell/import-export-request';
+import { openImportExport } from '../lib/importExportRequest';
 import { SettingsCard } from './SettingsCard';
 
 interface TransferCardProps {

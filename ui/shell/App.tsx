@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
-import { mergeClassNames } from '../components/merge-class-names';
-import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboarding-flag';
+import { mergeClassNames } from '../components/mergeClassNames';
+import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboardingFlag';
 import {
   getCachedSettings,
   loadSettings,
@@ -18,9 +18,9 @@ import { RightPanel } from '../overview/RightPanel';
 import { ImportExportDialog } from '../settings/ImportExportDialog';
 import { SettingsPage } from '../settings/SettingsPage';
 import { StatisticsPage } from '../statistics/StatisticsPage';
-import type { AppSection } from './app-section';
-import { applyAppearance } from './apply-appearance';
-import { openImportOnly } from './import-export-request';
+import type { AppSection } from './appSection';
+import { applyAppearance } from './applyAppearance';
+import { openImportOnly } from '../lib/importExportRequest';
 import { Onboarding } from './Onboarding';
 import { Sidebar } from './Sidebar';
 

@@ -1,9 +1,10 @@
 import { Check, FileUp, Languages, LoaderCircle } from 'lucide-react';
 import { useState } from 'react';
 import { Button } from '../components/Button';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import type { SettingsLanguage } from '../data/settings';
 import { ENABLED_LANGUAGES, useI18n } from '../i18n';
+import { AlertBox } from '../components/AlertBox';
 
 export interface OnboardingProps {
   language: SettingsLanguage;
@@ -109,14 +110,7 @@ export function Onboarding({ language, onLanguageChange, onContinue, onImport }:
             })}
           </div>
 
-          {error !== null && (
-            <div
-              role="alert"
-              className="rounded-xl border border-destructive/40 bg-destructive/10 px-4 py-3 text-sm text-destructive"
-            >
-              {error}
-            </div>
-          )}
+          {error !== null && <AlertBox size="page">{error}</AlertBox>}
 
           <Button
             size="lg"

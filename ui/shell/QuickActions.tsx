@@ -1,7 +1,7 @@
 import { BookOpen, FileUp, Plus, type LucideIcon } from 'lucide-react';
 import type { TranslationKey } from '../i18n';
 import { useI18n } from '../i18n';
-import { openImportExport } from './import-export-request';
+import { openImportExport } from '../lib/importExportRequest';
 
 export interface QuickActionsProps {
   onOpenLearn: () => void;

@@ -1,9 +1,9 @@
 import { Brain, Database } from 'lucide-react';
 import { Button } from '../components/Button';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import { useI18n } from '../i18n';
-import type { AppSection } from './app-section';
-import { NAVIGATION_ITEMS } from './navigation-items';
+import type { AppSection } from './appSection';
+import { NAVIGATION_ITEMS } from './navigationItems';
 import { QuickActions } from './QuickActions';
 import { SidebarPreferences } from './SidebarPreferences';
 

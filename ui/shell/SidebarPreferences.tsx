@@ -1,7 +1,7 @@
 import { Earth, Moon, Sun } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { Button } from '../components/Button';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import {
   getCachedSettings,
   saveSettings,

@@ -1,6 +1,6 @@
 import { useI18n } from '../i18n';
-import { barHeights } from '../overview/barHeight';
-import { SectionHeading } from '../overview/SectionHeading';
+import { barHeights } from '../lib/barHeight';
+import { SectionHeading } from '../components/SectionHeading';
 import { busiestForecastDay } from './buildForecast';
 import { StatisticsCard } from './StatisticsCard';
 import type { ForecastDay } from './statisticsTypes';

@@ -1,7 +1,7 @@
 import { Play, TriangleAlert } from 'lucide-react';
 import { Button } from '../components/Button';
 import { useI18n } from '../i18n';
-import { SectionHeading } from '../overview/SectionHeading';
+import { SectionHeading } from '../components/SectionHeading';
 import { StatisticsCard } from './StatisticsCard';
 import type { ProblemCard } from './statisticsTypes';
 

@@ -1,5 +1,5 @@
 import { useI18n, type TranslationKey } from '../i18n';
-import { SectionHeading } from '../overview/SectionHeading';
+import { SectionHeading } from '../components/SectionHeading';
 import { ratingRingGradient, ratingShares } from './ratingShares';
 import { StatisticsCard } from './StatisticsCard';
 import type { RatingCounts } from './statisticsTypes';

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 
 // The framed box every section of the statistics page sits in.
 export function StatisticsCard({ className, children, testId }: { className?: string; children: ReactNode; testId?: string }) {

@@ -1,5 +1,5 @@
 import { useI18n } from '../i18n';
-import { PageError, PageLoading } from '../overview/PageStatus';
+import { PageError, PageLoading } from '../components/PageStatus';
 import { DeckHealthCard } from './DeckHealthCard';
 import { ForecastCard } from './ForecastCard';
 import { LearningStatusPanel } from './LearningStatusPanel';

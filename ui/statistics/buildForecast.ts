@@ -1,4 +1,4 @@
-import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../overview/localDates';
+import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../lib/localDates';
 import type { ForecastDay } from './statisticsTypes';
 
 export const FORECAST_DAYS = 7;

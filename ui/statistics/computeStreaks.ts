@@ -1,5 +1,5 @@
-import { currentStreakDays } from '../overview/currentStreak';
-import { localMidnightOfKey } from '../overview/localDates';
+import { currentStreakDays } from '../lib/currentStreak';
+import { localMidnightOfKey } from '../lib/localDates';
 
 const DAY_MS = 86_400_000;
 

@@ -1,5 +1,5 @@
 import { getBackgroundDatabase } from '../data/database';
-import { countOf } from '../overview/countOf';
+import { countOf } from '../lib/countOf';
 import { parseFsrsCard } from '../study/fsrsCard';
 import { retrievabilityAt } from '../study/fsrsScheduler';
 import { buildForecast } from './buildForecast';

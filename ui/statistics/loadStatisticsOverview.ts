@@ -1,7 +1,7 @@
 import { getBackgroundDatabase } from '../data/database';
-import { countOf } from '../overview/countOf';
-import { dueCardCondition } from '../overview/dueCardSql';
-import { readReviewDates } from '../overview/reviewDays/reviewDates';
+import { countOf } from '../lib/countOf';
+import { dueCardCondition } from '../lib/dueCardSql';
+import { readReviewDates } from '../lib/reviewDays/reviewDates';
 import { computeStreaks } from './computeStreaks';
 import { percentOf } from './percentOf';
 import type { DeckPerformance, RatingCounts, StatisticsOverview } from './statisticsTypes';

@@ -1,6 +1,6 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
-import { clearStudyData, insertCard, insertDeck, insertReview } from '../overview/testing/seedStudyData';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
+import { clearStudyData, insertCard, insertDeck, insertReview } from '../data/testing/seedStudyData';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';
 

@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useI18n } from '../i18n';
-import { REVIEW_EVENTS } from '../overview/refreshEvents';
-import { createRequestTickets } from '../overview/requestTickets';
-import { useWindowEvents } from '../overview/useWindowEvents';
+import { REVIEW_EVENTS } from '../lib/refreshEvents';
+import { createRequestTickets } from '../lib/requestTickets';
+import { useWindowEvents } from '../lib/useWindowEvents';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';
 import type { FsrsInsights, StatisticsOverview } from './statisticsTypes';

@@ -1,7 +1,7 @@
 import { Eye } from 'lucide-react';
 import { useMemo } from 'react';
 import { Button } from '../components/Button';
-import { maskIdFromTemplateKey, toImageOcclusionContent } from '../decks/noteContent/imageOcclusion';
+import { maskIdFromTemplateKey, toImageOcclusionContent } from '../notes/content/imageOcclusion';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';

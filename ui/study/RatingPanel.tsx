@@ -1,11 +1,12 @@
 import { type KeyboardEvent, useEffect, useId, useRef } from 'react';
 import { Button } from '../components/Button';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
 import { formatIntervalLabel } from './formatIntervalLabel';
 import { RATING_STYLES } from './ratingStyles';
+import { AlertBox } from '../components/AlertBox';
 
 // Enter never rates, not even on a focused rating button; the learner rates by clicking.
 function suppressEnter(event: KeyboardEvent<HTMLButtonElement>) {
@@ -71,11 +72,7 @@ export function RatingPanel({ previews, saving, error, onRate, layout = 'horizon
           );
         })}
       </div>
-      {error !== null && (
-        <p className="text-sm text-red-500" role="alert">
-          {error}
-        </p>
-      )}
+      {error !== null && <AlertBox>{error}</AlertBox>}
     </div>
   );
 }

@@ -1,6 +1,6 @@
 import { Eye } from 'lucide-react';
 import { Button } from '../components/Button';
-import { mergeClassNames } from '../components/merge-class-names';
+import { mergeClassNames } from '../components/mergeClassNames';
 import { useI18n } from '../i18n';
 import type { TranslationKey } from '../i18n';
 import { ImageOcclusionStudyPanel } from './ImageOcclusionStudyPanel';

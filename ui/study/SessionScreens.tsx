@@ -2,6 +2,7 @@ import { ArrowLeft, CheckCircle2 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { Button } from '../components/Button';
 import { useI18n } from '../i18n';
+import { AlertBox } from '../components/AlertBox';
 
 function Centered({ children }: { children: ReactNode }) {
   return <div className="mx-auto flex min-h-full w-full max-w-3xl flex-col gap-6 p-6 md:p-8">{children}</div>;
@@ -43,9 +44,7 @@ export function SessionLoadError({ error, onBack }: { error: string; onBack: () 
   return (
     <Centered>
       <BackButton onBack={onBack} />
-      <div className="rounded-xl border border-red-500/40 bg-red-500/10 px-4 py-3 text-sm text-red-500" role="alert">
-        {error}
-      </div>
+      <AlertBox size="page">{error}</AlertBox>
     </Centered>
   );
 }

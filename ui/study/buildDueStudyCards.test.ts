@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CardMedia } from '../data/card-media';
+import type { CardMedia } from '../data/cardMedia';
 import { type StudyCardRow, type StudyNoteInfo, buildDueStudyCards } from './buildDueStudyCards';
 
 const moment = new Date('2025-05-10T12:00:00.000Z');

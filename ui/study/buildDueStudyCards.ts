@@ -1,6 +1,6 @@
-import type { CardMedia } from '../data/card-media';
-import { type CardType, DEFAULT_CARD_TYPE } from '../decks/noteContent/cardTypes';
-import { groupCardMediaBySide, mediaOfCard } from '../decks/noteService/cardMediaBySide';
+import type { CardMedia } from '../data/cardMedia';
+import { type CardType, DEFAULT_CARD_TYPE } from '../notes/content/cardTypes';
+import { groupCardMediaBySide, mediaOfCard } from '../notes/service/cardMediaBySide';
 import { parseFsrsCard } from './fsrsCard';
 import type { StudyCard } from './studyCard';
 

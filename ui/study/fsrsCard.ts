@@ -1,5 +1,5 @@
 import { createEmptyCard } from 'ts-fsrs';
-import { isJsonObject } from '../decks/noteContent/jsonObject';
+import { isJsonObject } from '../notes/content/jsonObject';
 
 export const FsrsState = { New: 0, Learning: 1, Review: 2, Relearning: 3 } as const;
 export type FsrsState = (typeof FsrsState)[keyof typeof FsrsState];

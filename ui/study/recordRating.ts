@@ -1,10 +1,9 @@
 import { getCachedSettings, loadSettings } from '../data/settings';
+import { REVIEW_SAVED_EVENT } from '../lib/refreshEvents';
 import type { FsrsCard, Rating } from './fsrsCard';
 import { type RatingPreview, previewRatings, scheduleReview } from './fsrsScheduler';
 import { saveReview } from './saveReview';
 import type { StudyCard } from './studyCard';
-
-export const REVIEW_SAVED_EVENT = 'tavori-learn:review-saved';
 
 /** For the rating buttons: no database read, so it shows the retention last loaded or saved. */
 export function previewCardRatings(card: FsrsCard): RatingPreview[] {

@@ -1,5 +1,5 @@
-import type { CardMedia } from '../data/card-media';
-import type { CardType } from '../decks/noteContent/cardTypes';
+import type { CardMedia } from '../data/cardMedia';
+import type { CardType } from '../notes/content/cardTypes';
 import type { FsrsCard } from './fsrsCard';
 
 export interface StudyCard {

@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { listDeckCardMedia } from '../data/card-media';
+import { listDeckCardMedia } from '../data/cardMedia';
 import { getDatabase } from '../data/database';
-import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/test-host';
+import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { buildDueStudyCards } from './buildDueStudyCards';
 import { listDeckCardNotes, listDeckCardsForStudy, loadDueStudyCards } from './studyQueue';
 

@@ -1,7 +1,7 @@
-import { listDeckCardMedia } from '../data/card-media';
+import { listDeckCardMedia } from '../data/cardMedia';
 import { getDatabase } from '../data/database';
-import { type CardType, cardTypeOrDefault, DEFAULT_CARD_TYPE, templateKeyOrDefault } from '../decks/noteContent/cardTypes';
-import { parseNoteContent } from '../decks/noteContent/parseNoteContent';
+import { type CardType, cardTypeOrDefault, DEFAULT_CARD_TYPE, templateKeyOrDefault } from '../notes/content/cardTypes';
+import { parseNoteContent } from '../notes/content/parseNoteContent';
 import { type StudyCardRow, type StudyNoteInfo, buildDueStudyCards } from './buildDueStudyCards';
 import type { StudyCard } from './studyCard';
 

@@ -3,8 +3,8 @@ import { CardEditorDialog } from '../../editors/CardEditorDialog';
 import { useI18n } from '../../i18n';
 import { ReviewSession } from '../../study/ReviewSession';
 import type { Deck } from '../decksData';
-import { ErrorBox } from '../ErrorBox';
-import { groupLearningItems, learningItemCardIds, type LearningItem } from '../noteService';
+import { AlertBox } from '../../components/AlertBox';
+import { groupLearningItems, learningItemCardIds, type LearningItem } from '../../notes/service';
 import { DeckDetailHeader } from './DeckDetailHeader';
 import { EmptyDeckState } from './EmptyDeckState';
 import { LearningItemView } from './items/LearningItemView';
@@ -78,7 +78,7 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
         onStartStudy={() => setStudying(true)}
         onCreateCard={editor.openCreate}
       />
-      {deckCards.error && <ErrorBox>{deckCards.error}</ErrorBox>}
+      {deckCards.error && <AlertBox>{deckCards.error}</AlertBox>}
       {!deckCards.loading && items.length > 0 && (
         <div className="grid items-start gap-6 lg:grid-cols-[minmax(16rem,22rem)_minmax(0,1fr)]">
           <LearningItemList

@@ -1,7 +1,7 @@
 import { Search } from 'lucide-react';
 import { useEffect, useRef, type KeyboardEvent } from 'react';
 import { useI18n } from '../../i18n';
-import type { LearningItem } from '../noteService';
+import type { LearningItem } from '../../notes/service';
 import { BulkSelectionBar } from './BulkSelectionBar';
 import { isListKey, listKeyTarget } from './itemSelection';
 import { LearningItemRow } from './LearningItemRow';

@@ -1,8 +1,8 @@
 import { Check, ImageIcon, Layers } from 'lucide-react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
-import { learningItemText, type LearningItem } from '../noteService';
-import { markdownToPlainText } from './plainText';
+import { learningItemText, type LearningItem } from '../../notes/service';
+import { markdownToPlainText } from '../../notes/rendering/plainText';
 
 export interface LearningItemRowProps {
   item: LearningItem;

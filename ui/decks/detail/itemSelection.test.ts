@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { DeckCard, LearningItem } from '../noteService';
+import type { DeckCard, LearningItem } from '../../notes/service';
 import { listKeyTarget, upkeepSelection, type ListKey } from './itemSelection';
 
 function item(id: string, cardIds: string[]): LearningItem {

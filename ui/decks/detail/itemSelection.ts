@@ -1,4 +1,4 @@
-import type { LearningItem } from '../noteService';
+import type { LearningItem } from '../../notes/service';
 
 /**
  * The item to select after the items or the selection changed. The id may for a moment name a card

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
-import type { LearningItem } from '../noteService';
+import type { LearningItem } from '../../notes/service';
 
 export interface BulkSelection {
   active: boolean;

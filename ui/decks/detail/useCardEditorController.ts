@@ -1,6 +1,6 @@
 import { useCallback, useState } from 'react';
-import { addCardMedia, deleteCardMedia } from '../../data/card-media';
-import { noteSaveOptions, type CardEditorValues, type DeckCard, type NoteSaveOptions } from '../noteService';
+import { addCardMedia, deleteCardMedia } from '../../data/cardMedia';
+import { noteSaveOptions, type CardEditorValues, type DeckCard, type NoteSaveOptions } from '../../notes/service';
 
 export interface CardEditorControllerOptions {
   createCard: (front: string, back: string, options: NoteSaveOptions) => Promise<DeckCard>;

@@ -7,7 +7,7 @@ import {
   updateNoteCards,
   type DeckCard,
   type NoteSaveOptions,
-} from '../noteService';
+} from '../../notes/service';
 
 export interface DeckCardsState {
   cards: DeckCard[];

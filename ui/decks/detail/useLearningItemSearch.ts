@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
-import { learningItemText, type LearningItem } from '../noteService';
+import { learningItemText, type LearningItem } from '../../notes/service';
 import { upkeepSelection } from './itemSelection';
 
 export interface LearningItemSearch {

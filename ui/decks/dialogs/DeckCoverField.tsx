@@ -1,9 +1,9 @@
 import { ImageIcon, ImageUp } from 'lucide-react';
 import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
-import { DeckCoverImage } from '../../overview/DeckCoverImage';
+import { DeckCoverImage } from '../../components/DeckCoverImage';
 import type { Deck } from '../decksData';
 
 export interface DeckCoverFieldProps {

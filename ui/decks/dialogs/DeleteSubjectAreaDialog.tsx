@@ -4,7 +4,7 @@ import { Button } from '../../components/Button';
 import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
 import type { SubjectArea } from '../decksData';
-import { ErrorBox } from '../ErrorBox';
+import { AlertBox, alertBoxClasses } from '../../components/AlertBox';
 import { deleteAreaTexts } from './deleteAreaTexts';
 
 export interface DeleteSubjectAreaDialogProps {
@@ -35,7 +35,7 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
   const hasDecks = deckCount > 0;
   const deleting = t('decks.subjectAreas.deleteDialog.deleting');
 
-  const errorBox = error ? <ErrorBox>{error}</ErrorBox> : null;
+  const errorBox = error ? <AlertBox>{error}</AlertBox> : null;
 
   if (step === 'danger') {
     return (
@@ -50,7 +50,7 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
           <p>
             {t('decks.subjectAreas.deleteDialog.dangerDescription', { name: area.name, decks: texts.decks, cards: texts.cards })}
           </p>
-          <p className="flex items-center gap-2 rounded-lg border border-destructive/40 bg-destructive/10 px-3 py-2 font-medium text-destructive">
+          <p className={alertBoxClasses('inline', 'flex items-center gap-2 font-medium')}>
             <AlertTriangle className="size-4 shrink-0" aria-hidden="true" />
             {t('decks.subjectAreas.deleteDialog.irreversible')}
           </p>

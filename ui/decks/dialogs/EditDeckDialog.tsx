@@ -5,7 +5,7 @@ import { useI18n } from '../../i18n';
 import type { Deck, DeckInput, SubjectArea } from '../decksData';
 import { DeckCoverField } from './DeckCoverField';
 import { DeckFields } from './DeckFields';
-import { ErrorBox } from '../ErrorBox';
+import { AlertBox } from '../../components/AlertBox';
 import { useDeckEditForm } from './useDeckEditForm';
 
 export interface EditDeckDialogProps {
@@ -63,7 +63,7 @@ export function EditDeckDialog({ open, deck, subjectAreas, onClose, onUpdate }: 
             onDescriptionChange={form.setDescription}
             onSubjectAreaChange={form.setSubjectAreaId}
           />
-          {form.error && <ErrorBox>{form.error}</ErrorBox>}
+          {form.error && <AlertBox>{form.error}</AlertBox>}
         </div>
         <footer className="flex items-center gap-2 border-t px-6 py-4">
           <span className="mr-auto text-xs text-muted-foreground">{t('decks.edit.shortcut')}</span>

@@ -3,7 +3,7 @@ import { Button } from '../../components/Button';
 import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
 import type { SubjectArea } from '../decksData';
-import { ErrorBox } from '../ErrorBox';
+import { AlertBox } from '../../components/AlertBox';
 import { fieldClassName, labelClassName } from './fieldStyles';
 
 export interface SubjectAreaDialogProps {
@@ -69,7 +69,7 @@ export function SubjectAreaDialog({ open, area, onClose, onSave }: SubjectAreaDi
               className={fieldClassName}
             />
           </label>
-          {error && <ErrorBox>{error}</ErrorBox>}
+          {error && <AlertBox>{error}</AlertBox>}
         </div>
         <footer className="flex justify-end gap-2 border-t px-6 py-4">
           <Button type="button" variant="outline" disabled={saving} onClick={onClose}>

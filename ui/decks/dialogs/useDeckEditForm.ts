@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { validateImageFile } from '../../data/image-files';
+import { validateImageFile } from '../../data/imageFiles';
 import { useI18n } from '../../i18n';
 import type { Deck, DeckInput } from '../decksData';
 

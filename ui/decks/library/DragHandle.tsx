@@ -1,6 +1,6 @@
 import { GripVertical } from 'lucide-react';
 import type { DragEvent } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 
 interface DragHandleProps {
   disabled: boolean;

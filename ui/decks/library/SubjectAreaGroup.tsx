@@ -1,7 +1,7 @@
 import { ChevronRight, FolderOpen, Inbox, Pencil, Trash2 } from 'lucide-react';
 import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import type { Deck, SubjectArea } from '../decksData';
 import { DeckTile } from './DeckTile';

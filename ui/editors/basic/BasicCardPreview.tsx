@@ -1,7 +1,7 @@
 import { Button } from '../../components/Button';
-import type { CardMedia } from '../../data/card-media';
+import type { CardMedia } from '../../data/cardMedia';
 import { useI18n } from '../../i18n';
-import { MarkdownContent, MediaStrip } from '../../study/rendering';
+import { MarkdownContent, MediaStrip } from '../../notes/rendering';
 import { PreviewCard, PreviewFrame, PreviewLabel } from '../PreviewFrame';
 import { useResetOnChange } from '../useResetOnChange';
 import { PendingImageStrip } from './PendingImage';

@@ -1,5 +1,5 @@
 import { useId } from 'react';
-import type { CardMedia } from '../../data/card-media';
+import type { CardMedia } from '../../data/cardMedia';
 import { MarkdownEditor } from '../markdown/MarkdownEditor';
 import { ImageAttachmentZone } from './ImageAttachmentZone';
 

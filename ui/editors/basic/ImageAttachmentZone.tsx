@@ -1,9 +1,9 @@
 import { ImagePlus, X } from 'lucide-react';
 import { type DragEvent, type ReactNode, useRef, useState } from 'react';
-import type { CardMedia } from '../../data/card-media';
-import { mergeClassNames } from '../../components/merge-class-names';
+import type { CardMedia } from '../../data/cardMedia';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
-import { MediaImage } from '../../study/rendering';
+import { MediaImage } from '../../notes/rendering';
 import { IMAGE_PICKER_ACCEPT, acceptedImageFiles } from './acceptedImageFiles';
 import { PendingImage } from './PendingImage';
 

@@ -1,4 +1,4 @@
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { usePendingImageUrl } from './usePendingImageUrl';
 
 export function PendingImage({ file, className }: { file: File; className?: string }) {

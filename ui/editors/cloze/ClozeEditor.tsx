@@ -1,5 +1,5 @@
 import { useId } from 'react';
-import { deriveClozeVariants, nextClozeNumber } from '../../decks/noteContent';
+import { deriveClozeVariants, nextClozeNumber } from '../../notes/content';
 import { useI18n } from '../../i18n';
 import { EditorHeading } from '../EditorHeading';
 import { MarkdownEditor } from '../markdown/MarkdownEditor';

@@ -1,8 +1,8 @@
 import { useMemo } from 'react';
 import { Button } from '../../components/Button';
-import { deriveClozeVariants } from '../../decks/noteContent';
+import { deriveClozeVariants } from '../../notes/content';
 import { useI18n } from '../../i18n';
-import { ClozeQuestion, MarkdownContent } from '../../study/rendering';
+import { ClozeQuestion, MarkdownContent } from '../../notes/rendering';
 import { PreviewCard, PreviewFrame, PreviewLabel, WarningNote } from '../PreviewFrame';
 import { useResetOnChange } from '../useResetOnChange';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { type CardType, serializeMultipleChoiceContent } from '../../decks/noteContent';
+import { type CardType, serializeMultipleChoiceContent } from '../../notes/content';
 import { type ValidityInput, canSaveCardEditor, cardEditorSideValidity } from './cardEditorValidity';
 
 const input = (type: CardType, front: string, back = '', extra: Partial<ValidityInput> = {}): ValidityInput => ({

@@ -4,7 +4,7 @@ import {
   isImageOcclusionContentValid,
   isMultipleChoiceContentValid,
   parseMultipleChoiceContent,
-} from '../../decks/noteContent';
+} from '../../notes/content';
 
 export interface ValidityInput {
   type: CardType;

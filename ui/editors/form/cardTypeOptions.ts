@@ -1,4 +1,4 @@
-import { CARD_TYPES, type CardType } from '../../decks/noteContent';
+import { CARD_TYPES, type CardType } from '../../notes/content';
 import type { TranslationKey } from '../../i18n';
 
 export interface CardTypeOption {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { DeckCard } from '../../decks/noteService';
+import type { DeckCard } from '../../notes/service';
 import { draftTextsAfterCreate, editorInitialValues, emptyImageOcclusionText, textsAfterTypeSwitch } from './editorTexts';
 
 const card = (fields: Partial<DeckCard>): DeckCard => ({

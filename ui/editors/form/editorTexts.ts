@@ -8,8 +8,8 @@ import {
   toImageOcclusionContent,
   toMultipleChoiceContent,
   toReverseContent,
-} from '../../decks/noteContent';
-import type { DeckCard } from '../../decks/noteService';
+} from '../../notes/content';
+import type { DeckCard } from '../../notes/service';
 
 /** The two texts the type editors exchange with the dialog. */
 export interface EditorTexts {

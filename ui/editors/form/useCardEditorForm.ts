@@ -1,7 +1,7 @@
 import { useRef, useState } from 'react';
-import type { CardMedia, CardSide } from '../../data/card-media';
-import type { CardType } from '../../decks/noteContent';
-import type { CardEditorValues, DeckCard } from '../../decks/noteService';
+import type { CardMedia, CardSide } from '../../data/cardMedia';
+import type { CardType } from '../../notes/content';
+import type { CardEditorValues, DeckCard } from '../../notes/service';
 import type { EditorMode } from '../typeEditorProps';
 import { canSaveCardEditor } from './cardEditorValidity';
 import { type EditorTexts, draftTextsAfterCreate, editorInitialValues, sharesOneText, textsAfterTypeSwitch } from './editorTexts';

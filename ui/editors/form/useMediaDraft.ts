@@ -1,5 +1,5 @@
 import { useCallback, useMemo, useState } from 'react';
-import type { CardMedia, CardSide } from '../../data/card-media';
+import type { CardMedia, CardSide } from '../../data/cardMedia';
 
 export interface MediaDraft {
   frontFiles: File[];

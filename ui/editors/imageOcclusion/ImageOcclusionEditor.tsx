@@ -7,9 +7,9 @@ import {
   type ImageOcclusionMode,
   parseImageOcclusionContent,
   serializeImageOcclusionContent,
-} from '../../decks/noteContent';
+} from '../../notes/content';
 import { useI18n } from '../../i18n';
-import { occlusionImageAlt, useImageOcclusionSource } from '../../study/rendering';
+import { occlusionImageAlt, useImageOcclusionSource } from '../../notes/rendering';
 import { IMAGE_PICKER_ACCEPT } from '../basic/acceptedImageFiles';
 import { EditorHeading } from '../EditorHeading';
 import { MarkdownEditor } from '../markdown/MarkdownEditor';

@@ -1,8 +1,8 @@
 import { useMemo } from 'react';
 import { Button } from '../../components/Button';
-import { parseImageOcclusionContent } from '../../decks/noteContent';
+import { parseImageOcclusionContent } from '../../notes/content';
 import { useI18n } from '../../i18n';
-import { ImageOcclusionView, MarkdownContent, occlusionImageAlt, useImageOcclusionSource } from '../../study/rendering';
+import { ImageOcclusionView, MarkdownContent, occlusionImageAlt, useImageOcclusionSource } from '../../notes/rendering';
 import { PreviewCard, PreviewFrame, PreviewLabel, WarningNote } from '../PreviewFrame';
 import { useResetOnChange } from '../useResetOnChange';
 

@@ -1,6 +1,6 @@
 import { useRef } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
-import type { ImageOcclusionMask } from '../../decks/noteContent';
+import { mergeClassNames } from '../../components/mergeClassNames';
+import type { ImageOcclusionMask } from '../../notes/content';
 import { type MaskRect, RESIZE_HANDLES, type ResizeHandle } from './maskGeometry';
 import { useMaskCanvas } from './useMaskCanvas';
 import { ZoomControls } from './ZoomControls';

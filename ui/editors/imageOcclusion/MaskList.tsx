@@ -1,8 +1,8 @@
 import { Trash2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
-import type { ImageOcclusionMask } from '../../decks/noteContent';
+import { mergeClassNames } from '../../components/mergeClassNames';
+import type { ImageOcclusionMask } from '../../notes/content';
 import { useI18n } from '../../i18n';
 
 export interface MaskListProps {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createEmptyImageOcclusionContent } from '../../decks/noteContent';
+import { createEmptyImageOcclusionContent } from '../../notes/content';
 import { appendMask, nextMaskNumber, selectionAfterMasksChange, updateMaskRect, withReplacedImage } from './maskEdits';
 
 const rect = { x: 0.1, y: 0.1, width: 0.2, height: 0.2 };

@@ -1,4 +1,4 @@
-import type { ImageOcclusionContent, ImageOcclusionMask } from '../../decks/noteContent';
+import type { ImageOcclusionContent, ImageOcclusionMask } from '../../notes/content';
 import type { MaskRect } from './maskGeometry';
 
 export function appendMask(content: ImageOcclusionContent, id: string, rect: MaskRect, label: string): ImageOcclusionContent {

@@ -1,5 +1,5 @@
 import { type PointerEvent, type RefObject, useEffect, useRef, useState } from 'react';
-import type { ImageOcclusionMask } from '../../decks/noteContent';
+import type { ImageOcclusionMask } from '../../notes/content';
 import { useResetOnChange } from '../useResetOnChange';
 import {
   type ImagePoint,

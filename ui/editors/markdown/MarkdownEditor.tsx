@@ -1,5 +1,5 @@
 import { useRef } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { buildEmptyMarkdownTable } from './markdownTables';
 import { MarkdownToolbar } from './MarkdownToolbar';
 import {

@@ -1,14 +1,15 @@
 import { Check, Plus, Trash2 } from 'lucide-react';
 import { useId } from 'react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import {
   type MultipleChoiceContent,
   correctChoiceOptions,
   isMultipleChoiceContentValid,
+  optionLetter,
   parseMultipleChoiceContent,
   serializeMultipleChoiceContent,
-} from '../../decks/noteContent';
+} from '../../notes/content';
 import { useI18n } from '../../i18n';
 import { EditorHeading } from '../EditorHeading';
 import { ModeButton } from '../ModeButton';
@@ -18,7 +19,6 @@ import {
   addOption,
   canAddOption,
   canRemoveOption,
-  optionLetter,
   removeOption,
   setAllowMultiple,
   setOptionText,

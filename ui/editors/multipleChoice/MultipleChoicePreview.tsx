@@ -1,8 +1,8 @@
-import type { MultipleChoiceContent } from '../../decks/noteContent';
+import type { MultipleChoiceContent } from '../../notes/content';
 import { useI18n } from '../../i18n';
-import { MarkdownContent } from '../../study/rendering';
+import { MarkdownContent } from '../../notes/rendering';
 import { PreviewCard, PreviewFrame, PreviewLabel } from '../PreviewFrame';
-import { ChoiceOptionList } from './ChoiceOptionList';
+import { ChoiceOptionList } from '../../notes/rendering';
 
 export function MultipleChoicePreview({ content }: { content: MultipleChoiceContent }) {
   const { t } = useI18n();

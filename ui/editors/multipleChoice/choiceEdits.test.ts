@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { type MultipleChoiceContent, createEmptyMultipleChoiceContent } from '../../decks/noteContent';
+import { type MultipleChoiceContent, createEmptyMultipleChoiceContent } from '../../notes/content';
 import { addOption, removeOption, setAllowMultiple, toggleCorrectOption } from './choiceEdits';
 
 const content = (flags: boolean[], allowMultiple = false): MultipleChoiceContent => ({

@@ -1,4 +1,4 @@
-import type { ChoiceOption, MultipleChoiceContent } from '../../decks/noteContent';
+import type { ChoiceOption, MultipleChoiceContent } from '../../notes/content';
 
 export const MIN_CHOICE_OPTIONS = 2;
 export const MAX_CHOICE_OPTIONS = 8;
@@ -43,9 +43,4 @@ export function setAllowMultiple(content: MultipleChoiceContent, allowMultiple: 
     correct: option.correct && index === firstCorrect,
   }));
   return { ...content, allowMultiple, options };
-}
-
-/** A, B, C, … by position. */
-export function optionLetter(index: number): string {
-  return String.fromCharCode(65 + index);
 }

@@ -1,5 +1,5 @@
 import { useI18n } from '../../i18n';
-import { MarkdownContent } from '../../study/rendering';
+import { MarkdownContent } from '../../notes/rendering';
 import { PreviewCard, PreviewFrame, PreviewLabel } from '../PreviewFrame';
 
 function DirectionPanel({ title, question, answer }: { title: string; question: string; answer: string }) {

@@ -1,7 +1,7 @@
 import { useI18n } from '../../i18n';
-import { barHeights } from '../barHeight';
+import { barHeights } from '../../lib/barHeight';
 import type { ActivityDay } from '../overviewTypes';
-import { SectionHeading } from '../SectionHeading';
+import { SectionHeading } from '../../components/SectionHeading';
 
 export const LEARN_ACTIVITY_BARS = { empty: 4, minimum: 14, full: 170 } as const;
 

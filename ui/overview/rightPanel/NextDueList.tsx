@@ -1,11 +1,11 @@
 import { ArrowRight } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
-import { CONTENT_OR_REVIEW_EVENTS } from '../refreshEvents';
-import { createRequestTickets } from '../requestTickets';
-import { useWindowEvents } from '../useWindowEvents';
+import { CONTENT_OR_REVIEW_EVENTS } from '../../lib/refreshEvents';
+import { createRequestTickets } from '../../lib/requestTickets';
+import { useWindowEvents } from '../../lib/useWindowEvents';
 import { listNextDueCards, type NextDueCard } from './listNextDueCards';
 import { dueTone, relativeDueTime, type DueTone } from './relativeDueTime';
 

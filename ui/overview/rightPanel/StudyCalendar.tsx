@@ -1,8 +1,8 @@
 import { ChevronLeft, ChevronRight, Flame } from 'lucide-react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
-import { toLocalDateKey } from '../localDates';
+import { toLocalDateKey } from '../../lib/localDates';
 import { calendarLocale, calendarMonthTitle, WEEKDAY_HEADER } from './calendarGrid';
 import { useStudyCalendar } from './useStudyCalendar';
 

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { documentLanguage, useI18n } from '../../i18n';
-import { createRequestTickets } from '../requestTickets';
-import { useWindowEvents } from '../useWindowEvents';
+import { createRequestTickets } from '../../lib/requestTickets';
+import { useWindowEvents } from '../../lib/useWindowEvents';
 import { loadWeeklyProgress, progressLocale, type ProgressDay } from './loadWeeklyProgress';
 import { GRID_LINES, latestAccuracy, progressAreaPath, progressLinePath, progressPoints } from './progressChartPath';
 

@@ -1,7 +1,7 @@
 import { getBackgroundDatabase } from '../../data/database';
-import { toLocalDateKey } from '../localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../reviewDays/localDayRanges';
-import { readCurrentStreakDates } from '../reviewDays/reviewDates';
+import { toLocalDateKey } from '../../lib/localDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
+import { readCurrentStreakDates } from '../../lib/reviewDays/reviewDates';
 
 export interface CalendarDayActivity {
   date: string;

@@ -1,6 +1,6 @@
 import { getBackgroundDatabase } from '../../data/database';
-import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../reviewDays/localDayRanges';
+import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../../lib/localDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
 
 export interface ProgressDay {
   key: string;

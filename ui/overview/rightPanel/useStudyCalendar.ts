@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { REVIEW_EVENTS } from '../refreshEvents';
-import { createRequestTickets } from '../requestTickets';
-import { useWindowEvents } from '../useWindowEvents';
+import { REVIEW_EVENTS } from '../../lib/refreshEvents';
+import { createRequestTickets } from '../../lib/requestTickets';
+import { useWindowEvents } from '../../lib/useWindowEvents';
 import { calendarCells, shiftMonth, type CalendarCell } from './calendarGrid';
 import { type CalendarDayActivity, type CalendarStreak, loadCalendarStreak, loadMonthActivity } from './loadCalendarMonth';
 

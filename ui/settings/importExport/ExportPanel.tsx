@@ -1,6 +1,6 @@
 import { Archive, Download, FileSpreadsheet, type LucideIcon } from 'lucide-react';
 import { Button } from '../../components/Button';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import type { ExportFormat, ExportRequest } from '../../portability';
 import { PanelFrame } from './PanelFrame';

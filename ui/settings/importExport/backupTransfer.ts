@@ -1,4 +1,4 @@
-import { resolveDataLocations } from '../../data/data-locations';
+import { resolveDataLocations } from '../../data/dataLocations';
 import { closeDatabase, reopenDatabase } from '../../data/database';
 import { dialog, invoke } from '../../platform';
 import { exportCardsCsv, exportDeckId, exportScopeSlug, fileNameOf, type ExportRequest } from '../../portability';

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
-import { CONTENT_CHANGED_EVENT } from '../../data/content-changed';
+import { CONTENT_CHANGED_EVENT } from '../../data/contentChanged';
 import { getDatabase } from '../../data/database';
 import type { ExportFormat, ExportRequest } from '../../portability';
 

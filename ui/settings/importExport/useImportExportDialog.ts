@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useI18n, type TranslationKey } from '../../i18n';
 import { chooseImportFile, runCardImport, type CardImportDocument, type ExportRequest } from '../../portability';
-import { OPEN_IMPORT_EXPORT_EVENT, type ImportExportMode, type OpenImportExportDetail } from '../../shell/import-export-request';
+import { OPEN_IMPORT_EXPORT_EVENT, type ImportExportMode, type OpenImportExportDetail } from '../../lib/importExportRequest';
 import {
   chooseBackupFile,
   reportsFailedFileRollback,

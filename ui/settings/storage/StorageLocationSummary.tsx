@@ -1,6 +1,6 @@
 import { FolderInput, RotateCcw } from 'lucide-react';
 import { Button } from '../../components/Button';
-import type { DataLocations } from '../../data/data-locations';
+import type { DataLocations } from '../../data/dataLocations';
 import { useI18n } from '../../i18n';
 import type { StorageAction } from './useStorageSettings';
 

@@ -1,6 +1,6 @@
-import { resolveDataLocations, resolveDefaultDataLocations, type DataLocations } from '../../data/data-locations';
+import { resolveDataLocations, resolveDefaultDataLocations, type DataLocations } from '../../data/dataLocations';
 import { closeDatabase, reopenDatabase } from '../../data/database';
-import { readSavedDataRoot, writeSavedDataRoot } from '../../data/storage-bootstrap';
+import { readSavedDataRoot, writeSavedDataRoot } from '../../data/storageBootstrap';
 import { dialog, path } from '../../platform';
 import { confirmWarning } from './confirmWarning';
 import { migrateStorageFiles, restoreStorageFiles, rollbackDefaultDatabase } from './storageCommands';

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { DataLocations } from '../../data/data-locations';
+import type { DataLocations } from '../../data/dataLocations';
 import { useI18n } from '../../i18n';
 import { opener } from '../../platform';
 import {

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 
 /** The panel a card is drawn on. */
 export function CardSurface({ children, className }: { children: ReactNode; className?: string }) {

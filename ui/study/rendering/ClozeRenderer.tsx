@@ -1,10 +1,10 @@
 import { useMemo } from 'react';
-import { clozeAnswers, clozeNumberFromTemplateKey, clozeTextFromNote } from '../../decks/noteContent/cloze';
+import { clozeAnswers, clozeNumberFromTemplateKey, clozeTextFromNote } from '../../notes/content/cloze';
 import { useI18n } from '../../i18n';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
-import { ClozeQuestion } from './ClozeQuestion';
-import { MarkdownContent } from './MarkdownContent';
+import { ClozeQuestion } from '../../notes/rendering/ClozeQuestion';
+import { MarkdownContent } from '../../notes/rendering/MarkdownContent';
 import { SideLabel } from './SideLabel';
 
 /** The answers of this card's gap, a blank line between them; empty when the key names no gap. */

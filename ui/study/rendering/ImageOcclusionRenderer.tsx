@@ -1,14 +1,15 @@
 import { ImageOff } from 'lucide-react';
 import { useMemo } from 'react';
-import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../decks/noteContent/imageOcclusion';
+import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../notes/content/imageOcclusion';
 import { useI18n } from '../../i18n';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
-import { ImageOcclusionView } from './ImageOcclusionView';
-import { MarkdownContent } from './MarkdownContent';
-import { occlusionImageAlt } from './occlusionImageAlt';
+import { ImageOcclusionView } from '../../notes/rendering/ImageOcclusionView';
+import { MarkdownContent } from '../../notes/rendering/MarkdownContent';
+import { occlusionImageAlt } from '../../notes/rendering/occlusionImageAlt';
 import { SideLabel } from './SideLabel';
-import { useImageOcclusionSource } from './useImageOcclusionSource';
+import { useImageOcclusionSource } from '../../notes/rendering/useImageOcclusionSource';
+import { AlertBox } from '../../components/AlertBox';
 
 /** The note's image with this card's area asked; the solution text lives in the side panel. */
 export function ImageOcclusionRenderer({ card, revealed }: CardRendererProps) {
@@ -34,13 +35,10 @@ export function ImageOcclusionRenderer({ card, revealed }: CardRendererProps) {
           size="study"
         />
       ) : (
-        <div
-          className="flex w-full items-center justify-center gap-2 rounded-xl border border-destructive/40 bg-destructive/10 px-4 py-10 text-sm text-destructive"
-          role="alert"
-        >
+        <AlertBox size="page" className="flex w-full items-center justify-center gap-2 py-10">
           <ImageOff className="size-5" />
           {t('reviewSession.imageOcclusion.imageMissing')}
-        </div>
+        </AlertBox>
       )}
     </CardSurface>
   );

@@ -1,11 +1,11 @@
 import { Check, X } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
-import { type ChoiceOption, toMultipleChoiceContent } from '../../decks/noteContent/multipleChoice';
+import { mergeClassNames } from '../../components/mergeClassNames';
+import { type ChoiceOption, optionLetter, toMultipleChoiceContent } from '../../notes/content/multipleChoice';
 import { useI18n } from '../../i18n';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
-import { MarkdownContent } from './MarkdownContent';
+import { MarkdownContent } from '../../notes/rendering/MarkdownContent';
 import { isChoiceSelectionCorrect, shuffleOptions } from './multipleChoiceCheck';
 import { SideLabel } from './SideLabel';
 
@@ -17,10 +17,6 @@ interface ShownOptions {
 
 function freshlyShown(options: readonly ChoiceOption[]): ShownOptions {
   return { options, order: shuffleOptions(options), selected: new Set() };
-}
-
-function optionLetter(position: number): string {
-  return String.fromCharCode(65 + position);
 }
 
 export function MultipleChoiceRenderer({ card, revealed }: CardRendererProps) {

@@ -1,9 +1,9 @@
 import { useI18n } from '../../i18n';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
-import { MarkdownContent } from './MarkdownContent';
-import { MediaStrip } from './MediaStrip';
+import { MarkdownContent } from '../../notes/rendering/MarkdownContent';
+import { MediaStrip } from '../../notes/rendering/MediaStrip';
 import { SideLabel } from './SideLabel';
 
 /** A fenced code block needs the card to grow with it instead of scrolling in a fixed frame. */

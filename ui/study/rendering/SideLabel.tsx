@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { mergeClassNames } from '../../components/merge-class-names';
+import { mergeClassNames } from '../../components/mergeClassNames';
 
 /** The small heading over a card's question or answer. */
 export function SideLabel({ children, className }: { children: ReactNode; className?: string }) {

@@ -3,10 +3,10 @@ import { useId, useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { CardSurface } from './CardSurface';
 import type { CardRendererProps } from './cardRendererProps';
-import { MarkdownContent } from './MarkdownContent';
-import { MediaStrip } from './MediaStrip';
+import { MarkdownContent } from '../../notes/rendering/MarkdownContent';
+import { MediaStrip } from '../../notes/rendering/MediaStrip';
 import { SideLabel } from './SideLabel';
-import { getTypedRecallAnswers, isTypedAnswerCorrect } from './typedRecallAnswers';
+import { getTypedRecallAnswers, isTypedAnswerCorrect } from '../../notes/rendering/typedRecallAnswers';
 
 /** The learner types the answer; after the reveal it is compared, but the rating stays the learner's. */
 export function TypedRecallRenderer({ card, revealed }: CardRendererProps) {

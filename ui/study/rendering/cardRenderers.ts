@@ -1,4 +1,4 @@
-import type { CardType } from '../../decks/noteContent/cardTypes';
+import type { CardType } from '../../notes/content/cardTypes';
 import type { CardRenderer } from './cardRendererProps';
 import { ClozeRenderer } from './ClozeRenderer';
 import { ImageOcclusionRenderer } from './ImageOcclusionRenderer';

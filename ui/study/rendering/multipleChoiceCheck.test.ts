@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ChoiceOption, MultipleChoiceContent } from '../../decks/noteContent/multipleChoice';
+import type { ChoiceOption, MultipleChoiceContent } from '../../notes/content/multipleChoice';
 import { seededRandom } from '../testing/seededRandom';
 import { isChoiceSelectionCorrect, shuffleOptions } from './multipleChoiceCheck';
 

@@ -1,4 +1,4 @@
-import { type ChoiceOption, type MultipleChoiceContent, correctChoiceOptions } from '../../decks/noteContent/multipleChoice';
+import { type ChoiceOption, type MultipleChoiceContent, correctChoiceOptions } from '../../notes/content/multipleChoice';
 import type { RandomSource } from '../pickNextCardIndex';
 
 /** Right only when exactly the correct options are selected. */

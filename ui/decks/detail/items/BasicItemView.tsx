@@ -1,6 +1,6 @@
 import { useI18n } from '../../../i18n';
-import { MarkdownContent, MediaStrip } from '../../../study/rendering';
-import type { DeckCard } from '../../noteService';
+import { MarkdownContent, MediaStrip } from '../../../notes/rendering';
+import type { DeckCard } from '../../../notes/service';
 import { ItemSection, ItemViewFrame, type ItemViewPosition } from './ItemViewFrame';
 
 export function BasicItemView({ card, ...position }: ItemViewPosition & { card: DeckCard }) {

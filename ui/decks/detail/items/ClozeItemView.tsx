@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { useI18n } from '../../../i18n';
-import { ClozeQuestion, MarkdownContent } from '../../../study/rendering';
-import { clozeAnswers, clozeNumberFromTemplateKey, clozeTextFromNote } from '../../noteContent';
-import type { DeckCard, LearningItem } from '../../noteService';
+import { ClozeQuestion, MarkdownContent } from '../../../notes/rendering';
+import { clozeAnswers, clozeNumberFromTemplateKey, clozeTextFromNote } from '../../../notes/content';
+import type { DeckCard, LearningItem } from '../../../notes/service';
 import { ItemSection, ItemViewFrame, type ItemViewPosition } from './ItemViewFrame';
 import { variantButtonClassName } from './variantButton';
 

@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { useI18n } from '../../../i18n';
-import { ImageOcclusionView, MarkdownContent, occlusionImageAlt, useImageOcclusionSource } from '../../../study/rendering';
-import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../noteContent';
-import type { LearningItem } from '../../noteService';
+import { ImageOcclusionView, MarkdownContent, occlusionImageAlt, useImageOcclusionSource } from '../../../notes/rendering';
+import { maskIdFromTemplateKey, toImageOcclusionContent } from '../../../notes/content';
+import type { LearningItem } from '../../../notes/service';
 import { ItemSection, ItemViewFrame, type ItemViewPosition } from './ItemViewFrame';
 import { variantButtonClassName } from './variantButton';
 

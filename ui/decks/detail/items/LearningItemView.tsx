@@ -1,4 +1,4 @@
-import type { LearningItem } from '../../noteService';
+import type { LearningItem } from '../../../notes/service';
 import { BasicItemView } from './BasicItemView';
 import { ClozeItemView } from './ClozeItemView';
 import { ImageOcclusionItemView } from './ImageOcclusionItemView';

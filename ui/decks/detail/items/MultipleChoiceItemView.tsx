@@ -1,8 +1,8 @@
 import { useI18n } from '../../../i18n';
-import { ChoiceOptionList } from '../../../editors/multipleChoice/ChoiceOptionList';
-import { MarkdownContent } from '../../../study/rendering';
-import { toMultipleChoiceContent } from '../../noteContent';
-import type { DeckCard } from '../../noteService';
+import { ChoiceOptionList } from '../../../notes/rendering';
+import { MarkdownContent } from '../../../notes/rendering';
+import { toMultipleChoiceContent } from '../../../notes/content';
+import type { DeckCard } from '../../../notes/service';
 import { ItemSection, ItemViewFrame, type ItemViewPosition } from './ItemViewFrame';
 
 export function MultipleChoiceItemView({ card, ...position }: ItemViewPosition & { card: DeckCard }) {

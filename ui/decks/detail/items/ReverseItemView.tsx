@@ -1,7 +1,7 @@
 import { useI18n } from '../../../i18n';
-import { MarkdownContent } from '../../../study/rendering';
-import { toReverseContent } from '../../noteContent';
-import type { DeckCard } from '../../noteService';
+import { MarkdownContent } from '../../../notes/rendering';
+import { toReverseContent } from '../../../notes/content';
+import type { DeckCard } from '../../../notes/service';
 import { ItemSection, ItemViewFrame, type ItemViewPosition } from './ItemViewFrame';
 
 function ReverseDirectionCard({ title, question, answer }: { title: string; question: string; answer: string }) {

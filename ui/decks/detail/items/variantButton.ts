@@ -1,4 +1,4 @@
-import { mergeClassNames } from '../../../components/merge-class-names';
+import { mergeClassNames } from '../../../components/mergeClassNames';
 
 export function variantButtonClassName(active: boolean): string {
   return mergeClassNames(

@@ -1,8 +1,8 @@
 // The read as it stood before it was backed by indexes and day ranges: the reference the differential
 // test holds the page's reads to.
 import { getDatabase } from '../../../data/database';
-import { currentStreakDates } from '../../currentStreak';
-import { toLocalDateKey } from '../../localDates';
+import { currentStreakDates } from '../../../lib/currentStreak';
+import { toLocalDateKey } from '../../../lib/localDates';
 
 interface CalendarDayActivity {
   date: string;

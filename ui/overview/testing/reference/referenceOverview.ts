@@ -2,10 +2,10 @@
 // test holds the page's reads to.
 import { getDatabase, type DatabaseHandle } from '../../../data/database';
 import { loadSettings } from '../../../data/settings';
-import { countOf } from '../../countOf';
-import { currentStreakDays } from '../../currentStreak';
-import { dueCardCondition } from '../../dueCardSql';
-import { addLocalDays, toLocalDateKey } from '../../localDates';
+import { countOf } from '../../../lib/countOf';
+import { currentStreakDays } from '../../../lib/currentStreak';
+import { dueCardCondition } from '../../../lib/dueCardSql';
+import { addLocalDays, toLocalDateKey } from '../../../lib/localDates';
 import { accuracyPercent, emptyWeekActivity } from '../../overviewFigures';
 import type { OverviewData, OverviewDeck } from '../../overviewTypes';
 

@@ -1,8 +1,8 @@
 // The read as it stood before it was backed by indexes and day ranges: the reference the differential
 // test holds the page's reads to.
 import { getDatabase } from '../../../data/database';
-import { countOf } from '../../../overview/countOf';
-import { dueCardCondition } from '../../../overview/dueCardSql';
+import { countOf } from '../../../lib/countOf';
+import { dueCardCondition } from '../../../lib/dueCardSql';
 import { computeStreaks } from '../../../statistics/computeStreaks';
 import { percentOf } from '../../../statistics/percentOf';
 import type { DeckPerformance, RatingCounts, StatisticsOverview } from '../../../statistics/statisticsTypes';

@@ -1,7 +1,7 @@
 // The read as it stood before it was backed by indexes and day ranges: the reference the differential
 // test holds the page's reads to.
 import { getDatabase } from '../../../data/database';
-import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../../localDates';
+import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../../../lib/localDates';
 
 export interface ProgressDay {
   key: string;

@@ -1,0 +1,145 @@
+import type { DatabaseHandle } from './database';
+import { SCHEMA_STATEMENTS, type SchemaStatements } from './schemaStatements';
+
+// One step of the open sequence. Every step is idempotent, so the whole sequence runs on every open
+// and brings a file of any earlier version up to date. Tables come from the fresh-install DDL; on an
+// older file they already exist with fewer columns, and the column steps add what is missing.
+export type MigrationStep =
+  | { kind: 'statement'; query: string }
+  | { kind: 'schema'; name: string }
+  | { kind: 'column'; table: string; column: string; definition: string }
+  | { kind: 'legacy-notes' };
+
+const schema = (name: string): MigrationStep => ({ kind: 'schema', name });
+const column = (table: string, name: string, definition: string): MigrationStep => ({
+  kind: 'column',
+  table,
+  column: name,
+  definition,
+});
+
+export const CORE_SCHEMA_STEPS: readonly MigrationStep[] = [
+  { kind: 'statement', query: 'PRAGMA foreign_keys = ON' },
+  schema('decks'),
+  schema('subject_areas'),
+  schema('idx_subject_areas_name_nocase'),
+  schema('cards'),
+  column('cards', 'fsrs_state', 'TEXT'),
+  column('cards', 'next_review_at', 'TEXT'),
+  column('cards', 'last_review_at', 'TEXT'),
+];
+
+export const NOTE_SCHEMA_STEPS: readonly MigrationStep[] = [
+  schema('card_notes'),
+  column('cards', 'note_id', 'TEXT'),
+  column('cards', 'template_key', "TEXT NOT NULL DEFAULT 'basic'"),
+  schema('note_media'),
+  schema('idx_card_notes_deck'),
+  schema('idx_cards_note'),
+  schema('idx_note_media_note'),
+  schema('trg_cards_note_exists_insert'),
+  schema('trg_cards_note_exists_update'),
+  schema('trg_card_notes_delete_cards'),
+  // After the triggers, so that the legacy updates pass the note check.
+  { kind: 'legacy-notes' },
+];
+
+export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
+  schema('card_media'),
+  schema('reviews'),
+  schema('idx_cards_deck_id'),
+  schema('idx_cards_next_review'),
+  schema('idx_reviews_card_id'),
+  schema('idx_card_media_card'),
+  schema('idx_reviews_reviewed_at'),
+  schema('idx_reviews_rating'),
+  schema('idx_reviews_card_rating'),
+  schema('idx_reviews_card_latest'),
+  schema('idx_cards_deck_schedule'),
+  column('decks', 'cover_path', 'TEXT'),
+  column('decks', 'cover_mime_type', 'TEXT'),
+  column('decks', 'cover_original_name', 'TEXT'),
+  column('decks', 'subject_area_id', 'TEXT'),
+  column('decks', 'sort_order', 'INTEGER NOT NULL DEFAULT 0'),
+  schema('idx_decks_subject_area'),
+  schema('app_settings'),
+  schema('seed:app_settings'),
+  column('app_settings', 'language', "TEXT NOT NULL DEFAULT 'de'"),
+  column('app_settings', 'theme', "TEXT NOT NULL DEFAULT 'dark'"),
+  column('app_settings', 'onboarding_completed', 'INTEGER NOT NULL DEFAULT 0'),
+];
+
+export const SCHEMA_STEPS: readonly MigrationStep[] = [...CORE_SCHEMA_STEPS, ...NOTE_SCHEMA_STEPS, ...LATER_SCHEMA_STEPS];
+
+export async function addColumnIfMissing(
+  handle: DatabaseHandle,
+  table: string,
+  columnName: string,
+  definition: string,
+): Promise<void> {
+  const columns = await handle.select<{ name: string }>(`PRAGMA table_info(${table})`);
+  if (columns.some((existing) => existing.name === columnName)) return;
+  await handle.execute(`ALTER TABLE ${table} ADD COLUMN ${columnName} ${definition}`);
+}
+
+interface LegacyCardRow {
+  id: string;
+  deck_id: string;
+  front: string;
+  back: string;
+  created_at: string;
+}
+
+// Cards from before notes existed each become a basic note of their own.
+export async function migrateLegacyCardsToNotes(handle: DatabaseHandle): Promise<void> {
+  const cards = await handle.select<LegacyCardRow>(
+    "SELECT id, deck_id, front, back, created_at FROM cards WHERE note_id IS NULL OR TRIM(note_id) = ''",
+  );
+  for (const card of cards) {
+    const noteId = `legacy:${card.id}`;
+    const content = JSON.stringify({ front: card.front, back: card.back });
+    await handle.execute(
+      'INSERT OR IGNORE INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) ' +
+        "VALUES ($1, $2, 'basic', $3, $4, $4)",
+      [noteId, card.deck_id, content, card.created_at],
+    );
+    await handle.execute("UPDATE cards SET note_id = $1, template_key = 'basic' WHERE id = $2", [noteId, card.id]);
+  }
+}
+
+function schemaStatement(statements: SchemaStatements, name: string): string {
+  const statement = statements.get(name);
+  if (statement === undefined) throw new Error(`Schema statement missing: ${name}`);
+  return statement;
+}
+
+export async function runMigrationSteps(
+  handle: DatabaseHandle,
+  steps: readonly MigrationStep[],
+  statements: SchemaStatements = SCHEMA_STATEMENTS,
+): Promise<void> {
+  for (const step of steps) {
+    switch (step.kind) {
+      case 'statement':
+        await handle.execute(step.query);
+        break;
+      case 'schema':
+        await handle.execute(schemaStatement(statements, step.name));
+        break;
+      case 'column':
+        await addColumnIfMissing(handle, step.table, step.column, step.definition);
+        break;
+      case 'legacy-notes':
+        await migrateLegacyCardsToNotes(handle);
+        break;
+    }
+  }
+}
+
+export function ensureNoteSchema(handle: DatabaseHandle): Promise<void> {
+  return runMigrationSteps(handle, NOTE_SCHEMA_STEPS);
+}
+
+export function migrateSchema(handle: DatabaseHandle): Promise<void> {
+  return runMigrationSteps(handle, SCHEMA_STEPS);
+}

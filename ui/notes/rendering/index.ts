@@ -1,0 +1,13 @@
+export { ClozeQuestion, type ClozeQuestionProps } from './ClozeQuestion';
+export { splitClozeQuestion, type ClozeQuestionParts } from './clozeSentence';
+export { CodeBlock } from './CodeBlock';
+export { ImageOcclusionView, type ImageOcclusionViewProps } from './ImageOcclusionView';
+export { occlusionImageAlt } from './occlusionImageAlt';
+export { maskAppearance, type ImageOcclusionViewState, type MaskAppearance } from './maskAppearance';
+export { MarkdownContent, type MarkdownContentProps } from './MarkdownContent';
+export { MediaImage, type MediaImageProps } from './MediaImage';
+export { MediaStrip } from './MediaStrip';
+export { getNoteMedia, type NoteMedia } from './noteMedia';
+export { getTypedRecallAnswers, isTypedAnswerCorrect, normalizeAnswer, type TypedRecallAnswers } from './typedRecallAnswers';
+export { useImageOcclusionSource, type ImageOcclusionSource } from './useImageOcclusionSource';
+export { ChoiceOptionList, type ChoiceOptionListProps } from './ChoiceOptionList';
