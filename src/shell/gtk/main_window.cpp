@@ -74,15 +74,11 @@ void handle_ipc(ShellApplication& app, WebKitURISchemeRequest* request, std::str
   IpcRequest ipc;
   ipc.name = percent_decode(path.substr(kIpcPrefix.size()));
   ipc.responder = main_loop_responder(request);
-  try {
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const char* header_args = headers ? soup_message_headers_get_one(headers, "X-Ipc-Args") : nullptr;
-    decode_ipc_request(ipc, header_args, read_body(request, max_ipc_body(header_args != nullptr)));
-  } catch (const std::exception& error) {
-    ipc.responder.reject(error.what());
-    return;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* header_args = headers ? soup_message_headers_get_one(headers, "X-Ipc-Args") : nullptr;
+  if (accept_ipc_request(ipc, header_args, read_body(request, max_ipc_body(header_args != nullptr)))) {
+    app.router().handle(std::move(ipc));
   }
-  app.router().handle(std::move(ipc));
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {

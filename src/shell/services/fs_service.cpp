@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 
 namespace tz::shell {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
 
 namespace tz::shell {
