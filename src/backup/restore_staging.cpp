@@ -15,6 +15,7 @@
 #include "backup/restore_journal.h"
 #include "common/command_error.h"
 #include "common/file_copy.h"
+#include "common/file_descriptor.h"
 
 namespace tz::backup {
 namespace fs = std::filesystem;
@@ -25,8 +26,6 @@ constexpr std::size_t kCopyChunk = 256 * 1024;
 [[noreturn]] void fail(std::string_view context, const std::error_code& error) {
   throw CommandError(std::string(context) + error.message());
 }
-
-std::error_code last_system_error() { return std::error_code(errno, std::system_category()); }
 
 std::string decimal(unsigned __int128 value) {
   if (value == 0) return "0";
@@ -46,40 +45,6 @@ std::string nanoseconds_since_epoch() {
   unsigned __int128 total = static_cast<unsigned __int128>(seconds.count()) * 1'000'000'000u +
                             static_cast<unsigned __int128>(sub_second.count());
   return decimal(total);
-}
-
-// A file descriptor closed when dropped.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports what the close reports.
-  std::error_code close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code() : last_system_error();
-  }
-
- private:
-  int fd_;
-};
-
-std::error_code write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return last_system_error();
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return {};
 }
 
 // Removes a staging root that this staging created, whatever happens to the rest of it.
@@ -253,13 +218,13 @@ void extract_archive_entry(const ZipReader& archive, std::string_view entry_name
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   if (error) fail("Restore-Zielordner konnte nicht erstellt werden: ", error);
-  FileHandle file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (file.get() < 0) fail("Restore-Datei konnte nicht angelegt werden: ", last_system_error());
+  FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!file.valid()) fail("Restore-Datei konnte nicht angelegt werden: ", last_system_error());
 
   std::vector<char> buffer(kCopyChunk);
   try {
     while (std::size_t count = stream->read(buffer.data(), buffer.size())) {
-      if (auto write_error = write_all(file.get(), buffer.data(), count)) {
+      if (auto write_error = write_all(file.get(), std::string_view(buffer.data(), count))) {
         fail("Restore-Datei konnte nicht geschrieben werden: ", write_error);
       }
     }
