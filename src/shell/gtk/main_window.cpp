@@ -8,12 +8,12 @@
 
 #include "shell/assets/asset_server.h"
 #include "shell/gtk/gtk_dialogs.h"
+#include "shell/navigation.h"
 
 namespace tz::shell {
 namespace {
 
 constexpr const char* kScheme = "tavori";
-constexpr std::string_view kOrigin = "tavori://localhost";
 constexpr std::string_view kIpcPrefix = "/__ipc/";
 
 struct WindowState {
@@ -99,14 +99,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
 }
 
-bool is_app_uri(std::string_view uri) {
-  return uri.starts_with(kOrigin) && (uri.size() == kOrigin.size() || uri[kOrigin.size()] == '/');
-}
-
-bool opens_externally(std::string_view uri) {
-  return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:");
-}
-
 // The main view stays on the app origin; web and mail links go to the system's default handler.
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
@@ -162,7 +154,7 @@ void on_activate(GtkApplication* application, gpointer data) {
 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_window_maximize(GTK_WINDOW(window));
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/index.html").c_str());
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kAppOrigin) + "/index.html").c_str());
   gtk_widget_show_all(window);
 }
 
