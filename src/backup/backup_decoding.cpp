@@ -414,12 +414,12 @@ template <>
 struct Schema<BackupCounts> {
   static constexpr std::string_view name = "BackupCounts";
   static inline const std::array fields{
-      field<&BackupCounts::subjectAreaCount>("subjectAreaCount", may_be_missing),
-      field<&BackupCounts::deckCount>("deckCount", required),
-      field<&BackupCounts::noteCount>("noteCount", required),
-      field<&BackupCounts::cardCount>("cardCount", required),
-      field<&BackupCounts::reviewCount>("reviewCount", required),
-      field<&BackupCounts::mediaCount>("mediaCount", required),
+      field<&BackupCounts::subject_area_count>("subjectAreaCount", may_be_missing),
+      field<&BackupCounts::deck_count>("deckCount", required),
+      field<&BackupCounts::note_count>("noteCount", required),
+      field<&BackupCounts::card_count>("cardCount", required),
+      field<&BackupCounts::review_count>("reviewCount", required),
+      field<&BackupCounts::media_count>("mediaCount", required),
   };
 };
 
@@ -429,10 +429,10 @@ struct Schema<BackupManifestFile> {
   static inline const std::array fields{
       field<&BackupManifestFile::format>("format", required),
       field<&BackupManifestFile::version>("version", required),
-      field<&BackupManifestFile::appVersion>("appVersion", required),
-      field<&BackupManifestFile::exportedAt>("exportedAt", required),
+      field<&BackupManifestFile::app_version>("appVersion", required),
+      field<&BackupManifestFile::exported_at>("exportedAt", required),
       field<&BackupManifestFile::scope>("scope", required),
-      field<&BackupManifestFile::includesLearningProgress>("includesLearningProgress", required),
+      field<&BackupManifestFile::includes_learning_progress>("includesLearningProgress", required),
       field<&BackupManifestFile::counts>("counts", required),
   };
 };
@@ -443,8 +443,8 @@ struct Schema<BackupSubjectArea> {
   static inline const std::array fields{
       field<&BackupSubjectArea::id>("id", required),
       field<&BackupSubjectArea::name>("name", required),
-      field<&BackupSubjectArea::sortOrder>("sortOrder", required),
-      field<&BackupSubjectArea::createdAt>("createdAt", required),
+      field<&BackupSubjectArea::sort_order>("sortOrder", required),
+      field<&BackupSubjectArea::created_at>("createdAt", required),
   };
 };
 
@@ -455,12 +455,12 @@ struct Schema<BackupDeck> {
       field<&BackupDeck::id>("id", required),
       field<&BackupDeck::name>("name", required),
       field<&BackupDeck::description>("description", required),
-      field<&BackupDeck::createdAt>("createdAt", required),
-      field<&BackupDeck::subjectAreaId>("subjectAreaId", may_be_missing),
-      field<&BackupDeck::sortOrder>("sortOrder", may_be_missing),
-      field<&BackupDeck::coverPath>("coverPath", may_be_missing),
-      field<&BackupDeck::coverMimeType>("coverMimeType", may_be_missing),
-      field<&BackupDeck::coverOriginalName>("coverOriginalName", may_be_missing),
+      field<&BackupDeck::created_at>("createdAt", required),
+      field<&BackupDeck::subject_area_id>("subjectAreaId", may_be_missing),
+      field<&BackupDeck::sort_order>("sortOrder", may_be_missing),
+      field<&BackupDeck::cover_path>("coverPath", may_be_missing),
+      field<&BackupDeck::cover_mime_type>("coverMimeType", may_be_missing),
+      field<&BackupDeck::cover_original_name>("coverOriginalName", may_be_missing),
   };
 };
 
@@ -469,11 +469,11 @@ struct Schema<BackupNote> {
   static constexpr std::string_view name = "BackupNote";
   static inline const std::array fields{
       field<&BackupNote::id>("id", required),
-      field<&BackupNote::deckId>("deckId", required),
-      field<&BackupNote::cardType>("cardType", required),
-      field<&BackupNote::contentJson>("contentJson", required),
-      field<&BackupNote::createdAt>("createdAt", required),
-      field<&BackupNote::updatedAt>("updatedAt", required),
+      field<&BackupNote::deck_id>("deckId", required),
+      field<&BackupNote::card_type>("cardType", required),
+      field<&BackupNote::content_json>("contentJson", required),
+      field<&BackupNote::created_at>("createdAt", required),
+      field<&BackupNote::updated_at>("updatedAt", required),
   };
 };
 
@@ -482,15 +482,15 @@ struct Schema<BackupCard> {
   static constexpr std::string_view name = "BackupCard";
   static inline const std::array fields{
       field<&BackupCard::id>("id", required),
-      field<&BackupCard::deckId>("deckId", required),
+      field<&BackupCard::deck_id>("deckId", required),
       field<&BackupCard::front>("front", required),
       field<&BackupCard::back>("back", required),
-      field<&BackupCard::createdAt>("createdAt", required),
-      field<&BackupCard::fsrsState>("fsrsState", may_be_missing),
-      field<&BackupCard::nextReviewAt>("nextReviewAt", may_be_missing),
-      field<&BackupCard::lastReviewAt>("lastReviewAt", may_be_missing),
-      field<&BackupCard::noteId>("noteId", may_be_missing),
-      field<&BackupCard::templateKey>("templateKey", may_be_missing),
+      field<&BackupCard::created_at>("createdAt", required),
+      field<&BackupCard::fsrs_state>("fsrsState", may_be_missing),
+      field<&BackupCard::next_review_at>("nextReviewAt", may_be_missing),
+      field<&BackupCard::last_review_at>("lastReviewAt", may_be_missing),
+      field<&BackupCard::note_id>("noteId", may_be_missing),
+      field<&BackupCard::template_key>("templateKey", may_be_missing),
   };
 };
 
@@ -499,13 +499,13 @@ struct Schema<BackupReview> {
   static constexpr std::string_view name = "BackupReview";
   static inline const std::array fields{
       field<&BackupReview::id>("id", required),
-      field<&BackupReview::cardId>("cardId", required),
+      field<&BackupReview::card_id>("cardId", required),
       field<&BackupReview::rating>("rating", required),
-      field<&BackupReview::reviewedAt>("reviewedAt", required),
-      field<&BackupReview::scheduledAt>("scheduledAt", required),
-      field<&BackupReview::stateBefore>("stateBefore", required),
-      field<&BackupReview::stateAfter>("stateAfter", required),
-      field<&BackupReview::logJson>("logJson", required),
+      field<&BackupReview::reviewed_at>("reviewedAt", required),
+      field<&BackupReview::scheduled_at>("scheduledAt", required),
+      field<&BackupReview::state_before>("stateBefore", required),
+      field<&BackupReview::state_after>("stateAfter", required),
+      field<&BackupReview::log_json>("logJson", required),
   };
 };
 
@@ -514,12 +514,12 @@ struct Schema<BackupCardMedia> {
   static constexpr std::string_view name = "BackupCardMedia";
   static inline const std::array fields{
       field<&BackupCardMedia::id>("id", required),
-      field<&BackupCardMedia::cardId>("cardId", required),
+      field<&BackupCardMedia::card_id>("cardId", required),
       field<&BackupCardMedia::side>("side", required),
-      field<&BackupCardMedia::relativePath>("relativePath", required),
-      field<&BackupCardMedia::mimeType>("mimeType", required),
-      field<&BackupCardMedia::originalName>("originalName", required),
-      field<&BackupCardMedia::sortOrder>("sortOrder", required),
+      field<&BackupCardMedia::relative_path>("relativePath", required),
+      field<&BackupCardMedia::mime_type>("mimeType", required),
+      field<&BackupCardMedia::original_name>("originalName", required),
+      field<&BackupCardMedia::sort_order>("sortOrder", required),
   };
 };
 
@@ -528,12 +528,12 @@ struct Schema<BackupNoteMedia> {
   static constexpr std::string_view name = "BackupNoteMedia";
   static inline const std::array fields{
       field<&BackupNoteMedia::id>("id", required),
-      field<&BackupNoteMedia::noteId>("noteId", required),
+      field<&BackupNoteMedia::note_id>("noteId", required),
       field<&BackupNoteMedia::role>("role", required),
-      field<&BackupNoteMedia::relativePath>("relativePath", required),
-      field<&BackupNoteMedia::mimeType>("mimeType", required),
-      field<&BackupNoteMedia::originalName>("originalName", required),
-      field<&BackupNoteMedia::sortOrder>("sortOrder", required),
+      field<&BackupNoteMedia::relative_path>("relativePath", required),
+      field<&BackupNoteMedia::mime_type>("mimeType", required),
+      field<&BackupNoteMedia::original_name>("originalName", required),
+      field<&BackupNoteMedia::sort_order>("sortOrder", required),
   };
 };
 
@@ -541,13 +541,13 @@ template <>
 struct Schema<BackupData> {
   static constexpr std::string_view name = "BackupData";
   static inline const std::array fields{
-      field<&BackupData::subjectAreas>("subjectAreas", may_be_missing),
+      field<&BackupData::subject_areas>("subjectAreas", may_be_missing),
       field<&BackupData::decks>("decks", required),
       field<&BackupData::notes>("notes", required),
       field<&BackupData::cards>("cards", required),
       field<&BackupData::reviews>("reviews", required),
-      field<&BackupData::cardMedia>("cardMedia", required),
-      field<&BackupData::noteMedia>("noteMedia", required),
+      field<&BackupData::card_media>("cardMedia", required),
+      field<&BackupData::note_media>("noteMedia", required),
   };
 };
 

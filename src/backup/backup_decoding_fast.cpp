@@ -91,73 +91,73 @@ constexpr bool may_be_missing = false;
 const std::array<Member<BackupSubjectArea>, 4> kSubjectArea{{
     {"id", required, &BackupSubjectArea::id},
     {"name", required, &BackupSubjectArea::name},
-    {"sortOrder", required, &BackupSubjectArea::sortOrder},
-    {"createdAt", required, &BackupSubjectArea::createdAt},
+    {"sortOrder", required, &BackupSubjectArea::sort_order},
+    {"createdAt", required, &BackupSubjectArea::created_at},
 }};
 
 const std::array<Member<BackupDeck>, 9> kDeck{{
     {"id", required, &BackupDeck::id},
     {"name", required, &BackupDeck::name},
     {"description", required, &BackupDeck::description},
-    {"createdAt", required, &BackupDeck::createdAt},
-    {"subjectAreaId", may_be_missing, &BackupDeck::subjectAreaId},
-    {"sortOrder", may_be_missing, &BackupDeck::sortOrder},
-    {"coverPath", may_be_missing, &BackupDeck::coverPath},
-    {"coverMimeType", may_be_missing, &BackupDeck::coverMimeType},
-    {"coverOriginalName", may_be_missing, &BackupDeck::coverOriginalName},
+    {"createdAt", required, &BackupDeck::created_at},
+    {"subjectAreaId", may_be_missing, &BackupDeck::subject_area_id},
+    {"sortOrder", may_be_missing, &BackupDeck::sort_order},
+    {"coverPath", may_be_missing, &BackupDeck::cover_path},
+    {"coverMimeType", may_be_missing, &BackupDeck::cover_mime_type},
+    {"coverOriginalName", may_be_missing, &BackupDeck::cover_original_name},
 }};
 
 const std::array<Member<BackupNote>, 6> kNote{{
     {"id", required, &BackupNote::id},
-    {"deckId", required, &BackupNote::deckId},
-    {"cardType", required, &BackupNote::cardType},
-    {"contentJson", required, &BackupNote::contentJson},
-    {"createdAt", required, &BackupNote::createdAt},
-    {"updatedAt", required, &BackupNote::updatedAt},
+    {"deckId", required, &BackupNote::deck_id},
+    {"cardType", required, &BackupNote::card_type},
+    {"contentJson", required, &BackupNote::content_json},
+    {"createdAt", required, &BackupNote::created_at},
+    {"updatedAt", required, &BackupNote::updated_at},
 }};
 
 const std::array<Member<BackupCard>, 10> kCard{{
     {"id", required, &BackupCard::id},
-    {"deckId", required, &BackupCard::deckId},
+    {"deckId", required, &BackupCard::deck_id},
     {"front", required, &BackupCard::front},
     {"back", required, &BackupCard::back},
-    {"createdAt", required, &BackupCard::createdAt},
-    {"fsrsState", may_be_missing, &BackupCard::fsrsState},
-    {"nextReviewAt", may_be_missing, &BackupCard::nextReviewAt},
-    {"lastReviewAt", may_be_missing, &BackupCard::lastReviewAt},
-    {"noteId", may_be_missing, &BackupCard::noteId},
-    {"templateKey", may_be_missing, &BackupCard::templateKey},
+    {"createdAt", required, &BackupCard::created_at},
+    {"fsrsState", may_be_missing, &BackupCard::fsrs_state},
+    {"nextReviewAt", may_be_missing, &BackupCard::next_review_at},
+    {"lastReviewAt", may_be_missing, &BackupCard::last_review_at},
+    {"noteId", may_be_missing, &BackupCard::note_id},
+    {"templateKey", may_be_missing, &BackupCard::template_key},
 }};
 
 const std::array<Member<BackupReview>, 8> kReview{{
     {"id", required, &BackupReview::id},
-    {"cardId", required, &BackupReview::cardId},
+    {"cardId", required, &BackupReview::card_id},
     {"rating", required, &BackupReview::rating},
-    {"reviewedAt", required, &BackupReview::reviewedAt},
-    {"scheduledAt", required, &BackupReview::scheduledAt},
-    {"stateBefore", required, &BackupReview::stateBefore},
-    {"stateAfter", required, &BackupReview::stateAfter},
-    {"logJson", required, &BackupReview::logJson},
+    {"reviewedAt", required, &BackupReview::reviewed_at},
+    {"scheduledAt", required, &BackupReview::scheduled_at},
+    {"stateBefore", required, &BackupReview::state_before},
+    {"stateAfter", required, &BackupReview::state_after},
+    {"logJson", required, &BackupReview::log_json},
 }};
 
 const std::array<Member<BackupCardMedia>, 7> kCardMedia{{
     {"id", required, &BackupCardMedia::id},
-    {"cardId", required, &BackupCardMedia::cardId},
+    {"cardId", required, &BackupCardMedia::card_id},
     {"side", required, &BackupCardMedia::side},
-    {"relativePath", required, &BackupCardMedia::relativePath},
-    {"mimeType", required, &BackupCardMedia::mimeType},
-    {"originalName", required, &BackupCardMedia::originalName},
-    {"sortOrder", required, &BackupCardMedia::sortOrder},
+    {"relativePath", required, &BackupCardMedia::relative_path},
+    {"mimeType", required, &BackupCardMedia::mime_type},
+    {"originalName", required, &BackupCardMedia::original_name},
+    {"sortOrder", required, &BackupCardMedia::sort_order},
 }};
 
 const std::array<Member<BackupNoteMedia>, 7> kNoteMedia{{
     {"id", required, &BackupNoteMedia::id},
-    {"noteId", required, &BackupNoteMedia::noteId},
+    {"noteId", required, &BackupNoteMedia::note_id},
     {"role", required, &BackupNoteMedia::role},
-    {"relativePath", required, &BackupNoteMedia::relativePath},
-    {"mimeType", required, &BackupNoteMedia::mimeType},
-    {"originalName", required, &BackupNoteMedia::originalName},
-    {"sortOrder", required, &BackupNoteMedia::sortOrder},
+    {"relativePath", required, &BackupNoteMedia::relative_path},
+    {"mimeType", required, &BackupNoteMedia::mime_type},
+    {"originalName", required, &BackupNoteMedia::original_name},
+    {"sortOrder", required, &BackupNoteMedia::sort_order},
 }};
 
 BackupData decode_data(element document) {
@@ -175,7 +175,7 @@ BackupData decode_data(element document) {
     seen |= 1u << list;
     switch (list) {
       case 0:
-        decode_list(field.value, data.subjectAreas, kSubjectArea);
+        decode_list(field.value, data.subject_areas, kSubjectArea);
         break;
       case 1:
         decode_list(field.value, data.decks, kDeck);
@@ -190,10 +190,10 @@ BackupData decode_data(element document) {
         decode_list(field.value, data.reviews, kReview);
         break;
       case 5:
-        decode_list(field.value, data.cardMedia, kCardMedia);
+        decode_list(field.value, data.card_media, kCardMedia);
         break;
       default:
-        decode_list(field.value, data.noteMedia, kNoteMedia);
+        decode_list(field.value, data.note_media, kNoteMedia);
         break;
     }
   }

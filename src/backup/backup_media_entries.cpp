@@ -43,10 +43,10 @@ std::vector<std::string_view> non_empty_parts(std::string_view path) {
 void for_each_media_reference(const BackupData& data, const fs::path& card_media_folder,
                               const fs::path& deck_cover_folder,
                               const std::function<void(std::string_view, std::string_view, const fs::path&)>& visit) {
-  for (const auto& media : data.cardMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
-  for (const auto& media : data.noteMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
+  for (const auto& media : data.card_media) visit(media.relative_path, kMediaFolderName, card_media_folder);
+  for (const auto& media : data.note_media) visit(media.relative_path, kMediaFolderName, card_media_folder);
   for (const auto& deck : data.decks) {
-    if (deck.coverPath) visit(*deck.coverPath, kDeckCoverFolderName, deck_cover_folder);
+    if (deck.cover_path) visit(*deck.cover_path, kDeckCoverFolderName, deck_cover_folder);
   }
 }
 

@@ -122,13 +122,13 @@ struct ImageReference {
 
 std::vector<ImageReference> image_references(const BackupData& data, const StagedRestore& staged) {
   std::vector<ImageReference> references;
-  references.reserve(data.cardMedia.size() + data.noteMedia.size() + data.decks.size());
-  for (const auto& media : data.cardMedia)
-    references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
-  for (const auto& media : data.noteMedia)
-    references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
+  references.reserve(data.card_media.size() + data.note_media.size() + data.decks.size());
+  for (const auto& media : data.card_media)
+    references.push_back({media.relative_path, kMediaFolderName, staged.staged_media});
+  for (const auto& media : data.note_media)
+    references.push_back({media.relative_path, kMediaFolderName, staged.staged_media});
   for (const auto& deck : data.decks) {
-    if (deck.coverPath) references.push_back({*deck.coverPath, kDeckCoverFolderName, staged.staged_covers});
+    if (deck.cover_path) references.push_back({*deck.cover_path, kDeckCoverFolderName, staged.staged_covers});
   }
   return references;
 }
