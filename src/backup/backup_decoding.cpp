@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backup/backup_decoding_fast.h"
+#include "backup/backup_fields.h"
 #include "common/command_error.h"
 
 namespace tz::backup {
@@ -410,145 +411,74 @@ constexpr RecordField<typename member_traits<decltype(Member)>::record> field(st
   return {key, presence == required, &Field<Member>::scalar, &Field<Member>::start};
 }
 
+template <class Record>
+auto schema_fields() {
+  return std::apply(
+      [](const auto&... fields) {
+        return std::array{field<std::remove_cvref_t<decltype(fields)>::member>(
+            fields.key, fields.required ? required : may_be_missing)...};
+      },
+      BackupFields<Record>::fields);
+}
+
 template <>
 struct Schema<BackupCounts> {
   static constexpr std::string_view name = "BackupCounts";
-  static inline const std::array fields{
-      field<&BackupCounts::subject_area_count>("subjectAreaCount", may_be_missing),
-      field<&BackupCounts::deck_count>("deckCount", required),
-      field<&BackupCounts::note_count>("noteCount", required),
-      field<&BackupCounts::card_count>("cardCount", required),
-      field<&BackupCounts::review_count>("reviewCount", required),
-      field<&BackupCounts::media_count>("mediaCount", required),
-  };
+  static inline const auto fields = schema_fields<BackupCounts>();
 };
 
 template <>
 struct Schema<BackupManifestFile> {
   static constexpr std::string_view name = "BackupManifestFile";
-  static inline const std::array fields{
-      field<&BackupManifestFile::format>("format", required),
-      field<&BackupManifestFile::version>("version", required),
-      field<&BackupManifestFile::app_version>("appVersion", required),
-      field<&BackupManifestFile::exported_at>("exportedAt", required),
-      field<&BackupManifestFile::scope>("scope", required),
-      field<&BackupManifestFile::includes_learning_progress>("includesLearningProgress", required),
-      field<&BackupManifestFile::counts>("counts", required),
-  };
+  static inline const auto fields = schema_fields<BackupManifestFile>();
 };
 
 template <>
 struct Schema<BackupSubjectArea> {
   static constexpr std::string_view name = "BackupSubjectArea";
-  static inline const std::array fields{
-      field<&BackupSubjectArea::id>("id", required),
-      field<&BackupSubjectArea::name>("name", required),
-      field<&BackupSubjectArea::sort_order>("sortOrder", required),
-      field<&BackupSubjectArea::created_at>("createdAt", required),
-  };
+  static inline const auto fields = schema_fields<BackupSubjectArea>();
 };
 
 template <>
 struct Schema<BackupDeck> {
   static constexpr std::string_view name = "BackupDeck";
-  static inline const std::array fields{
-      field<&BackupDeck::id>("id", required),
-      field<&BackupDeck::name>("name", required),
-      field<&BackupDeck::description>("description", required),
-      field<&BackupDeck::created_at>("createdAt", required),
-      field<&BackupDeck::subject_area_id>("subjectAreaId", may_be_missing),
-      field<&BackupDeck::sort_order>("sortOrder", may_be_missing),
-      field<&BackupDeck::cover_path>("coverPath", may_be_missing),
-      field<&BackupDeck::cover_mime_type>("coverMimeType", may_be_missing),
-      field<&BackupDeck::cover_original_name>("coverOriginalName", may_be_missing),
-  };
+  static inline const auto fields = schema_fields<BackupDeck>();
 };
 
 template <>
 struct Schema<BackupNote> {
   static constexpr std::string_view name = "BackupNote";
-  static inline const std::array fields{
-      field<&BackupNote::id>("id", required),
-      field<&BackupNote::deck_id>("deckId", required),
-      field<&BackupNote::card_type>("cardType", required),
-      field<&BackupNote::content_json>("contentJson", required),
-      field<&BackupNote::created_at>("createdAt", required),
-      field<&BackupNote::updated_at>("updatedAt", required),
-  };
+  static inline const auto fields = schema_fields<BackupNote>();
 };
 
 template <>
 struct Schema<BackupCard> {
   static constexpr std::string_view name = "BackupCard";
-  static inline const std::array fields{
-      field<&BackupCard::id>("id", required),
-      field<&BackupCard::deck_id>("deckId", required),
-      field<&BackupCard::front>("front", required),
-      field<&BackupCard::back>("back", required),
-      field<&BackupCard::created_at>("createdAt", required),
-      field<&BackupCard::fsrs_state>("fsrsState", may_be_missing),
-      field<&BackupCard::next_review_at>("nextReviewAt", may_be_missing),
-      field<&BackupCard::last_review_at>("lastReviewAt", may_be_missing),
-      field<&BackupCard::note_id>("noteId", may_be_missing),
-      field<&BackupCard::template_key>("templateKey", may_be_missing),
-  };
+  static inline const auto fields = schema_fields<BackupCard>();
 };
 
 template <>
 struct Schema<BackupReview> {
   static constexpr std::string_view name = "BackupReview";
-  static inline const std::array fields{
-      field<&BackupReview::id>("id", required),
-      field<&BackupReview::card_id>("cardId", required),
-      field<&BackupReview::rating>("rating", required),
-      field<&BackupReview::reviewed_at>("reviewedAt", required),
-      field<&BackupReview::scheduled_at>("scheduledAt", required),
-      field<&BackupReview::state_before>("stateBefore", required),
-      field<&BackupReview::state_after>("stateAfter", required),
-      field<&BackupReview::log_json>("logJson", required),
-  };
+  static inline const auto fields = schema_fields<BackupReview>();
 };
 
 template <>
 struct Schema<BackupCardMedia> {
   static constexpr std::string_view name = "BackupCardMedia";
-  static inline const std::array fields{
-      field<&BackupCardMedia::id>("id", required),
-      field<&BackupCardMedia::card_id>("cardId", required),
-      field<&BackupCardMedia::side>("side", required),
-      field<&BackupCardMedia::relative_path>("relativePath", required),
-      field<&BackupCardMedia::mime_type>("mimeType", required),
-      field<&BackupCardMedia::original_name>("originalName", required),
-      field<&BackupCardMedia::sort_order>("sortOrder", required),
-  };
+  static inline const auto fields = schema_fields<BackupCardMedia>();
 };
 
 template <>
 struct Schema<BackupNoteMedia> {
   static constexpr std::string_view name = "BackupNoteMedia";
-  static inline const std::array fields{
-      field<&BackupNoteMedia::id>("id", required),
-      field<&BackupNoteMedia::note_id>("noteId", required),
-      field<&BackupNoteMedia::role>("role", required),
-      field<&BackupNoteMedia::relative_path>("relativePath", required),
-      field<&BackupNoteMedia::mime_type>("mimeType", required),
-      field<&BackupNoteMedia::original_name>("originalName", required),
-      field<&BackupNoteMedia::sort_order>("sortOrder", required),
-  };
+  static inline const auto fields = schema_fields<BackupNoteMedia>();
 };
 
 template <>
 struct Schema<BackupData> {
   static constexpr std::string_view name = "BackupData";
-  static inline const std::array fields{
-      field<&BackupData::subject_areas>("subjectAreas", may_be_missing),
-      field<&BackupData::decks>("decks", required),
-      field<&BackupData::notes>("notes", required),
-      field<&BackupData::cards>("cards", required),
-      field<&BackupData::reviews>("reviews", required),
-      field<&BackupData::card_media>("cardMedia", required),
-      field<&BackupData::note_media>("noteMedia", required),
-  };
+  static inline const auto fields = schema_fields<BackupData>();
 };
 
 template <class Record>

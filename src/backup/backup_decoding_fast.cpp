@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/backup_decoding.h"
+#include "backup/backup_fields.h"
 
 namespace tz::backup {
 namespace {
@@ -85,80 +86,22 @@ void decode_list(element value, std::vector<Record>& out, const std::array<Membe
   for (element item : array) out.push_back(decode_record(item, members));
 }
 
-constexpr bool required = true;
-constexpr bool may_be_missing = false;
+template <class Record>
+auto members() {
+  return std::apply(
+      [](const auto&... fields) {
+        return std::array<Member<Record>, sizeof...(fields)>{{{fields.key, fields.required, fields.member}...}};
+      },
+      BackupFields<Record>::fields);
+}
 
-const std::array<Member<BackupSubjectArea>, 4> kSubjectArea{{
-    {"id", required, &BackupSubjectArea::id},
-    {"name", required, &BackupSubjectArea::name},
-    {"sortOrder", required, &BackupSubjectArea::sort_order},
-    {"createdAt", required, &BackupSubjectArea::created_at},
-}};
-
-const std::array<Member<BackupDeck>, 9> kDeck{{
-    {"id", required, &BackupDeck::id},
-    {"name", required, &BackupDeck::name},
-    {"description", required, &BackupDeck::description},
-    {"createdAt", required, &BackupDeck::created_at},
-    {"subjectAreaId", may_be_missing, &BackupDeck::subject_area_id},
-    {"sortOrder", may_be_missing, &BackupDeck::sort_order},
-    {"coverPath", may_be_missing, &BackupDeck::cover_path},
-    {"coverMimeType", may_be_missing, &BackupDeck::cover_mime_type},
-    {"coverOriginalName", may_be_missing, &BackupDeck::cover_original_name},
-}};
-
-const std::array<Member<BackupNote>, 6> kNote{{
-    {"id", required, &BackupNote::id},
-    {"deckId", required, &BackupNote::deck_id},
-    {"cardType", required, &BackupNote::card_type},
-    {"contentJson", required, &BackupNote::content_json},
-    {"createdAt", required, &BackupNote::created_at},
-    {"updatedAt", required, &BackupNote::updated_at},
-}};
-
-const std::array<Member<BackupCard>, 10> kCard{{
-    {"id", required, &BackupCard::id},
-    {"deckId", required, &BackupCard::deck_id},
-    {"front", required, &BackupCard::front},
-    {"back", required, &BackupCard::back},
-    {"createdAt", required, &BackupCard::created_at},
-    {"fsrsState", may_be_missing, &BackupCard::fsrs_state},
-    {"nextReviewAt", may_be_missing, &BackupCard::next_review_at},
-    {"lastReviewAt", may_be_missing, &BackupCard::last_review_at},
-    {"noteId", may_be_missing, &BackupCard::note_id},
-    {"templateKey", may_be_missing, &BackupCard::template_key},
-}};
-
-const std::array<Member<BackupReview>, 8> kReview{{
-    {"id", required, &BackupReview::id},
-    {"cardId", required, &BackupReview::card_id},
-    {"rating", required, &BackupReview::rating},
-    {"reviewedAt", required, &BackupReview::reviewed_at},
-    {"scheduledAt", required, &BackupReview::scheduled_at},
-    {"stateBefore", required, &BackupReview::state_before},
-    {"stateAfter", required, &BackupReview::state_after},
-    {"logJson", required, &BackupReview::log_json},
-}};
-
-const std::array<Member<BackupCardMedia>, 7> kCardMedia{{
-    {"id", required, &BackupCardMedia::id},
-    {"cardId", required, &BackupCardMedia::card_id},
-    {"side", required, &BackupCardMedia::side},
-    {"relativePath", required, &BackupCardMedia::relative_path},
-    {"mimeType", required, &BackupCardMedia::mime_type},
-    {"originalName", required, &BackupCardMedia::original_name},
-    {"sortOrder", required, &BackupCardMedia::sort_order},
-}};
-
-const std::array<Member<BackupNoteMedia>, 7> kNoteMedia{{
-    {"id", required, &BackupNoteMedia::id},
-    {"noteId", required, &BackupNoteMedia::note_id},
-    {"role", required, &BackupNoteMedia::role},
-    {"relativePath", required, &BackupNoteMedia::relative_path},
-    {"mimeType", required, &BackupNoteMedia::mime_type},
-    {"originalName", required, &BackupNoteMedia::original_name},
-    {"sortOrder", required, &BackupNoteMedia::sort_order},
-}};
+const auto kSubjectArea = members<BackupSubjectArea>();
+const auto kDeck = members<BackupDeck>();
+const auto kNote = members<BackupNote>();
+const auto kCard = members<BackupCard>();
+const auto kReview = members<BackupReview>();
+const auto kCardMedia = members<BackupCardMedia>();
+const auto kNoteMedia = members<BackupNoteMedia>();
 
 BackupData decode_data(element document) {
   simdjson::dom::object object;
