@@ -15,23 +15,20 @@
 
 namespace {
 
+using tz::IpcRequest;
+using tz::IpcResponse;
 using tz::Json;
-using tz::shell::IpcRequest;
-using tz::shell::IpcResponse;
 
 void serve_ipc(tz::shell::IpcRouter& router, const httplib::Request& req, httplib::Response& res) {
   std::promise<IpcResponse> answer;
   auto future = answer.get_future();
   IpcRequest request;
   request.name = req.matches[1];
-  request.responder = tz::shell::Responder([&answer](IpcResponse response) { answer.set_value(std::move(response)); });
-  try {
-    std::string header = req.get_header_value("X-Ipc-Args");
-    tz::shell::decode_ipc_request(request, req.has_header("X-Ipc-Args") ? header.c_str() : nullptr, req.body);
-  } catch (const std::exception& error) {
-    request.responder.reject(error.what());
+  request.responder = tz::Responder([&answer](IpcResponse response) { answer.set_value(std::move(response)); });
+  std::string header = req.get_header_value("X-Ipc-Args");
+  if (tz::accept_ipc_request(request, req.has_header("X-Ipc-Args") ? header.c_str() : nullptr, req.body)) {
+    router.handle(std::move(request));
   }
-  if (!request.responder.answered()) router.handle(std::move(request));
   IpcResponse response = future.get();
   res.status = response.status;
   res.set_content(response.body, response.content_type.c_str());
@@ -71,7 +68,7 @@ int main() {
   server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(1);
   // One byte over the largest body the page may send, so the decoder sees it and refuses it.
-  server.set_payload_max_length(tz::shell::kMaxBinaryBody + 1);
+  server.set_payload_max_length(tz::kMaxBinaryBody + 1);
   // The server compresses text and JSON answers for any client that accepts it (brotli at its highest
   // quality); IPC answers go out as they are, with the size and timing the window's scheme gives them.
   // The request object is the server's own mutable one, handed to handlers as const.

@@ -67,7 +67,7 @@ int write_documents(const Layout& layout) {
       kExportedAt,
       std::string(tz::backup::kScopeAll),
       true,
-      {data.subjectAreas.size(), data.decks.size(), data.notes.size(), data.cards.size(), data.reviews.size(),
+      {data.subject_areas.size(), data.decks.size(), data.notes.size(), data.cards.size(), data.reviews.size(),
        tz::backup::count_media_files(data)}};
   fs::create_directories(layout.documents());
   tz::testing::write_file(layout.documents() / "manifest.json", tz::backup::serialize_manifest(manifest));

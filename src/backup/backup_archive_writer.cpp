@@ -24,7 +24,7 @@ template <class Step>
 auto run_step(std::string_view prefix, Step&& step) {
   try {
     return step();
-  } catch (const zip::ZipError& error) {
+  } catch (const ZipError& error) {
     throw CommandError(std::string(prefix) + error.what());
   } catch (const std::system_error& error) {
     throw CommandError(std::string(prefix) + error.code().message());

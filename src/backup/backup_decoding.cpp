@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backup/backup_decoding_fast.h"
+#include "backup/backup_fields.h"
 #include "common/command_error.h"
 
 namespace tz::backup {
@@ -410,145 +411,74 @@ constexpr RecordField<typename member_traits<decltype(Member)>::record> field(st
   return {key, presence == required, &Field<Member>::scalar, &Field<Member>::start};
 }
 
+template <class Record>
+auto schema_fields() {
+  return std::apply(
+      [](const auto&... fields) {
+        return std::array{field<std::remove_cvref_t<decltype(fields)>::member>(
+            fields.key, fields.required ? required : may_be_missing)...};
+      },
+      BackupFields<Record>::fields);
+}
+
 template <>
 struct Schema<BackupCounts> {
   static constexpr std::string_view name = "BackupCounts";
-  static inline const std::array fields{
-      field<&BackupCounts::subjectAreaCount>("subjectAreaCount", may_be_missing),
-      field<&BackupCounts::deckCount>("deckCount", required),
-      field<&BackupCounts::noteCount>("noteCount", required),
-      field<&BackupCounts::cardCount>("cardCount", required),
-      field<&BackupCounts::reviewCount>("reviewCount", required),
-      field<&BackupCounts::mediaCount>("mediaCount", required),
-  };
+  static inline const auto fields = schema_fields<BackupCounts>();
 };
 
 template <>
 struct Schema<BackupManifestFile> {
   static constexpr std::string_view name = "BackupManifestFile";
-  static inline const std::array fields{
-      field<&BackupManifestFile::format>("format", required),
-      field<&BackupManifestFile::version>("version", required),
-      field<&BackupManifestFile::appVersion>("appVersion", required),
-      field<&BackupManifestFile::exportedAt>("exportedAt", required),
-      field<&BackupManifestFile::scope>("scope", required),
-      field<&BackupManifestFile::includesLearningProgress>("includesLearningProgress", required),
-      field<&BackupManifestFile::counts>("counts", required),
-  };
+  static inline const auto fields = schema_fields<BackupManifestFile>();
 };
 
 template <>
 struct Schema<BackupSubjectArea> {
   static constexpr std::string_view name = "BackupSubjectArea";
-  static inline const std::array fields{
-      field<&BackupSubjectArea::id>("id", required),
-      field<&BackupSubjectArea::name>("name", required),
-      field<&BackupSubjectArea::sortOrder>("sortOrder", required),
-      field<&BackupSubjectArea::createdAt>("createdAt", required),
-  };
+  static inline const auto fields = schema_fields<BackupSubjectArea>();
 };
 
 template <>
 struct Schema<BackupDeck> {
   static constexpr std::string_view name = "BackupDeck";
-  static inline const std::array fields{
-      field<&BackupDeck::id>("id", required),
-      field<&BackupDeck::name>("name", required),
-      field<&BackupDeck::description>("description", required),
-      field<&BackupDeck::createdAt>("createdAt", required),
-      field<&BackupDeck::subjectAreaId>("subjectAreaId", may_be_missing),
-      field<&BackupDeck::sortOrder>("sortOrder", may_be_missing),
-      field<&BackupDeck::coverPath>("coverPath", may_be_missing),
-      field<&BackupDeck::coverMimeType>("coverMimeType", may_be_missing),
-      field<&BackupDeck::coverOriginalName>("coverOriginalName", may_be_missing),
-  };
+  static inline const auto fields = schema_fields<BackupDeck>();
 };
 
 template <>
 struct Schema<BackupNote> {
   static constexpr std::string_view name = "BackupNote";
-  static inline const std::array fields{
-      field<&BackupNote::id>("id", required),
-      field<&BackupNote::deckId>("deckId", required),
-      field<&BackupNote::cardType>("cardType", required),
-      field<&BackupNote::contentJson>("contentJson", required),
-      field<&BackupNote::createdAt>("createdAt", required),
-      field<&BackupNote::updatedAt>("updatedAt", required),
-  };
+  static inline const auto fields = schema_fields<BackupNote>();
 };
 
 template <>
 struct Schema<BackupCard> {
   static constexpr std::string_view name = "BackupCard";
-  static inline const std::array fields{
-      field<&BackupCard::id>("id", required),
-      field<&BackupCard::deckId>("deckId", required),
-      field<&BackupCard::front>("front", required),
-      field<&BackupCard::back>("back", required),
-      field<&BackupCard::createdAt>("createdAt", required),
-      field<&BackupCard::fsrsState>("fsrsState", may_be_missing),
-      field<&BackupCard::nextReviewAt>("nextReviewAt", may_be_missing),
-      field<&BackupCard::lastReviewAt>("lastReviewAt", may_be_missing),
-      field<&BackupCard::noteId>("noteId", may_be_missing),
-      field<&BackupCard::templateKey>("templateKey", may_be_missing),
-  };
+  static inline const auto fields = schema_fields<BackupCard>();
 };
 
 template <>
 struct Schema<BackupReview> {
   static constexpr std::string_view name = "BackupReview";
-  static inline const std::array fields{
-      field<&BackupReview::id>("id", required),
-      field<&BackupReview::cardId>("cardId", required),
-      field<&BackupReview::rating>("rating", required),
-      field<&BackupReview::reviewedAt>("reviewedAt", required),
-      field<&BackupReview::scheduledAt>("scheduledAt", required),
-      field<&BackupReview::stateBefore>("stateBefore", required),
-      field<&BackupReview::stateAfter>("stateAfter", required),
-      field<&BackupReview::logJson>("logJson", required),
-  };
+  static inline const auto fields = schema_fields<BackupReview>();
 };
 
 template <>
 struct Schema<BackupCardMedia> {
   static constexpr std::string_view name = "BackupCardMedia";
-  static inline const std::array fields{
-      field<&BackupCardMedia::id>("id", required),
-      field<&BackupCardMedia::cardId>("cardId", required),
-      field<&BackupCardMedia::side>("side", required),
-      field<&BackupCardMedia::relativePath>("relativePath", required),
-      field<&BackupCardMedia::mimeType>("mimeType", required),
-      field<&BackupCardMedia::originalName>("originalName", required),
-      field<&BackupCardMedia::sortOrder>("sortOrder", required),
-  };
+  static inline const auto fields = schema_fields<BackupCardMedia>();
 };
 
 template <>
 struct Schema<BackupNoteMedia> {
   static constexpr std::string_view name = "BackupNoteMedia";
-  static inline const std::array fields{
-      field<&BackupNoteMedia::id>("id", required),
-      field<&BackupNoteMedia::noteId>("noteId", required),
-      field<&BackupNoteMedia::role>("role", required),
-      field<&BackupNoteMedia::relativePath>("relativePath", required),
-      field<&BackupNoteMedia::mimeType>("mimeType", required),
-      field<&BackupNoteMedia::originalName>("originalName", required),
-      field<&BackupNoteMedia::sortOrder>("sortOrder", required),
-  };
+  static inline const auto fields = schema_fields<BackupNoteMedia>();
 };
 
 template <>
 struct Schema<BackupData> {
   static constexpr std::string_view name = "BackupData";
-  static inline const std::array fields{
-      field<&BackupData::subjectAreas>("subjectAreas", may_be_missing),
-      field<&BackupData::decks>("decks", required),
-      field<&BackupData::notes>("notes", required),
-      field<&BackupData::cards>("cards", required),
-      field<&BackupData::reviews>("reviews", required),
-      field<&BackupData::cardMedia>("cardMedia", required),
-      field<&BackupData::noteMedia>("noteMedia", required),
-  };
+  static inline const auto fields = schema_fields<BackupData>();
 };
 
 template <class Record>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/backup_decoding.h"
+#include "backup/backup_fields.h"
 
 namespace tz::backup {
 namespace {
@@ -85,80 +86,22 @@ void decode_list(element value, std::vector<Record>& out, const std::array<Membe
   for (element item : array) out.push_back(decode_record(item, members));
 }
 
-constexpr bool required = true;
-constexpr bool may_be_missing = false;
+template <class Record>
+auto members() {
+  return std::apply(
+      [](const auto&... fields) {
+        return std::array<Member<Record>, sizeof...(fields)>{{{fields.key, fields.required, fields.member}...}};
+      },
+      BackupFields<Record>::fields);
+}
 
-const std::array<Member<BackupSubjectArea>, 4> kSubjectArea{{
-    {"id", required, &BackupSubjectArea::id},
-    {"name", required, &BackupSubjectArea::name},
-    {"sortOrder", required, &BackupSubjectArea::sortOrder},
-    {"createdAt", required, &BackupSubjectArea::createdAt},
-}};
-
-const std::array<Member<BackupDeck>, 9> kDeck{{
-    {"id", required, &BackupDeck::id},
-    {"name", required, &BackupDeck::name},
-    {"description", required, &BackupDeck::description},
-    {"createdAt", required, &BackupDeck::createdAt},
-    {"subjectAreaId", may_be_missing, &BackupDeck::subjectAreaId},
-    {"sortOrder", may_be_missing, &BackupDeck::sortOrder},
-    {"coverPath", may_be_missing, &BackupDeck::coverPath},
-    {"coverMimeType", may_be_missing, &BackupDeck::coverMimeType},
-    {"coverOriginalName", may_be_missing, &BackupDeck::coverOriginalName},
-}};
-
-const std::array<Member<BackupNote>, 6> kNote{{
-    {"id", required, &BackupNote::id},
-    {"deckId", required, &BackupNote::deckId},
-    {"cardType", required, &BackupNote::cardType},
-    {"contentJson", required, &BackupNote::contentJson},
-    {"createdAt", required, &BackupNote::createdAt},
-    {"updatedAt", required, &BackupNote::updatedAt},
-}};
-
-const std::array<Member<BackupCard>, 10> kCard{{
-    {"id", required, &BackupCard::id},
-    {"deckId", required, &BackupCard::deckId},
-    {"front", required, &BackupCard::front},
-    {"back", required, &BackupCard::back},
-    {"createdAt", required, &BackupCard::createdAt},
-    {"fsrsState", may_be_missing, &BackupCard::fsrsState},
-    {"nextReviewAt", may_be_missing, &BackupCard::nextReviewAt},
-    {"lastReviewAt", may_be_missing, &BackupCard::lastReviewAt},
-    {"noteId", may_be_missing, &BackupCard::noteId},
-    {"templateKey", may_be_missing, &BackupCard::templateKey},
-}};
-
-const std::array<Member<BackupReview>, 8> kReview{{
-    {"id", required, &BackupReview::id},
-    {"cardId", required, &BackupReview::cardId},
-    {"rating", required, &BackupReview::rating},
-    {"reviewedAt", required, &BackupReview::reviewedAt},
-    {"scheduledAt", required, &BackupReview::scheduledAt},
-    {"stateBefore", required, &BackupReview::stateBefore},
-    {"stateAfter", required, &BackupReview::stateAfter},
-    {"logJson", required, &BackupReview::logJson},
-}};
-
-const std::array<Member<BackupCardMedia>, 7> kCardMedia{{
-    {"id", required, &BackupCardMedia::id},
-    {"cardId", required, &BackupCardMedia::cardId},
-    {"side", required, &BackupCardMedia::side},
-    {"relativePath", required, &BackupCardMedia::relativePath},
-    {"mimeType", required, &BackupCardMedia::mimeType},
-    {"originalName", required, &BackupCardMedia::originalName},
-    {"sortOrder", required, &BackupCardMedia::sortOrder},
-}};
-
-const std::array<Member<BackupNoteMedia>, 7> kNoteMedia{{
-    {"id", required, &BackupNoteMedia::id},
-    {"noteId", required, &BackupNoteMedia::noteId},
-    {"role", required, &BackupNoteMedia::role},
-    {"relativePath", required, &BackupNoteMedia::relativePath},
-    {"mimeType", required, &BackupNoteMedia::mimeType},
-    {"originalName", required, &BackupNoteMedia::originalName},
-    {"sortOrder", required, &BackupNoteMedia::sortOrder},
-}};
+const auto kSubjectArea = members<BackupSubjectArea>();
+const auto kDeck = members<BackupDeck>();
+const auto kNote = members<BackupNote>();
+const auto kCard = members<BackupCard>();
+const auto kReview = members<BackupReview>();
+const auto kCardMedia = members<BackupCardMedia>();
+const auto kNoteMedia = members<BackupNoteMedia>();
 
 BackupData decode_data(element document) {
   simdjson::dom::object object;
@@ -175,7 +118,7 @@ BackupData decode_data(element document) {
     seen |= 1u << list;
     switch (list) {
       case 0:
-        decode_list(field.value, data.subjectAreas, kSubjectArea);
+        decode_list(field.value, data.subject_areas, kSubjectArea);
         break;
       case 1:
         decode_list(field.value, data.decks, kDeck);
@@ -190,10 +133,10 @@ BackupData decode_data(element document) {
         decode_list(field.value, data.reviews, kReview);
         break;
       case 5:
-        decode_list(field.value, data.cardMedia, kCardMedia);
+        decode_list(field.value, data.card_media, kCardMedia);
         break;
       default:
-        decode_list(field.value, data.noteMedia, kNoteMedia);
+        decode_list(field.value, data.note_media, kNoteMedia);
         break;
     }
   }

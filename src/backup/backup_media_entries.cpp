@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "common/command_error.h"
+#include "common/file_descriptor.h"
 
 namespace tz::backup {
 namespace {
@@ -42,10 +43,10 @@ std::vector<std::string_view> non_empty_parts(std::string_view path) {
 void for_each_media_reference(const BackupData& data, const fs::path& card_media_folder,
                               const fs::path& deck_cover_folder,
                               const std::function<void(std::string_view, std::string_view, const fs::path&)>& visit) {
-  for (const auto& media : data.cardMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
-  for (const auto& media : data.noteMedia) visit(media.relativePath, kMediaFolderName, card_media_folder);
+  for (const auto& media : data.card_media) visit(media.relative_path, kMediaFolderName, card_media_folder);
+  for (const auto& media : data.note_media) visit(media.relative_path, kMediaFolderName, card_media_folder);
   for (const auto& deck : data.decks) {
-    if (deck.coverPath) visit(*deck.coverPath, kDeckCoverFolderName, deck_cover_folder);
+    if (deck.cover_path) visit(*deck.cover_path, kDeckCoverFolderName, deck_cover_folder);
   }
 }
 
@@ -53,20 +54,6 @@ std::string read_failure(const MediaEntry& entry, int error) {
   return "Datei konnte nicht fuer das Backup gelesen werden (" + entry.source.string() +
          "): " + std::generic_category().message(error);
 }
-
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const fs::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-  ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // 0 when the file can be streamed, otherwise the error to report.
 int regular_file_error(int fd) {
@@ -140,13 +127,13 @@ std::uint64_t count_media_files(const BackupData& data) {
 }
 
 void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
-  ReadOnlyFile file(entry.source);
-  if (file.fd() < 0) throw CommandError(read_failure(entry, errno));
-  if (int error = regular_file_error(file.fd()); error != 0) throw CommandError(read_failure(entry, error));
+  FileDescriptor file(::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) throw CommandError(read_failure(entry, errno));
+  if (int error = regular_file_error(file.get()); error != 0) throw CommandError(read_failure(entry, error));
 
   try {
     zip.start_entry(entry.entry_name);
-  } catch (const zip::ZipError& error) {
+  } catch (const ZipError& error) {
     throw CommandError(std::string("Backup-Dateieintrag konnte nicht angelegt werden: ") + error.what());
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + error.code().message());
@@ -155,7 +142,7 @@ void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
   std::string chunk(kReadChunkSize, '\0');
   try {
     while (true) {
-      ssize_t count = ::read(file.fd(), chunk.data(), chunk.size());
+      ssize_t count = ::read(file.get(), chunk.data(), chunk.size());
       if (count < 0) {
         if (errno == EINTR) continue;
         throw CommandError(read_failure(entry, errno));
@@ -164,7 +151,7 @@ void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
       zip.write(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
     }
     zip.finish_entry();
-  } catch (const zip::ZipError& error) {
+  } catch (const ZipError& error) {
     throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.what());
   } catch (const std::system_error& error) {
     throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.code().message());

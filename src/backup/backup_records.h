@@ -1,8 +1,8 @@
 #pragma once
 
-// The records of a backup archive as both documents hold them. Members are named after their JSON
-// keys and declared in the order in which the writer emits them; the reader decodes into the same
-// structs.
+// The records of a backup archive as both documents hold them. Members are their JSON keys in
+// snake case, declared in the order in which the writer emits them; the reader decodes into the
+// same structs.
 
 #include <cstdint>
 #include <optional>
@@ -33,12 +33,12 @@ inline constexpr std::uint64_t kMaxManifestSize = 1024 * 1024;
 inline constexpr std::uint64_t kMaxDataSize = 256 * 1024 * 1024;
 
 struct BackupCounts {
-  std::uint64_t subjectAreaCount = 0;
-  std::uint64_t deckCount = 0;
-  std::uint64_t noteCount = 0;
-  std::uint64_t cardCount = 0;
-  std::uint64_t reviewCount = 0;
-  std::uint64_t mediaCount = 0;
+  std::uint64_t subject_area_count = 0;
+  std::uint64_t deck_count = 0;
+  std::uint64_t note_count = 0;
+  std::uint64_t card_count = 0;
+  std::uint64_t review_count = 0;
+  std::uint64_t media_count = 0;
 
   bool operator==(const BackupCounts&) const = default;
 };
@@ -46,10 +46,10 @@ struct BackupCounts {
 struct BackupManifestFile {
   std::string format;
   std::uint32_t version = 0;
-  std::string appVersion;
-  std::string exportedAt;
+  std::string app_version;
+  std::string exported_at;
   std::string scope;
-  bool includesLearningProgress = false;
+  bool includes_learning_progress = false;
   BackupCounts counts;
 
   bool operator==(const BackupManifestFile&) const = default;
@@ -58,8 +58,8 @@ struct BackupManifestFile {
 struct BackupSubjectArea {
   std::string id;
   std::string name;
-  std::int64_t sortOrder = 0;
-  std::string createdAt;
+  std::int64_t sort_order = 0;
+  std::string created_at;
 
   bool operator==(const BackupSubjectArea&) const = default;
 };
@@ -68,87 +68,87 @@ struct BackupDeck {
   std::string id;
   std::string name;
   std::string description;
-  std::string createdAt;
-  std::optional<std::string> subjectAreaId;
-  std::int64_t sortOrder = 0;
-  std::optional<std::string> coverPath;
-  std::optional<std::string> coverMimeType;
-  std::optional<std::string> coverOriginalName;
+  std::string created_at;
+  std::optional<std::string> subject_area_id;
+  std::int64_t sort_order = 0;
+  std::optional<std::string> cover_path;
+  std::optional<std::string> cover_mime_type;
+  std::optional<std::string> cover_original_name;
 
   bool operator==(const BackupDeck&) const = default;
 };
 
 struct BackupNote {
   std::string id;
-  std::string deckId;
-  std::string cardType;
-  std::string contentJson;
-  std::string createdAt;
-  std::string updatedAt;
+  std::string deck_id;
+  std::string card_type;
+  std::string content_json;
+  std::string created_at;
+  std::string updated_at;
 
   bool operator==(const BackupNote&) const = default;
 };
 
 struct BackupCard {
   std::string id;
-  std::string deckId;
+  std::string deck_id;
   std::string front;
   std::string back;
-  std::string createdAt;
-  std::optional<std::string> fsrsState;
-  std::optional<std::string> nextReviewAt;
-  std::optional<std::string> lastReviewAt;
-  std::optional<std::string> noteId;
-  std::optional<std::string> templateKey;
+  std::string created_at;
+  std::optional<std::string> fsrs_state;
+  std::optional<std::string> next_review_at;
+  std::optional<std::string> last_review_at;
+  std::optional<std::string> note_id;
+  std::optional<std::string> template_key;
 
   bool operator==(const BackupCard&) const = default;
 };
 
 struct BackupReview {
   std::string id;
-  std::string cardId;
+  std::string card_id;
   std::int64_t rating = 0;
-  std::string reviewedAt;
-  std::string scheduledAt;
-  std::int64_t stateBefore = 0;
-  std::int64_t stateAfter = 0;
-  std::string logJson;
+  std::string reviewed_at;
+  std::string scheduled_at;
+  std::int64_t state_before = 0;
+  std::int64_t state_after = 0;
+  std::string log_json;
 
   bool operator==(const BackupReview&) const = default;
 };
 
 struct BackupCardMedia {
   std::string id;
-  std::string cardId;
+  std::string card_id;
   std::string side;
-  std::string relativePath;
-  std::string mimeType;
-  std::string originalName;
-  std::int64_t sortOrder = 0;
+  std::string relative_path;
+  std::string mime_type;
+  std::string original_name;
+  std::int64_t sort_order = 0;
 
   bool operator==(const BackupCardMedia&) const = default;
 };
 
 struct BackupNoteMedia {
   std::string id;
-  std::string noteId;
+  std::string note_id;
   std::string role;
-  std::string relativePath;
-  std::string mimeType;
-  std::string originalName;
-  std::int64_t sortOrder = 0;
+  std::string relative_path;
+  std::string mime_type;
+  std::string original_name;
+  std::int64_t sort_order = 0;
 
   bool operator==(const BackupNoteMedia&) const = default;
 };
 
 struct BackupData {
-  std::vector<BackupSubjectArea> subjectAreas;
+  std::vector<BackupSubjectArea> subject_areas;
   std::vector<BackupDeck> decks;
   std::vector<BackupNote> notes;
   std::vector<BackupCard> cards;
   std::vector<BackupReview> reviews;
-  std::vector<BackupCardMedia> cardMedia;
-  std::vector<BackupNoteMedia> noteMedia;
+  std::vector<BackupCardMedia> card_media;
+  std::vector<BackupNoteMedia> note_media;
 
   bool operator==(const BackupData&) const = default;
 };

@@ -178,14 +178,14 @@ std::vector<Record> fetch_all(db::Connection& connection, const Read& read, cons
 
 BackupData read_backup_data(db::Connection& connection, const std::optional<std::string>& deck_id) {
   BackupData data;
-  data.subjectAreas = fetch_all<BackupSubjectArea>(connection, kSubjectAreasRead, deck_id);
+  data.subject_areas = fetch_all<BackupSubjectArea>(connection, kSubjectAreasRead, deck_id);
   data.decks = fetch_all<BackupDeck>(connection, kDecksRead, deck_id);
   if (deck_id && data.decks.empty()) throw CommandError("Das ausgewaehlte Deck wurde nicht gefunden.");
   data.notes = fetch_all<BackupNote>(connection, kNotesRead, deck_id);
   data.cards = fetch_all<BackupCard>(connection, kCardsRead, deck_id);
   data.reviews = fetch_all<BackupReview>(connection, kReviewsRead, deck_id);
-  data.cardMedia = fetch_all<BackupCardMedia>(connection, kCardMediaRead, deck_id);
-  data.noteMedia = fetch_all<BackupNoteMedia>(connection, kNoteMediaRead, deck_id);
+  data.card_media = fetch_all<BackupCardMedia>(connection, kCardMediaRead, deck_id);
+  data.note_media = fetch_all<BackupNoteMedia>(connection, kNoteMediaRead, deck_id);
   return data;
 }
 

@@ -8,6 +8,8 @@
 #include <random>
 #include <system_error>
 
+#include "common/file_descriptor.h"
+
 namespace tz::backup {
 namespace {
 
@@ -26,16 +28,8 @@ std::string random_suffix() {
   return suffix;
 }
 
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      throw_errno(errno);
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
+void write_whole(int fd, std::string_view bytes) {
+  if (auto error = write_all(fd, bytes)) throw_errno(error.value());
 }
 
 void write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offset) {
@@ -98,7 +92,7 @@ BackupTargetFile::~BackupTargetFile() {
 }
 
 void BackupTargetFile::flush_buffer() {
-  write_all(fd_, buffer_.data(), buffer_.size());
+  write_whole(fd_, buffer_);
   buffer_offset_ += buffer_.size();
   buffer_.clear();
 }
@@ -106,7 +100,7 @@ void BackupTargetFile::flush_buffer() {
 void BackupTargetFile::write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferCapacity) flush_buffer();
   if (bytes.size() >= kBufferCapacity) {
-    write_all(fd_, bytes.data(), bytes.size());
+    write_whole(fd_, bytes);
     buffer_offset_ += bytes.size();
     return;
   }

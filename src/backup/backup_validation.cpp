@@ -95,58 +95,58 @@ std::size_t first_invalid_json(const std::vector<Record>& records, TextOf text_o
 
 void validate_subject_areas(const BackupData& data) {
   std::unordered_set<std::string> name_keys;
-  for (const BackupSubjectArea& area : data.subjectAreas) {
+  for (const BackupSubjectArea& area : data.subject_areas) {
     if (is_blank(area.name)) fail("Fachgebiet " + area.id + " besitzt keinen Namen.");
-    if (area.sortOrder < 0) fail("Fachgebiet " + area.id + " besitzt eine ungueltige Sortierung.");
+    if (area.sort_order < 0) fail("Fachgebiet " + area.id + " besitzt eine ungueltige Sortierung.");
     if (!name_keys.insert(subject_area_name_key(area.name)).second) fail("Backup enthaelt doppelte Fachgebietsnamen.");
   }
 }
 
 void validate_decks(const BackupData& data, const IdSet& area_ids) {
   for (const BackupDeck& deck : data.decks) {
-    if (deck.sortOrder < 0) fail("Deck " + deck.id + " besitzt eine ungueltige Sortierung.");
-    if (deck.subjectAreaId && !contains(area_ids, *deck.subjectAreaId)) {
+    if (deck.sort_order < 0) fail("Deck " + deck.id + " besitzt eine ungueltige Sortierung.");
+    if (deck.subject_area_id && !contains(area_ids, *deck.subject_area_id)) {
       fail("Deck " + deck.id + " verweist auf ein unbekanntes Fachgebiet.");
     }
   }
 }
 
 void validate_notes(const BackupData& data, const IdSet& deck_ids) {
-  std::size_t invalid = first_invalid_json(data.notes, [](const BackupNote& note) { return &note.contentJson; });
+  std::size_t invalid = first_invalid_json(data.notes, [](const BackupNote& note) { return &note.content_json; });
   for (std::size_t i = 0; i < data.notes.size(); ++i) {
     const BackupNote& note = data.notes[i];
-    if (!contains(deck_ids, note.deckId)) fail("Notiz " + note.id + " verweist auf ein unbekanntes Deck.");
-    if (!is_card_type(note.cardType)) fail("Nicht unterstuetzter Kartentyp im Backup: " + note.cardType);
-    if (i == invalid) check_json_field("Notizinhalt", note.contentJson);
+    if (!contains(deck_ids, note.deck_id)) fail("Notiz " + note.id + " verweist auf ein unbekanntes Deck.");
+    if (!is_card_type(note.card_type)) fail("Nicht unterstuetzter Kartentyp im Backup: " + note.card_type);
+    if (i == invalid) check_json_field("Notizinhalt", note.content_json);
   }
 }
 
 void validate_cards(const BackupData& data, const IdSet& deck_ids) {
   std::unordered_map<std::string_view, std::string_view> deck_of_note;
   deck_of_note.reserve(data.notes.size());
-  for (const BackupNote& note : data.notes) deck_of_note.emplace(note.id, note.deckId);
+  for (const BackupNote& note : data.notes) deck_of_note.emplace(note.id, note.deck_id);
 
   std::size_t invalid = first_invalid_json(
-      data.cards, [](const BackupCard& card) { return card.fsrsState ? &*card.fsrsState : nullptr; });
+      data.cards, [](const BackupCard& card) { return card.fsrs_state ? &*card.fsrs_state : nullptr; });
   for (std::size_t i = 0; i < data.cards.size(); ++i) {
     const BackupCard& card = data.cards[i];
-    if (!contains(deck_ids, card.deckId)) fail("Karte " + card.id + " verweist auf ein unbekanntes Deck.");
-    if (card.noteId) {
-      auto note = deck_of_note.find(*card.noteId);
+    if (!contains(deck_ids, card.deck_id)) fail("Karte " + card.id + " verweist auf ein unbekanntes Deck.");
+    if (card.note_id) {
+      auto note = deck_of_note.find(*card.note_id);
       if (note == deck_of_note.end()) fail("Karte " + card.id + " verweist auf eine unbekannte Notiz.");
-      if (note->second != card.deckId)
+      if (note->second != card.deck_id)
         fail("Karte " + card.id + " und zugehoerige Notiz liegen in unterschiedlichen Decks.");
     }
-    if (i == invalid) check_json_field("FSRS-Lernstand", *card.fsrsState);
+    if (i == invalid) check_json_field("FSRS-Lernstand", *card.fsrs_state);
   }
 }
 
 void validate_reviews(const BackupData& data, const IdSet& card_ids) {
-  std::size_t invalid = first_invalid_json(data.reviews, [](const BackupReview& review) { return &review.logJson; });
+  std::size_t invalid = first_invalid_json(data.reviews, [](const BackupReview& review) { return &review.log_json; });
   for (std::size_t i = 0; i < data.reviews.size(); ++i) {
     const BackupReview& review = data.reviews[i];
-    if (!contains(card_ids, review.cardId)) fail("Wiederholung " + review.id + " verweist auf eine unbekannte Karte.");
-    if (i == invalid) check_json_field("Review-Log", review.logJson);
+    if (!contains(card_ids, review.card_id)) fail("Wiederholung " + review.id + " verweist auf eine unbekannte Karte.");
+    if (i == invalid) check_json_field("Review-Log", review.log_json);
   }
 }
 
@@ -154,18 +154,18 @@ void validate_reviews(const BackupData& data, const IdSet& card_ids) {
 std::unordered_set<std::string> referenced_media_entries(const BackupData& data, const IdSet& card_ids,
                                                          const IdSet& note_ids) {
   std::unordered_set<std::string> names;
-  for (const BackupCardMedia& media : data.cardMedia) {
-    if (!contains(card_ids, media.cardId)) fail("Kartenmedium " + media.id + " verweist auf eine unbekannte Karte.");
+  for (const BackupCardMedia& media : data.card_media) {
+    if (!contains(card_ids, media.card_id)) fail("Kartenmedium " + media.id + " verweist auf eine unbekannte Karte.");
     if (media.side != "front" && media.side != "back")
       fail("Kartenmedium " + media.id + " besitzt eine ungueltige Seite.");
-    names.insert(media_entry_name(media.relativePath, kMediaFolderName));
+    names.insert(media_entry_name(media.relative_path, kMediaFolderName));
   }
-  for (const BackupNoteMedia& media : data.noteMedia) {
-    if (!contains(note_ids, media.noteId)) fail("Notizmedium " + media.id + " verweist auf eine unbekannte Notiz.");
-    names.insert(media_entry_name(media.relativePath, kMediaFolderName));
+  for (const BackupNoteMedia& media : data.note_media) {
+    if (!contains(note_ids, media.note_id)) fail("Notizmedium " + media.id + " verweist auf eine unbekannte Notiz.");
+    names.insert(media_entry_name(media.relative_path, kMediaFolderName));
   }
   for (const BackupDeck& deck : data.decks) {
-    if (deck.coverPath) names.insert(media_entry_name(*deck.coverPath, kDeckCoverFolderName));
+    if (deck.cover_path) names.insert(media_entry_name(*deck.cover_path, kDeckCoverFolderName));
   }
   return names;
 }
@@ -182,24 +182,25 @@ void check_json_field(std::string_view label, std::string_view text) {
 
 void validate_manifest_counts(const BackupManifestFile& manifest, const BackupData& data) {
   const BackupCounts& counts = manifest.counts;
-  if (counts.subjectAreaCount != data.subjectAreas.size()) fail("Fachgebiets-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.deckCount != data.decks.size()) fail("Deck-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.noteCount != data.notes.size()) fail("Notiz-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.cardCount != data.cards.size()) fail("Karten-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.reviewCount != data.reviews.size()) fail("Review-Anzahl im Backup-Manifest stimmt nicht.");
+  if (counts.subject_area_count != data.subject_areas.size())
+    fail("Fachgebiets-Anzahl im Backup-Manifest stimmt nicht.");
+  if (counts.deck_count != data.decks.size()) fail("Deck-Anzahl im Backup-Manifest stimmt nicht.");
+  if (counts.note_count != data.notes.size()) fail("Notiz-Anzahl im Backup-Manifest stimmt nicht.");
+  if (counts.card_count != data.cards.size()) fail("Karten-Anzahl im Backup-Manifest stimmt nicht.");
+  if (counts.review_count != data.reviews.size()) fail("Review-Anzahl im Backup-Manifest stimmt nicht.");
 }
 
 void validate_backup_contents(const BackupData& data, std::uint64_t media_count,
                               const std::unordered_set<std::string>& entry_names) {
   IdSet deck_ids = collect_unique_ids("Decks", data.decks);
-  IdSet area_ids = collect_unique_ids("Fachgebiete", data.subjectAreas);
+  IdSet area_ids = collect_unique_ids("Fachgebiete", data.subject_areas);
   validate_subject_areas(data);
   validate_decks(data, area_ids);
   IdSet note_ids = collect_unique_ids("Notizen", data.notes);
   IdSet card_ids = collect_unique_ids("Karten", data.cards);
   collect_unique_ids("Wiederholungen", data.reviews);
-  collect_unique_ids("Kartenmedien", data.cardMedia);
-  collect_unique_ids("Notizmedien", data.noteMedia);
+  collect_unique_ids("Kartenmedien", data.card_media);
+  collect_unique_ids("Notizmedien", data.note_media);
   validate_notes(data, deck_ids);
   validate_cards(data, deck_ids);
   validate_reviews(data, card_ids);
@@ -227,9 +228,9 @@ ValidatedBackup validate_loaded_backup(LoadedBackup loaded) {
   } else if (manifest.scope != kScopeAll) {
     fail("Backup besitzt einen ungueltigen Umfang.");
   }
-  if (is_blank(manifest.appVersion) || is_blank(manifest.exportedAt)) fail("Backup-Manifest ist unvollstaendig.");
+  if (is_blank(manifest.app_version) || is_blank(manifest.exported_at)) fail("Backup-Manifest ist unvollstaendig.");
   validate_manifest_counts(manifest, loaded.data);
-  validate_backup_contents(loaded.data, manifest.counts.mediaCount, loaded.entry_names);
+  validate_backup_contents(loaded.data, manifest.counts.media_count, loaded.entry_names);
   return ValidatedBackup{std::move(loaded.manifest), std::move(loaded.data)};
 }
 

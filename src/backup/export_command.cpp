@@ -15,12 +15,12 @@ Json export_tavori_learn_backup_command(const ArgumentReader& args) {
       write_backup_snapshot(database_path, card_media_path, deck_cover_path, target_path, exported_at, deck_id);
 
   Json answer = Json::object();
-  answer["targetPath"] = result.targetPath;
-  answer["deckCount"] = result.deckCount;
-  answer["noteCount"] = result.noteCount;
-  answer["cardCount"] = result.cardCount;
-  answer["reviewCount"] = result.reviewCount;
-  answer["mediaCount"] = result.mediaCount;
+  answer["targetPath"] = result.target_path;
+  answer["deckCount"] = result.deck_count;
+  answer["noteCount"] = result.note_count;
+  answer["cardCount"] = result.card_count;
+  answer["reviewCount"] = result.review_count;
+  answer["mediaCount"] = result.media_count;
   return answer;
 }
 

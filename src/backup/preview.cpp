@@ -19,32 +19,32 @@ BackupPreview preview_backup(const std::string& source_path) {
   const BackupManifestFile& manifest = backup.manifest;
   BackupPreview preview;
   preview.version = manifest.version;
-  preview.appVersion = manifest.appVersion;
-  preview.exportedAt = manifest.exportedAt;
+  preview.app_version = manifest.app_version;
+  preview.exported_at = manifest.exported_at;
   preview.scope = manifest.scope;
-  preview.includesLearningProgress = manifest.includesLearningProgress;
-  preview.deckCount = backup.data.decks.size();
-  preview.noteCount = backup.data.notes.size();
-  preview.cardCount = backup.data.cards.size();
-  preview.reviewCount = backup.data.reviews.size();
-  preview.mediaCount = manifest.counts.mediaCount;
-  if (manifest.scope == kScopeDeck && !backup.data.decks.empty()) preview.deckName = backup.data.decks.front().name;
+  preview.includes_learning_progress = manifest.includes_learning_progress;
+  preview.deck_count = backup.data.decks.size();
+  preview.note_count = backup.data.notes.size();
+  preview.card_count = backup.data.cards.size();
+  preview.review_count = backup.data.reviews.size();
+  preview.media_count = manifest.counts.media_count;
+  if (manifest.scope == kScopeDeck && !backup.data.decks.empty()) preview.deck_name = backup.data.decks.front().name;
   return preview;
 }
 
 Json to_json(const BackupPreview& preview) {
   Json answer = Json::object();
   answer["version"] = preview.version;
-  answer["appVersion"] = preview.appVersion;
-  answer["exportedAt"] = preview.exportedAt;
+  answer["appVersion"] = preview.app_version;
+  answer["exportedAt"] = preview.exported_at;
   answer["scope"] = preview.scope;
-  answer["includesLearningProgress"] = preview.includesLearningProgress;
-  answer["deckCount"] = preview.deckCount;
-  answer["noteCount"] = preview.noteCount;
-  answer["cardCount"] = preview.cardCount;
-  answer["reviewCount"] = preview.reviewCount;
-  answer["mediaCount"] = preview.mediaCount;
-  answer["deckName"] = preview.deckName ? Json(*preview.deckName) : Json(nullptr);
+  answer["includesLearningProgress"] = preview.includes_learning_progress;
+  answer["deckCount"] = preview.deck_count;
+  answer["noteCount"] = preview.note_count;
+  answer["cardCount"] = preview.card_count;
+  answer["reviewCount"] = preview.review_count;
+  answer["mediaCount"] = preview.media_count;
+  answer["deckName"] = preview.deck_name ? Json(*preview.deck_name) : Json(nullptr);
   return answer;
 }
 

@@ -11,16 +11,16 @@ namespace tz::backup {
 // What the page shows of a backup before the user confirms a restore.
 struct BackupPreview {
   std::uint32_t version = 0;
-  std::string appVersion;
-  std::string exportedAt;
+  std::string app_version;
+  std::string exported_at;
   std::string scope;
-  bool includesLearningProgress = false;
-  std::uint64_t deckCount = 0;
-  std::uint64_t noteCount = 0;
-  std::uint64_t cardCount = 0;
-  std::uint64_t reviewCount = 0;
-  std::uint64_t mediaCount = 0;
-  std::optional<std::string> deckName;  // the one deck's name in a deck backup
+  bool includes_learning_progress = false;
+  std::uint64_t deck_count = 0;
+  std::uint64_t note_count = 0;
+  std::uint64_t card_count = 0;
+  std::uint64_t review_count = 0;
+  std::uint64_t media_count = 0;
+  std::optional<std::string> deck_name;  // the one deck's name in a deck backup
 };
 
 // Reads and validates the archive exactly as a restore does; reads nothing else and writes nothing.

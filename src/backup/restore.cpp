@@ -151,18 +151,18 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   call(hooks.after_staging);
   write_rows_and_files(request, backup, staged, hooks);
 
-  return BackupRestoreResult{backup.data.decks.size(),   backup.data.notes.size(),          backup.data.cards.size(),
-                             backup.data.reviews.size(), backup.manifest.counts.mediaCount, safety_path.string()};
+  return BackupRestoreResult{backup.data.decks.size(),   backup.data.notes.size(),           backup.data.cards.size(),
+                             backup.data.reviews.size(), backup.manifest.counts.media_count, safety_path.string()};
 }
 
 Json to_json(const BackupRestoreResult& result) {
   Json answer = Json::object();
-  answer["deckCount"] = result.deckCount;
-  answer["noteCount"] = result.noteCount;
-  answer["cardCount"] = result.cardCount;
-  answer["reviewCount"] = result.reviewCount;
-  answer["mediaCount"] = result.mediaCount;
-  answer["safetyBackupPath"] = result.safetyBackupPath;
+  answer["deckCount"] = result.deck_count;
+  answer["noteCount"] = result.note_count;
+  answer["cardCount"] = result.card_count;
+  answer["reviewCount"] = result.review_count;
+  answer["mediaCount"] = result.media_count;
+  answer["safetyBackupPath"] = result.safety_backup_path;
   return answer;
 }
 

@@ -25,12 +25,12 @@ struct RestoreRequest {
 };
 
 struct BackupRestoreResult {
-  std::uint64_t deckCount = 0;
-  std::uint64_t noteCount = 0;
-  std::uint64_t cardCount = 0;
-  std::uint64_t reviewCount = 0;
-  std::uint64_t mediaCount = 0;
-  std::string safetyBackupPath;
+  std::uint64_t deck_count = 0;
+  std::uint64_t note_count = 0;
+  std::uint64_t card_count = 0;
+  std::uint64_t review_count = 0;
+  std::uint64_t media_count = 0;
+  std::string safety_backup_path;
 };
 
 // Points between the steps of a restore where tests change the world to make a later step fail.

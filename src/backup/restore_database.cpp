@@ -97,7 +97,7 @@ SubjectAreaMap restore_subject_areas(db::Connection& connection, const BackupDat
   SubjectAreaMap mapped;
   RowInserter inserter(
       connection, "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES (?1, ?2, ?3, ?4)", "Fachgebiet");
-  for (const BackupSubjectArea& area : data.subjectAreas) {
+  for (const BackupSubjectArea& area : data.subject_areas) {
     if (deck_scope) {
       if (auto existing = find_existing_area(connection, area)) {
         mapped[area.id] = *existing;
@@ -105,7 +105,7 @@ SubjectAreaMap restore_subject_areas(db::Connection& connection, const BackupDat
       }
     }
     inserter.insert(area, [](db::Statement& s, const BackupSubjectArea& a) {
-      s.bind(1, a.id).bind(2, a.name).bind(3, a.sortOrder).bind(4, a.createdAt);
+      s.bind(1, a.id).bind(2, a.name).bind(3, a.sort_order).bind(4, a.created_at);
     });
     mapped[area.id] = area.id;
   }
@@ -119,16 +119,16 @@ void restore_decks(db::Connection& connection, const BackupData& data, const Sub
                        "Deck");
   for (const BackupDeck& deck : data.decks) {
     std::optional<std::string> area;
-    if (deck.subjectAreaId) {
-      auto mapped = areas.find(*deck.subjectAreaId);
+    if (deck.subject_area_id) {
+      auto mapped = areas.find(*deck.subject_area_id);
       if (mapped == areas.end()) {
-        throw CommandError("Fachgebiet " + *deck.subjectAreaId + " fuer Deck " + deck.id + " fehlt im Restore.");
+        throw CommandError("Fachgebiet " + *deck.subject_area_id + " fuer Deck " + deck.id + " fehlt im Restore.");
       }
       area = mapped->second;
     }
     inserter.insert(deck, [&](db::Statement& s, const BackupDeck& d) {
-      s.bind(1, d.id).bind(2, d.name).bind(3, d.description).bind(4, d.createdAt).bind(5, area);
-      s.bind(6, d.sortOrder).bind(7, d.coverPath).bind(8, d.coverMimeType).bind(9, d.coverOriginalName);
+      s.bind(1, d.id).bind(2, d.name).bind(3, d.description).bind(4, d.created_at).bind(5, area);
+      s.bind(6, d.sort_order).bind(7, d.cover_path).bind(8, d.cover_mime_type).bind(9, d.cover_original_name);
     });
   }
 }
@@ -138,23 +138,23 @@ void restore_notes_and_cards(db::Connection& connection, const BackupData& data)
               "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) "
               "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
               data.notes, "Kartennotiz", [](db::Statement& s, const BackupNote& n) {
-                s.bind(1, n.id).bind(2, n.deckId).bind(3, n.cardType).bind(4, n.contentJson);
-                s.bind(5, n.createdAt).bind(6, n.updatedAt);
+                s.bind(1, n.id).bind(2, n.deck_id).bind(3, n.card_type).bind(4, n.content_json);
+                s.bind(5, n.created_at).bind(6, n.updated_at);
               });
   insert_each(connection,
               "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state, next_review_at, last_review_at, "
               "note_id, template_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
               data.cards, "Karte", [](db::Statement& s, const BackupCard& c) {
-                s.bind(1, c.id).bind(2, c.deckId).bind(3, c.front).bind(4, c.back).bind(5, c.createdAt);
-                s.bind(6, c.fsrsState).bind(7, c.nextReviewAt).bind(8, c.lastReviewAt).bind(9, c.noteId);
-                s.bind(10, c.templateKey.value_or("basic"));
+                s.bind(1, c.id).bind(2, c.deck_id).bind(3, c.front).bind(4, c.back).bind(5, c.created_at);
+                s.bind(6, c.fsrs_state).bind(7, c.next_review_at).bind(8, c.last_review_at).bind(9, c.note_id);
+                s.bind(10, c.template_key.value_or("basic"));
               });
   insert_each(connection,
               "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, "
               "log_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
               data.reviews, "Wiederholung", [](db::Statement& s, const BackupReview& r) {
-                s.bind(1, r.id).bind(2, r.cardId).bind(3, r.rating).bind(4, r.reviewedAt).bind(5, r.scheduledAt);
-                s.bind(6, r.stateBefore).bind(7, r.stateAfter).bind(8, r.logJson);
+                s.bind(1, r.id).bind(2, r.card_id).bind(3, r.rating).bind(4, r.reviewed_at).bind(5, r.scheduled_at);
+                s.bind(6, r.state_before).bind(7, r.state_after).bind(8, r.log_json);
               });
 }
 
@@ -162,16 +162,16 @@ void restore_media_rows(db::Connection& connection, const BackupData& data) {
   insert_each(connection,
               "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) "
               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-              data.cardMedia, "Kartenmedium", [](db::Statement& s, const BackupCardMedia& m) {
-                s.bind(1, m.id).bind(2, m.cardId).bind(3, m.side).bind(4, m.relativePath);
-                s.bind(5, m.mimeType).bind(6, m.originalName).bind(7, m.sortOrder);
+              data.card_media, "Kartenmedium", [](db::Statement& s, const BackupCardMedia& m) {
+                s.bind(1, m.id).bind(2, m.card_id).bind(3, m.side).bind(4, m.relative_path);
+                s.bind(5, m.mime_type).bind(6, m.original_name).bind(7, m.sort_order);
               });
   insert_each(connection,
               "INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name, sort_order) "
               "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-              data.noteMedia, "Notizmedium", [](db::Statement& s, const BackupNoteMedia& m) {
-                s.bind(1, m.id).bind(2, m.noteId).bind(3, m.role).bind(4, m.relativePath);
-                s.bind(5, m.mimeType).bind(6, m.originalName).bind(7, m.sortOrder);
+              data.note_media, "Notizmedium", [](db::Statement& s, const BackupNoteMedia& m) {
+                s.bind(1, m.id).bind(2, m.note_id).bind(3, m.role).bind(4, m.relative_path);
+                s.bind(5, m.mime_type).bind(6, m.original_name).bind(7, m.sort_order);
               });
 }
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/command_error.h"
+#include "common/file_descriptor.h"
 #include "common/json.h"
 
 namespace tz::backup {
@@ -26,31 +27,11 @@ constexpr std::string_view kSafetyTemporarySuffix = ".tmp";
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Written beside and renamed into place: the journal is whole or absent. Not synced: it guards
 // against the process being killed, which leaves the system's caches intact, and an fsync here
 // would flush every image the restore has written so far.
 std::error_code write_atomically(const fs::path& path, const std::string& text) {
-  fs::path temporary = path.string() + ".tmp";
-  {
-    Descriptor file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
-    if (file.fd < 0) return last_error();
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      ssize_t n = ::write(file.fd, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return last_error();
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return last_error();
-  return {};
+  return replace_file_atomically(path, text, {.mode = 0600, .durable = false}).error;
 }
 
 std::string fresh_token() {

@@ -15,6 +15,8 @@
 #include "backup/restore_journal.h"
 #include "common/command_error.h"
 #include "common/file_copy.h"
+#include "common/file_descriptor.h"
+#include "common/folder_copy.h"
 
 namespace tz::backup {
 namespace fs = std::filesystem;
@@ -22,11 +24,45 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
 
-[[noreturn]] void fail(std::string_view context, const std::error_code& error) {
-  throw CommandError(std::string(context) + error.message());
+// Only regular files are staged; a folder that cannot be looked at holds nothing to keep.
+void copy_regular_file(const fs::path& source, const fs::path& target, fs::file_status status) {
+  if (!fs::is_regular_file(status)) return;
+  std::error_code error;
+  fs::create_directories(target.parent_path(), error);
+  if (error) throw_command_error("Zielordner konnte nicht erstellt werden: ", error);
+  error = copy_file_contents(source, target);
+  if (error) throw_command_error("Datei konnte nicht kopiert werden (" + source.string() + "): ", error);
 }
 
-std::error_code last_system_error() { return std::error_code(errno, std::system_category()); }
+const FolderCopyPolicy kStagingCopyPolicy{
+    .source = FolderCopyPolicy::Source::unreadable_is_empty,
+    .follow_links = true,
+    .create_failed = "Ordner konnte nicht erstellt werden: ",
+    .source_failed = "Ordner konnte nicht gelesen werden: ",
+    .entry_failed = "Dateieintrag konnte nicht gelesen werden: ",
+    .copy_entry = copy_regular_file,
+};
+
+// A hard link where the folder allows it, else a copy; a link is copied as a link.
+void link_or_copy(const fs::path& source, const fs::path& target, fs::file_status status) {
+  if (::link(source.c_str(), target.c_str()) == 0) return;
+  std::error_code error;
+  if (fs::is_symlink(status)) {
+    fs::copy_symlink(source, target, error);
+  } else {
+    error = copy_file_contents(source, target);
+  }
+  if (error) throw_command_error("Datei konnte nicht kopiert werden (" + source.string() + "): ", error);
+}
+
+const FolderCopyPolicy kRelinkPolicy{
+    .source = FolderCopyPolicy::Source::listed,
+    .follow_links = false,
+    .create_failed = "Ordner konnte nicht erstellt werden: ",
+    .source_failed = "Ordner konnte nicht gelesen werden: ",
+    .entry_failed = "Dateieintrag konnte nicht gelesen werden: ",
+    .copy_entry = link_or_copy,
+};
 
 std::string decimal(unsigned __int128 value) {
   if (value == 0) return "0";
@@ -46,40 +82,6 @@ std::string nanoseconds_since_epoch() {
   unsigned __int128 total = static_cast<unsigned __int128>(seconds.count()) * 1'000'000'000u +
                             static_cast<unsigned __int128>(sub_second.count());
   return decimal(total);
-}
-
-// A file descriptor closed when dropped.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports what the close reports.
-  std::error_code close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::error_code() : last_system_error();
-  }
-
- private:
-  int fd_;
-};
-
-std::error_code write_all(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t written = ::write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return last_system_error();
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return {};
 }
 
 // Removes a staging root that this staging created, whatever happens to the rest of it.
@@ -102,13 +104,14 @@ class StagingRootGuard {
 };
 
 void create_staging_root(const fs::path& root) {
-  if (::mkdir(root.c_str(), 0700) != 0) fail("Restore-Staging konnte nicht erstellt werden: ", last_system_error());
+  if (::mkdir(root.c_str(), 0700) != 0)
+    throw_command_error("Restore-Staging konnte nicht erstellt werden: ", last_system_error());
 }
 
 void create_staging_subfolder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) fail("Restore-Staging konnte nicht erstellt werden: ", error);
+  if (error) throw_command_error("Restore-Staging konnte nicht erstellt werden: ", error);
 }
 
 struct ImageReference {
@@ -119,13 +122,13 @@ struct ImageReference {
 
 std::vector<ImageReference> image_references(const BackupData& data, const StagedRestore& staged) {
   std::vector<ImageReference> references;
-  references.reserve(data.cardMedia.size() + data.noteMedia.size() + data.decks.size());
-  for (const auto& media : data.cardMedia)
-    references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
-  for (const auto& media : data.noteMedia)
-    references.push_back({media.relativePath, kMediaFolderName, staged.staged_media});
+  references.reserve(data.card_media.size() + data.note_media.size() + data.decks.size());
+  for (const auto& media : data.card_media)
+    references.push_back({media.relative_path, kMediaFolderName, staged.staged_media});
+  for (const auto& media : data.note_media)
+    references.push_back({media.relative_path, kMediaFolderName, staged.staged_media});
   for (const auto& deck : data.decks) {
-    if (deck.coverPath) references.push_back({*deck.coverPath, kDeckCoverFolderName, staged.staged_covers});
+    if (deck.cover_path) references.push_back({*deck.cover_path, kDeckCoverFolderName, staged.staged_covers});
   }
   return references;
 }
@@ -135,7 +138,7 @@ void extract_images(const std::string& source_path, const BackupData& data, cons
   try {
     file.emplace(source_path);
   } catch (const std::system_error& error) {
-    fail("Backup-Datei konnte nicht geoeffnet werden: ", error.code());
+    throw_command_error("Backup-Datei konnte nicht geoeffnet werden: ", error.code());
   }
   std::optional<ZipReader> archive;
   try {
@@ -159,7 +162,7 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
   std::string name = "tavori-learn-restore-" + std::to_string(::getpid()) + "-" + nanoseconds_since_epoch();
   std::error_code temp_error;
   fs::path temp = fs::temp_directory_path(temp_error);
-  if (temp_error) fail("Restore-Staging konnte nicht erstellt werden: ", temp_error);
+  if (temp_error) throw_command_error("Restore-Staging konnte nicht erstellt werden: ", temp_error);
 
   StagedRestore staged;
   staged.root = temp / name;
@@ -188,7 +191,7 @@ bool preserve_current_folder(const fs::path& live, const fs::path& copy) {
     // Only a folder that is certainly absent counts as absent: activation and rollback would
     // otherwise delete a folder they cannot rebuild.
     if (errno == ENOENT) return false;
-    fail("Ordner konnte nicht gelesen werden: ", last_system_error());
+    throw_command_error("Ordner konnte nicht gelesen werden: ", last_system_error());
   }
   if (!S_ISDIR(info.st_mode)) {
     throw CommandError("Erwarteter Datenordner ist keine Verzeichnisstruktur: " + live.string());
@@ -198,30 +201,7 @@ bool preserve_current_folder(const fs::path& live, const fs::path& copy) {
 }
 
 void copy_folder_recursive(const fs::path& source, const fs::path& target) {
-  std::error_code error;
-  fs::create_directories(target, error);
-  if (error) fail("Ordner konnte nicht erstellt werden: ", error);
-  static_cast<void>(fs::status(source, error));
-  if (error) return;
-
-  std::error_code listing_error;
-  fs::directory_iterator entries(source, listing_error);
-  if (listing_error) fail("Ordner konnte nicht gelesen werden: ", listing_error);
-  for (const fs::directory_iterator end; entries != end; entries.increment(listing_error)) {
-    const fs::path& entry_path = entries->path();
-    fs::path target_path = target / entry_path.filename();
-    fs::file_status status = fs::status(entry_path, error);
-    if (error && status.type() != fs::file_type::not_found) fail("Dateieintrag konnte nicht gelesen werden: ", error);
-    if (fs::is_directory(status)) {
-      copy_folder_recursive(entry_path, target_path);
-    } else if (fs::is_regular_file(status)) {
-      fs::create_directories(target_path.parent_path(), error);
-      if (error) fail("Zielordner konnte nicht erstellt werden: ", error);
-      error = copy_file_contents(entry_path, target_path);
-      if (error) fail("Datei konnte nicht kopiert werden (" + entry_path.string() + "): ", error);
-    }
-  }
-  if (listing_error) fail("Dateieintrag konnte nicht gelesen werden: ", listing_error);
+  copy_folder(source, target, kStagingCopyPolicy);
 }
 
 void remove_path(const fs::path& path) {
@@ -230,11 +210,11 @@ void remove_path(const fs::path& path) {
   if (error) return;
   if (fs::is_directory(status)) {
     fs::remove_all(path, error);
-    if (error) fail("Ordner konnte nicht entfernt werden: ", error);
+    if (error) throw_command_error("Ordner konnte nicht entfernt werden: ", error);
     return;
   }
   fs::remove(path, error);
-  if (error) fail("Datei konnte nicht entfernt werden: ", error);
+  if (error) throw_command_error("Datei konnte nicht entfernt werden: ", error);
 }
 
 void extract_archive_entry(const ZipReader& archive, std::string_view entry_name, const fs::path& target) {
@@ -252,49 +232,27 @@ void extract_archive_entry(const ZipReader& archive, std::string_view entry_name
 
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  if (error) fail("Restore-Zielordner konnte nicht erstellt werden: ", error);
-  FileHandle file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (file.get() < 0) fail("Restore-Datei konnte nicht angelegt werden: ", last_system_error());
+  if (error) throw_command_error("Restore-Zielordner konnte nicht erstellt werden: ", error);
+  FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!file.valid()) throw_command_error("Restore-Datei konnte nicht angelegt werden: ", last_system_error());
 
   std::vector<char> buffer(kCopyChunk);
   try {
     while (std::size_t count = stream->read(buffer.data(), buffer.size())) {
-      if (auto write_error = write_all(file.get(), buffer.data(), count)) {
-        fail("Restore-Datei konnte nicht geschrieben werden: ", write_error);
+      if (auto write_error = write_all(file.get(), std::string_view(buffer.data(), count))) {
+        throw_command_error("Restore-Datei konnte nicht geschrieben werden: ", write_error);
       }
     }
   } catch (const ZipError& zip_error) {
     throw CommandError(std::string("Restore-Datei konnte nicht geschrieben werden: ") + zip_error.what());
   }
-  if (auto close_error = file.close()) fail("Restore-Datei konnte nicht geschrieben werden: ", close_error);
+  if (auto close_error = file.close())
+    throw_command_error("Restore-Datei konnte nicht geschrieben werden: ", close_error);
 }
 
 // The live folder set aside comes back as hard links (a copy where links fail), so that merging
 // into it never changes a file the set-aside folder still holds.
-void relink_folder(const fs::path& source, const fs::path& target) {
-  std::error_code error;
-  fs::create_directories(target, error);
-  if (error) fail("Ordner konnte nicht erstellt werden: ", error);
-  fs::directory_iterator entries(source, error);
-  if (error) fail("Ordner konnte nicht gelesen werden: ", error);
-  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-    const fs::path& entry_path = entries->path();
-    fs::path target_path = target / entry_path.filename();
-    fs::file_status status = entries->symlink_status(error);
-    if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
-    if (fs::is_directory(status)) {
-      relink_folder(entry_path, target_path);
-    } else if (::link(entry_path.c_str(), target_path.c_str()) != 0) {
-      if (fs::is_symlink(status)) {
-        fs::copy_symlink(entry_path, target_path, error);
-      } else {
-        error = copy_file_contents(entry_path, target_path);
-      }
-      if (error) fail("Datei konnte nicht kopiert werden (" + entry_path.string() + "): ", error);
-    }
-  }
-  if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
-}
+void relink_folder(const fs::path& source, const fs::path& target) { copy_folder(source, target, kRelinkPolicy); }
 
 // Activation never deletes a live folder: it moves it aside (see restore_journal.h), so a restore
 // killed before its commit can still put the old images back.
@@ -339,7 +297,7 @@ void rebuild_live_folder(const fs::path& live, const fs::path& copy, bool existe
   std::error_code error;
   if (fs::symlink_status(aside, error).type() != fs::file_type::not_found) {
     if (::rename(aside.c_str(), live.c_str()) != 0)
-      fail("Ordner konnte nicht wiederhergestellt werden: ", last_system_error());
+      throw_command_error("Ordner konnte nicht wiederhergestellt werden: ", last_system_error());
     return;
   }
   if (existed) copy_folder_recursive(copy, live);

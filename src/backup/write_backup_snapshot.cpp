@@ -32,12 +32,12 @@ BackupManifestFile build_manifest(const BackupData& data, const std::string& exp
   BackupManifestFile manifest;
   manifest.format = kBackupFormat;
   manifest.version = kBackupVersion;
-  manifest.appVersion = kAppVersion;
-  manifest.exportedAt = exported_at;
+  manifest.app_version = kAppVersion;
+  manifest.exported_at = exported_at;
   manifest.scope = deck_scope ? kScopeDeck : kScopeAll;
-  manifest.includesLearningProgress = true;
-  manifest.counts = {data.subjectAreas.size(), data.decks.size(),   data.notes.size(),
-                     data.cards.size(),        data.reviews.size(), count_media_files(data)};
+  manifest.includes_learning_progress = true;
+  manifest.counts = {data.subject_areas.size(), data.decks.size(),   data.notes.size(),
+                     data.cards.size(),         data.reviews.size(), count_media_files(data)};
   return manifest;
 }
 
@@ -59,7 +59,8 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
   }
 
   const BackupCounts& counts = manifest.counts;
-  return {target_path, counts.deckCount, counts.noteCount, counts.cardCount, counts.reviewCount, counts.mediaCount};
+  return {target_path,       counts.deck_count,   counts.note_count,
+          counts.card_count, counts.review_count, counts.media_count};
 }
 
 }  // namespace tz::backup

@@ -7,12 +7,12 @@
 namespace tz::backup {
 
 struct BackupExportResult {
-  std::string targetPath;
-  std::uint64_t deckCount = 0;
-  std::uint64_t noteCount = 0;
-  std::uint64_t cardCount = 0;
-  std::uint64_t reviewCount = 0;
-  std::uint64_t mediaCount = 0;
+  std::string target_path;
+  std::uint64_t deck_count = 0;
+  std::uint64_t note_count = 0;
+  std::uint64_t card_count = 0;
+  std::uint64_t review_count = 0;
+  std::uint64_t media_count = 0;
 };
 
 // Writes a backup archive of the live database: all decks, or with a deck identifier (an empty one

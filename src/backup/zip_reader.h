@@ -14,13 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backup/zip_error.h"
 namespace tz::backup {
-
-// A damaged or unsupported archive; what() is the reader's own English text.
-class ZipError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Random access to the bytes of an archive.
 class ArchiveInput {

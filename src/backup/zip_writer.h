@@ -8,15 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/zip_error.h"
 #include "backup/zip_writer_headers.h"
 
 namespace tz::backup::zip {
-
-// A fault of the ZIP writer itself (misuse, an entry too large, zlib); what() is its text.
-class ZipError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Where the archive bytes go. Failures throw (std::system_error for the operating system's).
 class ZipOutput {

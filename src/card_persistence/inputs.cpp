@@ -6,7 +6,7 @@
 
 #include "common/command_error.h"
 #include "common/unicode_trim.h"
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 
 namespace tz::card_persistence {
 namespace {

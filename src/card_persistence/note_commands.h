@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/command_handler.h"
+#include "ipc/command_handler.h"
 
 namespace tz::card_persistence {
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace tz {
 
@@ -10,6 +12,11 @@ class CommandError : public std::runtime_error {
  public:
   explicit CommandError(std::string message) : std::runtime_error(std::move(message)) {}
 };
+
+// Throws the command error "<context><the system's error text>".
+[[noreturn]] inline void throw_command_error(std::string_view context, const std::error_code& error) {
+  throw CommandError(std::string(context) + error.message());
+}
 
 // A value that cannot be decoded into the expected shape; the detail reads like a JSON reader's
 // own text ("missing field `cardId`"). The argument reader wraps it into the argument error.

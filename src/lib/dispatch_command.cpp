@@ -1,7 +1,6 @@
 #include "lib/dispatch_command.h"
 
 #include <array>
-#include <exception>
 #include <memory>
 
 #include "backup/backup_commands.h"
@@ -45,17 +44,7 @@ std::optional<CommandEntry> find_command(std::string_view name) {
   return std::nullopt;
 }
 
-void run_command(CommandHandler handler, const std::string& name, const Json& args, shell::Responder& responder) {
-  try {
-    responder.resolve(handler(ArgumentReader(name, args)));
-  } catch (const std::exception& error) {
-    responder.reject(error.what());
-  } catch (...) {
-    responder.reject("Unbekannter Fehler im Befehl " + name);
-  }
-}
-
-bool dispatch_command(CommandRequest& request, shell::Executor& executor) {
+bool dispatch_command(CommandRequest& request, Executor& executor) {
   auto entry = find_command(request.name);
   if (!entry) return false;
   if (entry->mode == synchronous) {

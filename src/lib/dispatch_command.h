@@ -5,16 +5,16 @@
 #include <string_view>
 
 #include "common/json.h"
-#include "lib/command_handler.h"
-#include "shell/ipc/executor.h"
-#include "shell/ipc/responder.h"
+#include "ipc/command_handler.h"
+#include "ipc/executor.h"
+#include "ipc/responder.h"
 
 namespace tz {
 
 struct CommandRequest {
   std::string name;
   Json args;
-  shell::Responder responder;
+  Responder responder;
 };
 
 enum class CommandMode { task, synchronous };
@@ -31,9 +31,6 @@ std::optional<CommandEntry> find_command(std::string_view name);
 // Takes the request if its name is one of the fourteen commands and answers it exactly once:
 // tasks later on the executor, storage commands at once on this thread. Returns false (request
 // untouched) for any other name.
-bool dispatch_command(CommandRequest& request, shell::Executor& executor);
-
-// Runs a handler and answers with its value or its error text.
-void run_command(CommandHandler handler, const std::string& name, const Json& args, shell::Responder& responder);
+bool dispatch_command(CommandRequest& request, Executor& executor);
 
 }  // namespace tz

@@ -7,6 +7,7 @@
 
 #include "common/command_error.h"
 #include "common/file_copy.h"
+#include "common/folder_copy.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -16,10 +17,6 @@ namespace {
 constexpr const char* kDatabaseName = "tavori-learn.db";
 constexpr const char* kStagingName = "tavori-learn.db.restore.tmp";
 constexpr const char* kBackupName = "tavori-learn.db.before-restore.bak";
-
-[[noreturn]] void fail(const std::string& context, const std::error_code& cause) {
-  throw CommandError(context + cause.message());
-}
 
 // Existence with links followed; an error while looking counts as absent.
 bool exists_followed(const fs::path& path) {
@@ -32,10 +29,6 @@ bool file_at(const fs::path& path) {
   std::error_code ignored;
   auto status = fs::status(path, ignored);
   return fs::exists(status) && !fs::is_directory(status);
-}
-
-void copy_file_replacing(const fs::path& source, const fs::path& target, std::error_code& error) {
-  error = copy_file_contents(source, target);
 }
 
 // Where a migration builds the new root before it takes the root's name in one rename.
@@ -59,44 +52,27 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
   return folder_end == resolved_folder.end() || (std::next(folder_end) == resolved_folder.end() && folder_end->empty());
 }
 
-void copy_directory_entry(const fs::directory_entry& entry, const fs::path& target) {
-  const fs::path target_path = target / entry.path().filename();
-  std::error_code error;
-  const fs::file_status status = entry.status(error);
-  if (status.type() == fs::file_type::not_found) return;  // a link whose target is gone
-  if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
-  if (fs::is_directory(status)) {
-    copy_dir_recursive(entry.path(), target_path);
-    return;
-  }
-  copy_file_replacing(entry.path(), target_path, error);
-  if (error) {
-    throw CommandError("Datei konnte nicht kopiert werden: " + entry.path().string() + " -> " + target_path.string() +
-                       ": " + error.message());
+void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
+  if (std::error_code error = copy_file_contents(source, target)) {
+    throw CommandError("Datei konnte nicht kopiert werden: " + source.string() + " -> " + target.string() + ": " +
+                       error.message());
   }
 }
+
+// Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
+// failure, or a migration would report success and leave every image behind.
+const FolderCopyPolicy kStoragePolicy{
+    .source = FolderCopyPolicy::Source::missing_is_empty,
+    .follow_links = true,
+    .create_failed = "Zielordner konnte nicht erstellt werden: ",
+    .source_failed = "Quellordner konnte nicht gelesen werden: ",
+    .entry_failed = "Dateieintrag konnte nicht gelesen werden: ",
+    .copy_entry = copy_file_entry,
+};
 
 }  // namespace
 
-void copy_dir_recursive(const fs::path& source, const fs::path& target) {
-  std::error_code error;
-  fs::create_directories(target, error);
-  if (error) fail("Zielordner konnte nicht erstellt werden: ", error);
-
-  // Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
-  // failure, or a migration would report success and leave every image behind.
-  const fs::file_status status = fs::status(source, error);
-  if (status.type() == fs::file_type::not_found) return;
-  if (error) fail("Quellordner konnte nicht gelesen werden: ", error);
-
-  fs::directory_iterator entries(source, error);
-  if (error) fail("Quellordner konnte nicht gelesen werden: ", error);
-  for (; entries != fs::directory_iterator(); entries.increment(error)) {
-    if (error) break;
-    copy_directory_entry(*entries, target);
-  }
-  if (error) fail("Dateieintrag konnte nicht gelesen werden: ", error);
-}
+void copy_dir_recursive(const fs::path& source, const fs::path& target) { copy_folder(source, target, kStoragePolicy); }
 
 void remove_sqlite_sidecars(const fs::path& database) {
   std::error_code ignored;
@@ -123,14 +99,14 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   const fs::path partial = partial_root(target_root);
   fs::remove_all(partial, error);
   if (!error) fs::create_directories(partial, error);
-  if (error) fail("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
+  if (error) throw_command_error("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
   try {
     error = copy_file_contents(source_database, partial / kDatabaseName);
-    if (error) fail("Datenbank konnte nicht kopiert werden: ", error);
+    if (error) throw_command_error("Datenbank konnte nicht kopiert werden: ", error);
     copy_dir_recursive(source_media, partial / "media");
     copy_dir_recursive(source_covers, partial / "deck-covers");
     fs::rename(partial, target_root, error);
-    if (error) fail("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
+    if (error) throw_command_error("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
   } catch (const CommandError&) {
     std::error_code ignored;
     fs::remove_all(partial, ignored);
@@ -151,31 +127,31 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   if (folder.empty() || folder == target_database) throw CommandError("Zielpfad hat keinen übergeordneten Ordner.");
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) fail("Zielordner konnte nicht erstellt werden: ", error);
+  if (error) throw_command_error("Zielordner konnte nicht erstellt werden: ", error);
 
   const fs::path staging = folder / kStagingName;
   const fs::path backup = folder / kBackupName;
   std::error_code ignored;
   fs::remove(staging, ignored);  // a leftover of an earlier failed run
-  copy_file_replacing(source_database, staging, error);
-  if (error) fail("Neue Datenbank konnte nicht vorbereitet werden: ", error);
+  error = copy_file_contents(source_database, staging);
+  if (error) throw_command_error("Neue Datenbank konnte nicht vorbereitet werden: ", error);
 
   bool wrote_backup = false;
   if (file_at(target_database)) {
-    copy_file_replacing(target_database, backup, error);
-    if (error) fail("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen: ", error);
+    error = copy_file_contents(target_database, backup);
+    if (error) throw_command_error("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen: ", error);
     wrote_backup = true;
     fs::remove(target_database, error);
-    if (error) fail("Alte Standard-Datenbank konnte nicht ersetzt werden: ", error);
+    if (error) throw_command_error("Alte Standard-Datenbank konnte nicht ersetzt werden: ", error);
   }
   remove_sqlite_sidecars(target_database);
 
   fs::rename(staging, target_database, error);
   if (!error) return;
   // Only the copy this run made is the database that was just removed; an older one stays unused.
-  if (wrote_backup) copy_file_replacing(backup, target_database, ignored);
+  if (wrote_backup) copy_file_contents(backup, target_database);
   fs::remove(staging, ignored);
-  fail("Neue Standard-Datenbank konnte nicht aktiviert werden: ", error);
+  throw_command_error("Neue Standard-Datenbank konnte nicht aktiviert werden: ", error);
 }
 
 void rollback_default_database(const fs::path& target_database) {
@@ -187,11 +163,11 @@ void rollback_default_database(const fs::path& target_database) {
   std::error_code error;
   if (file_at(target_database)) {
     fs::remove(target_database, error);
-    if (error) fail("Fehler beim Rollback der Datenbank: ", error);
+    if (error) throw_command_error("Fehler beim Rollback der Datenbank: ", error);
   }
   remove_sqlite_sidecars(target_database);
-  copy_file_replacing(backup, target_database, error);
-  if (error) fail("Datenbank-Backup konnte nicht wiederhergestellt werden: ", error);
+  error = copy_file_contents(backup, target_database);
+  if (error) throw_command_error("Datenbank-Backup konnte nicht wiederhergestellt werden: ", error);
 }
 
 }  // namespace tz

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "ipc/executor.h"
 #include "shell/app_folders.h"
-#include "shell/ipc/executor.h"
 #include "shell/permissions.h"
 #include "shell/router.h"
 #include "shell/services/dialog_backend.h"

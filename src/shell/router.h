@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/ipc/executor.h"
-#include "shell/ipc/ipc_request.h"
+#include "ipc/executor.h"
+#include "ipc/ipc_request.h"
 #include "shell/permissions.h"
 #include "shell/services/service.h"
 

@@ -93,7 +93,7 @@ TEST(BackupReadTest, ReturnsEveryEntryNameAsDecoded) {
   LoadedBackup loaded = read_backup_archive(MemoryArchiveInput(bytes));
   EXPECT_EQ(loaded.entry_names,
             (std::unordered_set<std::string>{"manifest.json", "data.json", "media/a.png", "media/\xC3\xBC.png"}));
-  EXPECT_EQ(loaded.manifest.exportedAt, "2026-12-14T14:53:23.123Z");
+  EXPECT_EQ(loaded.manifest.exported_at, "2026-12-14T14:53:23.123Z");
 }
 
 TEST(BackupReadTest, EntryCountLimitIsOneHundredThousand) {

@@ -111,11 +111,11 @@ TEST(ArchiveWriter, EachDistinctEntryIsReadFromItsFolderOnceInRecordOrder) {
   write_file(folders.media / "Media" / "m.png", "media Media m");
   write_file(folders.covers / "x.png", "cover x");
   BackupData data;
-  data.cardMedia = {card_image("media/x.png"), card_image("a.png"), card_image("media\\sub\\s.png")};
-  data.noteMedia = {note_image("media/a.png"), note_image("Media/m.png"), note_image("x.png")};
+  data.card_media = {card_image("media/x.png"), card_image("a.png"), card_image("media\\sub\\s.png")};
+  data.note_media = {note_image("media/a.png"), note_image("Media/m.png"), note_image("x.png")};
   data.decks = {covered_deck("x.png"), covered_deck("deck-covers/x.png")};
   const BackupManifestFile manifest = manifest_for(data);
-  EXPECT_EQ(manifest.counts.mediaCount, 5u);
+  EXPECT_EQ(manifest.counts.media_count, 5u);
 
   write_backup_archive(folders.target, folders.media, folders.covers, manifest, data);
 
@@ -176,7 +176,7 @@ TEST(ArchiveWriter, OversizedImagesFailBeforeAnythingIsWritten) {
     fs::resize_file(folders.media / "big.png", c.size);
     write_file(folders.target, "previous");
     BackupData data;
-    data.cardMedia = {card_image("big.png")};
+    data.card_media = {card_image("big.png")};
     const auto manifest = manifest_for(data);
 
     std::string message =
@@ -233,7 +233,7 @@ TEST(ArchiveWriter, WriteAndFlushFailuresFailTheExportAndKeepTheTarget) {
     write_file(folders.media / "a.png", random_bytes_for_test(c.image_size));
     write_file(folders.target, "previous");
     BackupData data;
-    data.cardMedia = {card_image("a.png")};
+    data.card_media = {card_image("a.png")};
     const auto manifest = manifest_for(data);
 
     std::string message;

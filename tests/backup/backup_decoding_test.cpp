@@ -75,8 +75,8 @@ TEST(BackupReadDecodingTest, ManifestMembersMustFitTheirTypesExactly) {
 
   BackupManifestFile manifest = decode_backup_manifest(manifest_with("1"));
   EXPECT_EQ(manifest.version, 1u);
-  EXPECT_EQ(manifest.counts.subjectAreaCount, 0u);  // missing means 0
-  EXPECT_TRUE(manifest.includesLearningProgress);
+  EXPECT_EQ(manifest.counts.subject_area_count, 0u);  // missing means 0
+  EXPECT_TRUE(manifest.includes_learning_progress);
   EXPECT_TRUE(fails_with(
       decode_error(decode_backup_manifest, R"({"format": "f", "version": 2, "appVersion": "a", "exportedAt": "e",
         "scope": "all", "includesLearningProgress": 1, "counts": {}})"),
@@ -133,14 +133,14 @@ TEST(BackupReadDecodingTest, DataRecordsTakeTheirDefaultsAndRefuseEverythingElse
       {"id": "c", "deckId": "d", "front": "f", "back": "b", "createdAt": "t", "noteId": null}],
       "reviews": [], "cardMedia": [], "noteMedia": []})");
   ASSERT_EQ(data.decks.size(), 1u);
-  EXPECT_EQ(data.decks[0].sortOrder, 0);
-  EXPECT_FALSE(data.decks[0].subjectAreaId);
-  EXPECT_FALSE(data.decks[0].coverPath);
+  EXPECT_EQ(data.decks[0].sort_order, 0);
+  EXPECT_FALSE(data.decks[0].subject_area_id);
+  EXPECT_FALSE(data.decks[0].cover_path);
   ASSERT_EQ(data.cards.size(), 1u);
-  EXPECT_FALSE(data.cards[0].noteId);
-  EXPECT_FALSE(data.cards[0].templateKey);
-  EXPECT_FALSE(data.cards[0].fsrsState);
-  EXPECT_TRUE(data.subjectAreas.empty());
+  EXPECT_FALSE(data.cards[0].note_id);
+  EXPECT_FALSE(data.cards[0].template_key);
+  EXPECT_FALSE(data.cards[0].fsrs_state);
+  EXPECT_TRUE(data.subject_areas.empty());
 }
 
 TEST(BackupReadDecodingTest, EmbeddedJsonTextsMustBeOneValueAtMost127Deep) {

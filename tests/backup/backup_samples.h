@@ -18,8 +18,8 @@ namespace tz::backup::samples {
 inline LoadedBackup valid_backup() {
   LoadedBackup backup;
   BackupData& data = backup.data;
-  data.subjectAreas = {{"sa1", "Medizin", 0, "2026-01-01T00:00:00.000Z"},
-                       {"sa2", "Sprachen", 1, "2026-01-02T00:00:00.000Z"}};
+  data.subject_areas = {{"sa1", "Medizin", 0, "2026-01-01T00:00:00.000Z"},
+                        {"sa2", "Sprachen", 1, "2026-01-02T00:00:00.000Z"}};
   data.decks = {
       {"d1", "Anatomie", "Herz", "2026-02-01T00:00:00.000Z", "sa1", 0, "deck-covers/c1.webp", "image/webp", "c1.webp"},
       {"d2", "Lose", "", "2026-02-02T00:00:00.000Z", std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt}};
@@ -30,16 +30,16 @@ inline LoadedBackup valid_backup() {
                 {"c2", "d2", "Übung", "Tab\tund \"Zitat\"", "2026-03-02T00:00:00.000Z", std::nullopt, std::nullopt,
                  std::nullopt, std::nullopt, "basic"}};
   data.reviews = {{"r1", "c1", 3, "2026-12-14T08:00:00.000Z", "2026-12-20T08:00:00.000Z", 1, 2, R"({"rating":3})"}};
-  data.cardMedia = {{"cm1", "c1", "front", "media/a.png", "image/png", "a.png", 0}};
-  data.noteMedia = {{"nm1", "n1", "illustration", "a.png", "image/png", "a.png", 0}};
+  data.card_media = {{"cm1", "c1", "front", "media/a.png", "image/png", "a.png", 0}};
+  data.note_media = {{"nm1", "n1", "illustration", "a.png", "image/png", "a.png", 0}};
 
   BackupManifestFile& manifest = backup.manifest;
   manifest.format = "tavori-learn-backup";
   manifest.version = 2;
-  manifest.appVersion = "0.1.0";
-  manifest.exportedAt = "2026-12-14T14:53:23.123Z";
+  manifest.app_version = "0.1.0";
+  manifest.exported_at = "2026-12-14T14:53:23.123Z";
   manifest.scope = "all";
-  manifest.includesLearningProgress = true;
+  manifest.includes_learning_progress = true;
   manifest.counts = {2, 2, 1, 2, 1, 2};
   backup.entry_names = {"manifest.json", "data.json", "media/a.png", "deck-covers/c1.webp"};
   return backup;
@@ -53,8 +53,8 @@ inline std::map<std::string, std::string> valid_backup_images() {
 // Makes the manifest's counts match the data's lists again (media count by the entry names given).
 inline void recount(LoadedBackup& backup, std::uint64_t media_count) {
   const BackupData& data = backup.data;
-  backup.manifest.counts = {data.subjectAreas.size(), data.decks.size(),   data.notes.size(),
-                            data.cards.size(),        data.reviews.size(), media_count};
+  backup.manifest.counts = {data.subject_areas.size(), data.decks.size(),   data.notes.size(),
+                            data.cards.size(),         data.reviews.size(), media_count};
 }
 
 inline tz::testing::RawZipBuilder archive_of(const BackupManifestFile& manifest, const BackupData& data,

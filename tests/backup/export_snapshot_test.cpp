@@ -267,13 +267,13 @@ TEST(ExportSnapshot, AllDecksGiveTheExactDocumentsAndEachImageOnce) {
   EXPECT_EQ(contents.bytes["media/b.png"], std::string(70'000, 'b'));
   EXPECT_EQ(contents.bytes["deck-covers/c1.webp"], "WEBP-c1");
 
-  EXPECT_EQ(result.targetPath, target.string());
-  EXPECT_EQ(result.deckCount, 3u);
-  EXPECT_EQ(result.noteCount, 2u);
-  EXPECT_EQ(result.cardCount, 3u);
-  EXPECT_EQ(result.reviewCount, 3u);
+  EXPECT_EQ(result.target_path, target.string());
+  EXPECT_EQ(result.deck_count, 3u);
+  EXPECT_EQ(result.note_count, 2u);
+  EXPECT_EQ(result.card_count, 3u);
+  EXPECT_EQ(result.review_count, 3u);
   // "media/a.png" and "a.png" name one entry; a reader counts entries, not spellings.
-  EXPECT_EQ(result.mediaCount, 3u);
+  EXPECT_EQ(result.media_count, 3u);
   EXPECT_EQ(folder_listing(installation.exports), std::vector<std::string>{"all.tavori"});
 }
 
@@ -320,9 +320,9 @@ TEST(ExportSnapshot, OneDeckHoldsOnlyItsAreaRowsAndImages) {
     EXPECT_EQ(ids(data.at("cardMedia")), c.card_media);
     EXPECT_EQ(ids(data.at("noteMedia")), c.note_media);
     EXPECT_EQ(contents.names, c.entries);
-    EXPECT_EQ(result.mediaCount, c.entries.size() - 2);
+    EXPECT_EQ(result.media_count, c.entries.size() - 2);
     EXPECT_EQ(manifest.at("counts").at("mediaCount"), c.entries.size() - 2);
-    EXPECT_EQ(result.reviewCount, c.reviews.size());
+    EXPECT_EQ(result.review_count, c.reviews.size());
   }
 }
 
@@ -419,7 +419,7 @@ TEST(ExportSnapshot, ExportedArchivesPassTheBackupValidationWithTheSameRecords) 
     db::Connection connection(installation.database.string(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(validated.data, read_backup_data(connection, deck));
     EXPECT_EQ(validated.manifest.scope, deck ? "deck" : "all");
-    EXPECT_EQ(validated.manifest.counts.mediaCount, result.mediaCount);
+    EXPECT_EQ(validated.manifest.counts.media_count, result.media_count);
   }
 }
 

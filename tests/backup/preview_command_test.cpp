@@ -39,15 +39,15 @@ TEST(PreviewCommandTest, ADeckBackupNamesItsDeckEvenWhenTheNameIsEmpty) {
   LoadedBackup backup = samples::valid_backup();
   backup.manifest.scope = "deck";
   backup.manifest.version = 1;
-  backup.manifest.includesLearningProgress = false;
+  backup.manifest.includes_learning_progress = false;
   backup.data.decks = {backup.data.decks[1]};
   backup.data.decks[0].name = "";
-  backup.data.subjectAreas.clear();
+  backup.data.subject_areas.clear();
   backup.data.notes.clear();
   backup.data.cards = {backup.data.cards[1]};
   backup.data.reviews.clear();
-  backup.data.cardMedia.clear();
-  backup.data.noteMedia.clear();
+  backup.data.card_media.clear();
+  backup.data.note_media.clear();
   samples::recount(backup, 0);
   auto path = samples::write_archive(dir / "deck.tavori", backup.manifest, backup.data, {});
 
@@ -64,7 +64,7 @@ TEST(PreviewCommandTest, RejectsWithTheReadersAndValidatorsMessagesAndWritesNoth
   tz::testing::TempDir dir;
   tz::testing::write_file(dir / "text.tavori", "plain text");
   LoadedBackup backup = samples::valid_backup();
-  backup.manifest.counts.cardCount = 5;
+  backup.manifest.counts.card_count = 5;
   auto invalid =
       samples::write_archive(dir / "counts.tavori", backup.manifest, backup.data, samples::valid_backup_images());
 

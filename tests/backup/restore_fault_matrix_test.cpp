@@ -160,8 +160,8 @@ std::vector<Fault> faults() {
                  .setup =
                      [](Environment& e) {
                        LoadedBackup backup = samples::valid_backup();
-                       backup.data.cardMedia[0].relativePath = "media/x";
-                       backup.data.noteMedia[0].relativePath = "media/x/y.png";
+                       backup.data.card_media[0].relative_path = "media/x";
+                       backup.data.note_media[0].relative_path = "media/x/y.png";
                        samples::recount(backup, 3);
                        samples::write_archive(
                            e.archive, backup.manifest, backup.data,

@@ -32,8 +32,8 @@ TEST(RestoreRowsTest, WritesTheRowsOrNamesTheRecordThatFailed) {
       {"a deck joins the live area of the same name in another case",
        "deck",
        [](BackupData& d) {
-         d.subjectAreas = {{"sa-new", "medizin", 0, "t"}};
-         d.decks[0].subjectAreaId = "sa-new";
+         d.subject_areas = {{"sa-new", "medizin", 0, "t"}};
+         d.decks[0].subject_area_id = "sa-new";
        },
        "",
        deck_of_area_query("d1") + " UNION ALL SELECT count(*) FROM subject_areas",
@@ -41,8 +41,8 @@ TEST(RestoreRowsTest, WritesTheRowsOrNamesTheRecordThatFailed) {
       {"the area with the same id wins over the one with the same name",
        "deck",
        [](BackupData& d) {
-         d.subjectAreas = {{"sa-lang", "Medizin", 0, "t"}};
-         d.decks[0].subjectAreaId = "sa-lang";
+         d.subject_areas = {{"sa-lang", "Medizin", 0, "t"}};
+         d.decks[0].subject_area_id = "sa-lang";
        },
        "",
        deck_of_area_query("d1") + " UNION ALL SELECT name FROM subject_areas WHERE id = 'sa-lang'",
@@ -50,8 +50,8 @@ TEST(RestoreRowsTest, WritesTheRowsOrNamesTheRecordThatFailed) {
       {"an area found nowhere is inserted",
        "deck",
        [](BackupData& d) {
-         d.subjectAreas = {{"sa-new", "Chemie", 4, "t"}};
-         d.decks[0].subjectAreaId = "sa-new";
+         d.subject_areas = {{"sa-new", "Chemie", 4, "t"}};
+         d.decks[0].subject_area_id = "sa-new";
        },
        "",
        "SELECT name || sort_order FROM subject_areas WHERE id = 'sa-new'",
@@ -59,23 +59,23 @@ TEST(RestoreRowsTest, WritesTheRowsOrNamesTheRecordThatFailed) {
       {"a deck without area gets NULL and a card without template key gets basic",
        "deck",
        [](BackupData& d) {
-         d.decks[0].subjectAreaId.reset();
-         d.cards[0].templateKey.reset();
+         d.decks[0].subject_area_id.reset();
+         d.cards[0].template_key.reset();
        },
        "",
        deck_of_area_query("d1") + " UNION ALL SELECT template_key FROM cards WHERE id = 'c1'",
        {"NULL", "basic"}},
-      {"a deck whose area the backup lacks", "deck", [](BackupData& d) { d.decks[0].subjectAreaId = "sa-gone"; },
+      {"a deck whose area the backup lacks", "deck", [](BackupData& d) { d.decks[0].subject_area_id = "sa-gone"; },
        "Fachgebiet sa-gone fuer Deck d1 fehlt im Restore."},
       {"a deck backup without deck", "deck", [](BackupData& d) { d.decks.clear(); },
        "Einzeldeck-Backup enthaelt kein Deck."},
       {"a scope in another case", "Deck", [](BackupData&) {}, "Ungueltiger Backup-Umfang."},
       {"a card id the live collection has in another deck", "deck", [](BackupData& d) { d.cards[0].id = "c-loose"; },
        "Karte c-loose konnte nicht wiederhergestellt werden: UNIQUE constraint failed: cards.id"},
-      {"a note of a deck that is not there", "deck", [](BackupData& d) { d.notes[0].deckId = "d-elsewhere"; },
+      {"a note of a deck that is not there", "deck", [](BackupData& d) { d.notes[0].deck_id = "d-elsewhere"; },
        "Kartennotiz n1 konnte nicht wiederhergestellt werden: FOREIGN KEY constraint failed"},
       {"an area name the live index holds under another id", "all",
-       [](BackupData& d) { d.subjectAreas[1].name = "MEDIZIN"; },
+       [](BackupData& d) { d.subject_areas[1].name = "MEDIZIN"; },
        "Fachgebiet sa2 konnte nicht wiederhergestellt werden: "
        "UNIQUE constraint failed: subject_areas.name"},
       {"all decks replace every row",
@@ -96,7 +96,7 @@ TEST(RestoreRowsTest, WritesTheRowsOrNamesTheRecordThatFailed) {
     backup.manifest.scope = c.scope;
     if (c.scope == "deck") {
       backup.data.decks.resize(1);
-      backup.data.subjectAreas.resize(1);
+      backup.data.subject_areas.resize(1);
       backup.data.cards.resize(1);
     }
     c.mutate(backup.data);

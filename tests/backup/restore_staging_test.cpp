@@ -36,8 +36,8 @@ TEST(RestoreStagingTest, ExtractsEveryReferencedImageOnceBesideCopiesOfTheLiveFo
   tz::testing::write_file(e.media / "old.png", "old");
   tz::testing::write_file(e.media / "deep" / "er.png", "deeper");
   LoadedBackup backup = samples::valid_backup();
-  backup.data.cardMedia[0].relativePath = "media/a/b.png";
-  backup.data.noteMedia[0].relativePath = "a\\b.png";  // the same entry, extracted once
+  backup.data.card_media[0].relative_path = "media/a/b.png";
+  backup.data.note_media[0].relative_path = "a\\b.png";  // the same entry, extracted once
   fs::path archive = samples::write_archive(e.dir / "b.tavori", backup.manifest, backup.data,
                                             {{"media/a/b.png", "B"}, {"deck-covers/c1.webp", "C"}});
 

@@ -9,14 +9,14 @@ namespace {
 class CountingService : public shell::Service {
  public:
   int calls = 0;
-  void call(std::string_view, shell::IpcRequest& request) override {
+  void call(std::string_view, tz::IpcRequest& request) override {
     ++calls;
     request.responder.resolve(nullptr);
   }
 };
 
 TEST(IpcRouter, RefusesOperationsOutsideThePermissionSetBeforeAnyServiceSeesThem) {
-  shell::Executor executor(1);
+  tz::Executor executor(1);
   shell::IpcRouter router(executor, shell::PermissionSet::for_main_window());
   auto counting = std::make_unique<CountingService>();
   CountingService* opener = counting.get();

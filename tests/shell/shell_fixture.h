@@ -42,7 +42,7 @@ class ShellFixture {
     app_ = std::make_unique<shell::ShellApplication>(std::move(context), dialogs_, dialogs_);
   }
 
-  shell::IpcResponse call(const std::string& name, Json args, std::string body = {}) {
+  tz::IpcResponse call(const std::string& name, Json args, std::string body = {}) {
     return call_router(app_->router(), name, std::move(args), std::move(body));
   }
 

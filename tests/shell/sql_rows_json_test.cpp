@@ -14,17 +14,13 @@ class SqlRowsJsonTest : public ::testing::Test {
   void TearDown() override { sqlite3_close(db_); }
 
   std::string through_text(const std::string& query) {
-    sqlite3_stmt* stmt = prepare_single_statement(db_, query);
-    std::string text = select_rows_json(db_, stmt);
-    sqlite3_finalize(stmt);
-    return text;
+    db::Statement statement = prepare_single_statement(db_, query);
+    return select_rows_json(db_, statement.handle());
   }
 
   std::string through_tree(const std::string& query) {
-    sqlite3_stmt* stmt = prepare_single_statement(db_, query);
-    std::string text = select_rows(db_, stmt).dump(-1, ' ', false, Json::error_handler_t::replace);
-    sqlite3_finalize(stmt);
-    return text;
+    db::Statement statement = prepare_single_statement(db_, query);
+    return select_rows(db_, statement.handle()).dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 
   sqlite3* db_ = nullptr;

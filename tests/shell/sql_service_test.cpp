@@ -12,7 +12,7 @@ class SqlServiceTest : public ::testing::Test {
   Json select(const std::string& query, Json values = Json::array()) {
     return expect_ok(shell.call("plugin:sql|select", {{"db", db}, {"query", query}, {"values", values}}));
   }
-  shell::IpcResponse execute(const std::string& query, Json values = Json::array()) {
+  tz::IpcResponse execute(const std::string& query, Json values = Json::array()) {
     return shell.call("plugin:sql|execute", {{"db", db}, {"query", query}, {"values", values}});
   }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/ipc/executor.h"
+#include "ipc/executor.h"
 #include "shell/permissions.h"
 #include "shell/router.h"
 #include "support/ipc_call.h"
@@ -19,7 +19,7 @@ struct RecordedTheme : shell::ThemeBackend {
 };
 
 TEST(WindowService, PassesThePageThemeToTheToolkitAndRefusesAnythingElse) {
-  shell::Executor executor;
+  tz::Executor executor;
   shell::IpcRouter router(executor, shell::PermissionSet::for_main_window());
   RecordedTheme theme;
   router.register_service("window", std::make_unique<shell::WindowService>(theme));

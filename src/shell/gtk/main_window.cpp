@@ -8,12 +8,12 @@
 
 #include "shell/assets/asset_server.h"
 #include "shell/gtk/gtk_dialogs.h"
+#include "shell/navigation.h"
 
 namespace tz::shell {
 namespace {
 
 constexpr const char* kScheme = "tavori";
-constexpr std::string_view kOrigin = "tavori://localhost";
 constexpr std::string_view kIpcPrefix = "/__ipc/";
 
 struct WindowState {
@@ -74,15 +74,11 @@ void handle_ipc(ShellApplication& app, WebKitURISchemeRequest* request, std::str
   IpcRequest ipc;
   ipc.name = percent_decode(path.substr(kIpcPrefix.size()));
   ipc.responder = main_loop_responder(request);
-  try {
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    const char* header_args = headers ? soup_message_headers_get_one(headers, "X-Ipc-Args") : nullptr;
-    decode_ipc_request(ipc, header_args, read_body(request, max_ipc_body(header_args != nullptr)));
-  } catch (const std::exception& error) {
-    ipc.responder.reject(error.what());
-    return;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* header_args = headers ? soup_message_headers_get_one(headers, "X-Ipc-Args") : nullptr;
+  if (accept_ipc_request(ipc, header_args, read_body(request, max_ipc_body(header_args != nullptr)))) {
+    app.router().handle(std::move(ipc));
   }
-  app.router().handle(std::move(ipc));
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -101,14 +97,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_error(request, gerror);
     g_error_free(gerror);
   }
-}
-
-bool is_app_uri(std::string_view uri) {
-  return uri.starts_with(kOrigin) && (uri.size() == kOrigin.size() || uri[kOrigin.size()] == '/');
-}
-
-bool opens_externally(std::string_view uri) {
-  return uri.starts_with("http://") || uri.starts_with("https://") || uri.starts_with("mailto:");
 }
 
 // The main view stays on the app origin; web and mail links go to the system's default handler.
@@ -170,7 +158,7 @@ void on_activate(GtkApplication* application, gpointer data) {
 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_window_maximize(GTK_WINDOW(window));
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kOrigin) + "/index.html").c_str());
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), (std::string(kAppOrigin) + "/index.html").c_str());
   gtk_widget_show_all(window);
 }
 

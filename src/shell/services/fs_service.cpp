@@ -7,7 +7,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "lib/argument_reader.h"
+#include "common/file_descriptor.h"
+#include "ipc/argument_reader.h"
 
 namespace tz::shell {
 
@@ -20,23 +21,15 @@ namespace {
                      " with error: " + std::strerror(error));
 }
 
-// A descriptor closed when dropped.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Read through the system, not a stream: a folder opens fine and only its read fails, and that
 // failure must reach the page rather than an empty answer.
 std::string read_whole_file(const fs::path& path) {
-  Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) fail_at("open", path, errno);
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) fail_at("open", path, errno);
   std::string bytes;
   char buffer[1 << 16];
   for (;;) {
-    ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_at("read", path, errno);
     if (n == 0) return bytes;
@@ -46,17 +39,10 @@ std::string read_whole_file(const fs::path& path) {
 
 // `path` is already the resolved write target, so a link found there now is refused, not followed.
 void write_whole_file(const fs::path& path, std::string_view bytes) {
-  Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644)};
-  if (file.fd < 0) fail_at("open", path, errno);
-  while (!bytes.empty()) {
-    ssize_t n = ::write(file.fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail_at("write", path, errno);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0) fail_at("write", path, errno);
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!file.valid()) fail_at("open", path, errno);
+  if (auto error = write_all(file.get(), bytes)) fail_at("write", path, error.value());
+  if (auto error = file.close()) fail_at("write", path, error.value());
 }
 
 std::string error_text(const std::error_code& error) { return error.message(); }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 
 namespace tz::shell {
 

@@ -8,8 +8,8 @@
 
 #include "common/command_error.h"
 #include "common/json.h"
-#include "shell/ipc/executor.h"
-#include "shell/ipc/ipc_request.h"
+#include "ipc/executor.h"
+#include "ipc/ipc_request.h"
 
 namespace tz::shell {
 

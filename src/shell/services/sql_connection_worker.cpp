@@ -150,21 +150,13 @@ Json column_value(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-void configure_page_connection(sqlite3* db) {
-  sqlite3_extended_result_codes(db, 1);
+void configure_page_connection(db::Connection& connection) {
+  sqlite3* db = connection.handle();
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueLength);
-  sqlite3_busy_timeout(db, 5000);
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"}) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, pragma, nullptr, nullptr, &error) != SQLITE_OK) {
-      std::string message = error ? error : sqlite3_errmsg(db);
-      sqlite3_free(error);
-      throw db::SqlError(message, SQLITE_ERROR);
-    }
-  }
+  connection.apply_standard_settings();
   sqlite3_set_authorizer(db, authorize, nullptr);
 }
 
@@ -183,7 +175,7 @@ void bind_sql_values(sqlite3_stmt* stmt, const Json& values) {
   }
 }
 
-sqlite3_stmt* prepare_single_statement(sqlite3* db, const std::string& query) {
+db::Statement prepare_single_statement(sqlite3* db, const std::string& query) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   check(db, sqlite3_prepare_v2(db, query.c_str(), static_cast<int>(query.size()), &stmt, &tail));
@@ -195,7 +187,7 @@ sqlite3_stmt* prepare_single_statement(sqlite3* db, const std::string& query) {
     sqlite3_finalize(stmt);
     throw std::invalid_argument("only one SQL statement per call is allowed");
   }
-  return stmt;
+  return db::Statement(db, stmt);
 }
 
 Json select_rows(sqlite3* db, sqlite3_stmt* stmt) {
@@ -326,14 +318,12 @@ void SqlConnectionWorker::open() {
     failed_ = true;
     return;
   }
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   try {
-    if (rc != SQLITE_OK) throw db::SqlError(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc), rc);
-    configure_page_connection(db_);
+    connection_.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    configure_page_connection(*connection_);
   } catch (const std::exception& error) {
     open_error_ = error.what();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    connection_.reset();
     failed_ = true;
   }
 }
@@ -357,10 +347,9 @@ void SqlConnectionWorker::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job(db_);
+    job(connection_ ? connection_->handle() : nullptr);
   }
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+  connection_.reset();
 }
 
 }  // namespace tz::shell

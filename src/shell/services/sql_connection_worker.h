@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "common/json.h"
+#include "database/sqlite.h"
 
 namespace tz::shell {
 
@@ -39,7 +41,7 @@ class SqlConnectionWorker {
 
   std::string path_;
   BeforeOpen before_open_;
-  sqlite3* db_ = nullptr;
+  std::optional<db::Connection> connection_;
   std::string open_error_;
   std::atomic<bool> failed_{false};
   std::mutex mutex_;
@@ -52,13 +54,13 @@ class SqlConnectionWorker {
 // Binds `values` to the statement: $N, ?N, :N and @N take values[N-1], a bare ? its position.
 void bind_sql_values(sqlite3_stmt* stmt, const Json& values);
 // Prepares exactly one statement; refuses a text holding more.
-sqlite3_stmt* prepare_single_statement(sqlite3* db, const std::string& query);
+db::Statement prepare_single_statement(sqlite3* db, const std::string& query);
 // Runs a prepared statement, returning its rows keyed by column name (select) or the change count.
 Json select_rows(sqlite3* db, sqlite3_stmt* stmt);
 // The same rows written straight to JSON text, byte for byte what dumping `select_rows` gives, without the tree.
 std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt);
 Json execute_statement(sqlite3* db, sqlite3_stmt* stmt);
-// The connection settings and hardening every page connection gets.
-void configure_page_connection(sqlite3* db);
+// The settings every connection gets, and on top the hardening of a page connection.
+void configure_page_connection(db::Connection& connection);
 
 }  // namespace tz::shell

@@ -3,18 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
 
 namespace tz::shell {
 namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
-
-struct StatementGuard {
-  sqlite3_stmt* stmt;
-  ~StatementGuard() { sqlite3_finalize(stmt); }
-};
 
 }  // namespace
 
@@ -95,16 +90,16 @@ void SqlService::run_statement(std::string_view operation, IpcRequest& request) 
     if (handle == nullptr) return responder->reject("the database is not open");
     if (!select) {
       return answer_with(*responder, [&] {
-        StatementGuard guard{prepare_single_statement(handle, query)};
-        bind_sql_values(guard.stmt, values);
-        return execute_statement(handle, guard.stmt);
+        db::Statement statement = prepare_single_statement(handle, query);
+        bind_sql_values(statement.handle(), values);
+        return execute_statement(handle, statement.handle());
       });
     }
     // Large results are written as text directly; building the JSON tree first cost more than the query.
     try {
-      StatementGuard guard{prepare_single_statement(handle, query)};
-      bind_sql_values(guard.stmt, values);
-      responder->resolve_json_text(select_rows_json(handle, guard.stmt));
+      db::Statement statement = prepare_single_statement(handle, query);
+      bind_sql_values(statement.handle(), values);
+      responder->resolve_json_text(select_rows_json(handle, statement.handle()));
     } catch (const std::exception& error) {
       responder->reject(error.what());
     }

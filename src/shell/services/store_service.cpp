@@ -4,7 +4,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 #include "shell/services/atomic_file.h"
 #include "shell/services/fs_scope.h"
 

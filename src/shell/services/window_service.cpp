@@ -1,6 +1,6 @@
 #include "shell/services/window_service.h"
 
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 
 namespace tz::shell {
 

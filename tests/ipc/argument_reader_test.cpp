@@ -1,4 +1,4 @@
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +47,11 @@ TEST(ArgumentReader, OptionalKeysTreatMissingAndNullAlikeAndExtraKeysAreIgnored)
 }
 
 TEST(DispatchCommand, NamesOutsideTheFourteenAreNotTakenAndStayUntouched) {
-  shell::Executor executor(1);
+  tz::Executor executor(1);
   for (const char* name :
        {"create_cloze_notes", "xreate_cloze_note", "plugin:sql|load", "create_image_occlusion_notes"}) {
     bool answered = false;
-    CommandRequest request{name, Json::object(), shell::Responder([&](shell::IpcResponse) { answered = true; })};
+    CommandRequest request{name, Json::object(), tz::Responder([&](tz::IpcResponse) { answered = true; })};
     EXPECT_FALSE(dispatch_command(request, executor)) << name;
     EXPECT_FALSE(request.responder.answered()) << name;
     request.responder.reject("done");
@@ -60,11 +60,10 @@ TEST(DispatchCommand, NamesOutsideTheFourteenAreNotTakenAndStayUntouched) {
 }
 
 TEST(DispatchCommand, ATaskThatFailsStillAnswersExactlyOnce) {
-  shell::Executor executor(2);
-  std::promise<shell::IpcResponse> answer;
+  tz::Executor executor(2);
+  std::promise<tz::IpcResponse> answer;
   int answers = 0;
-  CommandRequest request{"preview_tavori_learn_backup", Json::object(),
-                         shell::Responder([&](shell::IpcResponse response) {
+  CommandRequest request{"preview_tavori_learn_backup", Json::object(), tz::Responder([&](tz::IpcResponse response) {
                            ++answers;
                            answer.set_value(std::move(response));
                          })};

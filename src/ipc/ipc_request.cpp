@@ -1,8 +1,10 @@
-#include "shell/ipc/ipc_request.h"
+#include "ipc/ipc_request.h"
+
+#include <exception>
 
 #include "common/command_error.h"
 
-namespace tz::shell {
+namespace tz {
 
 namespace {
 
@@ -54,6 +56,16 @@ void decode_ipc_request(IpcRequest& request, const char* header_args, std::strin
   }
 }
 
+bool accept_ipc_request(IpcRequest& request, const char* header_args, std::string body) {
+  try {
+    decode_ipc_request(request, header_args, std::move(body));
+  } catch (const std::exception& error) {
+    request.responder.reject(error.what());
+    return false;
+  }
+  return true;
+}
+
 std::string percent_decode(std::string_view text) {
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
@@ -78,4 +90,4 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace tz::shell
+}  // namespace tz

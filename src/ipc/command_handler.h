@@ -1,12 +1,18 @@
 #pragma once
 
+#include <string>
+
 #include "common/json.h"
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
+#include "ipc/responder.h"
 
 namespace tz {
 
 // One of the fourteen commands: decodes its arguments in order from the reader, runs, and returns
 // the answer (null for none). Failures throw CommandError (ArgumentError for decoding).
 using CommandHandler = Json (*)(const ArgumentReader& args);
+
+// Runs a handler and answers with its value or its error text.
+void run_command(CommandHandler handler, const std::string& name, const Json& args, Responder& responder);
 
 }  // namespace tz

@@ -1,8 +1,8 @@
-#include "shell/ipc/responder.h"
+#include "ipc/responder.h"
 
 #include "common/utf8_text.h"
 
-namespace tz::shell {
+namespace tz {
 
 Responder::Responder(Sink sink) : state_(std::make_unique<State>()) { state_->sink = std::move(sink); }
 
@@ -38,4 +38,4 @@ void Responder::reject(const std::string& message) {
   answer({400, "text/plain; charset=utf-8", to_valid_utf8(message)});
 }
 
-}  // namespace tz::shell
+}  // namespace tz

@@ -1,8 +1,8 @@
-#include "shell/ipc/executor.h"
+#include "ipc/executor.h"
 
 #include <algorithm>
 
-namespace tz::shell {
+namespace tz {
 
 std::size_t Executor::default_worker_count() { return std::max<std::size_t>(4, std::thread::hardware_concurrency()); }
 
@@ -46,4 +46,4 @@ void Executor::work() {
   }
 }
 
-}  // namespace tz::shell
+}  // namespace tz

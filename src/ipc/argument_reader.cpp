@@ -1,4 +1,4 @@
-#include "lib/argument_reader.h"
+#include "ipc/argument_reader.h"
 
 namespace tz {
 

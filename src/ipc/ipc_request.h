@@ -3,9 +3,9 @@
 #include <string>
 
 #include "common/json.h"
-#include "shell/ipc/responder.h"
+#include "ipc/responder.h"
 
-namespace tz::shell {
+namespace tz {
 
 // One request of the page as it arrives over the bridge.
 struct IpcRequest {
@@ -30,9 +30,13 @@ Json parse_ipc_arguments(const std::string& text);
 // for a body larger than its kind allows.
 void decode_ipc_request(IpcRequest& request, const char* header_args, std::string body);
 
+// decode_ipc_request for a request whose responder is set: a request that cannot be decoded is
+// rejected with the reason. Returns whether the request is ready to be routed.
+bool accept_ipc_request(IpcRequest& request, const char* header_args, std::string body);
+
 // The size limit of a body: binary with an X-Ipc-Args header, JSON without.
 inline std::size_t max_ipc_body(bool has_header_args) { return has_header_args ? kMaxBinaryBody : kMaxJsonBody; }
 
 std::string percent_decode(std::string_view text);
 
-}  // namespace tz::shell
+}  // namespace tz

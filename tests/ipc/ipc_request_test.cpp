@@ -1,4 +1,4 @@
-#include "shell/ipc/ipc_request.h"
+#include "ipc/ipc_request.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ TEST(IpcRequest, TheHostRefusesDeepAndOversizedBodiesAndStillAnswersAfterwards) 
 }
 
 TEST(IpcRequest, DecodesBinaryBodiesUpTo512MiB) {
-  shell::IpcRequest request;
-  shell::decode_ipc_request(request, "%7B%22path%22%3A%22a.png%22%7D", std::string(1024, 'b'));
+  tz::IpcRequest request;
+  tz::decode_ipc_request(request, "%7B%22path%22%3A%22a.png%22%7D", std::string(1024, 'b'));
   EXPECT_EQ(request.args, Json({{"path", "a.png"}}));
   EXPECT_EQ(request.body.size(), 1024u);
-  std::string too_large(shell::kMaxBinaryBody + 1, 'b');
-  EXPECT_THROW(shell::decode_ipc_request(request, "%7B%7D", std::move(too_large)), DecodeError);
+  std::string too_large(tz::kMaxBinaryBody + 1, 'b');
+  EXPECT_THROW(tz::decode_ipc_request(request, "%7B%7D", std::move(too_large)), DecodeError);
 }
 
 TEST(IpcRequest, ErrorTextsReachThePageAsValidUtf8) {

@@ -7,7 +7,7 @@
 
 #include "common/json.h"
 
-namespace tz::shell {
+namespace tz {
 
 struct IpcResponse {
   int status = 200;
@@ -47,4 +47,4 @@ class Responder {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace tz::shell
+}  // namespace tz

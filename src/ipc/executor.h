@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace tz::shell {
+namespace tz {
 
 // The asynchronous executor: a fixed pool of worker threads running detached tasks in FIFO order.
 class Executor {
@@ -32,4 +32,4 @@ class Executor {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace tz::shell
+}  // namespace tz

@@ -1,0 +1,17 @@
+#include "ipc/command_handler.h"
+
+#include <exception>
+
+namespace tz {
+
+void run_command(CommandHandler handler, const std::string& name, const Json& args, Responder& responder) {
+  try {
+    responder.resolve(handler(ArgumentReader(name, args)));
+  } catch (const std::exception& error) {
+    responder.reject(error.what());
+  } catch (...) {
+    responder.reject("Unbekannter Fehler im Befehl " + name);
+  }
+}
+
+}  // namespace tz

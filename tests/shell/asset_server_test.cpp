@@ -1,0 +1,32 @@
+#include "shell/assets/asset_server.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/assets/asset_table.h"
+
+namespace tz::testing {
+namespace {
+
+TEST(AssetServer, AnAddressOutsideTheTableAnswersTheIndexPage) {
+  ASSERT_TRUE(shell::has_index_page());
+  shell::AssetResponse index = shell::serve_asset("/index.html");
+  EXPECT_NE(index.mime_type.find("text/html"), std::string::npos);
+  EXPECT_NE(index.body.find("<html"), std::string::npos);
+  for (const char* path : {"/", "/decks/42", "/no-such-file.js", "/index.html?from=start", "/index.html#/study"}) {
+    shell::AssetResponse response = shell::serve_asset(path);
+    EXPECT_EQ(response.mime_type, index.mime_type) << path;
+    EXPECT_EQ(response.body, index.body) << path;
+  }
+}
+
+TEST(AssetServer, AFileInTheTableAnswersItsOwnBytes) {
+  for (const auto& asset : shell::embedded_assets()) {
+    if (asset.path == "/index.html") continue;
+    shell::AssetResponse response = shell::serve_asset(std::string(asset.path) + "?v=1");
+    EXPECT_EQ(response.mime_type, asset.mime_type) << asset.path;
+    EXPECT_NE(response.body, shell::serve_asset("/index.html").body) << asset.path;
+  }
+}
+
+}  // namespace
+}  // namespace tz::testing
