@@ -1,9 +1,8 @@
-import { listDeckCardMedia } from '../data/card-media';
 import { getDatabase } from '../data/database';
-import { type CardType, cardTypeOrDefault, DEFAULT_CARD_TYPE, templateKeyOrDefault } from '../decks/noteContent/cardTypes';
+import { cardTypeOrDefault, templateKeyOrDefault } from '../decks/noteContent/cardTypes';
 import { parseNoteContent } from '../decks/noteContent/parseNoteContent';
-import { type StudyCardRow, type StudyNoteInfo, buildDueStudyCards } from './buildDueStudyCards';
-import type { StudyCard } from './studyCard';
+import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
+import { type FsrsCard, parseFsrsCard } from './fsrsCard';
 
 interface CardNoteRow {
   card_id: string;
@@ -38,19 +37,22 @@ export async function listDeckCardNotes(deckId: string): Promise<StudyNoteInfo[]
   }));
 }
 
-interface StudyCardNoteRow extends StudyCardRow {
-  note_id: string | null;
-  template_key: string | null;
+interface QueueRow {
+  i: string;
+  n: string | null;
+  s: string | null;
 }
 
-interface DeckNoteRow {
+/** What ordering the queue needs of a card; its texts and images are read when it is about to be shown. */
+export interface QueuedCard {
   id: string;
-  type: string | null;
-  content_json: string | null;
+  noteId: string | null;
+  fsrsCard: FsrsCard;
 }
 
-const NOTES_OF_DECK_CARDS =
-  'SELECT id, type, content_json FROM card_notes WHERE id IN (SELECT note_id FROM cards WHERE deck_id = $1)';
+// Short column names keep the answer for a deck of 50,000 cards small.
+const DECK_QUEUE =
+  'SELECT id AS i, note_id AS n, fsrs_state AS s FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC';
 
 // Gives the main thread back between slices of a long load, so the window keeps answering.
 function nextTask(): Promise<void> {
@@ -64,48 +66,26 @@ function nextTask(): Promise<void> {
   });
 }
 
-const SLICE = 2_000;
+const SLICE = 5_000;
 
-// Each note's content is read once, however many of the deck's cards it has; a card whose note row is
-// missing keeps its note id and studies as a basic card without content, as the left join gives it.
-async function noteInfosOf(cards: readonly StudyCardNoteRow[], notes: readonly DeckNoteRow[]): Promise<StudyNoteInfo[]> {
-  const byId = new Map<string, { type: CardType; content: unknown }>();
-  for (let start = 0; start < notes.length; start += SLICE) {
-    for (const note of notes.slice(start, start + SLICE)) {
-      byId.set(note.id, { type: cardTypeOrDefault(note.type), content: parseNoteContent(note.content_json) });
-    }
-    await nextTask();
-  }
-  return cards.map((card) => {
-    const note = card.note_id === null ? undefined : byId.get(card.note_id);
-    return {
-      cardId: card.id,
-      noteId: card.note_id ?? null,
-      type: note?.type ?? DEFAULT_CARD_TYPE,
-      templateKey: templateKeyOrDefault(card.template_key),
-      noteContent: note?.content ?? null,
-    };
-  });
-}
-
-export async function loadDueStudyCards(deckId: string): Promise<StudyCard[]> {
+/**
+ * The deck's cards due now, earliest first; never-rated cards are due now and keep their creation order.
+ * A stored state that is not JSON fails the whole load, as it fails the card's rating.
+ */
+export async function loadDueQueue(deckId: string): Promise<QueuedCard[]> {
   const database = await getDatabase();
-  const [rows, media, notes] = await Promise.all([
-    database.select<StudyCardNoteRow>(
-      'SELECT id, front, back, fsrs_state, note_id, template_key FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC',
-      [deckId],
-    ),
-    listDeckCardMedia(deckId),
-    database.select<DeckNoteRow>(NOTES_OF_DECK_CARDS, [deckId]),
-  ]);
-  const noteInfos = await noteInfosOf(rows, notes);
+  const rows = await database.select<QueueRow>(DECK_QUEUE, [deckId]);
   const moment = new Date();
-  // Built in slices; concatenating them in order and sorting stably again gives the order of one build.
-  const due: StudyCard[] = [];
+  const cards: QueuedCard[] = [];
   for (let start = 0; start < rows.length; start += SLICE) {
     await nextTask();
-    due.push(...buildDueStudyCards(rows.slice(start, start + SLICE), media, noteInfos.slice(start, start + SLICE), moment));
+    for (const row of rows.slice(start, start + SLICE)) {
+      cards.push({ id: row.i, noteId: row.n ?? null, fsrsCard: parseFsrsCard(row.s, moment) });
+    }
   }
   await nextTask();
-  return due.sort((a, b) => a.fsrsCard.due.getTime() - b.fsrsCard.due.getTime());
+  const now = moment.getTime();
+  return cards
+    .filter((card) => card.fsrsCard.due.getTime() <= now)
+    .sort((a, b) => a.fsrsCard.due.getTime() - b.fsrsCard.due.getTime());
 }
