@@ -3,6 +3,7 @@ import { cardTypeOrDefault, templateKeyOrDefault } from '../decks/noteContent/ca
 import { parseNoteContent } from '../decks/noteContent/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
 import { type FsrsCard, parseFsrsCard } from './fsrsCard';
+import { nextTask } from './nextTask';
 
 interface CardNoteRow {
   card_id: string;
@@ -54,18 +55,6 @@ export interface QueuedCard {
 const DECK_QUEUE =
   'SELECT id AS i, note_id AS n, fsrs_state AS s FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC';
 
-// Gives the main thread back between slices of a long load, so the window keeps answering.
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
 const SLICE = 5_000;
 
 /**
@@ -85,7 +74,7 @@ export async function loadDueQueue(deckId: string): Promise<QueuedCard[]> {
   }
   await nextTask();
   const now = moment.getTime();
-  return cards
-    .filter((card) => card.fsrsCard.due.getTime() <= now)
-    .sort((a, b) => a.fsrsCard.due.getTime() - b.fsrsCard.due.getTime());
+  const due = cards.filter((card) => card.fsrsCard.due.getTime() <= now);
+  await nextTask();
+  return due.sort((a, b) => a.fsrsCard.due.getTime() - b.fsrsCard.due.getTime());
 }

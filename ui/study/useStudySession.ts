@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
-import { interleaveSiblings } from './interleaveSiblings';
+import { interleaveSiblingsInSlices } from './interleaveSiblings';
 import { previewCardRatings, recordRating } from './recordRating';
 import { sessionProgressPercent } from './sessionProgress';
 import type { StudyCard } from './studyCard';
@@ -53,7 +53,7 @@ export function useStudySession(deckId: string): StudySession {
     requested.current = 0;
     loadDueQueue(deckId)
       .then(async (loaded) => {
-        const queue = interleaveSiblings(loaded);
+        const queue = await interleaveSiblingsInSlices(loaded);
         const first = await loadStudyCardContent(queue.slice(0, CONTENT_BATCH));
         if (!isCurrent()) return;
         requested.current = first.length;
