@@ -39,6 +39,7 @@ export async function listDeckCardNotes(deckId: string): Promise<StudyNoteInfo[]
 }
 
 interface QueueRow {
+  k: number;
   i: string;
   n: string | null;
   s: string | null;
@@ -51,19 +52,34 @@ export interface QueuedCard {
   fsrsCard: FsrsCard;
 }
 
-// Short column names keep the answer for a deck of 50,000 cards small.
-const DECK_QUEUE =
-  'SELECT id AS i, note_id AS n, fsrs_state AS s FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC';
+const DECK_ORDER = 'SELECT rowid AS k FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC';
+// Short column names keep the answers for a deck of 50,000 cards small.
+const QUEUE_FACTS =
+  'SELECT rowid AS k, id AS i, note_id AS n, fsrs_state AS s FROM cards WHERE rowid IN (SELECT value FROM json_each($1))';
+
+// The facts are read in parts that are all asked for at once, so no single answer takes the main thread long to read.
+const PART = 10_000;
 
 const SLICE = 5_000;
+
+// The deck's cards in creation order; a card removed between the reads is left out.
+async function readDeckQueueRows(deckId: string): Promise<QueueRow[]> {
+  const database = await getDatabase();
+  const keys = (await database.select<{ k: number }>(DECK_ORDER, [deckId])).map((row) => row.k);
+  const parts = Array.from({ length: Math.ceil(keys.length / PART) }, (_, index) =>
+    database.select<QueueRow>(QUEUE_FACTS, [JSON.stringify(keys.slice(index * PART, (index + 1) * PART))]),
+  );
+  const byKey = new Map<number, QueueRow>();
+  for (const rows of await Promise.all(parts)) for (const row of rows) byKey.set(Number(row.k), row);
+  return keys.flatMap((key) => byKey.get(key) ?? []);
+}
 
 /**
  * The deck's cards due now, earliest first; never-rated cards are due now and keep their creation order.
  * A stored state that is not JSON fails the whole load, as it fails the card's rating.
  */
 export async function loadDueQueue(deckId: string): Promise<QueuedCard[]> {
-  const database = await getDatabase();
-  const rows = await database.select<QueueRow>(DECK_QUEUE, [deckId]);
+  const rows = await readDeckQueueRows(deckId);
   const moment = new Date();
   const cards: QueuedCard[] = [];
   for (let start = 0; start < rows.length; start += SLICE) {
@@ -74,7 +90,8 @@ export async function loadDueQueue(deckId: string): Promise<QueuedCard[]> {
   }
   await nextTask();
   const now = moment.getTime();
-  const due = cards.filter((card) => card.fsrsCard.due.getTime() <= now);
+  // Each due moment is taken once, not once per comparison; the stable sort keeps creation order among equals.
+  const due = cards.map((card) => ({ card, time: card.fsrsCard.due.getTime() })).filter((entry) => entry.time <= now);
   await nextTask();
-  return due.sort((a, b) => a.fsrsCard.due.getTime() - b.fsrsCard.due.getTime());
+  return due.sort((a, b) => a.time - b.time).map((entry) => entry.card);
 }
