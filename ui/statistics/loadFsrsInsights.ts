@@ -1,4 +1,5 @@
 import { type DatabaseHandle, getBackgroundDatabase } from '../data/database';
+import { nextTask } from '../lib/nextTask';
 import { countOf } from '../overview/countOf';
 import { parseFsrsCard } from '../study/fsrsCard';
 import { retrievabilityAt } from '../study/fsrsScheduler';
@@ -91,6 +92,8 @@ function isDueAt(nextReviewAt: string | null, moment: Date): boolean {
 export async function loadFsrsInsights(locale: string, todayLabel: string, now?: Date): Promise<FsrsInsights> {
   const database = await getBackgroundDatabase();
   const rows = await database.select<InsightRow>(CARDS_WITH_REVIEW_FACTS);
+  // Lets the read lane send the next statement before the rows are worked through.
+  await nextTask();
   const moment = now ?? new Date();
   const cards = rows.flatMap((row) => readRecallFacts(row, moment) ?? []);
   const ranked = rankProblemCards(await withAgainCounts(database, problemCandidates(cards)));

@@ -25,7 +25,8 @@ export function useStatistics(): StatisticsState {
   const { locale, t } = useI18n();
   const todayLabel = t('statistics.forecast.today');
   const load = useCallback(async () => {
-    const [overview, insights] = await Promise.all([loadStatisticsOverview(), loadFsrsInsights(locale, todayLabel)]);
+    // The insights' read goes first: the page works through its rows while the host runs the next reads.
+    const [insights, overview] = await Promise.all([loadFsrsInsights(locale, todayLabel), loadStatisticsOverview()]);
     return { overview, insights };
   }, [locale, todayLabel]);
   const { value, loading, failed, reload } = useLatestLoad(load, LOAD_OPTIONS);

@@ -1,4 +1,4 @@
-import { nextTask } from './nextTask';
+import { nextTask } from '../lib/nextTask';
 import { type RandomSource, drawIndex } from './pickNextCardIndex';
 import { RemainingCards } from './remainingCards';
 import { SIBLING_WINDOW, type SiblingCard, siblingKey } from './studyCard';

@@ -3,7 +3,7 @@ import { cardTypeOrDefault, templateKeyOrDefault } from '../decks/noteContent/ca
 import { parseNoteContent } from '../decks/noteContent/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
 import { type FsrsCard, parseFsrsCard } from './fsrsCard';
-import { nextTask } from './nextTask';
+import { nextTask } from '../lib/nextTask';
 
 interface CardNoteRow {
   card_id: string;
