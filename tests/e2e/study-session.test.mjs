@@ -434,3 +434,60 @@ test('a missing occlusion image leaves the card studyable; a one-card queue fini
     await host.stop();
   }
 });
+
+test('a session longer than the cards read at its start shows each card with its own text to the end', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1280, height: 900 });
+    await page.getByTestId('onboarding').waitFor();
+    await addPlatformToPage(page);
+    const count = 230;
+    await sql(page, "UPDATE app_settings SET onboarding_completed = 1, language = 'en' WHERE id = 1");
+    await sql(page, "INSERT INTO decks (id, name, created_at) VALUES ('deck-long', 'Long deck', '2025-01-01T08:00:00.000Z')");
+    await sql(
+      page,
+      'WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < $1) ' +
+        "INSERT INTO cards (id, deck_id, front, back, created_at) SELECT printf('long-%03d', i), 'deck-long', " +
+        "printf('Question long-%03d', i), printf('Answer long-%03d', i), strftime('%Y-%m-%dT%H:%M:%fZ', '2025-01-01', printf('+%d seconds', i)) FROM n",
+      [count],
+    );
+
+    await page.reload();
+    await page.getByTestId('overview-deck').filter({ hasText: 'Long deck' }).click();
+    await session(page).waitFor();
+    // Driven from inside the page, card by card: each shows its position and its own question, then its own answer.
+    const seen = await page.evaluate(async (count) => {
+      const view = () => document.querySelector('[data-testid="review-session"]');
+      const until = async (condition, what) => {
+        for (let frame = 0; frame < 600; frame += 1) {
+          const value = condition();
+          if (value) return value;
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+        }
+        throw new Error(`waited in vain for ${what}`);
+      };
+      const button = (label) => [...view().querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(label));
+      const seen = [];
+      for (let position = 1; position <= count; position += 1) {
+        const shown = `${position} / ${count}`;
+        await until(() => view()?.querySelector('[data-testid="session-position"]')?.textContent === shown, shown);
+        const id = view().getAttribute('data-card-id');
+        await until(() => view().textContent.includes(`Question ${id}`), `the question of ${id}`);
+        seen.push(id);
+        (await until(() => button('Show answer'), 'Show answer')).click();
+        await until(() => view().textContent.includes(`Answer ${id}`), `the answer of ${id}`);
+        (await until(() => view().querySelector('[data-rating="3"]'), 'Good')).click();
+      }
+      return seen;
+    }, count);
+    assert.equal(new Set(seen).size, count);
+    await page.getByText(`You reviewed ${count} cards.`).waitFor();
+    await addPlatformToPage(page);
+    const [stored] = await sql(page, "SELECT COUNT(*) AS reviews FROM reviews WHERE card_id LIKE 'long-%'");
+    assert.equal(stored.reviews, count);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});

@@ -1,12 +1,14 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
+import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
 import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
 import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
+import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
 import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
 import { referenceLoadOverview } from './testing/reference/referenceOverview';
 import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
@@ -63,6 +65,19 @@ async function seedCollection(): Promise<void> {
       "CASE WHEN i % 7 = 0 THEN NULL WHEN i % 13 = 0 THEN '2025-06-15T10:00:00.900Z' " +
       "ELSE strftime('%Y-%m-%dT%H:%M:%fZ', '2025-06-01', printf('%+d minutes', (i * 7919) % 600000 - 200000)) END FROM n",
   );
+  // Memory states with few distinct stabilities, difficulties and review days, so the problem ranking has
+  // ties; and states the insights must leave out: empty, not JSON, not an object, an unreadable due.
+  await database.execute(
+    'UPDATE cards SET fsrs_state = CASE ' +
+      "WHEN rowid % 29 = 0 THEN '' WHEN rowid % 31 = 0 THEN 'not json' WHEN rowid % 37 = 0 THEN '[2]' " +
+      "WHEN rowid % 43 = 0 THEN json_object('due', 'soon', 'stability', 3, 'difficulty', 5, 'lapses', 0, 'state', 2, 'last_review', '2025-05-01T00:00:00.000Z') " +
+      "WHEN rowid % 41 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 0, 'difficulty', 0, 'lapses', 0, 'state', 0) " +
+      "WHEN rowid % 47 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 2, 'difficulty', 7, 'lapses', 3, 'state', 2) " +
+      "ELSE json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 1 + rowid % 5 * 4.5, 'difficulty', 1 + rowid % 3 * 2.25, " +
+      "'lapses', rowid % 4, 'state', 2 + rowid % 2, 'last_review', CASE WHEN rowid % 53 = 0 THEN NULL " +
+      "ELSE strftime('%Y-%m-%dT%H:%M:%fZ', '2025-05-20T06:00:00.000Z', printf('-%d days', rowid % 9)) END) END " +
+      'WHERE next_review_at IS NOT NULL',
+  );
   // A card whose deck row is gone (written without the foreign-key check, as old files may hold).
   await database.execute('PRAGMA foreign_keys = OFF');
   await database.execute(
@@ -110,6 +125,9 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
         expect(await loadWeeklyProgress('de-DE', now)).toEqual(await referenceLoadWeeklyProgress('de-DE', now));
         expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+        const insights = await loadFsrsInsights('de-DE', 'Heute', now);
+        expect(insights.problemCards).toHaveLength(5);
+        expect(insights).toEqual(await referenceLoadFsrsInsights('de-DE', 'Heute', now));
       },
     );
 
@@ -141,6 +159,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       const now = MOMENTS[0];
       expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
       expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+      expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
       expect(await loadCalendarMonth(2025, 5, now)).toEqual(await referenceLoadCalendarMonth(2025, 5, now));
     });
   },

@@ -1,46 +1,87 @@
-import { getBackgroundDatabase } from '../data/database';
+import { type DatabaseHandle, getBackgroundDatabase } from '../data/database';
 import { countOf } from '../lib/countOf';
+import { nextTask } from '../lib/nextTask';
 import { parseFsrsCard } from '../study/fsrsCard';
 import { retrievabilityAt } from '../study/fsrsScheduler';
 import { buildForecast } from './buildForecast';
-import { type InsightCard, selectProblemCards } from './problemCards';
-import type { FsrsInsights } from './statisticsTypes';
+import { type InsightFacts, problemCandidates, type RecallFacts, rankProblemCards, toProblemCard } from './problemCards';
+import type { FsrsInsights, ProblemCard } from './statisticsTypes';
 
 interface InsightRow {
+  k: number;
+  s: string | null;
+  n: string | null;
+  l: unknown;
+}
+
+interface AgainCountRow {
+  k: number;
+  a: unknown;
+}
+
+interface ShownCardRow {
+  k: number;
   id: string;
   deck_name: string;
   front: string;
-  fsrs_state: string | null;
-  next_review_at: string | null;
-  last_rating: unknown;
-  again_count: unknown;
 }
 
+// Every card of a deck with its state and last rating. Again counts are read for the cards that can rank
+// among the problem cards, texts for the shown ones. Short column names keep the answer for 50,000 cards small.
 const CARDS_WITH_REVIEW_FACTS =
-  'SELECT c.id, d.name AS deck_name, c.front, c.fsrs_state, c.next_review_at, ' +
-  '(SELECT r.rating FROM reviews r WHERE r.card_id = c.id ORDER BY r.reviewed_at DESC, r.id DESC LIMIT 1) AS last_rating, ' +
-  '(SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id AND r.rating = 1) AS again_count ' +
+  'SELECT c.rowid AS k, c.fsrs_state AS s, c.next_review_at AS n, ' +
+  '(SELECT r.rating FROM reviews r WHERE r.card_id = c.id ORDER BY r.reviewed_at DESC, r.id DESC LIMIT 1) AS l ' +
   'FROM cards c INNER JOIN decks d ON d.id = c.deck_id';
 
+const AGAIN_COUNTS =
+  'SELECT c.rowid AS k, (SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id AND r.rating = 1) AS a ' +
+  'FROM cards c WHERE c.rowid IN (SELECT value FROM json_each($1))';
+
+const SHOWN_CARDS =
+  'SELECT c.rowid AS k, c.id, d.name AS deck_name, c.front FROM cards c INNER JOIN decks d ON d.id = c.deck_id ' +
+  'WHERE c.rowid IN (SELECT value FROM json_each($1))';
+
+type RecallCard = RecallFacts & { key: number };
+type RankedCard = InsightFacts & { key: number };
+
 // A state that cannot be read, or gives no recall probability, leaves the card out of the insights silently.
-function readInsightCard(row: InsightRow, moment: Date): InsightCard | null {
-  if (row.fsrs_state === null || row.fsrs_state === '') return null;
+function readRecallFacts(row: InsightRow, moment: Date): RecallCard | null {
+  if (row.s === null || row.s === '') return null;
   try {
-    const fsrsCard = parseFsrsCard(row.fsrs_state, moment);
+    const fsrsCard = parseFsrsCard(row.s, moment);
     const retrievability = retrievabilityAt(fsrsCard, moment);
     if (!Number.isFinite(retrievability)) return null;
     return {
-      id: row.id,
-      deckName: row.deck_name,
-      front: row.front,
+      key: row.k,
       fsrsCard,
       retrievability,
-      lastRating: row.last_rating === null || row.last_rating === undefined ? null : Number(row.last_rating),
-      againCount: countOf(row.again_count),
+      lastRating: row.l === null || row.l === undefined ? null : Number(row.l),
     };
   } catch {
     return null;
   }
+}
+
+function keysOf(cards: ReadonlyArray<{ key: number }>): string {
+  return JSON.stringify(cards.map((card) => card.key));
+}
+
+async function withAgainCounts(database: DatabaseHandle, candidates: readonly RecallCard[]): Promise<RankedCard[]> {
+  if (candidates.length === 0) return [];
+  const rows = await database.select<AgainCountRow>(AGAIN_COUNTS, [keysOf(candidates)]);
+  const byKey = new Map(rows.map((row) => [Number(row.k), countOf(row.a)]));
+  return candidates.map((card) => ({ ...card, againCount: byKey.get(card.key) ?? 0 }));
+}
+
+// A card removed between the reads is left out of the list.
+async function withTexts(database: DatabaseHandle, ranked: readonly RankedCard[]): Promise<ProblemCard[]> {
+  if (ranked.length === 0) return [];
+  const rows = await database.select<ShownCardRow>(SHOWN_CARDS, [keysOf(ranked)]);
+  const byKey = new Map(rows.map((row) => [Number(row.k), row]));
+  return ranked.flatMap((card) => {
+    const row = byKey.get(card.key);
+    return row ? [toProblemCard({ ...card, id: row.id, deckName: row.deck_name, front: row.front })] : [];
+  });
 }
 
 function isDueAt(nextReviewAt: string | null, moment: Date): boolean {
@@ -51,13 +92,16 @@ function isDueAt(nextReviewAt: string | null, moment: Date): boolean {
 export async function loadFsrsInsights(locale: string, todayLabel: string, now?: Date): Promise<FsrsInsights> {
   const database = await getBackgroundDatabase();
   const rows = await database.select<InsightRow>(CARDS_WITH_REVIEW_FACTS);
+  // Lets the read lane send the next statement before the rows are worked through.
+  await nextTask();
   const moment = now ?? new Date();
-  const cards = rows.flatMap((row) => readInsightCard(row, moment) ?? []);
-  const nextReviews = rows.map((row) => ({ nextReviewAt: row.next_review_at ?? null }));
+  const cards = rows.flatMap((row) => readRecallFacts(row, moment) ?? []);
+  const ranked = rankProblemCards(await withAgainCounts(database, problemCandidates(cards)));
+  const nextReviews = rows.map((row) => ({ nextReviewAt: row.n ?? null }));
   return {
     reviewedCards: cards.length,
     dueCards: nextReviews.filter((row) => isDueAt(row.nextReviewAt, moment)).length,
-    problemCards: selectProblemCards(cards),
+    problemCards: await withTexts(database, ranked),
     forecast: buildForecast(nextReviews, moment, locale, todayLabel),
   };
 }

@@ -76,12 +76,13 @@ function toDeckPerformance(row: DeckPerformanceRow): DeckPerformance {
 
 export async function loadStatisticsOverview(now: Date = new Date()): Promise<StatisticsOverview> {
   const database = await getBackgroundDatabase();
-  const [decks, cards, counts, dates, performance] = await Promise.all([
+  // The longest read first, so it runs while the page works through an answer read before it.
+  const [performance, decks, cards, counts, dates] = await Promise.all([
+    database.select<DeckPerformanceRow>(DECK_PERFORMANCE, [now.toISOString()]),
     database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM decks'),
     database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM cards'),
     database.select<ReviewCountsRow>(REVIEW_COUNTS),
     readReviewDates(database),
-    database.select<DeckPerformanceRow>(DECK_PERFORMANCE, [now.toISOString()]),
   ]);
   const reviews = reviewCounts(counts[0]);
   const streaks = computeStreaks(dates, now);

@@ -4,7 +4,7 @@ import { buildForecast, busiestForecastDay } from './buildForecast';
 import { computeStreaks } from './computeStreaks';
 import { deckHealthStatus } from './deckHealthStatus';
 import { percentOf } from './percentOf';
-import { type InsightCard, selectProblemCards } from './problemCards';
+import { type InsightCard, problemCandidates, rankProblemCards, selectProblemCards } from './problemCards';
 import { ratingRingGradient, ratingShares } from './ratingShares';
 import type { ForecastDay } from './statisticsTypes';
 
@@ -93,6 +93,29 @@ describe('problem cards', () => {
       insightCard('highest', { r: 0.75 }),
     ];
     expect(selectProblemCards(cards).map((card) => card.id)).toEqual(['lowest', 'many', 'hard-few', 'easy-few', 'higher']);
+  });
+
+  it('ranks the same five from the candidates, read before the Again counts, as from every card', () => {
+    // Few distinct values, so ties in recall straddle the fifth place.
+    let seed = 7;
+    const next = (modulo: number) => {
+      seed = (seed * 48271) % 2147483647;
+      return seed % modulo;
+    };
+    for (let round = 0; round < 200; round += 1) {
+      const cards = Array.from({ length: 3 + next(40) }, (_, index) =>
+        insightCard(`c${index}`, {
+          r: [0.3, 0.5, 0.5, 0.79, 0.9][next(5)],
+          last: [1, 3, null][next(3)],
+          again: next(3),
+          lapses: next(3),
+          difficulty: next(3),
+        }),
+      );
+      const candidates = problemCandidates(cards);
+      expect(candidates.length).toBeLessThanOrEqual(cards.length);
+      expect(rankProblemCards(candidates)).toEqual(rankProblemCards(cards));
+    }
   });
 
   it('reports recall as a whole percent and the Again count as errors', () => {

@@ -1,8 +1,7 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback } from 'react';
 import { useI18n } from '../i18n';
 import { REVIEW_EVENTS } from '../lib/refreshEvents';
-import { createRequestTickets } from '../lib/requestTickets';
-import { useWindowEvents } from '../lib/useWindowEvents';
+import { useLatestLoad } from '../lib/useLatestLoad';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';
 import type { FsrsInsights, StatisticsOverview } from './statisticsTypes';
@@ -15,42 +14,28 @@ export interface StatisticsState {
   refresh: () => Promise<void>;
 }
 
+const LOAD_OPTIONS = {
+  events: REVIEW_EVENTS,
+  loadingOnEveryLoad: true,
+  failureLabel: '[TAVORI Zirer] Statistics could not be loaded:',
+} as const;
+
 // Loads when shown, when the language changes and after every saved review; content changes are not followed.
 export function useStatistics(): StatisticsState {
   const { locale, t } = useI18n();
   const todayLabel = t('statistics.forecast.today');
-  const [tickets] = useState(createRequestTickets);
-  const [results, setResults] = useState<{ overview: StatisticsOverview; insights: FsrsInsights } | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [failed, setFailed] = useState(false);
-
-  const refresh = useCallback(async () => {
-    const isNewest = tickets.next();
-    setLoading(true);
-    setFailed(false);
-    try {
-      const [overview, insights] = await Promise.all([loadStatisticsOverview(), loadFsrsInsights(locale, todayLabel)]);
-      if (isNewest()) setResults({ overview, insights });
-    } catch (error) {
-      console.error('[TAVORI Zirer] Statistics could not be loaded:', error);
-      if (isNewest()) setFailed(true);
-    } finally {
-      if (isNewest()) setLoading(false);
-    }
-  }, [locale, todayLabel, tickets]);
-
-  useEffect(() => {
-    void refresh();
-    return () => tickets.retireAll();
-  }, [refresh, tickets]);
-  const refreshOnReview = useCallback(() => void refresh(), [refresh]);
-  useWindowEvents(REVIEW_EVENTS, refreshOnReview);
+  const load = useCallback(async () => {
+    // The insights' read goes first: the page works through its rows while the host runs the next reads.
+    const [insights, overview] = await Promise.all([loadFsrsInsights(locale, todayLabel), loadStatisticsOverview()]);
+    return { overview, insights };
+  }, [locale, todayLabel]);
+  const { value, loading, failed, reload } = useLatestLoad(load, LOAD_OPTIONS);
 
   return {
-    overview: results?.overview ?? null,
-    insights: results?.insights ?? null,
+    overview: value?.overview ?? null,
+    insights: value?.insights ?? null,
     loading,
     error: failed ? t('statistics.errors.load') : null,
-    refresh,
+    refresh: reload,
   };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { interleaveSiblings } from './interleaveSiblings';
+import { interleaveSiblings, interleaveSiblingsInSlices } from './interleaveSiblings';
 import type { RandomSource } from './pickNextCardIndex';
 import type { SiblingCard } from './studyCard';
 import { interleaveLiterally } from './testing/interleaveLiterally';
@@ -108,5 +108,13 @@ describe('the fast interleaving against the literal one', () => {
     interleaveLiterally(cards, counting(literal));
     expect(fast.count).toBe(200);
     expect(literal.count).toBe(200);
+  });
+
+  it('places the same cards in slices, across several slices, as in one go', async () => {
+    for (const size of [0, 1, 12_345]) {
+      const cards = randomDeck(seededRandom(size + 1), size, 3, 0.05);
+      const sliced = ids(await interleaveSiblingsInSlices(cards, seededRandom(11)));
+      expect(sliced).toEqual(ids(interleaveSiblings(cards, seededRandom(11))));
+    }
   });
 });

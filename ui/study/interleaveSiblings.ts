@@ -1,3 +1,4 @@
+import { nextTask } from '../lib/nextTask';
 import { type RandomSource, drawIndex } from './pickNextCardIndex';
 import { RemainingCards } from './remainingCards';
 import { SIBLING_WINDOW, type SiblingCard, siblingKey } from './studyCard';
@@ -27,22 +28,45 @@ function pickPosition(remaining: RemainingCards, recent: readonly number[], rand
   return remaining.select(drawIndex(remaining.size, random), []);
 }
 
+// Places one card per call, each the pick of one `pickNextCardIndex` call; undefined once all are placed.
+function createInterleaver<T extends SiblingCard>(cards: readonly T[], random: RandomSource): () => T | undefined {
+  const { keys, keyCount } = keyIds(cards);
+  const remaining = new RemainingCards(keys, keyCount);
+  const recent: number[] = [];
+  return () => {
+    if (remaining.size === 0) return undefined;
+    const position = pickPosition(remaining, recent, random);
+    remaining.remove(position);
+    recent.push(remaining.keyAt(position));
+    if (recent.length > SIBLING_WINDOW) recent.shift();
+    return cards[position];
+  };
+}
+
 /**
  * Orders the cards so that cards of one note do not follow each other closely; the picks are
  * those of repeated `pickNextCardIndex` calls for the same random source, in O(n log n) for
  * notes of a few cards each.
  */
 export function interleaveSiblings<T extends SiblingCard>(cards: readonly T[], random: RandomSource = Math.random): T[] {
-  const { keys, keyCount } = keyIds(cards);
-  const remaining = new RemainingCards(keys, keyCount);
-  const recent: number[] = [];
+  const placeNext = createInterleaver(cards, random);
   const placed: T[] = [];
-  while (remaining.size > 0) {
-    const position = pickPosition(remaining, recent, random);
-    remaining.remove(position);
-    placed.push(cards[position]);
-    recent.push(remaining.keyAt(position));
-    if (recent.length > SIBLING_WINDOW) recent.shift();
+  for (let card = placeNext(); card !== undefined; card = placeNext()) placed.push(card);
+  return placed;
+}
+
+const SLICE = 5_000;
+
+/** The same order as `interleaveSiblings`, giving the main thread back after every few thousand cards. */
+export async function interleaveSiblingsInSlices<T extends SiblingCard>(
+  cards: readonly T[],
+  random: RandomSource = Math.random,
+): Promise<T[]> {
+  const placeNext = createInterleaver(cards, random);
+  const placed: T[] = [];
+  for (let card = placeNext(); card !== undefined; card = placeNext()) {
+    placed.push(card);
+    if (placed.length % SLICE === 0) await nextTask();
   }
   return placed;
 }

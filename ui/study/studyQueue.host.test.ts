@@ -3,7 +3,8 @@ import { listDeckCardMedia } from '../data/cardMedia';
 import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { buildDueStudyCards } from './buildDueStudyCards';
-import { listDeckCardNotes, listDeckCardsForStudy, loadDueStudyCards } from './studyQueue';
+import { loadStudyCardContent } from './studyCardContent';
+import { listDeckCardNotes, listDeckCardsForStudy, loadDueQueue } from './studyQueue';
 
 const executable = findTestHost();
 const now = new Date('2025-06-15T10:00:00.000Z');
@@ -76,7 +77,7 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     vi.useRealTimers();
   });
 
-  it('loads the same due cards, notes and images as the three separate reads', async () => {
+  it('gives the same due cards, notes and images as the three deck reads, whole or one card at a time', async () => {
     await seedDeck();
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(now);
@@ -87,8 +88,18 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
       listDeckCardNotes('deck'),
     ]);
     const expected = buildDueStudyCards(rows, media, notes, new Date());
-    const loaded = await loadDueStudyCards('deck');
-    expect(loaded).toEqual(expected);
-    expect(loaded.map((card) => card.id)).toEqual(['r1', 'c2', 'r2', 'c1', 'b1', 'n1']);
+    const queue = await loadDueQueue('deck');
+    expect(queue.map((card) => card.id)).toEqual(['r1', 'c2', 'r2', 'c1', 'b1', 'n1']);
+    expect(await loadStudyCardContent(queue)).toEqual(expected);
+    const oneByOne = await Promise.all(queue.map((card) => loadStudyCardContent([card])));
+    expect(oneByOne.flat()).toEqual(expected);
+    expect(await loadStudyCardContent(queue.slice(2, 4))).toEqual(expected.slice(2, 4));
+  });
+
+  it('fails to load a deck holding a stored state that is not JSON', async () => {
+    await seedDeck();
+    const database = await getDatabase();
+    await database.execute("UPDATE cards SET fsrs_state = '{' WHERE id = 'n1'");
+    await expect(loadDueQueue('deck')).rejects.toThrow(SyntaxError);
   });
 });

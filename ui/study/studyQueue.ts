@@ -1,9 +1,9 @@
-import { listDeckCardMedia } from '../data/cardMedia';
 import { getDatabase } from '../data/database';
-import { type CardType, cardTypeOrDefault, DEFAULT_CARD_TYPE, templateKeyOrDefault } from '../notes/content/cardTypes';
+import { nextTask } from '../lib/nextTask';
+import { cardTypeOrDefault, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
-import { type StudyCardRow, type StudyNoteInfo, buildDueStudyCards } from './buildDueStudyCards';
-import type { StudyCard } from './studyCard';
+import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
+import { type FsrsCard, parseFsrsCard } from './fsrsCard';
 
 interface CardNoteRow {
   card_id: string;
@@ -38,74 +38,60 @@ export async function listDeckCardNotes(deckId: string): Promise<StudyNoteInfo[]
   }));
 }
 
-interface StudyCardNoteRow extends StudyCardRow {
-  note_id: string | null;
-  template_key: string | null;
+interface QueueRow {
+  k: number;
+  i: string;
+  n: string | null;
+  s: string | null;
 }
 
-interface DeckNoteRow {
+/** What ordering the queue needs of a card; its texts and images are read when it is about to be shown. */
+export interface QueuedCard {
   id: string;
-  type: string | null;
-  content_json: string | null;
+  noteId: string | null;
+  fsrsCard: FsrsCard;
 }
 
-const NOTES_OF_DECK_CARDS =
-  'SELECT id, type, content_json FROM card_notes WHERE id IN (SELECT note_id FROM cards WHERE deck_id = $1)';
+const DECK_ORDER = 'SELECT rowid AS k FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC';
+// Short column names keep the answers for a deck of 50,000 cards small.
+const QUEUE_FACTS =
+  'SELECT rowid AS k, id AS i, note_id AS n, fsrs_state AS s FROM cards WHERE rowid IN (SELECT value FROM json_each($1))';
 
-// Gives the main thread back between slices of a long load, so the window keeps answering.
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
+// The facts are read in parts that are all asked for at once, so no single answer takes the main thread long to read.
+const PART = 10_000;
 
-const SLICE = 2_000;
+const SLICE = 5_000;
 
-// Each note's content is read once, however many of the deck's cards it has; a card whose note row is
-// missing keeps its note id and studies as a basic card without content, as the left join gives it.
-async function noteInfosOf(cards: readonly StudyCardNoteRow[], notes: readonly DeckNoteRow[]): Promise<StudyNoteInfo[]> {
-  const byId = new Map<string, { type: CardType; content: unknown }>();
-  for (let start = 0; start < notes.length; start += SLICE) {
-    for (const note of notes.slice(start, start + SLICE)) {
-      byId.set(note.id, { type: cardTypeOrDefault(note.type), content: parseNoteContent(note.content_json) });
-    }
-    await nextTask();
-  }
-  return cards.map((card) => {
-    const note = card.note_id === null ? undefined : byId.get(card.note_id);
-    return {
-      cardId: card.id,
-      noteId: card.note_id ?? null,
-      type: note?.type ?? DEFAULT_CARD_TYPE,
-      templateKey: templateKeyOrDefault(card.template_key),
-      noteContent: note?.content ?? null,
-    };
-  });
-}
-
-export async function loadDueStudyCards(deckId: string): Promise<StudyCard[]> {
+// The deck's cards in creation order; a card removed between the reads is left out.
+async function readDeckQueueRows(deckId: string): Promise<QueueRow[]> {
   const database = await getDatabase();
-  const [rows, media, notes] = await Promise.all([
-    database.select<StudyCardNoteRow>(
-      'SELECT id, front, back, fsrs_state, note_id, template_key FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC',
-      [deckId],
-    ),
-    listDeckCardMedia(deckId),
-    database.select<DeckNoteRow>(NOTES_OF_DECK_CARDS, [deckId]),
-  ]);
-  const noteInfos = await noteInfosOf(rows, notes);
+  const keys = (await database.select<{ k: number }>(DECK_ORDER, [deckId])).map((row) => row.k);
+  const parts = Array.from({ length: Math.ceil(keys.length / PART) }, (_, index) =>
+    database.select<QueueRow>(QUEUE_FACTS, [JSON.stringify(keys.slice(index * PART, (index + 1) * PART))]),
+  );
+  const byKey = new Map<number, QueueRow>();
+  for (const rows of await Promise.all(parts)) for (const row of rows) byKey.set(Number(row.k), row);
+  return keys.flatMap((key) => byKey.get(key) ?? []);
+}
+
+/**
+ * The deck's cards due now, earliest first; never-rated cards are due now and keep their creation order.
+ * A stored state that is not JSON fails the whole load, as it fails the card's rating.
+ */
+export async function loadDueQueue(deckId: string): Promise<QueuedCard[]> {
+  const rows = await readDeckQueueRows(deckId);
   const moment = new Date();
-  // Built in slices; concatenating them in order and sorting stably again gives the order of one build.
-  const due: StudyCard[] = [];
+  const cards: QueuedCard[] = [];
   for (let start = 0; start < rows.length; start += SLICE) {
     await nextTask();
-    due.push(...buildDueStudyCards(rows.slice(start, start + SLICE), media, noteInfos.slice(start, start + SLICE), moment));
+    for (const row of rows.slice(start, start + SLICE)) {
+      cards.push({ id: row.i, noteId: row.n ?? null, fsrsCard: parseFsrsCard(row.s, moment) });
+    }
   }
   await nextTask();
-  return due.sort((a, b) => a.fsrsCard.due.getTime() - b.fsrsCard.due.getTime());
+  const now = moment.getTime();
+  // Each due moment is taken once, not once per comparison; the stable sort keeps creation order among equals.
+  const due = cards.map((card) => ({ card, time: card.fsrsCard.due.getTime() })).filter((entry) => entry.time <= now);
+  await nextTask();
+  return due.sort((a, b) => a.time - b.time).map((entry) => entry.card);
 }

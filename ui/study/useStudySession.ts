@@ -2,14 +2,15 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
-import { interleaveSiblings } from './interleaveSiblings';
+import { interleaveSiblingsInSlices } from './interleaveSiblings';
 import { previewCardRatings, recordRating } from './recordRating';
 import { sessionProgressPercent } from './sessionProgress';
 import type { StudyCard } from './studyCard';
-import { loadDueStudyCards } from './studyQueue';
+import { loadStudyCardContent } from './studyCardContent';
+import { type QueuedCard, loadDueQueue } from './studyQueue';
 
 export interface StudySession {
-  cards: StudyCard[];
+  cards: QueuedCard[];
   index: number;
   current: StudyCard | undefined;
   revealed: boolean;
@@ -23,10 +24,15 @@ export interface StudySession {
   rateCard: (rating: Rating) => Promise<void>;
 }
 
+// Texts and images are read this many cards at a time, the next batch once the learner is this close to its start.
+const CONTENT_BATCH = 200;
+const CONTENT_AHEAD = 100;
+
 /** The queue of one deck, built when the session opens and again when the deck or the language changes. */
 export function useStudySession(deckId: string): StudySession {
   const { language, t } = useI18n();
-  const [cards, setCards] = useState<StudyCard[]>([]);
+  const [cards, setCards] = useState<QueuedCard[]>([]);
+  const [content, setContent] = useState<ReadonlyMap<string, StudyCard>>(() => new Map());
   const [index, setIndex] = useState(0);
   const [revealed, setRevealed] = useState(false);
   const [loading, setLoading] = useState(true);
@@ -36,16 +42,23 @@ export function useStudySession(deckId: string): StudySession {
   const generation = useRef(0);
   // The state flag reaches the buttons only after a render; a second click before it must not write twice.
   const savingNow = useRef(false);
+  // Queue positions whose content has been asked for, from the start of the queue.
+  const requested = useRef(0);
 
   useEffect(() => {
     const load = ++generation.current;
     const isCurrent = () => load === generation.current;
     setLoading(true);
     setError(null);
-    loadDueStudyCards(deckId)
-      .then((loaded) => {
+    requested.current = 0;
+    loadDueQueue(deckId)
+      .then(async (loaded) => {
+        const queue = await interleaveSiblingsInSlices(loaded);
+        const first = await loadStudyCardContent(queue.slice(0, CONTENT_BATCH));
         if (!isCurrent()) return;
-        setCards(interleaveSiblings(loaded));
+        requested.current = first.length;
+        setCards(queue);
+        setContent(new Map(first.map((card) => [card.id, card])));
         setIndex(0);
         setRevealed(false);
       })
@@ -53,6 +66,7 @@ export function useStudySession(deckId: string): StudySession {
         if (!isCurrent()) return;
         console.error('[TAVORI Zirer] Study cards could not be loaded:', loadError);
         setCards([]);
+        setContent(new Map());
         setIndex(0);
         setError(t('reviewSession.errors.loadCards'));
       })
@@ -61,7 +75,29 @@ export function useStudySession(deckId: string): StudySession {
       });
   }, [deckId, language, t]);
 
-  const current = index < cards.length ? cards[index] : undefined;
+  useEffect(() => {
+    const from = requested.current;
+    if (loading || from >= cards.length || index + CONTENT_AHEAD < from) return;
+    const load = generation.current;
+    requested.current = Math.min(cards.length, from + CONTENT_BATCH);
+    loadStudyCardContent(cards.slice(from, requested.current))
+      .then((more) => {
+        if (load !== generation.current) return;
+        setContent((shown) => new Map([...shown, ...more.map((card): [string, StudyCard] => [card.id, card])]));
+      })
+      .catch((loadError: unknown) => {
+        if (load !== generation.current) return;
+        console.error('[TAVORI Zirer] Study cards could not be loaded:', loadError);
+        // Asked again at the next card, so one failed read does not leave a gap in the queue.
+        requested.current = Math.min(requested.current, from);
+        setError(t('reviewSession.errors.loadCards'));
+      });
+  }, [cards, index, loading, t]);
+
+  const queued = index < cards.length ? cards[index] : undefined;
+  const current = queued === undefined ? undefined : content.get(queued.id);
+  // A card whose content is still on its way shows the loading screen, unless reading it failed.
+  const waiting = queued !== undefined && current === undefined && error === null;
   const previews = useMemo(() => (current ? previewCardRatings(current.fsrsCard) : []), [current]);
 
   const rateCard = useCallback(
@@ -93,7 +129,7 @@ export function useStudySession(deckId: string): StudySession {
     current,
     revealed,
     setRevealed,
-    loading,
+    loading: loading || waiting,
     saving,
     error,
     previews,

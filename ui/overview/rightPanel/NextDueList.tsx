@@ -1,11 +1,9 @@
 import { ArrowRight } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import { CONTENT_OR_REVIEW_EVENTS } from '../../lib/refreshEvents';
-import { createRequestTickets } from '../../lib/requestTickets';
-import { useWindowEvents } from '../../lib/useWindowEvents';
+import { useLatestLoad } from '../../lib/useLatestLoad';
 import { listNextDueCards, type NextDueCard } from './listNextDueCards';
 import { dueTone, relativeDueTime, type DueTone } from './relativeDueTime';
 
@@ -23,30 +21,20 @@ interface DueListState {
   loadedAt: Date;
 }
 
+const LOAD_OPTIONS = {
+  events: CONTENT_OR_REVIEW_EVENTS,
+  loadingOnEveryLoad: false,
+  failureLabel: '[TAVORI Zirer] Could not load due cards:',
+} as const;
+
+async function loadDueList(): Promise<DueListState> {
+  const cards = await listNextDueCards(SHOWN_CARDS);
+  return { cards, loadedAt: new Date() };
+}
+
 function useNextDueCards() {
-  const [tickets] = useState(createRequestTickets);
-  const [state, setState] = useState<DueListState | null>(null);
-  const [loading, setLoading] = useState(true);
-
-  const load = useCallback(async () => {
-    const isNewest = tickets.next();
-    try {
-      const cards = await listNextDueCards(SHOWN_CARDS);
-      if (isNewest()) setState({ cards, loadedAt: new Date() });
-    } catch (error) {
-      console.error('[TAVORI Zirer] Could not load due cards:', error);
-    } finally {
-      if (isNewest()) setLoading(false);
-    }
-  }, [tickets]);
-
-  useEffect(() => {
-    void load();
-    return () => tickets.retireAll();
-  }, [load, tickets]);
-  const loadOnEvent = useCallback(() => void load(), [load]);
-  useWindowEvents(CONTENT_OR_REVIEW_EVENTS, loadOnEvent);
-  return { state, loading };
+  const { value, loading } = useLatestLoad(loadDueList, LOAD_OPTIONS);
+  return { state: value, loading };
 }
 
 function DueCardRow({ card, loadedAt, onOpen }: { card: NextDueCard; loadedAt: Date; onOpen: () => void }) {

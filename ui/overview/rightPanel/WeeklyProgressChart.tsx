@@ -1,7 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
 import { documentLanguage, useI18n } from '../../i18n';
-import { createRequestTickets } from '../../lib/requestTickets';
-import { useWindowEvents } from '../../lib/useWindowEvents';
+import { useLatestLoad } from '../../lib/useLatestLoad';
 import { loadWeeklyProgress, progressLocale, type ProgressDay } from './loadWeeklyProgress';
 import { GRID_LINES, latestAccuracy, progressAreaPath, progressLinePath, progressPoints } from './progressChartPath';
 
@@ -9,31 +7,18 @@ const FOCUS_EVENTS: readonly string[] = ['focus'];
 const AXIS_LABELS = ['100%', '75', '50', '25', '0'] as const;
 const FILL_ID = 'tavori-learn-progress-fill';
 
+const LOAD_OPTIONS = {
+  events: FOCUS_EVENTS,
+  loadingOnEveryLoad: false,
+  failureLabel: '[TAVORI Zirer] Weekly learning progress could not be loaded:',
+} as const;
+
+const loadWeek = () => loadWeeklyProgress(progressLocale(documentLanguage()));
+
 // Loaded when shown and whenever the window gains focus; the loading text shows only before the first answer.
 function useWeeklyProgress() {
-  const [tickets] = useState(createRequestTickets);
-  const [days, setDays] = useState<ProgressDay[] | null>(null);
-  const [loading, setLoading] = useState(true);
-
-  const load = useCallback(async () => {
-    const isNewest = tickets.next();
-    try {
-      const week = await loadWeeklyProgress(progressLocale(documentLanguage()));
-      if (isNewest()) setDays(week);
-    } catch (error) {
-      console.error('[TAVORI Zirer] Weekly learning progress could not be loaded:', error);
-    } finally {
-      setLoading(false);
-    }
-  }, [tickets]);
-
-  useEffect(() => {
-    void load();
-    return () => tickets.retireAll();
-  }, [load, tickets]);
-  const loadOnFocus = useCallback(() => void load(), [load]);
-  useWindowEvents(FOCUS_EVENTS, loadOnFocus);
-  return { days, loading };
+  const { value, loading } = useLatestLoad(loadWeek, LOAD_OPTIONS);
+  return { days: value, loading };
 }
 
 function ProgressDrawing({ days }: { days: ProgressDay[] }) {
