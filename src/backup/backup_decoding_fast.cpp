@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -95,53 +96,39 @@ auto members() {
       BackupFields<Record>::fields);
 }
 
-const auto kSubjectArea = members<BackupSubjectArea>();
-const auto kDeck = members<BackupDeck>();
-const auto kNote = members<BackupNote>();
-const auto kCard = members<BackupCard>();
-const auto kReview = members<BackupReview>();
-const auto kCardMedia = members<BackupCardMedia>();
-const auto kNoteMedia = members<BackupNoteMedia>();
+template <class Record>
+const auto& members_of() {
+  static const auto table = members<Record>();
+  return table;
+}
 
 BackupData decode_data(element document) {
   simdjson::dom::object object;
   if (document.get_object().get(object) != simdjson::SUCCESS) throw Refused{};
-  static constexpr std::array<std::string_view, 7> kLists{"subjectAreas", "decks",     "notes",    "cards",
-                                                          "reviews",      "cardMedia", "noteMedia"};
   BackupData data;
   std::uint32_t seen = 0;
   for (auto field : object) {
-    std::size_t list = 0;
-    while (list < kLists.size() && kLists[list] != field.key) ++list;
-    if (list == kLists.size()) continue;
-    if ((seen & (1u << list)) != 0) throw Refused{};
-    seen |= 1u << list;
-    switch (list) {
-      case 0:
-        decode_list(field.value, data.subject_areas, kSubjectArea);
-        break;
-      case 1:
-        decode_list(field.value, data.decks, kDeck);
-        break;
-      case 2:
-        decode_list(field.value, data.notes, kNote);
-        break;
-      case 3:
-        decode_list(field.value, data.cards, kCard);
-        break;
-      case 4:
-        decode_list(field.value, data.reviews, kReview);
-        break;
-      case 5:
-        decode_list(field.value, data.card_media, kCardMedia);
-        break;
-      default:
-        decode_list(field.value, data.note_media, kNoteMedia);
-        break;
-    }
+    std::uint32_t bit = 1;
+    bool matched = false;
+    for_each_backup_field<BackupData>([&](const auto& list) {
+      if (matched) return;
+      if (list.key == field.key) {
+        matched = true;
+        if ((seen & bit) != 0) throw Refused{};
+        seen |= bit;
+        auto& records = data.*list.member;
+        decode_list(field.value, records, members_of<typename std::remove_cvref_t<decltype(records)>::value_type>());
+      }
+      bit <<= 1;
+    });
   }
-  // Every list but the subject areas is required.
-  if ((seen | 1u) != (1u << kLists.size()) - 1) throw Refused{};
+  std::uint32_t required = 0;
+  std::uint32_t bit = 1;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    if (list.required) required |= bit;
+    bit <<= 1;
+  });
+  if ((seen & required) != required) throw Refused{};
   return data;
 }
 

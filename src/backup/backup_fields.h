@@ -193,21 +193,25 @@ template <class Record>
 std::string backup_insert_sql(std::string_view table) {
   std::string values;
   std::size_t count = 0;
-  for_each_backup_field<Record>([&](const auto&) { values += (count++ ? ", ?" : "?") + std::to_string(count); });
+  for_each_backup_field<Record>([&](const auto&) {
+    values += count == 0 ? "?" : ", ?";
+    values += std::to_string(++count);
+  });
   return "INSERT INTO " + std::string(table) + " (" + backup_select_columns<Record>() + ") VALUES (" + values + ")";
 }
 
-// The 1-based parameter of a member in backup_insert_sql.
+// The 1-based parameter of a member in backup_insert_sql; a member not in the table does not compile.
 template <auto Member, class Record>
-constexpr int backup_parameter_of() {
+consteval int backup_parameter_of() {
   int index = 0;
   int found = 0;
   for_each_backup_field<Record>([&](const auto& field) {
     ++index;
-    if constexpr (std::is_same_v<decltype(field.member), decltype(Member)>) {
+    if constexpr (std::is_same_v<std::remove_cv_t<decltype(field.member)>, decltype(Member)>) {
       if (field.member == Member) found = index;
     }
   });
+  if (found == 0) throw "the member is not in the record's table";
   return found;
 }
 

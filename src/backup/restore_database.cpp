@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backup/backup_fields.h"
 #include "common/command_error.h"
 
 namespace tz::backup {
@@ -47,6 +48,20 @@ void insert_each(db::Connection& connection, std::string_view sql, const std::ve
                  std::string_view label, Bind&& bind) {
   RowInserter inserter(connection, sql, label);
   for (const Record& record : records) inserter.insert(record, bind);
+}
+
+// Binds every member to its parameter in backup_insert_sql.
+template <class Record>
+void bind_record(db::Statement& statement, const Record& record) {
+  int parameter = 0;
+  for_each_backup_field<Record>([&](const auto& field) { statement.bind(++parameter, record.*field.member); });
+}
+
+template <class Record>
+void insert_records(db::Connection& connection, std::string_view table, const std::vector<Record>& records,
+                    std::string_view label) {
+  const std::string sql = backup_insert_sql<Record>(table);
+  insert_each(connection, sql, records, label, bind_record<Record>);
 }
 
 void clear_all(db::Connection& connection) {
@@ -95,8 +110,8 @@ std::optional<std::string> find_existing_area(db::Connection& connection, const 
 
 SubjectAreaMap restore_subject_areas(db::Connection& connection, const BackupData& data, bool deck_scope) {
   SubjectAreaMap mapped;
-  RowInserter inserter(
-      connection, "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES (?1, ?2, ?3, ?4)", "Fachgebiet");
+  const std::string sql = backup_insert_sql<BackupSubjectArea>("subject_areas");
+  RowInserter inserter(connection, sql, "Fachgebiet");
   for (const BackupSubjectArea& area : data.subject_areas) {
     if (deck_scope) {
       if (auto existing = find_existing_area(connection, area)) {
@@ -104,19 +119,15 @@ SubjectAreaMap restore_subject_areas(db::Connection& connection, const BackupDat
         continue;
       }
     }
-    inserter.insert(area, [](db::Statement& s, const BackupSubjectArea& a) {
-      s.bind(1, a.id).bind(2, a.name).bind(3, a.sort_order).bind(4, a.created_at);
-    });
+    inserter.insert(area, bind_record<BackupSubjectArea>);
     mapped[area.id] = area.id;
   }
   return mapped;
 }
 
 void restore_decks(db::Connection& connection, const BackupData& data, const SubjectAreaMap& areas) {
-  RowInserter inserter(connection,
-                       "INSERT INTO decks (id, name, description, created_at, subject_area_id, sort_order, cover_path, "
-                       "cover_mime_type, cover_original_name) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                       "Deck");
+  const std::string sql = backup_insert_sql<BackupDeck>("decks");
+  RowInserter inserter(connection, sql, "Deck");
   for (const BackupDeck& deck : data.decks) {
     std::optional<std::string> area;
     if (deck.subject_area_id) {
@@ -126,53 +137,27 @@ void restore_decks(db::Connection& connection, const BackupData& data, const Sub
       }
       area = mapped->second;
     }
+    // The deck joins the area it was mapped to, which in a deck backup may be one already there.
     inserter.insert(deck, [&](db::Statement& s, const BackupDeck& d) {
-      s.bind(1, d.id).bind(2, d.name).bind(3, d.description).bind(4, d.created_at).bind(5, area);
-      s.bind(6, d.sort_order).bind(7, d.cover_path).bind(8, d.cover_mime_type).bind(9, d.cover_original_name);
+      bind_record(s, d);
+      s.bind(backup_parameter_of<&BackupDeck::subject_area_id, BackupDeck>(), area);
     });
   }
 }
 
 void restore_notes_and_cards(db::Connection& connection, const BackupData& data) {
-  insert_each(connection,
-              "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-              data.notes, "Kartennotiz", [](db::Statement& s, const BackupNote& n) {
-                s.bind(1, n.id).bind(2, n.deck_id).bind(3, n.card_type).bind(4, n.content_json);
-                s.bind(5, n.created_at).bind(6, n.updated_at);
-              });
-  insert_each(connection,
-              "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state, next_review_at, last_review_at, "
-              "note_id, template_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-              data.cards, "Karte", [](db::Statement& s, const BackupCard& c) {
-                s.bind(1, c.id).bind(2, c.deck_id).bind(3, c.front).bind(4, c.back).bind(5, c.created_at);
-                s.bind(6, c.fsrs_state).bind(7, c.next_review_at).bind(8, c.last_review_at).bind(9, c.note_id);
-                s.bind(10, c.template_key.value_or("basic"));
-              });
-  insert_each(connection,
-              "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, "
-              "log_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-              data.reviews, "Wiederholung", [](db::Statement& s, const BackupReview& r) {
-                s.bind(1, r.id).bind(2, r.card_id).bind(3, r.rating).bind(4, r.reviewed_at).bind(5, r.scheduled_at);
-                s.bind(6, r.state_before).bind(7, r.state_after).bind(8, r.log_json);
-              });
+  insert_records(connection, "card_notes", data.notes, "Kartennotiz");
+  const std::string cards = backup_insert_sql<BackupCard>("cards");
+  insert_each(connection, cards, data.cards, "Karte", [](db::Statement& s, const BackupCard& c) {
+    bind_record(s, c);
+    s.bind(backup_parameter_of<&BackupCard::template_key, BackupCard>(), c.template_key.value_or("basic"));
+  });
+  insert_records(connection, "reviews", data.reviews, "Wiederholung");
 }
 
 void restore_media_rows(db::Connection& connection, const BackupData& data) {
-  insert_each(connection,
-              "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-              data.card_media, "Kartenmedium", [](db::Statement& s, const BackupCardMedia& m) {
-                s.bind(1, m.id).bind(2, m.card_id).bind(3, m.side).bind(4, m.relative_path);
-                s.bind(5, m.mime_type).bind(6, m.original_name).bind(7, m.sort_order);
-              });
-  insert_each(connection,
-              "INSERT INTO note_media (id, note_id, role, relative_path, mime_type, original_name, sort_order) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-              data.note_media, "Notizmedium", [](db::Statement& s, const BackupNoteMedia& m) {
-                s.bind(1, m.id).bind(2, m.note_id).bind(3, m.role).bind(4, m.relative_path);
-                s.bind(5, m.mime_type).bind(6, m.original_name).bind(7, m.sort_order);
-              });
+  insert_records(connection, "card_media", data.card_media, "Kartenmedium");
+  insert_records(connection, "note_media", data.note_media, "Notizmedium");
 }
 
 void check_foreign_keys(db::Connection& connection) {
