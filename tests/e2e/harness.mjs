@@ -55,21 +55,39 @@ export async function openPage(browser, host, { locale = 'de-DE', width = 1280, 
 }
 
 // Loads the page's own platform layer into the page as `window.TavoriPlatform`, so a journey can
-// call the host exactly as the page does.
+// call the host exactly as the page does; once per loaded page.
 export async function addPlatformToPage(page) {
+  if (await page.evaluate(() => 'TavoriPlatform' in window)) return;
   await page.addScriptTag({ path: await platformBundle() });
 }
 
-// Runs one statement on the page's database through the platform layer: the rows of a SELECT,
-// else the execute result.
-export async function sql(page, query, values = []) {
+const PAGE_DATABASE = 'sqlite:tavori-learn.db';
+
+// Runs one statement through the platform layer on the page's database (or the one named): the rows
+// of a SELECT or PRAGMA, else the execute result.
+export async function sql(page, query, values = [], database = PAGE_DATABASE) {
   await addPlatformToPage(page);
   return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
+    async ({ query, values, database }) => {
+      const db = await window.TavoriPlatform.Database.load(database);
+      return /^\s*(SELECT|PRAGMA)/i.test(query) ? db.select(query, values) : db.execute(query, values);
     },
-    { query, values },
+    { query, values, database },
+  );
+}
+
+// The error a statement is refused with, or null when it runs.
+export async function sqlError(page, query, values = [], database = PAGE_DATABASE) {
+  await addPlatformToPage(page);
+  return page.evaluate(
+    async ({ query, values, database }) => {
+      const db = await window.TavoriPlatform.Database.load(database);
+      return db.execute(query, values).then(
+        () => null,
+        (error) => error,
+      );
+    },
+    { query, values, database },
   );
 }
 

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, startHost } from './harness.mjs';
+import { launchBrowser, sql, startHost } from './harness.mjs';
 
 process.env.TZ = 'Europe/Berlin';
 const NOW = new Date('2025-06-15T10:00:00.000Z');
@@ -75,32 +75,27 @@ const REVIEWS = [
 ];
 
 async function seed(page) {
-  await addPlatformToPage(page);
-  await page.evaluate(
-    async ({ decks, cards, reviews }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      for (const [id, name] of decks) {
-        await db.execute("INSERT INTO decks (id, name, created_at) VALUES ($1, $2, '2025-01-01T00:00:00.000Z')", [id, name]);
-      }
-      for (const [id, deck, front, created, next, fsrs] of cards) {
-        await db.execute(
-          "INSERT INTO cards (id, deck_id, front, back, created_at, next_review_at, fsrs_state) VALUES ($1, $2, $3, 'Antwort', $4, $5, $6)",
-          [id, deck, front, created, next, fsrs],
-        );
-      }
-      for (const [index, [card, rating, at]] of reviews.entries()) {
-        await db.execute(
-          "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, $3, $4, $4, 2, 2, '{}')",
-          [`review-${index}`, card, rating, at],
-        );
-      }
-      // Physik has its cover file; the file of Chemie's cover is missing.
-      await db.execute("UPDATE decks SET cover_path = 'deck-covers/physik.png', cover_mime_type = 'image/png' WHERE id = 'phys'");
-      await db.execute("UPDATE decks SET cover_path = 'deck-covers/missing.png', cover_mime_type = 'image/png' WHERE id = 'chem'");
-      await db.execute("UPDATE app_settings SET onboarding_completed = 1, language = 'en' WHERE id = 1");
-    },
-    { decks: DECKS, cards: CARDS, reviews: REVIEWS },
-  );
+  for (const [id, name] of DECKS) {
+    await sql(page, "INSERT INTO decks (id, name, created_at) VALUES ($1, $2, '2025-01-01T00:00:00.000Z')", [id, name]);
+  }
+  for (const [id, deck, front, created, next, fsrs] of CARDS) {
+    await sql(
+      page,
+      "INSERT INTO cards (id, deck_id, front, back, created_at, next_review_at, fsrs_state) VALUES ($1, $2, $3, 'Antwort', $4, $5, $6)",
+      [id, deck, front, created, next, fsrs],
+    );
+  }
+  for (const [index, [card, rating, at]] of REVIEWS.entries()) {
+    await sql(
+      page,
+      "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, $3, $4, $4, 2, 2, '{}')",
+      [`review-${index}`, card, rating, at],
+    );
+  }
+  // Physik has its cover file; the file of Chemie's cover is missing.
+  await sql(page, "UPDATE decks SET cover_path = 'deck-covers/physik.png', cover_mime_type = 'image/png' WHERE id = 'phys'");
+  await sql(page, "UPDATE decks SET cover_path = 'deck-covers/missing.png', cover_mime_type = 'image/png' WHERE id = 'chem'");
+  await sql(page, "UPDATE app_settings SET onboarding_completed = 1, language = 'en' WHERE id = 1");
 }
 
 async function openSeededApp(host) {

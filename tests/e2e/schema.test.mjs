@@ -1,7 +1,7 @@
 // The page creates and migrates the database schema itself every time it opens the database.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { addPlatformToPage, launchBrowser, openPage, sql, sqlError, startHost } from './harness.mjs';
 
 // [name, type, not null, default, primary key] per column, in table order.
 const EXPECTED_COLUMNS = {
@@ -131,26 +131,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-async function sql(page, query, values = []) {
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return db.select(query, values);
-    },
-    { query, values },
-  );
-}
-
-async function sqlError(page, query, values = []) {
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return db.execute(query, values).then(() => null, (error) => error);
-    },
-    { query, values },
-  );
-}
 
 // Opens the page and waits until its start-up has opened the database (onboarding appears after it).
 async function openStartedPage(host) {

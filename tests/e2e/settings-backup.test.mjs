@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startHost } from './harness.mjs';
-import { afterReload, eventually, openSettings, showSettings, sql } from './settings-steps.mjs';
+import { launchBrowser, sql, startHost } from './harness.mjs';
+import { afterReload, eventually, openSettings, showSettings } from './settings-steps.mjs';
 
 let browser;
 

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, startHost } from './harness.mjs';
-import { eventually, finishOnboarding, showSettings, sql } from './settings-steps.mjs';
+import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { eventually, finishOnboarding, showSettings } from './settings-steps.mjs';
 
 let browser;
 

@@ -2,8 +2,8 @@
 // read back after a reload; a theme switched in the sidebar is kept by the next save here.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startHost } from './harness.mjs';
-import { eventually, openSettings, showSettings, sql } from './settings-steps.mjs';
+import { launchBrowser, sql, startHost } from './harness.mjs';
+import { eventually, openSettings, showSettings } from './settings-steps.mjs';
 
 let browser;
 

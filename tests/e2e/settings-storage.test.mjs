@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, startHost } from './harness.mjs';
-import { afterReload, eventually, openSettings, showSettings, sql } from './settings-steps.mjs';
+import { launchBrowser, sql, startHost } from './harness.mjs';
+import { afterReload, eventually, openSettings, showSettings } from './settings-steps.mjs';
 
 let browser;
 

@@ -1,7 +1,7 @@
 // First start, onboarding, the start-up splash and the application frame.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
 
 let browser;
 
@@ -14,20 +14,12 @@ after(async () => {
 });
 
 async function settingsRow(page) {
-  await addPlatformToPage(page);
-  return page.evaluate(async () => {
-    const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-    const [row] = await db.select('SELECT language, theme, onboarding_completed FROM app_settings WHERE id = 1');
-    return row;
-  });
+  const [row] = await sql(page, 'SELECT language, theme, onboarding_completed FROM app_settings WHERE id = 1');
+  return row;
 }
 
 async function setSettingsRow(page, assignments) {
-  await addPlatformToPage(page);
-  await page.evaluate(async (assignments) => {
-    const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-    await db.execute(`UPDATE app_settings SET ${assignments} WHERE id = 1`);
-  }, assignments);
+  await sql(page, `UPDATE app_settings SET ${assignments} WHERE id = 1`);
 }
 
 const documentState = (page) =>

@@ -5,7 +5,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { deflateSync, crc32 } from 'node:zlib';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { addPlatformToPage, launchBrowser, openPage, sql, startHost } from './harness.mjs';
 
 const MINUTE = 60_000;
 const DECK = { id: 'deck-study', name: 'Biology basics' };
@@ -69,16 +69,6 @@ function blocksPng(width, height) {
     chunk('IDAT', deflateSync(Buffer.concat(rows))),
     chunk('IEND', Buffer.alloc(0)),
   ]);
-}
-
-async function sql(page, query, values = []) {
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
-    },
-    { query, values },
-  );
 }
 
 async function invoke(page, name, args) {
