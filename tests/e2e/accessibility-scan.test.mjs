@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { after, before, test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
-import { solidPng } from './editors-png.mjs';
+import { solidPng } from './png.mjs';
 import { launchBrowser, openPage, startHost } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 

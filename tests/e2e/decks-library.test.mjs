@@ -5,6 +5,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { solidPng } from './png.mjs';
 
 let browser;
 
@@ -15,12 +16,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// A PNG of one pixel.
-const PIXEL_PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNg+M9QDwADgQF/e4f2WQAAAABJRU5ErkJggg==',
-  'base64',
-);
 
 async function openDecks(page) {
   await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
@@ -134,7 +129,7 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     assert.equal(await editDialog.locator('#deck-name').inputValue(), 'Spanish');
     await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
     await editDialog.getByText('Only PNG, JPEG and WebP are supported.').waitFor();
-    await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'cover.png', mimeType: 'image/png', buffer: PIXEL_PNG });
+    await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'cover.png', mimeType: 'image/png', buffer: solidPng(1, 1) });
     await editDialog.getByRole('img', { name: 'Preview of the new cover' }).waitFor();
     await editDialog.locator('#deck-name').fill('Español');
     await editDialog.locator('#deck-subject-area').selectOption({ label: 'Languages' });

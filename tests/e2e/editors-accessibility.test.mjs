@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { DECK, OCCLUSION_FILE, seedCollection } from './collection-seed.mjs';
-import { solidPng } from './editors-png.mjs';
+import { solidPng } from './png.mjs';
 import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 

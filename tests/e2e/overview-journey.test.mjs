@@ -5,15 +5,12 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, sql, startHost } from './harness.mjs';
+import { solidPng } from './png.mjs';
 
 process.env.TZ = 'Europe/Berlin';
 const NOW = new Date('2025-06-15T10:00:00.000Z');
 // Screenshots for a person to look at, taken only when a folder is named.
 const screenshots = process.env.TZ_SCREENSHOTS;
-const ONE_PIXEL_PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
-  'base64',
-);
 
 let browser;
 
@@ -100,7 +97,7 @@ async function seed(page) {
 
 async function openSeededApp(host) {
   mkdirSync(join(host.appData, 'deck-covers'), { recursive: true });
-  writeFileSync(join(host.appData, 'deck-covers', 'physik.png'), ONE_PIXEL_PNG);
+  writeFileSync(join(host.appData, 'deck-covers', 'physik.png'), solidPng(1, 1));
   const context = await browser.newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1440, height: 1000 } });
   await context.clock.setFixedTime(NOW);
   const page = await context.newPage();

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { solidPng } from './editors-png.mjs';
+import { solidPng } from './png.mjs';
 import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
 
 let browser;

@@ -4,8 +4,8 @@ import { randomUUID } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { deflateSync, crc32 } from 'node:zlib';
 import { addPlatformToPage, launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { blocksPng } from './png.mjs';
 
 const MINUTE = 60_000;
 const DECK = { id: 'deck-study', name: 'Biology basics' };
@@ -31,45 +31,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-// A small PNG of coloured blocks, so the occlusion masks have something to cover.
-function blocksPng(width, height) {
-  const colours = [
-    [56, 189, 248],
-    [250, 204, 21],
-    [244, 114, 182],
-    [74, 222, 128],
-  ];
-  const rows = [];
-  for (let y = 0; y < height; y += 1) {
-    const row = Buffer.alloc(1 + width * 3);
-    for (let x = 0; x < width; x += 1) {
-      const block = (x < width / 2 ? 0 : 1) + (y < height / 2 ? 0 : 2);
-      const edge = x % (width / 2) < 6 || y % (height / 2) < 6;
-      const [r, g, b] = edge ? [30, 30, 40] : colours[block];
-      row.set([r, g, b], 1 + x * 3);
-    }
-    rows.push(row);
-  }
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', deflateSync(Buffer.concat(rows))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
 
 async function invoke(page, name, args) {
   return page.evaluate(({ name, args }) => window.TavoriPlatform.invoke(name, args), { name, args });
