@@ -2,10 +2,10 @@
 // no serious or critical finding, apart from those that colours the product's design fixes cause.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
 import { solidPng } from './png.mjs';
-import { launchBrowser, openPage, startHost } from './harness.mjs';
+import { openPage, startHost, useBrowser } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -38,15 +38,7 @@ const FIXED_COLOURS = [
   },
 ];
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 /** The serious and critical findings on the page as it is now, each with the fixed colour that explains it, if any. */
 async function scan(page, view) {
@@ -83,7 +75,7 @@ for (const run of RUNS) {
     const host = await startHost();
     try {
       const texts = TEXTS[run.language];
-      const { page, context, errors } = await openPage(browser, host, { locale: run.locale, width: 1440, height: 900 });
+      const { page, context, errors } = await openPage(browser(), host, { locale: run.locale, width: 1440, height: 900 });
       await page.getByTestId('onboarding').waitFor();
       await seedCollection(page, host, { theme: run.theme, language: run.language });
       await page.reload();

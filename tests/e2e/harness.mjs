@@ -2,6 +2,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { startTestHost, testHostPath } from '../support/test-host.mjs';
 
@@ -42,6 +43,19 @@ export async function launchBrowser() {
     headless: true,
     args: chromiumArgs,
   });
+}
+
+// One browser for all journeys of a file: launched before the first, closed after the last. The
+// accessor works once the journeys run.
+export function useBrowser() {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return () => browser;
 }
 
 // A fresh browser context (its own local storage) with the given language and size.

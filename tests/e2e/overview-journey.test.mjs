@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launchBrowser, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { sql, startHost, useBrowser } from './harness.mjs';
 import { solidPng } from './png.mjs';
 
 process.env.TZ = 'Europe/Berlin';
@@ -12,15 +12,7 @@ const NOW = new Date('2025-06-15T10:00:00.000Z');
 // Screenshots for a person to look at, taken only when a folder is named.
 const screenshots = process.env.TZ_SCREENSHOTS;
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 function state({ stability, lastReview, lapses = 0, due }) {
   return JSON.stringify({
@@ -98,7 +90,7 @@ async function seed(page) {
 async function openSeededApp(host) {
   mkdirSync(join(host.appData, 'deck-covers'), { recursive: true });
   writeFileSync(join(host.appData, 'deck-covers', 'physik.png'), solidPng(1, 1));
-  const context = await browser.newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1440, height: 1000 } });
+  const context = await browser().newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1440, height: 1000 } });
   await context.clock.setFixedTime(NOW);
   const page = await context.newPage();
   const errors = [];

@@ -1,8 +1,8 @@
 // The page creates and migrates the database schema itself every time it opens the database.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, sql, sqlError, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { addPlatformToPage, openPage, sql, sqlError, startHost, useBrowser } from './harness.mjs';
 
 // The schema a fresh start creates, stated once for this test and the native one.
 const EXPECTED = JSON.parse(readFileSync(new URL('../support/expected-schema.json', import.meta.url), 'utf8'));
@@ -32,19 +32,11 @@ const FIRST_GENERATION = [
   "INSERT INTO cards VALUES ('card-2', 'deck-1', 'Mitose', 'Kernteilung', '2024-03-03T08:00:00.000Z')",
 ];
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 // Opens the page and waits until its start-up has opened the database (onboarding appears after it).
 async function openStartedPage(host) {
-  const opened = await openPage(browser, host);
+  const opened = await openPage(browser(), host);
   await opened.page.getByTestId('onboarding').waitFor();
   await addPlatformToPage(opened.page);
   return opened;
@@ -153,7 +145,7 @@ for (const older of OLDER_FILES) {
     const host = await startHost();
     try {
       // The old file is written while the application itself is kept from starting.
-      const setup = await browser.newContext();
+      const setup = await browser().newContext();
       await setup.route('**/assets/*.js', (route) => route.abort());
       const setupPage = await setup.newPage();
       await setupPage.goto(host.url);

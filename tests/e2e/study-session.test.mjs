@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { addPlatformToPage, openPage, sql, startHost, useBrowser } from './harness.mjs';
 import { blocksPng } from './png.mjs';
 
 const MINUTE = 60_000;
@@ -22,15 +22,7 @@ const TEXTS = {
   },
 };
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 async function invoke(page, name, args) {
   return page.evaluate(({ name, args }) => window.TavoriPlatform.invoke(name, args), { name, args });
@@ -247,7 +239,7 @@ async function screenshot(page, card, taken) {
 test('a session over every card type reveals, rates and stores each review and schedule; a failed save keeps the card; a language change rebuilds the queue', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 1000 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 1000 });
     await page.getByTestId('onboarding').waitFor();
     await addPlatformToPage(page);
     const total = await seedDeck(page, host);
@@ -337,7 +329,7 @@ test('a session over every card type reveals, rates and stores each review and s
 test('a missing occlusion image leaves the card studyable; a one-card queue finishes with its own text; an unreadable schedule fails the load', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 1000 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 1000 });
     await page.getByTestId('onboarding').waitFor();
     await addPlatformToPage(page);
     const createdAt = '2025-01-01T08:00:00.000Z';
