@@ -45,6 +45,9 @@ async function scan(page, view) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axePath });
   return page.evaluate(
     async ({ view, fixed }) => {
+      // A colour caught half-way through a transition (a nav button just left) is not what a user sees.
+      const transitions = document.getAnimations().filter((animation) => animation instanceof CSSTransition);
+      await Promise.all(transitions.map((animation) => animation.finished.catch(() => undefined)));
       const results = await window.axe.run(document, { resultTypes: ['violations'] });
       return results.violations
         .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
