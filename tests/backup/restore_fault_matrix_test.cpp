@@ -57,6 +57,18 @@ struct Fault {
   std::function<void(Environment&)> repair = [](Environment&) {};  // before the comparison
 };
 
+constexpr const char* kCoversNotCreated =
+    "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a directory";
+
+// A file where the live covers folder is to be made at the fourth activation step.
+RestoreHooks covers_blocked_at_activation(Environment& e) {
+  RestoreHooks hooks;
+  hooks.before_activation_step = [&e](const StagedRestore&, int step) {
+    if (step == 4) e.plant_file(e.live.covers);
+  };
+  return hooks;
+}
+
 std::vector<Fault> faults() {
   std::vector<Fault> all;
   all.push_back({.label = "the archive fails validation",
@@ -208,20 +220,8 @@ std::vector<Fault> faults() {
        .message = [](Environment&) { return std::string("Restore erzeugt ungueltige Datenbank-Beziehungen."); }});
   all.push_back({.label = "activation of all decks fails after the media folder was replaced",
                  .scope = "all",
-                 .hooks =
-                     [](Environment& e) {
-                       RestoreHooks hooks;
-                       hooks.before_activation_step = [&e](const StagedRestore&, int step) {
-                         if (step == 4) e.plant_file(e.live.covers);
-                       };
-                       return hooks;
-                     },
-                 .message =
-                     [](Environment&) {
-                       return std::string(
-                           "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a "
-                           "directory");
-                     }});
+                 .hooks = covers_blocked_at_activation,
+                 .message = [](Environment&) { return std::string(kCoversNotCreated); }});
   all.push_back(
       {.label = "activation of a deck fails part-way through the merge",
        .scope = "deck",
@@ -249,20 +249,8 @@ std::vector<Fault> faults() {
                            "UPDATE decks SET cover_path = NULL, cover_mime_type = NULL, cover_original_name = NULL");
                        fs::remove_all(e.live.covers);
                      },
-                 .hooks =
-                     [](Environment& e) {
-                       RestoreHooks hooks;
-                       hooks.before_activation_step = [&e](const StagedRestore&, int step) {
-                         if (step == 4) e.plant_file(e.live.covers);
-                       };
-                       return hooks;
-                     },
-                 .message =
-                     [](Environment&) {
-                       return std::string(
-                           "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a "
-                           "directory");
-                     }});
+                 .hooks = covers_blocked_at_activation,
+                 .message = [](Environment&) { return std::string(kCoversNotCreated); }});
   all.push_back({.label = "the commit fails",
                  .scope = "all",
                  .setup = [](Environment& e) { e.live.exec(kGuardTable); },
@@ -294,11 +282,9 @@ std::vector<Fault> faults() {
                      },
                  .message =
                      [](Environment&) {
-                       return std::string(
-                           "Restore-Dateien konnten nicht aktiviert werden: Ordner konnte nicht erstellt werden: Not a "
-                           "directory. "
-                           "Dateisystem-Rollback ist ebenfalls fehlgeschlagen: Ordner konnte nicht gelesen werden: Not "
-                           "a directory");
+                       return std::string(kCoversNotCreated) +
+                              ". Dateisystem-Rollback ist ebenfalls fehlgeschlagen: Ordner konnte nicht gelesen "
+                              "werden: Not a directory";
                      },
                  .files_as_before = false});
   all.push_back({.label = "the commit and the file rollback both fail",

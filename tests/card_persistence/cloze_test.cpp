@@ -114,18 +114,10 @@ TEST_F(ClozeNote, UpdateThatFailsLeavesNoteCardsAndReviewsAsBefore) {
 
 TEST_F(ClozeNote, UpdateGuards) {
   create_two_gaps();
-  exec(
-      "INSERT INTO card_notes VALUES ('basic-note', 'deck-1', 'basic', '{}', 't', 't');"
-      "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
-      "('basic-card', 'deck-1', 'F', 'B', 't', 'basic-note'), ('loose', 'deck-1', 'F', 'B', 't', NULL)");
+  add_cards_of_other_notes();
   const std::string before = snapshot();
   const Json good = Json::array({variant("card-1", "cloze:c1", "F", "B")});
-  struct Case {
-    const char* card_id;
-    Json variants;
-    const char* message;
-  };
-  const Case cases[] = {
+  const RefusedUpdate cases[] = {
       {"nobody", good, "Karte wurde nicht gefunden."},
       {"basic-card", good, "Ausgewählte Karte ist kein Lückentext."},
       {"loose", good, "Ausgewählte Karte ist kein Lückentext."},

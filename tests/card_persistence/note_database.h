@@ -93,6 +93,15 @@ class NoteDatabase : public ::testing::Test {
            rows("SELECT id FROM card_media WHERE card_id = '" + card_id + "'");
   }
 
+  // A card of a basic note ("basic-card") and a card without a note ("loose"), which an update of a
+  // note of another type refuses.
+  void add_cards_of_other_notes() const {
+    exec(
+        "INSERT INTO card_notes VALUES ('basic-note', 'deck-1', 'basic', '{}', 't', 't');"
+        "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES "
+        "('basic-card', 'deck-1', 'F', 'B', 't', 'basic-note'), ('loose', 'deck-1', 'F', 'B', 't', NULL)");
+  }
+
   // Makes every insert of a card with this id fail with the cause "card insert refused".
   void refuse_card_insert(const std::string& card_id) const {
     exec("CREATE TRIGGER refuse_card BEFORE INSERT ON cards WHEN NEW.id = '" + card_id +
@@ -100,6 +109,13 @@ class NoteDatabase : public ::testing::Test {
   }
 
   TempDir dir_;
+};
+
+// An update that must be refused with `message` and change nothing.
+struct RefusedUpdate {
+  const char* card_id;
+  Json variants;
+  const char* message;
 };
 
 inline Json variant(const std::string& card_id, const std::string& key, const std::string& front,

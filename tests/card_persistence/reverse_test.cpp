@@ -94,12 +94,7 @@ TEST_F(ReverseNote, UpdateGuardsCheckTheNoteBeforeItsType) {
       "('cloze-card', 'deck-1', 'F', 'B', 't', 'cloze-note', 'cloze:c1'),"
       "('loose', 'deck-1', 'F', 'B', 't', NULL, 'reverse:a-to-b')");
   const std::string before = snapshot();
-  struct Case {
-    const char* card_id;
-    Json variants;
-    const char* message;
-  };
-  const Case cases[] = {
+  const RefusedUpdate cases[] = {
       {"nobody", both_directions(), "Karte wurde nicht gefunden."},
       {"loose", both_directions(), "Beidseitig-Lerninhalt besitzt keine Note."},
       {"cloze-card", both_directions(), "Der Lerninhalt ist nicht vom Typ Beidseitig."},

@@ -2,7 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,14 @@ std::vector<std::string> foreign_keys_of(db::Connection& connection, const std::
   return keys;
 }
 
+// "name on table" for every trigger.
+std::vector<std::string> triggers_of(db::Connection& connection) {
+  auto statement = connection.prepare("SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+  std::vector<std::string> triggers;
+  while (statement.step()) triggers.push_back(statement.text("name") + " on " + statement.text("tbl_name"));
+  return triggers;
+}
+
 class FreshSchema : public ::testing::Test {
  protected:
   void SetUp() override { testing::create_database(dir_ / "tavori-learn.db"); }
@@ -98,124 +107,64 @@ class FreshSchema : public ::testing::Test {
 
 TEST_F(FreshSchema, HasExactlyTheTablesColumnsIndexesTriggersAndSettingsRow) {
   auto connection = open();
-  const std::map<std::string, std::vector<Column>> expected_tables = {
-      {"decks",
-       {{"id", "TEXT", true, "", true},
-        {"name", "TEXT", true, "", false},
-        {"description", "TEXT", true, "''", false},
-        {"created_at", "TEXT", true, "", false},
-        {"cover_path", "TEXT", false, "", false},
-        {"cover_mime_type", "TEXT", false, "", false},
-        {"cover_original_name", "TEXT", false, "", false},
-        {"subject_area_id", "TEXT", false, "", false},
-        {"sort_order", "INTEGER", true, "0", false}}},
-      {"subject_areas",
-       {{"id", "TEXT", true, "", true},
-        {"name", "TEXT", true, "", false},
-        {"sort_order", "INTEGER", true, "0", false},
-        {"created_at", "TEXT", true, "", false}}},
-      {"cards",
-       {{"id", "TEXT", true, "", true},
-        {"deck_id", "TEXT", true, "", false},
-        {"front", "TEXT", true, "", false},
-        {"back", "TEXT", true, "", false},
-        {"created_at", "TEXT", true, "", false},
-        {"fsrs_state", "TEXT", false, "", false},
-        {"next_review_at", "TEXT", false, "", false},
-        {"last_review_at", "TEXT", false, "", false},
-        {"note_id", "TEXT", false, "", false},
-        {"template_key", "TEXT", true, "'basic'", false}}},
-      {"card_notes",
-       {{"id", "TEXT", true, "", true},
-        {"deck_id", "TEXT", true, "", false},
-        {"type", "TEXT", true, "", false},
-        {"content_json", "TEXT", true, "", false},
-        {"created_at", "TEXT", true, "", false},
-        {"updated_at", "TEXT", true, "", false}}},
-      {"note_media",
-       {{"id", "TEXT", true, "", true},
-        {"note_id", "TEXT", true, "", false},
-        {"role", "TEXT", true, "", false},
-        {"relative_path", "TEXT", true, "", false},
-        {"mime_type", "TEXT", true, "", false},
-        {"original_name", "TEXT", true, "", false},
-        {"sort_order", "INTEGER", true, "0", false}}},
-      {"card_media",
-       {{"id", "TEXT", true, "", true},
-        {"card_id", "TEXT", true, "", false},
-        {"side", "TEXT", true, "", false},
-        {"relative_path", "TEXT", true, "", false},
-        {"mime_type", "TEXT", true, "", false},
-        {"original_name", "TEXT", true, "", false},
-        {"sort_order", "INTEGER", true, "0", false}}},
-      {"reviews",
-       {{"id", "TEXT", true, "", true},
-        {"card_id", "TEXT", true, "", false},
-        {"rating", "INTEGER", true, "", false},
-        {"reviewed_at", "TEXT", true, "", false},
-        {"scheduled_at", "TEXT", true, "", false},
-        {"state_before", "INTEGER", true, "", false},
-        {"state_after", "INTEGER", true, "", false},
-        {"log_json", "TEXT", true, "", false}}},
-      {"app_settings",
-       {{"id", "INTEGER", true, "", true},
-        {"daily_goal", "INTEGER", true, "50", false},
-        {"request_retention", "REAL", true, "0.90", false},
-        {"language", "TEXT", true, "'de'", false},
-        {"theme", "TEXT", true, "'dark'", false},
-        {"onboarding_completed", "INTEGER", true, "0", false}}},
-  };
+  const Json expected = testing::expected_schema();
 
   std::vector<std::string> expected_table_names;
-  for (const auto& [name, columns] : expected_tables) {
+  for (const auto& [name, columns] : expected["tables"].items()) {
     expected_table_names.push_back(name);
-    EXPECT_EQ(columns_of(connection, name), columns) << name;
+    std::vector<Column> expected_columns;
+    for (const auto& column : columns) {
+      const auto& default_value = column["default"];
+      expected_columns.push_back({column["name"], column["type"], column["notNull"],
+                                  default_value.is_null() ? "" : default_value.get<std::string>(),
+                                  column["primaryKey"]});
+    }
+    EXPECT_EQ(columns_of(connection, name), expected_columns) << name;
+
+    std::vector<std::string> expected_keys;
+    for (const auto& key : expected["foreignKeys"]) {
+      if (key["table"] != name) continue;
+      expected_keys.push_back(key["column"].get<std::string>() + " -> " + key["references"].get<std::string>() + "(" +
+                              key["referencedColumn"].get<std::string>() + ") " + key["onDelete"].get<std::string>());
+    }
+    EXPECT_EQ(foreign_keys_of(connection, name), expected_keys) << name;
   }
+  std::sort(expected_table_names.begin(), expected_table_names.end());
   EXPECT_EQ(names_of(connection, "table"), expected_table_names);
 
-  const std::map<std::string, std::string> expected_indexes = {
-      {"idx_subject_areas_name_nocase", "subject_areas(name COLLATE NOCASE) unique"},
-      {"idx_card_notes_deck", "card_notes(deck_id)"},
-      {"idx_cards_note", "cards(note_id)"},
-      {"idx_note_media_note", "note_media(note_id, role, sort_order)"},
-      {"idx_cards_deck_id", "cards(deck_id)"},
-      {"idx_cards_deck_schedule", "cards(deck_id, next_review_at, created_at, id)"},
-      {"idx_cards_next_review", "cards(next_review_at)"},
-      {"idx_reviews_card_id", "reviews(card_id)"},
-      {"idx_reviews_card_latest", "reviews(card_id, reviewed_at, id, rating)"},
-      {"idx_reviews_card_rating", "reviews(card_id, rating)"},
-      {"idx_reviews_rating", "reviews(rating)"},
-      {"idx_reviews_reviewed_at", "reviews(reviewed_at)"},
-      {"idx_card_media_card", "card_media(card_id, side, sort_order)"},
-      {"idx_decks_subject_area", "decks(subject_area_id, sort_order)"},
-  };
   std::vector<std::string> expected_index_names;
-  for (const auto& [name, description] : expected_indexes) {
+  for (const auto& index : expected["indexes"]) {
+    std::string columns;
+    for (const auto& column : index["columns"]) columns += (columns.empty() ? "" : ", ") + column.get<std::string>();
+    const std::string name = index["name"];
     expected_index_names.push_back(name);
-    EXPECT_EQ(describe_index(connection, name), description) << name;
+    EXPECT_EQ(describe_index(connection, name),
+              index["table"].get<std::string>() + "(" + columns + ")" + (index["unique"] ? " unique" : ""))
+        << name;
   }
+  std::sort(expected_index_names.begin(), expected_index_names.end());
   EXPECT_EQ(names_of(connection, "index"), expected_index_names);
 
-  EXPECT_EQ(names_of(connection, "trigger"),
-            (std::vector<std::string>{"trg_card_notes_delete_cards", "trg_cards_note_exists_insert",
-                                      "trg_cards_note_exists_update"}));
-
-  EXPECT_EQ(foreign_keys_of(connection, "decks"), std::vector<std::string>{});
-  EXPECT_EQ(foreign_keys_of(connection, "subject_areas"), std::vector<std::string>{});
-  EXPECT_EQ(foreign_keys_of(connection, "cards"), std::vector<std::string>{"deck_id -> decks(id) CASCADE"});
-  EXPECT_EQ(foreign_keys_of(connection, "card_notes"), std::vector<std::string>{"deck_id -> decks(id) CASCADE"});
-  EXPECT_EQ(foreign_keys_of(connection, "note_media"), std::vector<std::string>{"note_id -> card_notes(id) CASCADE"});
-  EXPECT_EQ(foreign_keys_of(connection, "card_media"), std::vector<std::string>{"card_id -> cards(id) CASCADE"});
-  EXPECT_EQ(foreign_keys_of(connection, "reviews"), std::vector<std::string>{"card_id -> cards(id) CASCADE"});
+  std::vector<std::string> expected_triggers;
+  for (const auto& trigger : expected["triggers"]) {
+    expected_triggers.push_back(trigger["name"].get<std::string>() + " on " + trigger["table"].get<std::string>());
+  }
+  std::sort(expected_triggers.begin(), expected_triggers.end());
+  EXPECT_EQ(triggers_of(connection), expected_triggers);
 
   auto settings = connection.prepare("SELECT * FROM app_settings");
   ASSERT_TRUE(settings.step());
-  EXPECT_EQ(settings.integer("id"), 1);
-  EXPECT_EQ(settings.integer("daily_goal"), 50);
-  EXPECT_DOUBLE_EQ(settings.real("request_retention"), 0.9);
-  EXPECT_EQ(settings.text("language"), "de");
-  EXPECT_EQ(settings.text("theme"), "dark");
-  EXPECT_EQ(settings.integer("onboarding_completed"), 0);
+  const auto& row = expected["settingsRow"];
+  EXPECT_EQ(settings.column_count(), static_cast<int>(row.size()));
+  for (const auto& [column, value] : row.items()) {
+    if (value.is_string()) {
+      EXPECT_EQ(settings.text(column), value.get<std::string>()) << column;
+    } else if (value.is_number_integer()) {
+      EXPECT_EQ(settings.integer(column), value.get<std::int64_t>()) << column;
+    } else {
+      EXPECT_DOUBLE_EQ(settings.real(column), value.get<double>()) << column;
+    }
+  }
   EXPECT_FALSE(settings.step());
 }
 

@@ -2,10 +2,10 @@
 // no serious or critical finding, apart from those that colours the product's design fixes cause.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
-import { solidPng } from './editors-png.mjs';
-import { launchBrowser, openPage, startHost } from './harness.mjs';
+import { solidPng } from './png.mjs';
+import { openPage, startHost, useBrowser } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -38,21 +38,16 @@ const FIXED_COLOURS = [
   },
 ];
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 /** The serious and critical findings on the page as it is now, each with the fixed colour that explains it, if any. */
 async function scan(page, view) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axePath });
   return page.evaluate(
     async ({ view, fixed }) => {
+      // A colour caught half-way through a transition (a nav button just left) is not what a user sees.
+      const transitions = document.getAnimations().filter((animation) => animation instanceof CSSTransition);
+      await Promise.all(transitions.map((animation) => animation.finished.catch(() => undefined)));
       const results = await window.axe.run(document, { resultTypes: ['violations'] });
       return results.violations
         .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
@@ -83,7 +78,7 @@ for (const run of RUNS) {
     const host = await startHost();
     try {
       const texts = TEXTS[run.language];
-      const { page, context, errors } = await openPage(browser, host, { locale: run.locale, width: 1440, height: 900 });
+      const { page, context, errors } = await openPage(browser(), host, { locale: run.locale, width: 1440, height: 900 });
       await page.getByTestId('onboarding').waitFor();
       await seedCollection(page, host, { theme: run.theme, language: run.language });
       await page.reload();

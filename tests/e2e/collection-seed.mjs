@@ -2,7 +2,7 @@
 // the page stores it, for journeys that walk the views rather than build the content.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { solidPng } from './editors-png.mjs';
+import { solidPng } from './png.mjs';
 import { sql } from './harness.mjs';
 
 export const DECK = { id: 'deck-cells', name: 'Cell biology' };

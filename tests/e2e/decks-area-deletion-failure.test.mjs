@@ -1,18 +1,10 @@
 // A subject area whose deletion with contents fails: the message shows in the dialog, which stays
 // open above the page, and not in the page's own error box under the backdrop.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const AT = '2025-01-03T00:00:00.000Z';
 const FAILURE = 'The subject area and its contents could not be deleted completely.';
@@ -20,7 +12,7 @@ const FAILURE = 'The subject area and its contents could not be deleted complete
 test('a failed deletion with contents shows its message in the dialog that stays open', async () => {
   const host = await startHost();
   try {
-    const { page, context } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.locator('nav button[data-section="decks"]').waitFor();
     await sql(page, "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ('a1', 'Purge', 0, $1)", [AT]);

@@ -1,25 +1,17 @@
 // Enter on the deck's learning-item list opens the card editor, and that same keystroke is not
 // taken by the editor as "save": the editor stays open and the note is not rewritten.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const STORED_AT = '2025-01-03T00:00:00.000Z';
 
 test('Enter on the focused item list opens the editor, which stays open and writes nothing', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.locator('nav button[data-section="decks"]').waitFor();
     await sql(page, "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('d1', 'Biology', '', $1, 0)", [STORED_AT]);

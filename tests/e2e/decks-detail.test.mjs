@@ -1,18 +1,10 @@
 // The deck detail view: learning items grouped from a deck's cards, searched and walked by keyboard,
 // a study session opened and left, items deleted one by one and as a selection, and a first card created.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 async function seedCards(page, deckId) {
   const note = (id, type, content, at) =>
@@ -47,7 +39,7 @@ const selectedTitle = (page) => page.locator('[role="option"][aria-selected="tru
 test('a deck opens on its learning items; search, keys, study, deleting one item or a selection, and a first card made in the editor work', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.locator('nav button[data-section="decks"]').click();
     await page.locator('main').getByRole('button', { name: 'New deck', exact: true }).click();

@@ -3,24 +3,11 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { solidPng } from './png.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
-
-// A PNG of one pixel.
-const PIXEL_PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNg+M9QDwADgQF/e4f2WQAAAABJRU5ErkJggg==',
-  'base64',
-);
+const browser = useBrowser();
 
 async function openDecks(page) {
   await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
@@ -61,7 +48,7 @@ const deckRows = (page) =>
 test('areas and decks made in the dialogs, ordered by drag and drop, stored, restored on a failed store, edited with a cover and deleted', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     await openDecks(page);
     await page.getByText('No decks yet. Create your first deck to start studying.').waitFor();
 
@@ -134,7 +121,7 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     assert.equal(await editDialog.locator('#deck-name').inputValue(), 'Spanish');
     await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
     await editDialog.getByText('Only PNG, JPEG and WebP are supported.').waitFor();
-    await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'cover.png', mimeType: 'image/png', buffer: PIXEL_PNG });
+    await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'cover.png', mimeType: 'image/png', buffer: solidPng(1, 1) });
     await editDialog.getByRole('img', { name: 'Preview of the new cover' }).waitFor();
     await editDialog.locator('#deck-name').fill('Español');
     await editDialog.locator('#deck-subject-area').selectOption({ label: 'Languages' });
@@ -166,7 +153,7 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
 test('deleting a subject area keeps its decks ungrouped, or deletes them behind a second confirmation', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     await openDecks(page);
     for (const name of ['Keep', 'Purge']) {
       await page.locator('main').getByRole('button', { name: 'New subject area', exact: true }).click();

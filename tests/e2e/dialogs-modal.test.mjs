@@ -3,19 +3,11 @@
 // news into view.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const isFocused = (locator) => locator.evaluate((element) => element === document.activeElement);
 const holdsFocus = (locator) => locator.evaluate((element) => element.contains(document.activeElement));
@@ -57,7 +49,7 @@ async function openDecksPage(page) {
 test('each dialog of the decks page and the card editor keeps the focus inside, shields the page and returns the focus to its opener', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     await page.getByTestId('onboarding').waitFor();
     await seedCollection(page, host);
     await sql(page, "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ('area-bio', 'Biology', 0, '2026-02-01T08:00:00.000Z')");
@@ -154,7 +146,7 @@ test('the import and export dialog keeps the focus, scrolls its success message 
   const host = await startHost();
   try {
     // A low window, so the dialog's body scrolls.
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1280, height: 620 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1280, height: 620 });
     await page.getByTestId('onboarding').waitFor();
     await seedCollection(page, host);
     await page.reload();

@@ -3,21 +3,13 @@
 // percentage, a new mask's hint field takes the focus without moving the image, and the occlusion
 // image is described by the note's prompt or the image's file name wherever it is shown.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { DECK, OCCLUSION_FILE, seedCollection } from './collection-seed.mjs';
-import { solidPng } from './editors-png.mjs';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { solidPng } from './png.mjs';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const activeText = (page) => page.evaluate(() => document.activeElement?.textContent ?? '');
 
@@ -44,7 +36,7 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
   const host = await startHost();
   try {
     // Narrow and low: the mask list sits below the image, out of the editor body's view.
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1200, height: 720 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1200, height: 720 });
     await openSeededDeck(page, host);
     await page.locator('main').getByRole('button', { name: 'New card', exact: true }).click();
     const dialog = page.getByRole('dialog', { name: 'New card' });
@@ -129,7 +121,7 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
 test('the occlusion image is described by the note prompt in the item view, the mask editor and the study card, else by its file name', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     await openSeededDeck(page, host);
     const prompt = 'Name the marked organelle';
 

@@ -3,19 +3,11 @@
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { solidPng } from './editors-png.mjs';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { solidPng } from './png.mjs';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const mediaFiles = (host) => {
   const folder = join(host.appData, 'media');
@@ -91,7 +83,7 @@ async function drawMask(page, from, to) {
 test('basic, cloze and image-occlusion notes are created with their images, and a note is edited', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     const deckId = await openNewDeck(page, 'Anatomy');
     await page.getByRole('button', { name: 'Create the first card' }).click();
     const dialog = page.getByRole('dialog', { name: 'New card' });
@@ -253,7 +245,7 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
 test('a refused image and a failed host command are shown in the dialog, which keeps the draft', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
     const deckId = await openNewDeck(page, 'Physiology');
     await page.getByRole('button', { name: 'Create the first card' }).click();
     const dialog = page.getByRole('dialog', { name: 'New card' });

@@ -1,13 +1,14 @@
 // Browser journeys run the real page in Debian's Chromium against the real test host.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
+import { startTestHost, testHostPath } from '../support/test-host.mjs';
+
+export { testHostPath };
 
 const repository = resolve(import.meta.dirname, '../..');
-export const testHostPath = process.env.TZ_TESTHOST ?? join(repository, 'build/tavori-zirer-testhost');
 
 const chromiumArgs = [
   '--no-sandbox',
@@ -19,53 +20,19 @@ const chromiumArgs = [
   '--no-first-run',
 ];
 
-// A test host with its own empty user folders. `stop()` ends it and removes the folders.
-export async function startHost(options = {}) {
-  const root = options.root ?? mkdtempSync(join(tmpdir(), 'tavori-e2e-'));
-  const folders = {
-    root,
-    home: join(root, 'home'),
-    config: join(root, 'config'),
-    data: join(root, 'data'),
-    cache: join(root, 'cache'),
-    state: join(root, 'state'),
-  };
-  mkdirSync(folders.home, { recursive: true });
-  const child = spawn(testHostPath, [], {
-    env: {
-      ...process.env,
-      HOME: folders.home,
-      XDG_CONFIG_HOME: folders.config,
-      XDG_DATA_HOME: folders.data,
-      XDG_CACHE_HOME: folders.cache,
-      XDG_STATE_HOME: folders.state,
-    },
-    stdio: ['pipe', 'pipe', 'inherit'],
-  });
-  const url = await new Promise((resolveUrl, reject) => {
-    const lines = createInterface({ input: child.stdout });
-    lines.once('line', (line) => resolveUrl(line.trim()));
-    child.once('exit', (code) => reject(new Error(`test host ended with ${code} before printing its URL`)));
-  });
-  const appId = 'app.tavori.zirer';
+// A test host with its own empty user folders and its file dialogs scriptable. `stop()` ends it and
+// removes the folders.
+export async function startHost() {
+  const host = await startTestHost();
   return {
-    url,
-    folders,
-    appConfig: join(folders.config, appId),
-    appData: join(folders.data, appId),
+    ...host,
     // Queues answers for the next dialogs: {open: [...], save: [...], message: [...]}.
     async scriptDialogs(script) {
-      const response = await fetch(`${url}/__test/dialogs`, { method: 'POST', body: JSON.stringify(script) });
+      const response = await fetch(`${host.url}/__test/dialogs`, { method: 'POST', body: JSON.stringify(script) });
       if (!response.ok) throw new Error(`scripting dialogs failed: ${response.status}`);
     },
     async dialogCalls() {
-      return (await fetch(`${url}/__test/dialogs`)).json();
-    },
-    async stop({ keepFolders = false } = {}) {
-      const ended = new Promise((done) => child.once('exit', done));
-      child.stdin.end();
-      await ended;
-      if (!keepFolders && !options.root) rmSync(root, { recursive: true, force: true });
+      return (await fetch(`${host.url}/__test/dialogs`)).json();
     },
   };
 }
@@ -76,6 +43,19 @@ export async function launchBrowser() {
     headless: true,
     args: chromiumArgs,
   });
+}
+
+// One browser for all journeys of a file: launched before the first, closed after the last. The
+// accessor works once the journeys run.
+export function useBrowser() {
+  let browser;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return () => browser;
 }
 
 // A fresh browser context (its own local storage) with the given language and size.
@@ -89,21 +69,39 @@ export async function openPage(browser, host, { locale = 'de-DE', width = 1280, 
 }
 
 // Loads the page's own platform layer into the page as `window.TavoriPlatform`, so a journey can
-// call the host exactly as the page does.
+// call the host exactly as the page does; once per loaded page.
 export async function addPlatformToPage(page) {
+  if (await page.evaluate(() => 'TavoriPlatform' in window)) return;
   await page.addScriptTag({ path: await platformBundle() });
 }
 
-// Runs one statement on the page's database through the platform layer: the rows of a SELECT,
-// else the execute result.
-export async function sql(page, query, values = []) {
+const PAGE_DATABASE = 'sqlite:tavori-learn.db';
+
+// Runs one statement through the platform layer on the page's database (or the one named): the rows
+// of a SELECT or PRAGMA, else the execute result.
+export async function sql(page, query, values = [], database = PAGE_DATABASE) {
   await addPlatformToPage(page);
   return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
+    async ({ query, values, database }) => {
+      const db = await window.TavoriPlatform.Database.load(database);
+      return /^\s*(SELECT|PRAGMA)/i.test(query) ? db.select(query, values) : db.execute(query, values);
     },
-    { query, values },
+    { query, values, database },
+  );
+}
+
+// The error a statement is refused with, or null when it runs.
+export async function sqlError(page, query, values = [], database = PAGE_DATABASE) {
+  await addPlatformToPage(page);
+  return page.evaluate(
+    async ({ query, values, database }) => {
+      const db = await window.TavoriPlatform.Database.load(database);
+      return db.execute(query, values).then(
+        () => null,
+        (error) => error,
+      );
+    },
+    { query, values, database },
   );
 }
 

@@ -3,27 +3,16 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { sql, startHost, useBrowser } from './harness.mjs';
+import { solidPng } from './png.mjs';
 
 process.env.TZ = 'Europe/Berlin';
 const NOW = new Date('2025-06-15T10:00:00.000Z');
 // Screenshots for a person to look at, taken only when a folder is named.
 const screenshots = process.env.TZ_SCREENSHOTS;
-const ONE_PIXEL_PNG = Buffer.from(
-  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==',
-  'base64',
-);
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 function state({ stability, lastReview, lapses = 0, due }) {
   return JSON.stringify({
@@ -75,38 +64,33 @@ const REVIEWS = [
 ];
 
 async function seed(page) {
-  await addPlatformToPage(page);
-  await page.evaluate(
-    async ({ decks, cards, reviews }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      for (const [id, name] of decks) {
-        await db.execute("INSERT INTO decks (id, name, created_at) VALUES ($1, $2, '2025-01-01T00:00:00.000Z')", [id, name]);
-      }
-      for (const [id, deck, front, created, next, fsrs] of cards) {
-        await db.execute(
-          "INSERT INTO cards (id, deck_id, front, back, created_at, next_review_at, fsrs_state) VALUES ($1, $2, $3, 'Antwort', $4, $5, $6)",
-          [id, deck, front, created, next, fsrs],
-        );
-      }
-      for (const [index, [card, rating, at]] of reviews.entries()) {
-        await db.execute(
-          "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, $3, $4, $4, 2, 2, '{}')",
-          [`review-${index}`, card, rating, at],
-        );
-      }
-      // Physik has its cover file; the file of Chemie's cover is missing.
-      await db.execute("UPDATE decks SET cover_path = 'deck-covers/physik.png', cover_mime_type = 'image/png' WHERE id = 'phys'");
-      await db.execute("UPDATE decks SET cover_path = 'deck-covers/missing.png', cover_mime_type = 'image/png' WHERE id = 'chem'");
-      await db.execute("UPDATE app_settings SET onboarding_completed = 1, language = 'en' WHERE id = 1");
-    },
-    { decks: DECKS, cards: CARDS, reviews: REVIEWS },
-  );
+  for (const [id, name] of DECKS) {
+    await sql(page, "INSERT INTO decks (id, name, created_at) VALUES ($1, $2, '2025-01-01T00:00:00.000Z')", [id, name]);
+  }
+  for (const [id, deck, front, created, next, fsrs] of CARDS) {
+    await sql(
+      page,
+      "INSERT INTO cards (id, deck_id, front, back, created_at, next_review_at, fsrs_state) VALUES ($1, $2, $3, 'Antwort', $4, $5, $6)",
+      [id, deck, front, created, next, fsrs],
+    );
+  }
+  for (const [index, [card, rating, at]] of REVIEWS.entries()) {
+    await sql(
+      page,
+      "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, $3, $4, $4, 2, 2, '{}')",
+      [`review-${index}`, card, rating, at],
+    );
+  }
+  // Physik has its cover file; the file of Chemie's cover is missing.
+  await sql(page, "UPDATE decks SET cover_path = 'deck-covers/physik.png', cover_mime_type = 'image/png' WHERE id = 'phys'");
+  await sql(page, "UPDATE decks SET cover_path = 'deck-covers/missing.png', cover_mime_type = 'image/png' WHERE id = 'chem'");
+  await sql(page, "UPDATE app_settings SET onboarding_completed = 1, language = 'en' WHERE id = 1");
 }
 
 async function openSeededApp(host) {
   mkdirSync(join(host.appData, 'deck-covers'), { recursive: true });
-  writeFileSync(join(host.appData, 'deck-covers', 'physik.png'), ONE_PIXEL_PNG);
-  const context = await browser.newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1440, height: 1000 } });
+  writeFileSync(join(host.appData, 'deck-covers', 'physik.png'), solidPng(1, 1));
+  const context = await browser().newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1440, height: 1000 } });
   await context.clock.setFixedTime(NOW);
   const page = await context.newPage();
   const errors = [];

@@ -1,117 +1,27 @@
 // The page creates and migrates the database schema itself every time it opens the database.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+import { addPlatformToPage, openPage, sql, sqlError, startHost, useBrowser } from './harness.mjs';
+
+// The schema a fresh start creates, stated once for this test and the native one.
+const EXPECTED = JSON.parse(readFileSync(new URL('../support/expected-schema.json', import.meta.url), 'utf8'));
 
 // [name, type, not null, default, primary key] per column, in table order.
-const EXPECTED_COLUMNS = {
-  app_settings: [
-    ['id', 'INTEGER', 1, null, 1],
-    ['daily_goal', 'INTEGER', 1, '50', 0],
-    ['request_retention', 'REAL', 1, '0.90', 0],
-    ['language', 'TEXT', 1, "'de'", 0],
-    ['theme', 'TEXT', 1, "'dark'", 0],
-    ['onboarding_completed', 'INTEGER', 1, '0', 0],
-  ],
-  card_media: [
-    ['id', 'TEXT', 1, null, 1],
-    ['card_id', 'TEXT', 1, null, 0],
-    ['side', 'TEXT', 1, null, 0],
-    ['relative_path', 'TEXT', 1, null, 0],
-    ['mime_type', 'TEXT', 1, null, 0],
-    ['original_name', 'TEXT', 1, null, 0],
-    ['sort_order', 'INTEGER', 1, '0', 0],
-  ],
-  card_notes: [
-    ['id', 'TEXT', 1, null, 1],
-    ['deck_id', 'TEXT', 1, null, 0],
-    ['type', 'TEXT', 1, null, 0],
-    ['content_json', 'TEXT', 1, null, 0],
-    ['created_at', 'TEXT', 1, null, 0],
-    ['updated_at', 'TEXT', 1, null, 0],
-  ],
-  cards: [
-    ['id', 'TEXT', 1, null, 1],
-    ['deck_id', 'TEXT', 1, null, 0],
-    ['front', 'TEXT', 1, null, 0],
-    ['back', 'TEXT', 1, null, 0],
-    ['created_at', 'TEXT', 1, null, 0],
-    ['fsrs_state', 'TEXT', 0, null, 0],
-    ['next_review_at', 'TEXT', 0, null, 0],
-    ['last_review_at', 'TEXT', 0, null, 0],
-    ['note_id', 'TEXT', 0, null, 0],
-    ['template_key', 'TEXT', 1, "'basic'", 0],
-  ],
-  decks: [
-    ['id', 'TEXT', 1, null, 1],
-    ['name', 'TEXT', 1, null, 0],
-    ['description', 'TEXT', 1, "''", 0],
-    ['created_at', 'TEXT', 1, null, 0],
-    ['cover_path', 'TEXT', 0, null, 0],
-    ['cover_mime_type', 'TEXT', 0, null, 0],
-    ['cover_original_name', 'TEXT', 0, null, 0],
-    ['subject_area_id', 'TEXT', 0, null, 0],
-    ['sort_order', 'INTEGER', 1, '0', 0],
-  ],
-  note_media: [
-    ['id', 'TEXT', 1, null, 1],
-    ['note_id', 'TEXT', 1, null, 0],
-    ['role', 'TEXT', 1, null, 0],
-    ['relative_path', 'TEXT', 1, null, 0],
-    ['mime_type', 'TEXT', 1, null, 0],
-    ['original_name', 'TEXT', 1, null, 0],
-    ['sort_order', 'INTEGER', 1, '0', 0],
-  ],
-  reviews: [
-    ['id', 'TEXT', 1, null, 1],
-    ['card_id', 'TEXT', 1, null, 0],
-    ['rating', 'INTEGER', 1, null, 0],
-    ['reviewed_at', 'TEXT', 1, null, 0],
-    ['scheduled_at', 'TEXT', 1, null, 0],
-    ['state_before', 'INTEGER', 1, null, 0],
-    ['state_after', 'INTEGER', 1, null, 0],
-    ['log_json', 'TEXT', 1, null, 0],
-  ],
-  subject_areas: [
-    ['id', 'TEXT', 1, null, 1],
-    ['name', 'TEXT', 1, null, 0],
-    ['sort_order', 'INTEGER', 1, '0', 0],
-    ['created_at', 'TEXT', 1, null, 0],
-  ],
-};
+const EXPECTED_COLUMNS = Object.fromEntries(
+  Object.entries(EXPECTED.tables).map(([table, columns]) => [
+    table,
+    columns.map((column) => [column.name, column.type, Number(column.notNull), column.default, Number(column.primaryKey)]),
+  ]),
+);
 
 // [table, column, referenced table, referenced column, on delete]
-const EXPECTED_FOREIGN_KEYS = [
-  ['card_media', 'card_id', 'cards', 'id', 'CASCADE'],
-  ['card_notes', 'deck_id', 'decks', 'id', 'CASCADE'],
-  ['cards', 'deck_id', 'decks', 'id', 'CASCADE'],
-  ['note_media', 'note_id', 'card_notes', 'id', 'CASCADE'],
-  ['reviews', 'card_id', 'cards', 'id', 'CASCADE'],
-];
+const EXPECTED_FOREIGN_KEYS = EXPECTED.foreignKeys.map((key) => [key.table, key.column, key.references, key.referencedColumn, key.onDelete]);
 
-// [index, table, unique, columns]
-const EXPECTED_INDEXES = [
-  ['idx_card_media_card', 'card_media', 0, 'card_id,side,sort_order'],
-  ['idx_card_notes_deck', 'card_notes', 0, 'deck_id'],
-  ['idx_cards_deck_id', 'cards', 0, 'deck_id'],
-  ['idx_cards_deck_schedule', 'cards', 0, 'deck_id,next_review_at,created_at,id'],
-  ['idx_cards_next_review', 'cards', 0, 'next_review_at'],
-  ['idx_cards_note', 'cards', 0, 'note_id'],
-  ['idx_decks_subject_area', 'decks', 0, 'subject_area_id,sort_order'],
-  ['idx_note_media_note', 'note_media', 0, 'note_id,role,sort_order'],
-  ['idx_reviews_card_id', 'reviews', 0, 'card_id'],
-  ['idx_reviews_card_latest', 'reviews', 0, 'card_id,reviewed_at,id,rating'],
-  ['idx_reviews_card_rating', 'reviews', 0, 'card_id,rating'],
-  ['idx_reviews_rating', 'reviews', 0, 'rating'],
-  ['idx_reviews_reviewed_at', 'reviews', 0, 'reviewed_at'],
-  ['idx_subject_areas_name_nocase', 'subject_areas', 1, 'name'],
-];
+// [index, table, unique, columns with their collation where it is not BINARY]
+const EXPECTED_INDEXES = EXPECTED.indexes.map((index) => [index.name, index.table, Number(index.unique), index.columns.join(',')]);
 
-const EXPECTED_TRIGGERS = [
-  ['trg_card_notes_delete_cards', 'card_notes'],
-  ['trg_cards_note_exists_insert', 'cards'],
-  ['trg_cards_note_exists_update', 'cards'],
-];
+const EXPECTED_TRIGGERS = EXPECTED.triggers.map((trigger) => [trigger.name, trigger.table]);
 
 // The first generation: decks and cards only, cards without notes and without scheduling columns.
 const FIRST_GENERATION = [
@@ -122,39 +32,11 @@ const FIRST_GENERATION = [
   "INSERT INTO cards VALUES ('card-2', 'deck-1', 'Mitose', 'Kernteilung', '2024-03-03T08:00:00.000Z')",
 ];
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
-
-async function sql(page, query, values = []) {
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return db.select(query, values);
-    },
-    { query, values },
-  );
-}
-
-async function sqlError(page, query, values = []) {
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return db.execute(query, values).then(() => null, (error) => error);
-    },
-    { query, values },
-  );
-}
+const browser = useBrowser();
 
 // Opens the page and waits until its start-up has opened the database (onboarding appears after it).
 async function openStartedPage(host) {
-  const opened = await openPage(browser, host);
+  const opened = await openPage(browser(), host);
   await opened.page.getByTestId('onboarding').waitFor();
   await addPlatformToPage(opened.page);
   return opened;
@@ -173,7 +55,7 @@ async function schemaOf(page) {
   );
   const indexes = await sql(
     page,
-    "SELECT m.name, m.tbl_name, l.\"unique\" AS is_unique, (SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_index_info(m.name) ORDER BY seqno)) AS cols FROM sqlite_master m JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite_autoindex%' ORDER BY m.name",
+    "SELECT m.name, m.tbl_name, l.\"unique\" AS is_unique, (SELECT group_concat(name || CASE coll WHEN 'BINARY' THEN '' ELSE ' COLLATE ' || coll END, ',') FROM (SELECT name, coll FROM pragma_index_xinfo(m.name) WHERE key = 1 ORDER BY seqno)) AS cols FROM sqlite_master m JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name WHERE m.type = 'index' AND m.name NOT LIKE 'sqlite_autoindex%' ORDER BY m.name",
   );
   const triggers = await sql(page, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
   return {
@@ -193,9 +75,7 @@ test('a fresh start creates exactly the schema, with its one settings row and it
     assert.deepEqual(schema.foreignKeys, EXPECTED_FOREIGN_KEYS);
     assert.deepEqual(schema.indexes, EXPECTED_INDEXES);
     assert.deepEqual(schema.triggers, EXPECTED_TRIGGERS);
-    assert.deepEqual(await sql(page, 'SELECT * FROM app_settings'), [
-      { id: 1, daily_goal: 50, request_retention: 0.9, language: 'de', theme: 'dark', onboarding_completed: 0 },
-    ]);
+    assert.deepEqual(await sql(page, 'SELECT * FROM app_settings'), [EXPECTED.settingsRow]);
 
     await sql(page, "INSERT INTO decks (id, name, created_at) VALUES ('d', 'D', 'now')");
     assert.match(
@@ -265,7 +145,7 @@ for (const older of OLDER_FILES) {
     const host = await startHost();
     try {
       // The old file is written while the application itself is kept from starting.
-      const setup = await browser.newContext();
+      const setup = await browser().newContext();
       await setup.route('**/assets/*.js', (route) => route.abort());
       const setupPage = await setup.newPage();
       await setupPage.goto(host.url);

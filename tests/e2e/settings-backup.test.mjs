@@ -3,19 +3,11 @@
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launchBrowser, startHost } from './harness.mjs';
-import { afterReload, eventually, openSettings, showSettings, sql } from './settings-steps.mjs';
+import { test } from 'node:test';
+import { sql, startHost, useBrowser } from './harness.mjs';
+import { afterReload, eventually, openSettings, showSettings } from './settings-steps.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const T = '2026-03-01T10:00:00.000Z';
 const SEED = [
@@ -31,7 +23,7 @@ const deckNames = async (page) => (await sql(page, 'SELECT name FROM decks ORDER
 test('a backup of all decks is exported, a foreign file is refused, and the restore brings the exported state back', async () => {
   const host = await startHost();
   try {
-    const { page, errors } = await openSettings(browser, host);
+    const { page, errors } = await openSettings(browser(), host);
     for (const statement of SEED) await sql(page, statement);
 
     const archive = join(host.folders.home, 'backup.tavori');
@@ -86,7 +78,7 @@ test('a backup of all decks is exported, a foreign file is refused, and the rest
 test('a restore the host refuses shows the failure, changes nothing and leaves the page working', async () => {
   const host = await startHost();
   try {
-    const { page } = await openSettings(browser, host);
+    const { page } = await openSettings(browser(), host);
     for (const statement of SEED) await sql(page, statement);
 
     const archive = join(host.folders.home, 'latein.tavori');

@@ -3,19 +3,11 @@
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, startHost } from './harness.mjs';
-import { eventually, finishOnboarding, showSettings, sql } from './settings-steps.mjs';
+import { test } from 'node:test';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventually, finishOnboarding, showSettings } from './settings-steps.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const HEADER = 'subject_area;deck;deck_order;type;front;back;accepted_answers;case_sensitive';
 const ROWS = [
@@ -26,7 +18,7 @@ const ROWS = [
 test('import-only from the first-run screen, a refused file, the corrected import and the exact CSV export', async () => {
   const host = await startHost();
   try {
-    const { page, errors } = await openPage(browser, host, { locale: 'en-US' });
+    const { page, errors } = await openPage(browser(), host, { locale: 'en-US' });
     await page.getByRole('button', { name: 'Import data' }).click();
     const dialog = page.getByTestId('import-export-dialog');
     await dialog.getByRole('heading', { name: 'Import data' }).waitFor();
@@ -108,7 +100,7 @@ test('import-only from the first-run screen, a refused file, the corrected impor
 test('a CSV file saved in Windows-1252 is imported with its umlauts, quotes and euro signs', async () => {
   const host = await startHost();
   try {
-    const { page, errors } = await openPage(browser, host, { locale: 'en-US' });
+    const { page, errors } = await openPage(browser(), host, { locale: 'en-US' });
     await finishOnboarding(page);
     await showSettings(page);
     const picked = join(host.folders.home, 'Grundwortschatz.csv');

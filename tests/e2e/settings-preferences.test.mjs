@@ -1,19 +1,11 @@
 // The settings page: the daily goal and the target retention are saved as they are committed and
 // read back after a reload; a theme switched in the sidebar is kept by the next save here.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, startHost } from './harness.mjs';
-import { eventually, openSettings, showSettings, sql } from './settings-steps.mjs';
+import { test } from 'node:test';
+import { sql, startHost, useBrowser } from './harness.mjs';
+import { eventually, openSettings, showSettings } from './settings-steps.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const savedRow = async (page) =>
   (await sql(page, 'SELECT daily_goal, request_retention, theme FROM app_settings WHERE id = 1'))[0];
@@ -21,7 +13,7 @@ const savedRow = async (page) =>
 test('daily goal and retention are clamped, saved on commit and shown again after a reload', async () => {
   const host = await startHost();
   try {
-    const { page, errors } = await openSettings(browser, host);
+    const { page, errors } = await openSettings(browser(), host);
     const goal = page.locator('#settings-daily-goal');
     assert.equal(await goal.inputValue(), '50');
     assert.equal(await page.getByTestId('settings-footer').textContent(), 'Changes are saved automatically.');
@@ -69,7 +61,7 @@ test('daily goal and retention are clamped, saved on commit and shown again afte
 test('a language stored outside the enabled ones shows German, and choosing English saves it', async () => {
   const host = await startHost();
   try {
-    const { page } = await openSettings(browser, host);
+    const { page } = await openSettings(browser(), host);
     await sql(page, "UPDATE app_settings SET language = 'fr' WHERE id = 1");
     await page.reload();
     await page.getByTestId('app-frame').waitFor();

@@ -1,20 +1,7 @@
-// Steps the settings journeys share: reaching the settings page and reading the database as the page does.
+// Steps the settings journeys share: reaching the settings page and waiting for a saved value.
 import assert from 'node:assert/strict';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { addPlatformToPage, openPage } from './harness.mjs';
-
-export const DEFAULT_DATABASE = 'sqlite:tavori-learn.db';
-
-export async function sql(page, query, values = [], database = DEFAULT_DATABASE) {
-  if (!(await page.evaluate(() => 'TavoriPlatform' in window))) await addPlatformToPage(page);
-  return page.evaluate(
-    async ({ query, values, database }) => {
-      const db = await window.TavoriPlatform.Database.load(database);
-      return /^\s*(SELECT|PRAGMA)/i.test(query) ? db.select(query, values) : db.execute(query, values);
-    },
-    { query, values, database },
-  );
-}
+import { openPage } from './harness.mjs';
 
 // Polls until the read gives the expected value; a save runs in the background of a blur or click.
 export async function eventually(read, expected, { attempts = 100 } = {}) {

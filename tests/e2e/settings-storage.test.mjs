@@ -4,19 +4,11 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { launchBrowser, startHost } from './harness.mjs';
-import { afterReload, eventually, openSettings, showSettings, sql } from './settings-steps.mjs';
+import { test } from 'node:test';
+import { sql, startHost, useBrowser } from './harness.mjs';
+import { afterReload, eventually, openSettings, showSettings } from './settings-steps.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const T = '2026-03-01T10:00:00.000Z';
 const insertDeck = (id, name) =>
@@ -29,7 +21,7 @@ const savedRoot = (host) => JSON.parse(readFileSync(join(host.appData, 'storage-
 test('the data moves into a picked folder and back, and a second move onto the same folder is refused', async () => {
   const host = await startHost();
   try {
-    const { page, errors } = await openSettings(browser, host);
+    const { page, errors } = await openSettings(browser(), host);
     await sql(page, insertDeck('d-1', 'Vorher'));
     for (const [folder, file] of [['media', 'picture.png'], ['deck-covers', 'cover.png']]) {
       mkdirSync(join(host.appData, folder), { recursive: true });
@@ -102,7 +94,7 @@ test('the data moves into a picked folder and back, and a second move onto the s
 test('cancelling the folder dialog or the confirmation changes nothing', async () => {
   const host = await startHost();
   try {
-    const { page } = await openSettings(browser, host);
+    const { page } = await openSettings(browser(), host);
     const picked = join(host.folders.home, 'Elsewhere');
     mkdirSync(picked);
     await host.scriptDialogs({ open: [null, picked], message: [false] });

@@ -1,25 +1,17 @@
 // The first paint: with the page's scripts held back, the document is already the splash's dark
 // colour, so a light frame never shows between the window's own background and the themed page.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const SPLASH_BACKGROUND = 'rgb(6, 7, 17)';
 
 test('before any script of the bundle runs, the styled document has the dark start-up background', async () => {
   const host = await startHost();
   try {
-    const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+    const context = await browser().newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     let releaseScripts;
     const scriptsHeld = new Promise((resolve) => (releaseScripts = resolve));

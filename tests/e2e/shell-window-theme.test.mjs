@@ -1,18 +1,10 @@
 // The page tells the host the theme it applies, so native popups (select lists) follow it: at
 // start from the stored setting and on every change in the sidebar.
-import { after, before, test } from 'node:test';
-import { launchBrowser, openPage, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, startHost, useBrowser } from './harness.mjs';
 import { eventually } from './settings-steps.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 // The test host records what the page told the toolkit.
 const themeCalls = async (host) => (await fetch(`${host.url}/__test/themes`)).json();
@@ -20,7 +12,7 @@ const themeCalls = async (host) => (await fetch(`${host.url}/__test/themes`)).js
 test('the host hears the applied theme at start and on each change, also after a restart in the light theme', async () => {
   const host = await startHost();
   try {
-    const { page, context } = await openPage(browser, host, { locale: 'en-US', width: 1280 });
+    const { page, context } = await openPage(browser(), host, { locale: 'en-US', width: 1280 });
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.getByTestId('app-frame').waitFor();
     // Onboarding applies the theme once when the settings load and once when they are saved.

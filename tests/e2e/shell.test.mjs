@@ -1,33 +1,17 @@
 // First start, onboarding, the start-up splash and the application frame.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 async function settingsRow(page) {
-  await addPlatformToPage(page);
-  return page.evaluate(async () => {
-    const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-    const [row] = await db.select('SELECT language, theme, onboarding_completed FROM app_settings WHERE id = 1');
-    return row;
-  });
+  const [row] = await sql(page, 'SELECT language, theme, onboarding_completed FROM app_settings WHERE id = 1');
+  return row;
 }
 
 async function setSettingsRow(page, assignments) {
-  await addPlatformToPage(page);
-  await page.evaluate(async (assignments) => {
-    const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-    await db.execute(`UPDATE app_settings SET ${assignments} WHERE id = 1`);
-  }, assignments);
+  await sql(page, `UPDATE app_settings SET ${assignments} WHERE id = 1`);
 }
 
 const documentState = (page) =>
@@ -58,7 +42,7 @@ const splashEvents = (page) => page.evaluate(() => window.__splash);
 test('first start in English: onboarding without splash; a language click saves nothing; continue saves and opens the frame; the next start shows the splash', async () => {
   const host = await startHost();
   try {
-    const { page, context } = await openPage(browser, host, { locale: 'en-US' });
+    const { page, context } = await openPage(browser(), host, { locale: 'en-US' });
     await page.getByRole('heading', { name: 'Choose your language' }).waitFor();
     assert.equal(await page.locator('#tavori-startup').isVisible(), false);
     assert.equal(await page.evaluate(() => localStorage.getItem('tavori-learn:has-launched')), '1');
@@ -94,7 +78,7 @@ test('first start in English: onboarding without splash; a language click saves 
 test('the sidebar switches language and theme for the whole page, and the frame keeps its columns', async () => {
   const host = await startHost();
   try {
-    const { page, context } = await openPage(browser, host, { locale: 'en-US', width: 1280 });
+    const { page, context } = await openPage(browser(), host, { locale: 'en-US', width: 1280 });
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.getByTestId('app-frame').waitFor();
     await page.evaluate(() => {

@@ -3,19 +3,11 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { solidPng } from './editors-png.mjs';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { solidPng } from './png.mjs';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const AT = '2025-01-03T00:00:00.000Z';
 const FILLER = Array.from({ length: 30 }, (_, line) => `Filler paragraph ${line + 1}.`).join('\n\n');
@@ -58,7 +50,7 @@ function shownInItsScrollBox(selector) {
 test('a basic card keeps its front image across the reveal, draws task lists as lists and keeps footnote links in the card', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1280, height: 800 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1280, height: 800 });
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.locator('nav button[data-section="decks"]').waitFor();
     await seedImageCard(page, host);

@@ -2,20 +2,12 @@
 // the revealed answer hands the focus to the rating group, and a focused rating button shows a ring
 // in both themes.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
-import { launchBrowser, openPage, sql, startHost } from './harness.mjs';
+import { openPage, sql, startHost, useBrowser } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
+const browser = useBrowser();
 
 const session = (page) => page.getByTestId('review-session');
 const ratingGroup = (page) => session(page).getByRole('group', { name: 'How well did you remember?' });
@@ -68,7 +60,7 @@ for (const theme of ['dark', 'light']) {
   test(`in the ${theme} theme every card is revealed and rated from the keyboard, the focus moving from answer to ratings`, async () => {
     const host = await startHost();
     try {
-      const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 1000 });
+      const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 1000 });
       await page.getByTestId('onboarding').waitFor();
       await seedCollection(page, host, { theme });
       await page.reload();

@@ -3,9 +3,9 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { deflateSync, crc32 } from 'node:zlib';
-import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
+import { test } from 'node:test';
+import { addPlatformToPage, openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { blocksPng } from './png.mjs';
 
 const MINUTE = 60_000;
 const DECK = { id: 'deck-study', name: 'Biology basics' };
@@ -22,64 +22,7 @@ const TEXTS = {
   },
 };
 
-let browser;
-
-before(async () => {
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-});
-
-// A small PNG of coloured blocks, so the occlusion masks have something to cover.
-function blocksPng(width, height) {
-  const colours = [
-    [56, 189, 248],
-    [250, 204, 21],
-    [244, 114, 182],
-    [74, 222, 128],
-  ];
-  const rows = [];
-  for (let y = 0; y < height; y += 1) {
-    const row = Buffer.alloc(1 + width * 3);
-    for (let x = 0; x < width; x += 1) {
-      const block = (x < width / 2 ? 0 : 1) + (y < height / 2 ? 0 : 2);
-      const edge = x % (width / 2) < 6 || y % (height / 2) < 6;
-      const [r, g, b] = edge ? [30, 30, 40] : colours[block];
-      row.set([r, g, b], 1 + x * 3);
-    }
-    rows.push(row);
-  }
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', deflateSync(Buffer.concat(rows))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
-
-async function sql(page, query, values = []) {
-  return page.evaluate(
-    async ({ query, values }) => {
-      const db = await window.TavoriPlatform.Database.load('sqlite:tavori-learn.db');
-      return query.trimStart().toUpperCase().startsWith('SELECT') ? db.select(query, values) : db.execute(query, values);
-    },
-    { query, values },
-  );
-}
+const browser = useBrowser();
 
 async function invoke(page, name, args) {
   return page.evaluate(({ name, args }) => window.TavoriPlatform.invoke(name, args), { name, args });
@@ -296,7 +239,7 @@ async function screenshot(page, card, taken) {
 test('a session over every card type reveals, rates and stores each review and schedule; a failed save keeps the card; a language change rebuilds the queue', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 1000 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 1000 });
     await page.getByTestId('onboarding').waitFor();
     await addPlatformToPage(page);
     const total = await seedDeck(page, host);
@@ -386,7 +329,7 @@ test('a session over every card type reveals, rates and stores each review and s
 test('a missing occlusion image leaves the card studyable; a one-card queue finishes with its own text; an unreadable schedule fails the load', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1440, height: 1000 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 1000 });
     await page.getByTestId('onboarding').waitFor();
     await addPlatformToPage(page);
     const createdAt = '2025-01-01T08:00:00.000Z';

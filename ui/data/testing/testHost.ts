@@ -1,16 +1,10 @@
 // Runs page data code in Node against the real test host: the host is started with its own temporary
-// home, and the page's same-origin requests are sent to its address.
-import { spawn, type ChildProcess } from 'node:child_process';
-import { accessSync, constants, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
+// user folders, and the page's same-origin requests are sent to its address.
+import { existsSync, readdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll } from 'vitest';
+import { findTestHost, startTestHost as startHost } from '../../../tests/support/test-host.mjs';
 import { closeDatabase } from '../database';
-
-const APP_IDENTIFIER = 'app.tavori.zirer';
-const REPOSITORY_ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../../..');
 
 export interface TestHost {
   baseUrl: string;
@@ -21,56 +15,18 @@ export interface TestHost {
   stop(): Promise<void>;
 }
 
-function isExecutable(file: string): boolean {
-  try {
-    accessSync(file, constants.X_OK);
-    return true;
-  } catch {
-    return false;
-  }
-}
+export { findTestHost };
 
-// The test host named by TZ_TESTHOST, else the one of the default build; the browser journeys use the same.
-// A missing host fails the tests that need it rather than letting them pass unrun.
-export function findTestHost(): string {
-  const executable = process.env.TZ_TESTHOST ?? join(REPOSITORY_ROOT, 'build/tavori-zirer-testhost');
-  if (!isExecutable(executable)) throw new Error(`the test host is missing at ${executable}: build it first`);
-  return executable;
-}
-
-function readFirstLine(child: ChildProcess): Promise<string> {
-  return new Promise((resolveLine, reject) => {
-    const lines = createInterface({ input: child.stdout! });
-    lines.once('line', (line) => {
-      lines.close();
-      resolveLine(line.trim());
-    });
-    child.once('exit', (code) => reject(new Error(`test host ended before it was ready (exit ${code})`)));
-  });
-}
-
+// The shared launcher's host under the names the page's data tests use.
 export async function startTestHost(executable: string): Promise<TestHost> {
-  const home = mkdtempSync(join(tmpdir(), 'tavori-host-'));
-  const folders = { XDG_CONFIG_HOME: 'config', XDG_DATA_HOME: 'data', XDG_CACHE_HOME: 'cache', XDG_STATE_HOME: 'state' };
-  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
-  for (const [variable, folder] of Object.entries(folders)) {
-    env[variable] = join(home, folder);
-    mkdirSync(env[variable]!);
-  }
-  const child = spawn(executable, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  const baseUrl = await readFirstLine(child);
-  const ended = new Promise<void>((resolveEnd) => child.once('exit', () => resolveEnd()));
+  const host = await startHost(executable);
   return {
-    baseUrl,
-    home,
-    configDir: join(home, 'config', APP_IDENTIFIER),
-    localDataDir: join(home, 'data', APP_IDENTIFIER),
-    cacheDir: join(home, 'cache', APP_IDENTIFIER),
-    async stop() {
-      child.stdin!.end();
-      await ended;
-      rmSync(home, { recursive: true, force: true });
-    },
+    baseUrl: host.url,
+    home: host.folders.home,
+    configDir: host.appConfig,
+    localDataDir: host.appData,
+    cacheDir: host.appCache,
+    stop: () => host.stop(),
   };
 }
 
