@@ -13,7 +13,7 @@ export interface CardMedia {
   sortOrder: number;
 }
 
-interface CardMediaRow {
+export interface CardMediaRow {
   id: string;
   card_id: string;
   side: CardSide;
@@ -23,7 +23,7 @@ interface CardMediaRow {
   sort_order: unknown;
 }
 
-function cardMediaFromRow(row: CardMediaRow): CardMedia {
+export function cardMediaFromRow(row: CardMediaRow): CardMedia {
   return {
     id: row.id,
     cardId: row.card_id,

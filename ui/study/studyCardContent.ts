@@ -1,4 +1,4 @@
-import type { CardMedia, CardSide } from '../data/cardMedia';
+import { type CardMediaRow, cardMediaFromRow } from '../data/cardMedia';
 import { getDatabase } from '../data/database';
 import { cardTypeOrDefault, DEFAULT_CARD_TYPE, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
@@ -19,33 +19,11 @@ interface NoteRow {
   content_json: string | null;
 }
 
-interface MediaRow {
-  id: string;
-  card_id: string;
-  side: CardSide;
-  relative_path: string;
-  mime_type: string;
-  original_name: string;
-  sort_order: unknown;
-}
-
 const CARD_TEXTS = 'SELECT id, front, back, template_key FROM cards WHERE id IN (SELECT value FROM json_each($1))';
 const NOTES = 'SELECT id, type, content_json FROM card_notes WHERE id IN (SELECT value FROM json_each($1))';
 const MEDIA =
   'SELECT id, card_id, side, relative_path, mime_type, original_name, sort_order FROM card_media ' +
   'WHERE card_id IN (SELECT value FROM json_each($1)) ORDER BY card_id, side, sort_order';
-
-function toCardMedia(row: MediaRow): CardMedia {
-  return {
-    id: row.id,
-    cardId: row.card_id,
-    side: row.side,
-    relativePath: row.relative_path,
-    mimeType: row.mime_type,
-    originalName: row.original_name,
-    sortOrder: Number(row.sort_order),
-  };
-}
 
 // A card whose row is gone since the queue was read studies with empty sides; its rating then fails as it would have.
 const GONE: CardTextRow = { id: '', front: '', back: '', template_key: null };
@@ -63,13 +41,13 @@ export async function loadStudyCardContent(queued: readonly QueuedCard[]): Promi
   const [texts, notes, media] = await Promise.all([
     database.select<CardTextRow>(CARD_TEXTS, [cardIds]),
     database.select<NoteRow>(NOTES, [noteIds]),
-    database.select<MediaRow>(MEDIA, [cardIds]),
+    database.select<CardMediaRow>(MEDIA, [cardIds]),
   ]);
   const textById = new Map(texts.map((row) => [row.id, row]));
   const noteById = new Map(
     notes.map((note) => [note.id, { type: cardTypeOrDefault(note.type), content: parseNoteContent(note.content_json) }]),
   );
-  const mediaByCard = groupCardMediaBySide(media.map(toCardMedia));
+  const mediaByCard = groupCardMediaBySide(media.map(cardMediaFromRow));
   return queued.map((card): StudyCard => {
     const text = textById.get(card.id) ?? GONE;
     const note = card.noteId === null ? undefined : noteById.get(card.noteId);
