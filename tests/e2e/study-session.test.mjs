@@ -381,7 +381,7 @@ test('a missing occlusion image leaves the card studyable; a one-card queue fini
 test('a session longer than the cards read at its start shows each card with its own text to the end', async () => {
   const host = await startHost();
   try {
-    const { page, context, errors } = await openPage(browser, host, { locale: 'en-US', width: 1280, height: 900 });
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1280, height: 900 });
     await page.getByTestId('onboarding').waitFor();
     await addPlatformToPage(page);
     const count = 230;
