@@ -28,7 +28,9 @@ class PrivateDesktop {
   PrivateDesktop() {
     g_setenv("XDG_DATA_HOME", (folders_ / "data").c_str(), TRUE);
     g_setenv("XDG_DATA_DIRS", (folders_ / "data").c_str(), TRUE);
-    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr};
+    // The socket lives in the test's own folder, so the run leaves nothing in the temporary folder.
+    const std::string listen = "--address=unix:path=" + (folders_ / "bus").string();
+    const gchar* argv[] = {"dbus-daemon", "--session", "--nofork", listen.c_str(), "--print-address=1", nullptr};
     GError* error = nullptr;
     daemon_ = g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
     if (daemon_ == nullptr) throw std::runtime_error(error->message);
