@@ -4,13 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/app_version.h"
-
 namespace tz::shell {
 
 inline constexpr std::string_view kAppIdentifier = "app.tavori.zirer";
 inline constexpr std::string_view kProductName = "TAVORI Zirer";
-using tz::kAppVersion;
 
 // The per-user application folders, resolved from the XDG base directories.
 struct AppFolders {
