@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
+#include "database/sqlite.h"
 #include "shell/shell_fixture.h"
 
 namespace tz::testing {
@@ -11,6 +14,9 @@ class SqlServiceTest : public ::testing::Test {
  protected:
   Json select(const std::string& query, Json values = Json::array()) {
     return expect_ok(shell.call("plugin:sql|select", {{"db", db}, {"query", query}, {"values", values}}));
+  }
+  tz::IpcResponse background_select(const std::string& query, Json values = Json::array()) {
+    return shell.call("plugin:sql|select", {{"db", db}, {"query", query}, {"values", values}, {"background", true}});
   }
   tz::IpcResponse execute(const std::string& query, Json values = Json::array()) {
     return shell.call("plugin:sql|execute", {{"db", db}, {"query", query}, {"values", values}});
@@ -150,6 +156,83 @@ TEST_F(SqlServiceTest, CloseEndsTheConnectionAndALaterLoadOpensItAgain) {
   EXPECT_FALSE(std::filesystem::exists(shell.dir() / "config/tavori-learn.db-wal"));
   expect_ok(shell.call("plugin:sql|load", {{"db", db}}));
   EXPECT_EQ(select("SELECT count(*) AS n FROM sqlite_master WHERE name = 'kept'")[0]["n"], 1);
+}
+
+// About a second of work for SQLite, and nothing to wait for: it ends on its own.
+constexpr const char* kLongRead =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000) SELECT count(*) AS n FROM c";
+
+TEST_F(SqlServiceTest, BackgroundReadsRunBesideEachOtherAndBesideTheMainConnectionAndSeeWhatIsCommitted) {
+  ASSERT_EQ(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)").status, 200);
+  ASSERT_EQ(execute("INSERT INTO t (name) VALUES ('committed')").status, 200);
+  auto long_read = std::async(std::launch::async, [&] { return background_select(kLongRead); });
+  auto second_long_read = std::async(std::launch::async, [&] { return background_select(kLongRead); });
+  // Give both a moment to reach their readers, so the reads below find them busy.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(expect_ok(background_select("SELECT name FROM t"))[0]["name"], "committed");
+  EXPECT_EQ(select("SELECT count(*) AS n FROM t")[0]["n"], 1);
+  ASSERT_EQ(execute("INSERT INTO t (name) VALUES ('later')").status, 200);
+  EXPECT_EQ(expect_ok(background_select("SELECT count(*) AS n FROM t"))[0]["n"], 2);
+  EXPECT_EQ(long_read.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_EQ(second_long_read.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_EQ(expect_ok(long_read.get())[0]["n"], 5000000);
+  EXPECT_EQ(expect_ok(second_long_read.get())[0]["n"], 5000000);
+}
+
+TEST_F(SqlServiceTest, BackgroundReadsRefuseEveryChangeAndKeepThePageHardening) {
+  ASSERT_EQ(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)").status, 200);
+  struct Case {
+    const char* query;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"INSERT INTO t (name) VALUES ('x')", "may only read"},
+      {"INSERT INTO t (name) VALUES ('x') RETURNING id", "may only read"},
+      {"DELETE FROM t", "may only read"},
+      {"CREATE TEMP TABLE scratch (x)", "may only read"},
+      {"BEGIN", "may only read"},
+      {"PRAGMA foreign_keys = OFF", "not authorized"},
+      {"SELECT load_extension('/lib/x86_64-linux-gnu/libc.so.6')", "not authorized"},
+      {"SELECT fts3_tokenizer('simple') AS p", "not authorized"},
+      {"PRAGMA journal_mode = OFF", "not authorized"},
+      {"SELECT length(zeroblob(1000000000)) AS n", "too big"},
+      {"SELECT 1 AS a; SELECT 2 AS b", "one SQL statement"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(expect_error(background_select(c.query)).find(c.error), std::string::npos) << c.query;
+  }
+  std::string other = (shell.dir() / "other.db").string();
+  EXPECT_NE(expect_error(background_select("ATTACH DATABASE $1 AS other", {other})).find("not authorized"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(other));
+  auto flag = shell.call("plugin:sql|select", {{"db", db}, {"query", "SELECT 1"}, {"background", "yes"}});
+  EXPECT_NE(expect_error(flag).find("expected a boolean"), std::string::npos);
+  // Nothing changed, and the readers still answer the page's own reads.
+  EXPECT_EQ(expect_ok(background_select("SELECT count(*) AS n FROM t"))[0]["n"], 0);
+  EXPECT_EQ(expect_ok(background_select("PRAGMA foreign_keys"))[0]["foreign_keys"], 1);
+  EXPECT_EQ(expect_ok(background_select("SELECT name FROM pragma_table_info('t') ORDER BY cid"))[1]["name"], "name");
+}
+
+TEST_F(SqlServiceTest, CloseAlsoClosesTheReadersSoTheFileCanBeReplacedAndOpenedAgain) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(execute("CREATE TABLE old_table (x)").status, 200);
+  auto long_read = std::async(std::launch::async, [&] { return background_select(kLongRead); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(expect_ok(background_select("SELECT count(*) AS n FROM old_table"))[0]["n"], 0);
+  EXPECT_EQ(expect_ok(shell.call("plugin:sql|close", Json::object())), true);
+  // A read sent before the close still ran; after it no connection to the file is left, so the last one folded
+  // the write-ahead log back.
+  EXPECT_EQ(expect_ok(long_read.get())[0]["n"], 5000000);
+  const fs::path file = shell.dir() / "config/tavori-learn.db";
+  EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+  fs::remove(file);
+  {
+    db::Connection replacement(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    replacement.exec("CREATE TABLE new_table (x); INSERT INTO new_table VALUES (1)");
+  }
+  expect_ok(shell.call("plugin:sql|load", {{"db", db}}));
+  EXPECT_EQ(expect_ok(background_select("SELECT count(*) AS n FROM new_table"))[0]["n"], 1);
+  EXPECT_NE(expect_error(background_select("SELECT * FROM old_table")).find("no such table"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 import { Database, type QueryResult, type SqlValue } from '../platform';
 import { getDatabaseConnectionString } from './dataLocations';
-import { createReadLanes } from './readLanes';
+import { createBackgroundLane } from './readLanes';
 import { migrateSchema } from './schemaMigration';
 
 export type { QueryResult, SqlValue };
@@ -12,59 +12,71 @@ export interface DatabaseHandle {
   close(): Promise<void>;
 }
 
-const lanes = createReadLanes();
+interface OpenedDatabase {
+  handle: DatabaseHandle;
+  background: DatabaseHandle;
+}
+
+const backgroundLane = createBackgroundLane();
 
 function databaseHandle(database: Database): DatabaseHandle {
   return {
-    execute: (query, values = []) => lanes.foreground(() => database.execute(query, values)),
-    select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) =>
-      lanes.foreground(() => database.select<T>(query, values)),
+    execute: (query, values = []) => database.execute(query, values),
+    select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) => database.select<T>(query, values),
     close: async () => {
       await Database.closeAll();
     },
   };
 }
 
-// The same connection for reads that refresh figures: they give way to every other statement.
-function backgroundHandle(handle: DatabaseHandle): DatabaseHandle {
+// Reads that refresh figures run on the host's read-only connections, beside the statements of the main one;
+// they see what is committed. Anything else sent here goes to the main connection.
+function backgroundHandle(database: Database, handle: DatabaseHandle): DatabaseHandle {
   return {
-    execute: (query, values) => lanes.background(() => handle.execute(query, values)),
-    select: <T = Record<string, unknown>>(query: string, values?: SqlValue[]) =>
-      lanes.background(() => handle.select<T>(query, values)),
+    execute: (query, values) => handle.execute(query, values),
+    select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) =>
+      backgroundLane.run(() => database.select<T>(query, values, { background: true })),
     close: () => handle.close(),
   };
 }
 
-export async function openDatabase(): Promise<DatabaseHandle> {
+async function openShared(): Promise<OpenedDatabase> {
   const database = await Database.load(await getDatabaseConnectionString());
   const handle = databaseHandle(database);
   await migrateSchema(handle);
-  return handle;
+  return { handle, background: backgroundHandle(database, handle) };
+}
+
+export async function openDatabase(): Promise<DatabaseHandle> {
+  return (await openShared()).handle;
 }
 
 // The page's one shared connection. A failed open stays here until it is closed or reopened,
 // so every caller sees the same failure instead of retrying on its own.
-let sharedDatabase: Promise<DatabaseHandle> | null = null;
+let sharedDatabase: Promise<OpenedDatabase> | null = null;
 
-export function getDatabase(): Promise<DatabaseHandle> {
-  sharedDatabase ??= openDatabase();
+function shared(): Promise<OpenedDatabase> {
+  sharedDatabase ??= openShared();
   return sharedDatabase;
 }
 
+export async function getDatabase(): Promise<DatabaseHandle> {
+  return (await shared()).handle;
+}
+
 export async function getBackgroundDatabase(): Promise<DatabaseHandle> {
-  return backgroundHandle(await getDatabase());
+  return (await shared()).background;
 }
 
 export async function closeDatabase(): Promise<void> {
   const pending = sharedDatabase;
   sharedDatabase = null;
   if (pending === null) return;
-  const handle = await pending;
+  const { handle } = await pending;
   await handle.close();
 }
 
 export async function reopenDatabase(): Promise<DatabaseHandle> {
   await closeDatabase();
-  sharedDatabase = openDatabase();
-  return sharedDatabase;
+  return getDatabase();
 }

@@ -1,62 +1,46 @@
 import { describe, expect, it } from 'vitest';
-import { createReadLanes } from './readLanes';
+import { createBackgroundLane } from './readLanes';
 
-// A statement whose answer the test releases, recording when it was sent.
+// A statement whose answer (or failure) the test releases, recording when it was sent.
 function controlledStatement(log: string[], name: string) {
   let answer = () => {};
-  let markSent = () => {};
-  const sent = new Promise<void>((resolve) => {
-    markSent = resolve;
-  });
+  let fail = () => {};
   const run = () =>
-    new Promise<string>((resolve) => {
+    new Promise<string>((resolve, reject) => {
       log.push(name);
-      markSent();
       answer = () => resolve(name);
+      fail = () => reject(new Error(name));
     });
-  return { run, sent, answer: () => answer() };
+  return { run, answer: () => answer(), fail: () => fail() };
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
 
-describe('read lanes on the one connection', () => {
-  it('sends background reads one at a time and holds them while another statement is in flight', async () => {
-    const lanes = createReadLanes();
+describe('the background lane', () => {
+  it('sends reads up to its limit at once and each further one as an earlier one ends, failed or not', async () => {
+    const lane = createBackgroundLane(2);
     const log: string[] = [];
-    const first = controlledStatement(log, 'refresh-1');
-    const second = controlledStatement(log, 'refresh-2');
-    const rating = controlledStatement(log, 'rating');
-    const readings = [lanes.background(() => first.run()), lanes.background(() => second.run())];
-    await first.sent;
-    const rated = lanes.foreground(() => rating.run());
+    const reads = ['a', 'b', 'c', 'd'].map((name) => controlledStatement(log, name));
+    const results = reads.map((read) => lane.run(() => read.run()).catch((error: Error) => `failed ${error.message}`));
     await settle();
-    expect(log).toEqual(['refresh-1', 'rating']);
+    expect(log).toEqual(['a', 'b']);
 
-    first.answer();
+    reads[1].fail();
     await settle();
-    expect(log).toEqual(['refresh-1', 'rating']);
-    rating.answer();
-    await second.sent;
-    second.answer();
-    expect(await Promise.all([rated, ...readings])).toEqual(['rating', 'refresh-1', 'refresh-2']);
-  });
+    expect(log).toEqual(['a', 'b', 'c']);
+    reads[0].answer();
+    await settle();
+    expect(log).toEqual(['a', 'b', 'c', 'd']);
+    reads[2].answer();
+    reads[3].answer();
+    expect(await Promise.all(results)).toEqual(['a', 'failed b', 'c', 'd']);
 
-  it('lets a statement that follows the previous answer at once go before waiting background reads', async () => {
-    const lanes = createReadLanes();
-    const log: string[] = [];
-    const refresh = controlledStatement(log, 'refresh');
-    const step1 = controlledStatement(log, 'rating-1');
-    const step2 = controlledStatement(log, 'rating-2');
-    const rated = lanes.foreground(() => step1.run()).then(() => lanes.foreground(() => step2.run()));
-    const reading = lanes.background(() => refresh.run());
-    await step1.sent;
-    step1.answer();
-    await step2.sent;
-    expect(log).toEqual(['rating-1', 'rating-2']);
-    step2.answer();
-    await refresh.sent;
-    refresh.answer();
-    await Promise.all([rated, reading]);
-    expect(log).toEqual(['rating-1', 'rating-2', 'refresh']);
+    // Every slot is free again.
+    const later = ['e', 'f'].map((name) => controlledStatement(log, name));
+    const laterResults = later.map((read) => lane.run(() => read.run()));
+    await settle();
+    expect(log.slice(4)).toEqual(['e', 'f']);
+    later.forEach((read) => read.answer());
+    expect(await Promise.all(laterResults)).toEqual(['e', 'f']);
   });
 });

@@ -20,8 +20,14 @@ export class Database {
     return invoke<QueryResult>('plugin:sql|execute', { db: this.path, query, values });
   }
 
-  select<T = Record<string, unknown>>(query: string, values: SqlValue[] = []): Promise<T[]> {
-    return invoke<T[]>('plugin:sql|select', { db: this.path, query, values });
+  // A background read runs on one of the host's read-only connections, beside the statements of the main one.
+  select<T = Record<string, unknown>>(
+    query: string,
+    values: SqlValue[] = [],
+    options: { background?: boolean } = {},
+  ): Promise<T[]> {
+    const args = options.background ? { db: this.path, query, values, background: true } : { db: this.path, query, values };
+    return invoke<T[]>('plugin:sql|select', args);
   }
 
   close(): Promise<boolean> {

@@ -42,14 +42,15 @@ bool listed(const std::string_view (&list)[N], const char* name) {
   return false;
 }
 
-bool pragma_allowed(const char* name, const char* value) {
+bool pragma_allowed(const char* name, const char* value, bool read_only) {
   if (listed(kQueryPragmas, name)) return true;
-  if (listed(kSwitchPragmas, name)) return true;
+  // A switch takes effect while the statement is prepared, before a reader could refuse it as a change.
+  if (listed(kSwitchPragmas, name)) return !read_only || value == nullptr;
   return value == nullptr && listed(kReadOnlyPragmas, name);
 }
 
 // Everything the schema does not need that could reach other files, native memory or code.
-int authorize(void*, int action, const char* first, const char* second, const char*, const char*) {
+int authorize(bool read_only, int action, const char* first, const char* second) {
   switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
@@ -59,7 +60,7 @@ int authorize(void*, int action, const char* first, const char* second, const ch
     case SQLITE_FUNCTION:
       return listed(kRefusedFunctions, second) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_PRAGMA:
-      return pragma_allowed(first, second) ? SQLITE_OK : SQLITE_DENY;
+      return pragma_allowed(first, second, read_only) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_READ:
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
@@ -68,6 +69,14 @@ int authorize(void*, int action, const char* first, const char* second, const ch
     default:
       return SQLITE_OK;
   }
+}
+
+int authorize_main(void*, int action, const char* first, const char* second, const char*, const char*) {
+  return authorize(false, action, first, second);
+}
+
+int authorize_reader(void*, int action, const char* first, const char* second, const char*, const char*) {
+  return authorize(true, action, first, second);
 }
 
 // Longest text or blob a value may have: far above any card, and low enough that a query
@@ -150,14 +159,14 @@ Json column_value(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
-void configure_page_connection(db::Connection& connection) {
+void configure_page_connection(db::Connection& connection, bool read_only) {
   sqlite3* db = connection.handle();
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
   sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueLength);
   connection.apply_standard_settings();
-  sqlite3_set_authorizer(db, authorize, nullptr);
+  sqlite3_set_authorizer(db, read_only ? authorize_reader : authorize_main, nullptr);
 }
 
 void bind_sql_values(sqlite3_stmt* stmt, const Json& values) {
@@ -321,6 +330,7 @@ void SqlConnectionWorker::open() {
   try {
     connection_.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     configure_page_connection(*connection_);
+    opened_ = true;
   } catch (const std::exception& error) {
     open_error_ = error.what();
     connection_.reset();

@@ -34,6 +34,8 @@ class SqlConnectionWorker {
   const std::string& open_error() const { return open_error_; }
   // True once opening has failed; such a worker holds no connection and is replaced on the next load.
   bool failed() const { return failed_; }
+  // True once the connection is open (and `before_open` has finished with the file).
+  bool opened() const { return opened_; }
 
  private:
   void work();
@@ -44,6 +46,7 @@ class SqlConnectionWorker {
   std::optional<db::Connection> connection_;
   std::string open_error_;
   std::atomic<bool> failed_{false};
+  std::atomic<bool> opened_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
@@ -60,7 +63,8 @@ Json select_rows(sqlite3* db, sqlite3_stmt* stmt);
 // The same rows written straight to JSON text, byte for byte what dumping `select_rows` gives, without the tree.
 std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt);
 Json execute_statement(sqlite3* db, sqlite3_stmt* stmt);
-// The settings every connection gets, and on top the hardening of a page connection.
-void configure_page_connection(db::Connection& connection);
+// The settings every connection gets, and on top the hardening of a page connection; a read-only one
+// may not switch settings either.
+void configure_page_connection(db::Connection& connection, bool read_only = false);
 
 }  // namespace tz::shell

@@ -5,13 +5,50 @@
 
 #include "ipc/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
+#include "shell/services/sql_reader_pool.h"
 
 namespace tz::shell {
 namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
 
+// The reads one refresh sends at once; more readers would only compete for the same cores.
+constexpr std::size_t kBackgroundReaders = 3;
+
+bool decode_json_flag(const Json& value) {
+  if (!value.is_boolean()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a boolean");
+  return value.get<bool>();
+}
+
+// A statement without result columns (BEGIN among them) reads nothing, and could leave a reader in a transaction.
+void refuse_unless_read(sqlite3_stmt* stmt) {
+  if (sqlite3_stmt_readonly(stmt) != 0 && sqlite3_column_count(stmt) > 0) return;
+  throw CommandError(std::string("a background read may only read the database, refused: ") + sqlite3_sql(stmt));
+}
+
+// Large results are written as text directly; building the JSON tree first cost more than the query.
+void answer_select(Responder& responder, sqlite3* handle, const std::string& query, const Json& values,
+                   bool background) {
+  try {
+    db::Statement statement = prepare_single_statement(handle, query);
+    if (background) refuse_unless_read(statement.handle());
+    bind_sql_values(statement.handle(), values);
+    responder.resolve_json_text(select_rows_json(handle, statement.handle()));
+  } catch (const std::exception& error) {
+    responder.reject(error.what());
+  }
+}
+
 }  // namespace
+
+struct LoadedDatabase {
+  LoadedDatabase(const std::string& path, const std::function<void(const std::string&)>& before_open)
+      : main(path, before_open), readers(path, kBackgroundReaders) {}
+
+  // Closed after the readers: the last connection to close folds the write-ahead log back into the file.
+  SqlConnectionWorker main;
+  SqlReaderPool readers;
+};
 
 SqlService::SqlService(std::string config_folder, const FsScope& scope,
                        std::function<void(const std::string&)> before_open)
@@ -53,20 +90,20 @@ void SqlService::load(IpcRequest& request) {
   ArgumentReader args("plugin:sql|load", request.args);
   std::string db = args.string("db");
   std::string path = resolve_path(db);
-  std::shared_ptr<SqlConnectionWorker> worker;
-  std::shared_ptr<SqlConnectionWorker> failed;
+  std::shared_ptr<LoadedDatabase> database;
+  std::shared_ptr<LoadedDatabase> failed;
   {
     std::lock_guard lock(mutex_);
     auto& slot = connections_[db];
-    if (!slot || slot->failed()) {
+    if (!slot || slot->main.failed()) {
       failed = std::move(slot);
-      slot = std::make_shared<SqlConnectionWorker>(path, before_open_);
+      slot = std::make_shared<LoadedDatabase>(path, before_open_);
     }
-    worker = slot;
+    database = slot;
   }
   // open_error() is written before the first job runs, on the same thread.
   auto responder = std::make_shared<Responder>(std::move(request.responder));
-  worker->post([db, raw = worker.get(), responder](sqlite3* handle) {
+  database->main.post([db, raw = &database->main, responder](sqlite3* handle) {
     if (handle != nullptr) return responder->resolve(db);
     responder->reject("error opening database " + db + ": " + raw->open_error());
   });
@@ -76,41 +113,43 @@ void SqlService::run_statement(std::string_view operation, IpcRequest& request) 
   ArgumentReader args(request.name, request.args);
   std::string db = args.string("db");
   std::string query = args.string("query");
+  bool select = operation == "select";
+  bool background = select && args.decode_optional("background", decode_json_flag).value_or(false);
   Json values = request.args.contains("values") ? request.args["values"] : Json::array();
-  std::shared_ptr<SqlConnectionWorker> worker;
+  std::shared_ptr<LoadedDatabase> database;
   {
     std::lock_guard lock(mutex_);
     auto it = connections_.find(db);
     if (it == connections_.end()) throw CommandError("database " + db + " is not loaded");
-    worker = it->second;
+    database = it->second;
   }
-  bool select = operation == "select";
   auto responder = std::make_shared<Responder>(std::move(request.responder));
-  worker->post([select, query = std::move(query), values = std::move(values), responder](sqlite3* handle) {
-    if (handle == nullptr) return responder->reject("the database is not open");
-    if (!select) {
-      return answer_with(*responder, [&] {
-        db::Statement statement = prepare_single_statement(handle, query);
-        bind_sql_values(statement.handle(), values);
-        return execute_statement(handle, statement.handle());
+  // Until the main connection has opened the file (and finished an interrupted restore), nothing reads it beside.
+  if (background && database->main.opened()) {
+    database->readers.post([query = std::move(query), values = std::move(values), responder](
+                               sqlite3* handle, const std::string& open_error) {
+      if (handle == nullptr) return responder->reject("error opening a background reader: " + open_error);
+      answer_select(*responder, handle, query, values, true);
+    });
+    return;
+  }
+  database->main.post(
+      [select, background, query = std::move(query), values = std::move(values), responder](sqlite3* handle) {
+        if (handle == nullptr) return responder->reject("the database is not open");
+        if (select) return answer_select(*responder, handle, query, values, background);
+        answer_with(*responder, [&] {
+          db::Statement statement = prepare_single_statement(handle, query);
+          bind_sql_values(statement.handle(), values);
+          return execute_statement(handle, statement.handle());
+        });
       });
-    }
-    // Large results are written as text directly; building the JSON tree first cost more than the query.
-    try {
-      db::Statement statement = prepare_single_statement(handle, query);
-      bind_sql_values(statement.handle(), values);
-      responder->resolve_json_text(select_rows_json(handle, statement.handle()));
-    } catch (const std::exception& error) {
-      responder->reject(error.what());
-    }
-  });
 }
 
 void SqlService::close(IpcRequest& request) {
   std::optional<std::string> db;
   if (request.args.contains("db") && !request.args["db"].is_null())
     db = ArgumentReader(request.name, request.args).string("db");
-  std::vector<std::shared_ptr<SqlConnectionWorker>> closing;
+  std::vector<std::shared_ptr<LoadedDatabase>> closing;
   {
     std::lock_guard lock(mutex_);
     for (auto it = connections_.begin(); it != connections_.end();) {
@@ -122,7 +161,7 @@ void SqlService::close(IpcRequest& request) {
       }
     }
   }
-  // Dropping a worker waits for its queued statements and closes the file; only then answer.
+  // Dropping a database waits for its queued statements and closes its connections; only then answer.
   std::thread([closing = std::move(closing), responder = std::move(request.responder)]() mutable {
     closing.clear();
     responder.resolve(true);

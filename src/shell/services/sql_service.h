@@ -11,10 +11,11 @@
 
 namespace tz::shell {
 
-class SqlConnectionWorker;
+struct LoadedDatabase;
 
 // SQLite for the page: one connection per loaded database, each fed in FIFO order by a worker
-// thread of its own, so the page's statements never race each other.
+// thread of its own, so the page's statements never race each other. A select marked as a background
+// read goes instead to a few read-only connections of the same file, which serve such reads side by side.
 class SqlService : public Service {
  public:
   // `before_open` runs before a database is opened (it finishes an interrupted restore of it).
@@ -27,13 +28,14 @@ class SqlService : public Service {
   void load(IpcRequest& request);
   void run_statement(std::string_view operation, IpcRequest& request);
   void close(IpcRequest& request);
+  void run_background_read(LoadedDatabase& database, IpcRequest& request);
   std::string resolve_path(const std::string& db) const;
 
   std::string config_folder_;
   const FsScope& scope_;
   std::function<void(const std::string&)> before_open_;
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<SqlConnectionWorker>> connections_;
+  std::map<std::string, std::shared_ptr<LoadedDatabase>> connections_;
 };
 
 }  // namespace tz::shell
