@@ -115,6 +115,15 @@ CREATE INDEX IF NOT EXISTS idx_reviews_card_latest ON reviews (card_id, reviewed
 
 CREATE INDEX IF NOT EXISTS idx_cards_deck_schedule ON cards (deck_id, next_review_at, created_at, id);
 
+-- The cards whose due moment is not a plain valid ISO 8601 UTC moment (normally none), so that a due test
+-- by text order needs SQLite's own reading only for them; the same condition as the overview's deck read.
+CREATE INDEX IF NOT EXISTS idx_cards_deck_irregular_due ON cards (deck_id, next_review_at)
+  WHERE next_review_at IS NOT NULL AND NOT (typeof(next_review_at) = 'text' AND
+    next_review_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+    substr(next_review_at, 6, 2) BETWEEN '01' AND '12' AND substr(next_review_at, 12, 2) < '24' AND
+    (substr(next_review_at, 9, 2) BETWEEN '01' AND '28' OR (substr(next_review_at, 9, 2) IN ('29', '30') AND substr(next_review_at, 6, 2) <> '02') OR
+      (substr(next_review_at, 9, 2) = '31' AND substr(next_review_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))));
+
 CREATE INDEX IF NOT EXISTS idx_decks_subject_area ON decks (subject_area_id, sort_order);
 
 CREATE TABLE IF NOT EXISTS app_settings (

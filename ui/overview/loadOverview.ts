@@ -1,7 +1,7 @@
 import { getBackgroundDatabase, type DatabaseHandle } from '../data/database';
 import { loadSettings } from '../data/settings';
 import { countOf } from '../lib/countOf';
-import { dueCardCondition } from '../lib/dueCardSql';
+import { dueCardCondition, dueMomentBound, irregularMomentCondition } from '../lib/dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
 import { localDayRanges } from '../lib/reviewDays/localDayRanges';
@@ -31,19 +31,33 @@ interface OverviewRows {
   decks: OverviewDeck[];
 }
 
-// One pass over the cards, grouped by deck from an index: the due cards of all decks add up to the due
-// count (a card whose deck row is missing counts there but is not listed), the decks with cards are listed.
-const CARDS_BY_DECK =
-  'SELECT d.id, d.name, d.cover_path, d.cover_mime_type, g.card_count, g.due_count, g.next_due_at ' +
-  'FROM (SELECT deck_id, COUNT(*) AS card_count, ' +
-  `SUM(CASE WHEN ${dueCardCondition('next_review_at', '$1')} THEN 1 ELSE 0 END) AS due_count, ` +
-  'MIN(COALESCE(next_review_at, created_at)) AS next_due_at FROM cards GROUP BY deck_id) g ' +
-  'LEFT JOIN decks d ON d.id = g.deck_id ' +
-  'ORDER BY g.next_due_at IS NULL, g.next_due_at ASC, d.id ASC';
+const IRREGULAR = irregularMomentCondition('c.next_review_at');
 
-// The complement of the unsuccessful reviews: a rating is never NULL, so every review is one or the other.
-const REVIEW_TOTALS =
-  'SELECT (SELECT COUNT(*) FROM reviews) AS total, (SELECT COUNT(*) FROM reviews WHERE rating < 3) AS unsuccessful';
+// Per deck from indexes alone: its cards counted in one pass, then the due ones as the never rated plus
+// the regular moments below the bound (a range of the schedule index) plus the irregular ones SQLite
+// judges itself (a partial index, normally empty); the next due moment from the first entries. The due
+// cards of all decks add up to the due count (a card whose deck row is missing counts there but is not
+// listed), the decks with cards are listed.
+const CARDS_BY_DECK =
+  'SELECT d.id, d.name, d.cover_path, d.cover_mime_type, g.card_count, g.due_count, ' +
+  'CASE WHEN g.first_due IS NULL THEN g.first_new WHEN g.first_new IS NULL THEN g.first_due ' +
+  'ELSE min(g.first_due, g.first_new) END AS next_due_at FROM (' +
+  'SELECT n.deck_id, n.card_count, ' +
+  '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at IS NULL) + ' +
+  '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at < n.bound) - ' +
+  `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND c.next_review_at < n.bound) + ` +
+  `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND ` +
+  `${dueCardCondition('c.next_review_at', '$1')}) AS due_count, ` +
+  '(SELECT MIN(c.next_review_at) FROM cards c WHERE c.deck_id = n.deck_id) AS first_due, ' +
+  '(SELECT MIN(c.created_at) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at IS NULL) AS first_new ' +
+  `FROM (SELECT deck_id, COUNT(*) AS card_count, ${dueMomentBound('$1')} AS bound FROM cards GROUP BY deck_id) n` +
+  ') g LEFT JOIN decks d ON d.id = g.deck_id ' +
+  'ORDER BY next_due_at IS NULL, next_due_at ASC, d.id ASC';
+
+// Two reads, so that the background connections count them side by side. A rating is never NULL, so the
+// successful reviews are the complement of the unsuccessful ones.
+const REVIEW_COUNT = 'SELECT COUNT(*) AS total FROM reviews';
+const UNSUCCESSFUL_REVIEW_COUNT = 'SELECT COUNT(*) AS unsuccessful FROM reviews WHERE rating < 3';
 
 function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
   return {
@@ -57,21 +71,24 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
   };
 }
 
-// One after another on the shared connection.
+// The reads run side by side on the background connections; only a streak longer than the recent days reads more.
 async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<OverviewRows> {
-  const decks = await database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]);
   const week = emptyWeekActivity(now);
   // One read of the recent days' counts serves the week and, mostly, the streak.
   const firstKey = firstProbedDay(now, FIRST_STREAK_PROBE);
-  const perDay = await countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key));
-  const [totals] = await database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS);
+  const [decks, perDay, [reviewCount], [unsuccessfulCount]] = await Promise.all([
+    database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]),
+    countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key)),
+    database.select<{ total: unknown }>(REVIEW_COUNT),
+    database.select<{ unsuccessful: unknown }>(UNSUCCESSFUL_REVIEW_COUNT),
+  ]);
   const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
   const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
-  const total = countOf(totals?.total);
+  const total = countOf(reviewCount?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),
     activity: week.map((day) => ({ ...day, reviews: perDay.get(day.key) ?? 0 })),
-    totals: { total, successful: total - countOf(totals?.unsuccessful) },
+    totals: { total, successful: total - countOf(unsuccessfulCount?.unsuccessful) },
     streakDays: streak.length,
     decks: decks.filter((row): row is DeckRow & { id: string } => row.id !== null).map(toOverviewDeck),
   };

@@ -1,6 +1,7 @@
 import { beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
+import { irregularMomentCondition } from '../lib/dueCardSql';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
@@ -150,6 +151,19 @@ describe('overview and right panel data on the real host', () => {
         coverMimeType: 'image/png',
       },
     ]);
+  });
+
+  it('finds the cards with irregular due moments in their partial index, none of the regular ones', async () => {
+    await seedDecks();
+    await insertCard({ id: 'a-odd', deckId: 'alpha', nextReviewAt: '2025-06-15 10:00:00' });
+    const database = await getDatabase();
+    const condition = irregularMomentCondition('c.next_review_at');
+    const plan = await database.select<{ detail: string }>(
+      `EXPLAIN QUERY PLAN SELECT COUNT(*) FROM cards c WHERE c.deck_id = 'alpha' AND ${condition}`,
+    );
+    expect(plan.map((row) => row.detail).join('\n')).toContain('idx_cards_deck_irregular_due');
+    const found = await database.select<{ id: string }>(`SELECT id FROM cards c WHERE ${condition} ORDER BY id`);
+    expect(found.map((row) => row.id)).toEqual(['a-odd']);
   });
 
   it.each([

@@ -162,5 +162,56 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
       expect(await loadCalendarMonth(2025, 5, now)).toEqual(await referenceLoadCalendarMonth(2025, 5, now));
     });
+
+    it('due moments in forms SQLite reads otherwise than by their text', async () => {
+      const database = await getDatabase();
+      const moments = [
+        '2025-06-15 10:00:00',
+        '2025-06-15T10:00:01Z',
+        '2025-06-15T12:00:00.000+02:00',
+        '2025-06-15T10:00:00.5Z',
+        '2025-06-15t10:00:00.000z',
+        '2025-06-15',
+        '2460841.91666',
+        '1750000000',
+        'not a date',
+        '',
+        '2025-02-29T10:00:00.000Z',
+        '2024-02-29T10:00:00.000Z',
+        '2025-04-31T00:00:00.000Z',
+        '2025-06-15T24:00:00.000Z',
+        '2025-13-01T00:00:00.000Z',
+        '2025-00-10T00:00:00.000Z',
+        '2025-06-00T00:00:00.000Z',
+        '2025-05-31T23:59:59.999Z',
+        '2025-06-30T00:00:00.000Z',
+        '2025-06-15T09:59:59.999Z',
+        '2025-06-15T10:00:01.000Z',
+      ];
+      await database.execute(
+        "INSERT INTO decks (id, name, created_at) VALUES ('deck-odd', 'Odd', '2024-01-01T00:00:00.000Z'), " +
+          "('deck-odd-only', 'Odd only', '2024-01-01T00:00:00.000Z')",
+      );
+      await database.execute(
+        'INSERT INTO cards (id, deck_id, front, back, created_at, next_review_at) ' +
+          "SELECT printf('odd-%02d', key), CASE WHEN key % 3 = 0 THEN 'deck-odd-only' ELSE 'deck-odd' END, 'f', 'b', " +
+          "'2024-03-01T00:00:00.000Z', value FROM json_each($1)",
+        [JSON.stringify(moments)],
+      );
+      await database.execute(
+        'INSERT INTO cards (id, deck_id, front, back, created_at, next_review_at) VALUES ' +
+          "('odd-blob', 'deck-odd', 'f', 'b', '2024-03-01T00:00:00.000Z', CAST('2025-06-15T10:00:00.000Z' AS BLOB)), " +
+          "('odd-new', 'deck-odd', 'f', 'b', '2023-01-01T00:00:00.000Z', NULL)",
+      );
+      const around = [
+        '2025-06-15T10:00:00.999Z',
+        '2025-06-15T10:00:01.000Z',
+        '2025-03-01T00:00:00.000Z',
+        '2024-02-29T10:00:00.000Z',
+      ];
+      for (const now of [...MOMENTS, ...around.map((moment) => new Date(moment))]) {
+        expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+      }
+    });
   },
 );
