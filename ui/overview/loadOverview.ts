@@ -4,14 +4,8 @@ import { countOf } from '../lib/countOf';
 import { dueCardCondition, dueMomentBound, irregularMomentCondition } from '../lib/dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
-import { localDayRanges } from '../lib/reviewDays/localDayRanges';
-import {
-  countReviewsPerDay,
-  FIRST_STREAK_PROBE,
-  firstProbedDay,
-  readCurrentStreakDates,
-  streakWithin,
-} from '../lib/reviewDays/reviewDates';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../lib/reviewDays/localDayRanges';
+import { FIRST_STREAK_PROBE, firstProbedDay, readCurrentStreakDates, streakWithin } from '../lib/reviewDays/reviewDates';
 
 interface DeckRow {
   id: string | null;
@@ -54,6 +48,28 @@ const CARDS_BY_DECK =
   ') g LEFT JOIN decks d ON d.id = g.deck_id ' +
   'ORDER BY next_due_at IS NULL, next_due_at ASC, d.id ASC';
 
+// The streak rarely outlasts these days, so they are read with the rest instead of after it.
+const RECENT_DAYS = 4 * FIRST_STREAK_PROBE;
+
+// For each recent day its reviews counted from $2 on (the week), and before it only whether it has any.
+const RECENT_REVIEW_DAYS =
+  'SELECT day, CASE WHEN day >= $2 THEN (SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) ' +
+  'ELSE EXISTS (SELECT 1 FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) END AS reviews ' +
+  `FROM ${DAY_RANGES_SOURCE}`;
+
+async function readRecentReviewDays(
+  database: DatabaseHandle,
+  firstKey: string,
+  week: ActivityDay[],
+): Promise<Map<string, number>> {
+  const ranges = localDayRanges(firstKey, week[week.length - 1].key);
+  const rows = await database.select<{ day: string; reviews: unknown }>(RECENT_REVIEW_DAYS, [
+    dayRangesParameter(ranges),
+    week[0].key,
+  ]);
+  return new Map(rows.map((row) => [row.day, countOf(row.reviews)]));
+}
+
 // Two reads, so that the background connections count them side by side. A rating is never NULL, so the
 // successful reviews are the complement of the unsuccessful ones.
 const REVIEW_COUNT = 'SELECT COUNT(*) AS total FROM reviews';
@@ -74,16 +90,16 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
 // The reads run side by side on the background connections; only a streak longer than the recent days reads more.
 async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<OverviewRows> {
   const week = emptyWeekActivity(now);
-  // One read of the recent days' counts serves the week and, mostly, the streak.
-  const firstKey = firstProbedDay(now, FIRST_STREAK_PROBE);
+  // One read of the recent days serves the week and, mostly, the streak.
+  const firstKey = firstProbedDay(now, RECENT_DAYS);
   const [decks, perDay, [reviewCount], [unsuccessfulCount]] = await Promise.all([
     database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]),
-    countReviewsPerDay(database, localDayRanges(firstKey, week[week.length - 1].key)),
+    readRecentReviewDays(database, firstKey, week),
     database.select<{ total: unknown }>(REVIEW_COUNT),
     database.select<{ unsuccessful: unknown }>(UNSUCCESSFUL_REVIEW_COUNT),
   ]);
   const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
-  const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * FIRST_STREAK_PROBE));
+  const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * RECENT_DAYS));
   const total = countOf(reviewCount?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),
