@@ -28,7 +28,6 @@ class SqlService : public Service {
   void load(IpcRequest& request);
   void run_statement(std::string_view operation, IpcRequest& request);
   void close(IpcRequest& request);
-  void run_background_read(LoadedDatabase& database, IpcRequest& request);
   std::string resolve_path(const std::string& db) const;
 
   std::string config_folder_;
