@@ -43,7 +43,6 @@ void SqlReaderPool::post(Job job) {
 
 void SqlReaderPool::work() {
   std::optional<db::Connection> connection;
-  std::string open_error;
   for (;;) {
     Job job;
     {
@@ -61,13 +60,11 @@ void SqlReaderPool::work() {
         connection.emplace(path_, SQLITE_OPEN_READONLY);
         configure_page_connection(*connection, true);
         map_database_file(connection->handle());
-        open_error.clear();
-      } catch (const std::exception& error) {
+      } catch (const std::exception&) {
         connection.reset();
-        open_error = error.what();
       }
     }
-    job(connection ? connection->handle() : nullptr, open_error);
+    job(connection ? connection->handle() : nullptr);
   }
 }
 

@@ -17,8 +17,8 @@ namespace tz::shell {
 // A connection is opened when a job finds every existing one busy, up to `max_readers`.
 class SqlReaderPool {
  public:
-  // The connection, or null with the reason it could not be opened.
-  using Job = std::function<void(sqlite3* handle, const std::string& open_error)>;
+  // The connection, or null when it could not be opened.
+  using Job = std::function<void(sqlite3* handle)>;
 
   SqlReaderPool(std::string path, std::size_t max_readers);
   ~SqlReaderPool();

@@ -126,10 +126,15 @@ void SqlService::run_statement(std::string_view operation, IpcRequest& request) 
   auto responder = std::make_shared<Responder>(std::move(request.responder));
   // Until the main connection has opened the file (and finished an interrupted restore), nothing reads it beside.
   if (background && database->main.opened()) {
-    database->readers.post([query = std::move(query), values = std::move(values), responder](
-                               sqlite3* handle, const std::string& open_error) {
-      if (handle == nullptr) return responder->reject("error opening a background reader: " + open_error);
-      answer_select(*responder, handle, query, values, true);
+    // The main connection outlives the readers' jobs: the readers are closed first.
+    database->readers.post([main = &database->main, query = std::move(query), values = std::move(values),
+                            responder](sqlite3* handle) mutable {
+      if (handle != nullptr) return answer_select(*responder, handle, query, values, true);
+      // A reader that cannot open the file leaves the read to the main connection.
+      main->post([query = std::move(query), values = std::move(values), responder](sqlite3* main_handle) {
+        if (main_handle == nullptr) return responder->reject("the database is not open");
+        answer_select(*responder, main_handle, query, values, true);
+      });
     });
     return;
   }
