@@ -142,6 +142,8 @@ interface ScenarioCard {
   state: string | null;
   ratings?: Array<number | string>;
   due?: string | null;
+  // Columns stored as blobs instead, as the host hands them to the page: as arrays of bytes.
+  blobs?: ReadonlyArray<'fsrs_state' | 'next_review_at' | 'rating'>;
 }
 
 // Near the recall threshold ten days after a review: 0.79999943, exactly 0.8, and 0.80000006.
@@ -211,6 +213,9 @@ const PROBLEM_SCENARIOS: Array<[string, ScenarioCard[]]> = [
       { state: 'not json' },
       { state: '' },
       { state: null },
+      { state: reviewState(0.3, 10), ratings: [1], blobs: ['rating'] },
+      { state: reviewState(0.3, 10), due: '5', blobs: ['next_review_at'] },
+      { state: '{}', blobs: ['fsrs_state'] },
     ],
   ],
 ];
@@ -230,6 +235,11 @@ async function seedScenario(cards: readonly ScenarioCard[]): Promise<void> {
         "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, $3, $4, $4, 2, 2, '{}')",
         [`${id}-${order}`, id, rating, at],
       );
+    }
+    for (const column of card.blobs ?? []) {
+      // The byte 1 reads as the number 1 once the host has made it an array.
+      if (column === 'rating') await database.execute("UPDATE reviews SET rating = X'01' WHERE card_id = $1", [id]);
+      else await database.execute(`UPDATE cards SET ${column} = CAST(${column} AS BLOB) WHERE id = $1`, [id]);
     }
   }
 }

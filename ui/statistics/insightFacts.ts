@@ -48,7 +48,22 @@ function field(path: string, name: string): string {
   return `CASE WHEN json_valid(${STATE}) THEN json_extract(${STATE}, '$.${path}') END AS ${name}`;
 }
 
-const LAST_RATING = '(SELECT r.rating FROM reviews r WHERE r.card_id = c.id ORDER BY r.reviewed_at DESC, r.id DESC LIMIT 1)';
+const LAST_REVIEW = 'FROM reviews r WHERE r.card_id = c.id ORDER BY r.reviewed_at DESC, r.id DESC LIMIT 1';
+
+// JSON holds no blob: a sent card with one is marked, and the page reads its columns again as they are.
+function textOrNull(column: string): string {
+  return `CASE WHEN typeof(${column}) = 'blob' THEN NULL ELSE ${column} END`;
+}
+
+const LAST_RATING = `(SELECT ${textOrNull('r.rating')} ${LAST_REVIEW})`;
+
+const HOLDS_BLOB =
+  "(typeof(c.fsrs_state) = 'blob' OR typeof(c.next_review_at) = 'blob' OR " +
+  `coalesce((SELECT typeof(r.rating) = 'blob' ${LAST_REVIEW}), 0))`;
+
+const AS_STORED =
+  `SELECT c.rowid AS k, c.fsrs_state AS s, c.next_review_at AS n, (SELECT r.rating ${LAST_REVIEW}) AS l ` +
+  'FROM cards c WHERE c.rowid IN (SELECT value FROM json_each($1))';
 
 // 1 when the card's last rating is Again, 0 when it is another number or there is none, 2 for anything else.
 const LAST_AGAIN =
@@ -83,8 +98,8 @@ const FACTS =
   '(a = (SELECT a FROM last_shown) AND r <= (SELECT r FROM last_shown) + $5))) ' +
   'SELECT (SELECT COUNT(*) FROM judged WHERE sure) - (SELECT COUNT(*) FROM candidates) AS reviewed, ' +
   '(SELECT COUNT(*) FROM judged WHERE n = 0) AS overdue, ' +
-  '(SELECT json_group_array(json_array(c.rowid, CASE WHEN t.exact THEN c.fsrs_state END, ' +
-  `CASE WHEN t.exact THEN ${LAST_RATING} END, CASE WHEN t.n = 1 THEN c.next_review_at END, t.exact)) ` +
+  `(SELECT json_group_array(json_array(c.rowid, CASE WHEN t.exact THEN ${textOrNull('c.fsrs_state')} END, ` +
+  `CASE WHEN t.exact THEN ${LAST_RATING} END, CASE WHEN t.n = 1 THEN ${textOrNull('c.next_review_at')} END, t.exact, ${HOLDS_BLOB})) ` +
   'FROM (SELECT k, n, (NOT sure) OR k IN candidates AS exact FROM judged) t INNER JOIN cards c ON c.rowid = t.k ' +
   "WHERE (t.exact AND c.fsrs_state IS NOT NULL AND c.fsrs_state <> '') OR t.n = 1) AS rows";
 
@@ -112,21 +127,53 @@ export interface InsightFacts {
   sent: SentCard[];
 }
 
+// The curve of the scheduler's default weights, which the page's recall probabilities use.
 export function insightFactsQuery(moment: Date, range: RowidRange): { query: string; values: number[] } {
   const { factor, decay } = computeDecayFactor(default_w);
   const time = moment.getTime();
   return { query: FACTS, values: [time, time + FORECAST_WINDOW_MS, factor, decay, RECALL_MARGIN, range.from, range.to] };
 }
 
-function sentCards(rows: string | null): SentCard[] {
-  const parsed = JSON.parse(rows ?? '[]') as Array<[number, string | null, unknown, string | null, number]>;
-  return parsed.map(([key, state, lastRating, nextReviewAt, exact]) => ({
+interface SentRow extends SentCard {
+  blob: boolean;
+}
+
+function sentCards(rows: string | null): SentRow[] {
+  const parsed = JSON.parse(rows ?? '[]') as Array<[number, string | null, unknown, string | null, number, number]>;
+  return parsed.map(([key, state, lastRating, nextReviewAt, exact, blob]) => ({
     key,
     state,
     lastRating,
     nextReviewAt,
     exact: exact === 1,
+    blob: blob === 1,
   }));
+}
+
+interface StoredRow {
+  k: number;
+  s: unknown;
+  n: unknown;
+  l: unknown;
+}
+
+// The host's own rendering of a blob, as the page's other reads receive it.
+async function withStoredValues(database: DatabaseHandle, cards: SentRow[]): Promise<SentCard[]> {
+  const marked = cards.filter((card) => card.blob);
+  if (marked.length === 0) return cards;
+  const rows = await database.select<StoredRow>(AS_STORED, [JSON.stringify(marked.map((card) => card.key))]);
+  const byKey = new Map(rows.map((row) => [Number(row.k), row]));
+  return cards.map((card) => {
+    const stored = byKey.get(card.key);
+    if (!card.blob || stored === undefined) return card;
+    // A blob due date is always sent; a due date in text was sent or counted as it stands.
+    return {
+      ...card,
+      state: card.exact ? (stored.s as string | null) : null,
+      lastRating: card.exact ? stored.l : card.lastRating,
+      nextReviewAt: Array.isArray(stored.n) ? (stored.n as unknown as string) : card.nextReviewAt,
+    };
+  });
 }
 
 export async function readInsightFacts(database: DatabaseHandle, moment: Date): Promise<InsightFacts> {
@@ -141,6 +188,9 @@ export async function readInsightFacts(database: DatabaseHandle, moment: Date): 
   return {
     reviewed: rows.reduce((sum, row) => sum + countOf(row?.reviewed), 0),
     overdue: rows.reduce((sum, row) => sum + countOf(row?.overdue), 0),
-    sent: rows.flatMap((row) => sentCards(row?.rows ?? null)).sort((left, right) => left.key - right.key),
+    sent: await withStoredValues(
+      database,
+      rows.flatMap((row) => sentCards(row?.rows ?? null)).sort((left, right) => left.key - right.key),
+    ),
   };
 }
