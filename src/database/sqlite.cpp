@@ -21,6 +21,9 @@ std::string_view storage_type_name(int type) {
 }  // namespace
 
 Connection::Connection(const std::string& path, int flags) {
+  // With memory statistics on, every allocation takes one process-wide lock, so readers on several threads
+  // queue on it. Only possible before SQLite initialises, which the first open does.
+  [[maybe_unused]] static const int memory_statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   int rc = sqlite3_open_v2(path.c_str(), &handle_, flags & ~SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(rc);

@@ -73,10 +73,28 @@ async function seedCollection(): Promise<void> {
       "WHEN rowid % 43 = 0 THEN json_object('due', 'soon', 'stability', 3, 'difficulty', 5, 'lapses', 0, 'state', 2, 'last_review', '2025-05-01T00:00:00.000Z') " +
       "WHEN rowid % 41 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 0, 'difficulty', 0, 'lapses', 0, 'state', 0) " +
       "WHEN rowid % 47 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 2, 'difficulty', 7, 'lapses', 3, 'state', 2) " +
+      // States SQLite would read otherwise than JSON.parse: a key twice, an escaped key, booleans, a nested
+      // copy, a state as text, review moments in other forms; the stability JSON.parse sees makes a problem.
+      'WHEN rowid % 59 = 0 THEN \'{"due":"2025-06-01T00:00:00.000Z","stability":90,"difficulty":4,"lapses":0,"state":2,"last_review":"2025-05-01T00:00:00.000Z","stability":0.2}\' ' +
+      'WHEN rowid % 61 = 0 THEN \'{"due":"2025-06-01T00:00:00.000Z","stability":90,"difficulty":4,"lapses":0,"state":2,"last_review":"2025-05-01T00:00:00.000Z","st\\u0061bility":0.3}\' ' +
+      'WHEN rowid % 67 = 0 THEN \'{"due":"2025-06-01T00:00:00.000Z","stability":0.4,"difficulty":4,"lapses":0,"state":true,"last_review":"2025-05-01T00:00:00.000Z"}\' ' +
+      'WHEN rowid % 71 = 0 THEN \'{"due":"2025-06-01T00:00:00.000Z","extra":{"stability":90},"difficulty":4,"lapses":0,"state":2,"last_review":"2025-05-01T00:00:00.000Z"}\' ' +
+      "WHEN rowid % 73 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 0.5, 'difficulty', 6, 'lapses', 1, 'state', 'Review', 'last_review', '2025-05-01T00:00:00.000Z') " +
+      "WHEN rowid % 79 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 0.6, 'difficulty', 6, 'lapses', 1, 'state', 2, 'last_review', '2025-05-01') " +
+      "WHEN rowid % 83 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 0.7, 'difficulty', 6, 'lapses', 1, 'state', 2, 'last_review', '2025-05-01T06:00:00') " +
+      "WHEN rowid % 89 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', '2', 'difficulty', 6, 'lapses', 1, 'state', 2, 'last_review', '2025-05-01T00:00:00.000Z') " +
+      "WHEN rowid % 97 = 0 THEN json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 0.004, 'difficulty', 6, 'lapses', 2.0, 'state', 2.0, 'last_review', '2025-02-30T24:00:00.000Z') " +
       "ELSE json_object('due', '2025-06-01T00:00:00.000Z', 'stability', 1 + rowid % 5 * 4.5, 'difficulty', 1 + rowid % 3 * 2.25, " +
       "'lapses', rowid % 4, 'state', 2 + rowid % 2, 'last_review', CASE WHEN rowid % 53 = 0 THEN NULL " +
       "ELSE strftime('%Y-%m-%dT%H:%M:%fZ', '2025-05-20T06:00:00.000Z', printf('-%d days', rowid % 9)) END) END " +
       'WHERE next_review_at IS NOT NULL',
+  );
+  // Due dates in forms JavaScript reads otherwise than SQLite, or not at all: local time, no milliseconds, a day
+  // past the month's end, hour 24, text, and one on the moment's millisecond.
+  await database.execute(
+    "UPDATE cards SET next_review_at = CASE rowid % 6 WHEN 0 THEN '2025-06-15 10:30:00' WHEN 1 THEN '2025-06-16T10:00:00Z' " +
+      "WHEN 2 THEN '2025-06-31T12:00:00.000Z' WHEN 3 THEN '2025-06-17T24:30:00.000Z' WHEN 4 THEN 'soon' ELSE '2025-06-15T10:00:00.000Z' END " +
+      'WHERE rowid IN (12, 25, 38, 51, 64, 77, 90, 103, 116, 129, 142, 155)',
   );
   // A card whose deck row is gone (written without the foreign-key check, as old files may hold).
   await database.execute('PRAGMA foreign_keys = OFF');
@@ -104,6 +122,126 @@ async function seedCollection(): Promise<void> {
       "('odd-2', 'card-002', 7, '2025-06-15T09:00:00.000Z', '2025-06-15T09:00:00.000Z', 2, 2, '{}'), " +
       "('odd-3', 'orphan', 0, '2025-06-15T09:30:00.000Z', '2025-06-15T09:30:00.000Z', 2, 2, '{}')",
   );
+}
+
+// A memory state as the scheduler writes it, reviewed the given number of days before the moment 2025-06-15T10:00Z.
+function reviewState(stability: number, daysAgo: number, extra: Record<string, unknown> = {}): string {
+  const lastReview = new Date(Date.parse('2025-06-15T10:00:00.000Z') - daysAgo * 86_400_000).toISOString();
+  return JSON.stringify({
+    due: '2025-06-20T00:00:00.000Z',
+    stability,
+    difficulty: 5,
+    lapses: 0,
+    state: 2,
+    last_review: lastReview,
+    ...extra,
+  });
+}
+
+interface ScenarioCard {
+  state: string | null;
+  ratings?: Array<number | string>;
+  due?: string | null;
+  // Columns stored as blobs instead, as the host hands them to the page: as arrays of bytes.
+  blobs?: ReadonlyArray<'fsrs_state' | 'next_review_at' | 'rating'>;
+}
+
+// Near the recall threshold ten days after a review: 0.79999943, exactly 0.8, and 0.80000006.
+const BELOW_THRESHOLD = 3.0157;
+const AT_THRESHOLD = 3.015718;
+const ABOVE_THRESHOLD = 3.01572;
+
+const weak = (stability: number, ratings: number[] = [3]): ScenarioCard => ({ state: reviewState(stability, 10), ratings });
+const lastAgain: ScenarioCard = { state: reviewState(40, 1), ratings: [3, 1] };
+
+// Small collections in which the cards a pre-filter must not lose decide the problem list.
+const PROBLEM_SCENARIOS: Array<[string, ScenarioCard[]]> = [
+  [
+    'the fifth card just below the recall threshold, with a tie broken by difficulty',
+    [
+      lastAgain,
+      lastAgain,
+      weak(1),
+      { state: reviewState(BELOW_THRESHOLD, 10, { difficulty: 4 }), ratings: [3] },
+      { state: reviewState(BELOW_THRESHOLD, 10, { difficulty: 6 }), ratings: [3] },
+      weak(AT_THRESHOLD),
+      weak(ABOVE_THRESHOLD),
+      { state: reviewState(60, 2, { lapses: 3 }), ratings: [3] },
+    ],
+  ],
+  [
+    'cards at the threshold are no problems, many lapses are',
+    [
+      lastAgain,
+      lastAgain,
+      weak(1),
+      weak(AT_THRESHOLD),
+      weak(AT_THRESHOLD),
+      weak(ABOVE_THRESHOLD),
+      { state: reviewState(60, 2, { lapses: 3 }) },
+      { state: reviewState(90, 2, { lapses: 2 }) },
+    ],
+  ],
+  [
+    'equal cards in rowid order, and again counts breaking a tie of last Again ratings',
+    [
+      ...Array.from({ length: 7 }, () => weak(2, [3, 1, 3])),
+      ...Array.from({ length: 3 }, (_, index) => ({ state: reviewState(30, 5), ratings: [...Array(index).fill(1), 1] })),
+    ],
+  ],
+  [
+    'states SQLite reads otherwise than JSON.parse, against weak but ordinary problems',
+    [
+      weak(1.5),
+      weak(1.6),
+      weak(1.7),
+      weak(1.8),
+      weak(1.9),
+      { state: reviewState(90, 10).replace('"last_review"', '"stability":0.2,"last_review"') },
+      { state: reviewState(0.2, 10).replace('"stability":0.2', '"stability":90,"st\\u0061bility":0.2') },
+      { state: reviewState(0.3, 10).replace('"state":2', '"state":true') },
+      { state: reviewState(90, 10).replace('"stability":90', '"extra":{"stability":0.2}') },
+      { state: reviewState(0.3, 10).replace('"state":2', '"state":"Review"') },
+      { state: reviewState(0.3, 10).replace(/"last_review":"[^"]*"/, '"last_review":"2025-06-05"') },
+      { state: reviewState(0.3, 10).replace(/"last_review":"[^"]*"/, '"last_review":"2025-06-05T10:00:00"') },
+      { state: reviewState(0.3, 10).replace(/"last_review":"[^"]*"/, '"last_review":"2025-06-05T24:30:00.000Z"') },
+      { state: reviewState(0.3, 10).replace('"lapses":0', '"lapses":true') },
+      { state: reviewState(0.004, 10) },
+      { state: reviewState(0.3, 10), ratings: [1, 'x'] },
+      { state: reviewState(0.3, 10), due: '2025-06-15 10:00:00' },
+      { state: reviewState(0.3, 10).replace('"stability":0.3', '"stability":"0.3"') },
+      { state: 'not json' },
+      { state: '' },
+      { state: null },
+      { state: reviewState(0.3, 10), ratings: [1], blobs: ['rating'] },
+      { state: reviewState(0.3, 10), due: '5', blobs: ['next_review_at'] },
+      { state: '{}', blobs: ['fsrs_state'] },
+    ],
+  ],
+];
+
+async function seedScenario(cards: readonly ScenarioCard[]): Promise<void> {
+  const database = await getDatabase();
+  for (const table of ['reviews', 'cards']) await database.execute(`DELETE FROM ${table}`);
+  for (const [index, card] of cards.entries()) {
+    const id = `scenario-${String(index).padStart(2, '0')}`;
+    await database.execute(
+      "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state, next_review_at) VALUES ($1, 'deck-01', $2, 'b', '2024-01-01T00:00:00.000Z', $3, $4)",
+      [id, `front ${index}`, card.state, card.due === undefined ? '2025-06-20T00:00:00.000Z' : card.due],
+    );
+    for (const [order, rating] of (card.ratings ?? []).entries()) {
+      const at = new Date(Date.parse('2025-06-01T00:00:00.000Z') + order * 3_600_000).toISOString();
+      await database.execute(
+        "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ($1, $2, $3, $4, $4, 2, 2, '{}')",
+        [`${id}-${order}`, id, rating, at],
+      );
+    }
+    for (const column of card.blobs ?? []) {
+      // The byte 1 reads as the number 1 once the host has made it an array.
+      if (column === 'rating') await database.execute("UPDATE reviews SET rating = X'01' WHERE card_id = $1", [id]);
+      else await database.execute(`UPDATE cards SET ${column} = CAST(${column} AS BLOB) WHERE id = $1`, [id]);
+    }
+  }
 }
 
 describe.skipIf(executable === null).each(TIME_ZONES)(
@@ -211,7 +349,15 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       ];
       for (const now of [...MOMENTS, ...around.map((moment) => new Date(moment))]) {
         expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+        expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+        expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
       }
+    });
+
+    it.each(PROBLEM_SCENARIOS)('problem cards: %s', async (_, cards) => {
+      await seedScenario(cards);
+      const now = MOMENTS[0];
+      expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
     });
   },
 );

@@ -1,18 +1,11 @@
 import { type DatabaseHandle, getBackgroundDatabase } from '../data/database';
 import { countOf } from '../lib/countOf';
-import { nextTask } from '../lib/nextTask';
 import { parseFsrsCard } from '../study/fsrsCard';
 import { retrievabilityAt } from '../study/fsrsScheduler';
 import { buildForecast } from './buildForecast';
+import { readInsightFacts, type SentCard } from './insightFacts';
 import { type InsightFacts, problemCandidates, type RecallFacts, rankProblemCards, toProblemCard } from './problemCards';
 import type { FsrsInsights, ProblemCard } from './statisticsTypes';
-
-interface InsightRow {
-  k: number;
-  s: string | null;
-  n: string | null;
-  l: unknown;
-}
 
 interface AgainCountRow {
   k: number;
@@ -26,13 +19,7 @@ interface ShownCardRow {
   front: string;
 }
 
-// Every card of a deck with its state and last rating. Again counts are read for the cards that can rank
-// among the problem cards, texts for the shown ones. Short column names keep the answer for 50,000 cards small.
-const CARDS_WITH_REVIEW_FACTS =
-  'SELECT c.rowid AS k, c.fsrs_state AS s, c.next_review_at AS n, ' +
-  '(SELECT r.rating FROM reviews r WHERE r.card_id = c.id ORDER BY r.reviewed_at DESC, r.id DESC LIMIT 1) AS l ' +
-  'FROM cards c INNER JOIN decks d ON d.id = c.deck_id';
-
+// Again counts are read for the cards that can rank among the problem cards, texts for the shown ones.
 const AGAIN_COUNTS =
   'SELECT c.rowid AS k, (SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id AND r.rating = 1) AS a ' +
   'FROM cards c WHERE c.rowid IN (SELECT value FROM json_each($1))';
@@ -45,17 +32,17 @@ type RecallCard = RecallFacts & { key: number };
 type RankedCard = InsightFacts & { key: number };
 
 // A state that cannot be read, or gives no recall probability, leaves the card out of the insights silently.
-function readRecallFacts(row: InsightRow, moment: Date): RecallCard | null {
-  if (row.s === null || row.s === '') return null;
+function readRecallFacts(row: SentCard, moment: Date): RecallCard | null {
+  if (row.state === null || row.state === '') return null;
   try {
-    const fsrsCard = parseFsrsCard(row.s, moment);
+    const fsrsCard = parseFsrsCard(row.state, moment);
     const retrievability = retrievabilityAt(fsrsCard, moment);
     if (!Number.isFinite(retrievability)) return null;
     return {
-      key: row.k,
+      key: row.key,
       fsrsCard,
       retrievability,
-      lastRating: row.l === null || row.l === undefined ? null : Number(row.l),
+      lastRating: row.lastRating === null || row.lastRating === undefined ? null : Number(row.lastRating),
     };
   } catch {
     return null;
@@ -88,20 +75,20 @@ function isDueAt(nextReviewAt: string | null, moment: Date): boolean {
   return nextReviewAt === null || new Date(nextReviewAt).getTime() <= moment.getTime();
 }
 
-// The moment is taken once, after the read, unless the caller fixes it.
+// The moment is taken once, before the read, unless the caller fixes it.
 export async function loadFsrsInsights(locale: string, todayLabel: string, now?: Date): Promise<FsrsInsights> {
   const database = await getBackgroundDatabase();
-  const rows = await database.select<InsightRow>(CARDS_WITH_REVIEW_FACTS);
-  // Lets the read lane send the next statement before the rows are worked through.
-  await nextTask();
   const moment = now ?? new Date();
-  const cards = rows.flatMap((row) => readRecallFacts(row, moment) ?? []);
+  const facts = await readInsightFacts(database, moment);
+  const cards = facts.sent.flatMap((row) => (row.exact ? (readRecallFacts(row, moment) ?? []) : []));
   const ranked = rankProblemCards(await withAgainCounts(database, problemCandidates(cards)));
-  const nextReviews = rows.map((row) => ({ nextReviewAt: row.n ?? null }));
+  const dated = facts.sent.flatMap((row) => (row.nextReviewAt === null ? [] : [{ nextReviewAt: row.nextReviewAt }]));
+  const forecast = buildForecast(dated, moment, locale, todayLabel);
+  forecast[0].count += facts.overdue;
   return {
-    reviewedCards: cards.length,
-    dueCards: nextReviews.filter((row) => isDueAt(row.nextReviewAt, moment)).length,
+    reviewedCards: facts.reviewed + cards.length,
+    dueCards: facts.overdue + dated.filter((row) => isDueAt(row.nextReviewAt, moment)).length,
     problemCards: await withTexts(database, ranked),
-    forecast: buildForecast(nextReviews, moment, locale, todayLabel),
+    forecast,
   };
 }

@@ -22,7 +22,7 @@ export interface InsightCard extends InsightFacts {
 }
 
 export const PROBLEM_CARD_LIMIT = 5;
-const LOW_RETRIEVABILITY = 0.8;
+export const LOW_RETRIEVABILITY = 0.8;
 const MANY_LAPSES = 2;
 
 function isProblem(card: RecallFacts): boolean {

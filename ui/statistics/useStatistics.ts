@@ -25,7 +25,7 @@ export function useStatistics(): StatisticsState {
   const { locale, t } = useI18n();
   const todayLabel = t('statistics.forecast.today');
   const load = useCallback(async () => {
-    // The insights' read goes first: the page works through its rows while the host runs the next reads.
+    // The insights' reads go first: they are the longest.
     const [insights, overview] = await Promise.all([loadFsrsInsights(locale, todayLabel), loadStatisticsOverview()]);
     return { overview, insights };
   }, [locale, todayLabel]);
