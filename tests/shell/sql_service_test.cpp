@@ -138,7 +138,9 @@ TEST_F(SqlServiceTest, LoadsOnlyDatabasesInsideTheScopeAndCreatesNothingElsewher
     auto response = shell.call("plugin:sql|load", {{"db", c.db}});
     EXPECT_EQ(response.status == 200, c.loads) << c.db << ": " << response.body;
     EXPECT_EQ(fs::exists(c.file), c.loads) << c.db;
-    if (!c.loads) EXPECT_NE(response.body.find("forbidden"), std::string::npos) << response.body;
+    if (!c.loads) {
+      EXPECT_NE(response.body.find("forbidden"), std::string::npos) << response.body;
+    }
   }
   // A custom data root the user picked becomes reachable.
   fs::create_directories(dir / "custom/TAVORI Zirer");
