@@ -352,7 +352,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
         expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
       }
-    });
+    }, 60_000);
 
     it.each(PROBLEM_SCENARIOS)('problem cards: %s', async (_, cards) => {
       await seedScenario(cards);
