@@ -14,10 +14,36 @@ std::string zlib_text(const z_stream& stream, int code) {
   return "zlib-Fehler " + std::to_string(code) + (stream.msg ? std::string(": ") + stream.msg : std::string());
 }
 
+int start_deflate(z_stream& stream) {
+  return deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+}
+
 }  // namespace
 
+DeflatedEntry deflate_entry(std::string_view bytes) {
+  if (bytes.size() >= kMax32) throw ZipError("Eintrag ist zu gross fuer eine Komprimierung am Stueck");
+  z_stream stream{};
+  int code = start_deflate(stream);
+  if (code != Z_OK) throw ZipError(zlib_text(stream, code));
+  DeflatedEntry deflated;
+  deflated.compressed.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
+  stream.avail_out = static_cast<uInt>(deflated.compressed.size());
+  code = deflate(&stream, Z_FINISH);
+  deflated.compressed.resize(deflated.compressed.size() - stream.avail_out);
+  std::string message = code == Z_STREAM_END ? std::string() : zlib_text(stream, code);
+  deflateEnd(&stream);
+  if (!message.empty()) throw ZipError(message);
+  deflated.crc32 = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  deflated.uncompressed_size = bytes.size();
+  return deflated;
+}
+
 ZipWriter::ZipWriter(ZipOutput& output) : output_(output), buffer_(kDeflateBufferSize, '\0') {
-  int code = deflateInit2(&stream_, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+  int code = start_deflate(stream_);
   if (code != Z_OK) throw ZipError(zlib_text(stream_, code));
 }
 
@@ -36,10 +62,12 @@ void ZipWriter::start_entry(std::string name) {
   current_ = EntryRecord{std::move(name), 0, 0, 0, offset_};
   emit(encode_local_header(current_));
   in_entry_ = true;
+  deflated_elsewhere_ = false;
 }
 
 void ZipWriter::write(std::string_view bytes) {
   if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
+  if (deflated_elsewhere_) throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
   while (!bytes.empty()) {
     std::string_view chunk = bytes.substr(0, kMaxDeflateInput);
     bytes.remove_prefix(chunk.size());
@@ -51,6 +79,24 @@ void ZipWriter::write(std::string_view bytes) {
     current_.uncompressed_size += chunk.size();
     deflate_into_output(chunk, Z_NO_FLUSH);
   }
+}
+
+void ZipWriter::check_entry_size(std::uint64_t uncompressed, std::uint64_t compressed) const {
+  if (uncompressed >= kMax32 || compressed >= kMax32) {
+    throw ZipError("Dateieintrag " + current_.name + " erreicht 4 GiB und ist zu gross fuer das Archiv");
+  }
+}
+
+void ZipWriter::write_deflated(const DeflatedEntry& deflated) {
+  if (!in_entry_ || deflated_elsewhere_ || current_.uncompressed_size != 0) {
+    throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
+  }
+  check_entry_size(deflated.uncompressed_size, deflated.compressed.size());
+  current_.crc32 = deflated.crc32;
+  current_.uncompressed_size = deflated.uncompressed_size;
+  current_.compressed_size = deflated.compressed.size();
+  deflated_elsewhere_ = true;
+  emit(deflated.compressed);
 }
 
 void ZipWriter::deflate_into_output(std::string_view input, int flush) {
@@ -73,7 +119,7 @@ void ZipWriter::deflate_into_output(std::string_view input, int flush) {
 
 void ZipWriter::finish_entry() {
   if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
-  deflate_into_output({}, Z_FINISH);
+  if (!deflated_elsewhere_) deflate_into_output({}, Z_FINISH);
   output_.write_at(current_.local_header_offset, encode_local_header(current_));
   total_uncompressed_ += current_.uncompressed_size;
   entries_.push_back(std::move(current_));

@@ -219,6 +219,36 @@ TEST(ZipWriter, WritesEveryEntryDeflatedAtLevelSixWithTheFixedFields) {
   EXPECT_EQ(archive.end.total_entries, entries.size());
 }
 
+// Entries deflated away from the writer, as the export does for images on worker threads, give
+// the archive the same bytes as the same contents streamed through it.
+TEST(ZipWriter, EntriesDeflatedElsewhereGiveTheSameArchiveBytes) {
+  const auto entries = sample_entries();
+  StringOutput streamed;
+  ZipWriter streaming(streamed);
+  write_entries(streaming, entries);
+
+  StringOutput ahead;
+  ZipWriter zip(ahead);
+  for (const auto& entry : entries) {
+    zip.start_entry(entry.name);
+    zip.write_deflated(deflate_entry(entry.content));
+    zip.finish_entry();
+  }
+  zip.finish();
+  EXPECT_EQ(ahead.bytes(), streamed.bytes());
+
+  // Deflated data goes into a fresh entry only, and nothing more is written into it afterwards.
+  ZipWriter mixed(ahead);
+  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), ZipError);
+  mixed.start_entry("media/a.png");
+  mixed.write("a");
+  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), ZipError);
+  mixed.finish_entry();
+  mixed.start_entry("media/b.png");
+  mixed.write_deflated(deflate_entry("b"));
+  EXPECT_THROW(mixed.write("b"), ZipError);
+}
+
 TEST(ZipWriter, MoreThan65535EntriesGetTheZip64EndRecord) {
   for (std::uint64_t count : {65535u, 65536u}) {
     SCOPED_TRACE(count);
