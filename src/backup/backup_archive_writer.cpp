@@ -49,7 +49,7 @@ void add_document_entry(zip::ZipWriter& zip, std::string_view name, const std::s
                         const DocumentMessages& messages) {
   run_step(messages.created, [&] { zip.start_entry(std::string(name)); });
   run_step(messages.written, [&] {
-    zip.write(text);
+    zip.write_whole(text);
     zip.finish_entry();
   });
 }

@@ -108,18 +108,20 @@ PreparedMedia prepare_media(const MediaEntry& entry) {
     return prepared;
   }
   try {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(entry.size));
-    std::string chunk(kReadChunkSize, '\0');
+    // Read straight into the buffer; a file that grew since it was measured gets more room.
+    std::string bytes(static_cast<std::size_t>(entry.size) + 1, '\0');
+    std::size_t filled = 0;
     while (true) {
-      ssize_t count = ::read(file->get(), chunk.data(), chunk.size());
+      if (filled == bytes.size()) bytes.resize(bytes.size() + kReadChunkSize);
+      ssize_t count = ::read(file->get(), bytes.data() + filled, bytes.size() - filled);
       if (count < 0) {
         if (errno == EINTR) continue;
         throw CommandError(read_failure(entry, errno));
       }
       if (count == 0) break;
-      bytes.append(chunk.data(), static_cast<std::size_t>(count));
+      filled += static_cast<std::size_t>(count);
     }
+    bytes.resize(filled);
     prepared.deflated = zip::deflate_entry(bytes);
   } catch (...) {
     prepared.read_failure = std::current_exception();
@@ -131,7 +133,7 @@ PreparedMedia prepare_media(const MediaEntry& entry) {
 class MediaAhead {
  public:
   explicit MediaAhead(const std::vector<MediaEntry>& media)
-      : media_(media), slots_(media.size()), window_(2 * worker_count()) {
+      : media_(media), slots_(media.size()), window_(worker_count() + 2) {
     for (std::size_t i = 0; i < worker_count(); ++i) workers_.emplace_back([this] { work(); });
   }
   ~MediaAhead() {

@@ -1,5 +1,10 @@
 #include "backup/zip_writer.h"
 
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <thread>
+
 namespace tz::backup::zip {
 namespace {
 
@@ -12,6 +17,52 @@ constexpr std::size_t kMaxDeflateInput = 1u << 30;
 
 std::string zlib_text(const z_stream& stream, int code) {
   return "zlib-Fehler " + std::to_string(code) + (stream.msg ? std::string(": ") + stream.msg : std::string());
+}
+
+// Below this a document is deflated in one stream on the calling thread.
+constexpr std::size_t kParallelThreshold = 16 * 1024 * 1024;
+constexpr std::size_t kPieceSize = 1024 * 1024;
+// Deflate looks back at most this far, so a piece that starts with it as dictionary compresses
+// almost as well as one stream would.
+constexpr std::size_t kDictionarySize = 32 * 1024;
+
+struct DeflatedPiece {
+  std::string compressed;
+  std::uint32_t crc32 = 0;
+  std::size_t size = 0;
+};
+
+int start_deflate(z_stream& stream);
+
+// One piece of a stream split into pieces: flushed to a byte boundary, or finished when it is the last.
+DeflatedPiece deflate_piece(std::string_view dictionary, std::string_view piece, bool last) {
+  z_stream stream{};
+  int code = start_deflate(stream);
+  if (code != Z_OK) throw ZipError(zlib_text(stream, code));
+  DeflatedPiece deflated{std::string(),
+                         static_cast<std::uint32_t>(
+                             crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()))),
+                         piece.size()};
+  if (!dictionary.empty()) {
+    code = deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                static_cast<uInt>(dictionary.size()));
+  }
+  if (code == Z_OK) {
+    deflated.compressed.resize(deflateBound(&stream, static_cast<uLong>(piece.size())) + 64);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    stream.avail_in = static_cast<uInt>(piece.size());
+    stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
+    stream.avail_out = static_cast<uInt>(deflated.compressed.size());
+    code = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    bool complete = last ? code == Z_STREAM_END : code == Z_OK && stream.avail_in == 0 && stream.avail_out != 0;
+    if (complete) code = Z_OK;
+    if (!complete && code == Z_OK) code = Z_BUF_ERROR;
+  }
+  deflated.compressed.resize(deflated.compressed.size() - stream.avail_out);
+  std::string message = code == Z_OK ? std::string() : zlib_text(stream, code);
+  deflateEnd(&stream);
+  if (!message.empty()) throw ZipError(message);
+  return deflated;
 }
 
 int start_deflate(z_stream& stream) {
@@ -97,6 +148,38 @@ void ZipWriter::write_deflated(const DeflatedEntry& deflated) {
   current_.compressed_size = deflated.compressed.size();
   deflated_elsewhere_ = true;
   emit(deflated.compressed);
+}
+
+void ZipWriter::write_whole(std::string_view bytes) {
+  if (bytes.size() < kParallelThreshold) {
+    write(bytes);
+    return;
+  }
+  if (!in_entry_ || deflated_elsewhere_ || current_.uncompressed_size != 0) {
+    throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
+  }
+  check_entry_size(bytes.size(), 0);
+  deflated_elsewhere_ = true;
+  const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) + 2;
+  std::deque<std::future<DeflatedPiece>> pending;
+  auto emit_first = [&] {
+    DeflatedPiece piece = pending.front().get();
+    pending.pop_front();
+    check_entry_size(current_.uncompressed_size + piece.size, current_.compressed_size + piece.compressed.size());
+    current_.crc32 =
+        static_cast<std::uint32_t>(crc32_combine(current_.crc32, piece.crc32, static_cast<z_off_t>(piece.size)));
+    current_.uncompressed_size += piece.size;
+    current_.compressed_size += piece.compressed.size();
+    emit(piece.compressed);
+  };
+  for (std::size_t at = 0; at < bytes.size(); at += kPieceSize) {
+    if (pending.size() >= window) emit_first();
+    std::string_view piece = bytes.substr(at, kPieceSize);
+    std::string_view dictionary = bytes.substr(at - std::min(at, kDictionarySize), std::min(at, kDictionarySize));
+    bool last = at + piece.size() == bytes.size();
+    pending.push_back(std::async(std::launch::async, deflate_piece, dictionary, piece, last));
+  }
+  while (!pending.empty()) emit_first();
 }
 
 void ZipWriter::deflate_into_output(std::string_view input, int flush) {

@@ -47,6 +47,9 @@ class ZipWriter {
   void write(std::string_view bytes);
   // In place of write: the whole data of the entry, deflated by deflate_entry.
   void write_deflated(const DeflatedEntry& deflated);
+  // In place of write: the whole data of the entry at once. A large text is deflated on worker
+  // threads in pieces that join into one deflate stream, a few pieces held at a time.
+  void write_whole(std::string_view bytes);
   void finish_entry();
   // Central directory and end records.
   void finish();

@@ -249,6 +249,35 @@ TEST(ZipWriter, EntriesDeflatedElsewhereGiveTheSameArchiveBytes) {
   EXPECT_THROW(mixed.write("b"), ZipError);
 }
 
+// A large document is deflated in pieces on several threads; the pieces read back as one stream
+// with the document's CRC, and the same document always gives the same bytes.
+TEST(ZipWriter, ALargeDocumentWrittenWholeReadsBackAsOneEntry) {
+  std::string text;
+  for (int i = 0; text.size() < 40 * 1024 * 1024 + 12345; ++i) {
+    text += "{\"id\": \"review-" + std::to_string(i * 7919LL % 100'003) + "\", \"rating\": " + std::to_string(i % 4) +
+            "},\n";
+  }
+  text += random_bytes(70'000, 3);
+  auto write_document = [&] {
+    StringOutput output;
+    ZipWriter zip(output);
+    zip.start_entry("data.json");
+    zip.write_whole(text);
+    zip.finish_entry();
+    zip.finish();
+    return output.bytes();
+  };
+  const std::string bytes = write_document();
+  WrittenArchive archive = parse_written_archive(bytes);
+  ASSERT_EQ(archive.local.size(), 1u);
+  expect_fixed_entry_fields(archive);
+  EXPECT_EQ(archive.local[0].uncompressed_size, text.size());
+  EXPECT_EQ(archive.local[0].crc32, crc_of(text));
+  EXPECT_TRUE(entry_bytes(bytes, archive.local[0]) == text);
+  EXPECT_LT(archive.local[0].compressed_size, text.size() / 3);
+  EXPECT_TRUE(write_document() == bytes);
+}
+
 TEST(ZipWriter, MoreThan65535EntriesGetTheZip64EndRecord) {
   for (std::uint64_t count : {65535u, 65536u}) {
     SCOPED_TRACE(count);
