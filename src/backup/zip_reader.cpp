@@ -408,7 +408,8 @@ std::size_t ZipEntryStream::read_stored(char* buffer, std::size_t capacity) {
     finish();
     return 0;
   }
-  std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, compressed_left_));
+  // zlib's CRC takes its length as uInt.
+  std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, compressed_left_, 1u << 30}));
   input_->read_at(next_offset_, buffer, count);
   next_offset_ += count;
   compressed_left_ -= count;
