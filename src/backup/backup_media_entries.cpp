@@ -108,11 +108,18 @@ PreparedMedia prepare_media(const MediaEntry& entry) {
     return prepared;
   }
   try {
-    // Read straight into the buffer; a file that grew since it was measured gets more room.
+    // Read straight into the buffer; a file that grew past the limit since it was measured is
+    // left to stream in its turn.
     std::string bytes(static_cast<std::size_t>(entry.size) + 1, '\0');
     std::size_t filled = 0;
     while (true) {
-      if (filled == bytes.size()) bytes.resize(bytes.size() + kReadChunkSize);
+      if (filled == bytes.size()) {
+        if (bytes.size() > kAheadLimit) {
+          prepared.streamed = true;
+          return prepared;
+        }
+        bytes.resize(std::min<std::size_t>(kAheadLimit + 1, bytes.size() + kReadChunkSize));
+      }
       ssize_t count = ::read(file->get(), bytes.data() + filled, bytes.size() - filled);
       if (count < 0) {
         if (errno == EINTR) continue;

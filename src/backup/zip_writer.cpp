@@ -32,7 +32,9 @@ struct DeflatedPiece {
   std::size_t size = 0;
 };
 
-int start_deflate(z_stream& stream);
+int start_deflate(z_stream& stream) {
+  return deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+}
 
 // One piece of a stream split into pieces: flushed to a byte boundary, or finished when it is the last.
 DeflatedPiece deflate_piece(std::string_view dictionary, std::string_view piece, bool last) {
@@ -63,10 +65,6 @@ DeflatedPiece deflate_piece(std::string_view dictionary, std::string_view piece,
   deflateEnd(&stream);
   if (!message.empty()) throw ZipError(message);
   return deflated;
-}
-
-int start_deflate(z_stream& stream) {
-  return deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
 }
 
 }  // namespace
