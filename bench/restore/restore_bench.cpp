@@ -2,9 +2,11 @@
 // empty installation against `unzip -q` of the same archive in the same run; the restore writes
 // every image twice (staging, then the live folder) and the rows in one transaction. Beside it,
 // for information, a restore over an installation that already holds the whole collection, which
-// first writes the safety backup of all of it. Exit code 1 when the target ratio is missed.
+// first writes the safety backup of all of it, and the peak memory of one restore in a child process
+// of its own. Exit code 1 when the target ratio is missed.
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -47,17 +49,20 @@ double seconds_of(Action&& action) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void run_process(std::vector<std::string> arguments) {
+// Peak resident size of a child process, in MiB.
+double run_process(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   int status = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+  rusage usage{};
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || wait4(pid, &status, 0, &usage) < 0 ||
       !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", argv[0]);
     std::exit(2);
   }
+  return usage.ru_maxrss / 1024.0;
 }
 
 Installation empty_installation(const fs::path& root) {
@@ -121,6 +126,9 @@ int drive(const tz::bench::CollectionSize& size) {
     Installation target = empty_installation(dir / "target");
     restore_seconds.push_back(restore_with_steps(target, archive, steps));
   }
+  // One more restore in a child process of its own, whose peak memory is the restore's alone.
+  const double peak_mib = run_process(
+      {fs::read_symlink("/proc/self/exe").string(), "--restore", archive.string(), (dir / "child").string()});
   Installation full{dir / "target"};  // holds the whole collection after the last run
   double over_full = seconds_of([&] { tz::backup::restore_backup(full.request(archive)); });
 
@@ -135,6 +143,7 @@ int drive(const tz::bench::CollectionSize& size) {
       "wall time (median of %d): restore into an empty installation %.3f s, unzip -q %.3f s, ratio %.2f "
       "(target <= %.1f)\n",
       kRuns, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
+  std::printf("peak memory of one restore into an empty installation (child process): %.1f MiB\n", peak_mib);
   std::printf("restore over the full collection (safety backup of all of it first): %.3f s, %.2f x unzip\n", over_full,
               over_full / median(unzip_seconds));
   return ratio <= kTargetRatio ? 0 : 1;
@@ -142,8 +151,15 @@ int drive(const tz::bench::CollectionSize& size) {
 
 }  // namespace
 
+// Child mode "--restore <archive> <folder>": one restore into a new empty installation.
+int restore_in_child(const fs::path& archive, const fs::path& root) {
+  tz::backup::restore_backup(empty_installation(root).request(archive));
+  return 0;
+}
+
 int main(int argc, char** argv) {
   try {
+    if (argc == 4 && std::string(argv[1]) == "--restore") return restore_in_child(argv[2], argv[3]);
     return drive(tz::bench::collection_size_from_arguments(argc, argv));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/backup_decoding.h"
+#include "backup/backup_decoding_fast.h"
 #include "common/command_error.h"
 
 namespace tz::backup {
@@ -121,21 +122,23 @@ LoadedBackup read_backup_archive(const ArchiveInput& input) {
   LoadedBackup loaded;
   loaded.entry_names = check_entries(*archive);
   std::string manifest_bytes = read_limited_entry(*archive, kManifestEntryName, kMaxManifestSize);
-  std::string data_bytes = read_limited_entry(*archive, kDataEntryName, kMaxDataSize);
+  // The largest document is read once, where it lies: the fast reader needs only some room after it.
+  std::string data_bytes = read_limited_entry(*archive, kDataEntryName, kMaxDataSize, kFastReaderPadding);
   try {
     loaded.manifest = decode_backup_manifest(manifest_bytes);
   } catch (const DecodeError& error) {
     throw CommandError(std::string("Backup-Manifest ist ungueltig: ") + error.what());
   }
   try {
-    loaded.data = decode_backup_data(data_bytes);
+    loaded.data = decode_padded_backup_data(data_bytes, data_bytes.capacity() - data_bytes.size());
   } catch (const DecodeError& error) {
     throw CommandError(std::string("Backup-Daten sind ungueltig: ") + error.what());
   }
   return loaded;
 }
 
-std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit) {
+std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit,
+                               std::size_t spare_capacity) {
   std::string quoted_name(name);
   auto index = archive.find(name);
   if (!index) throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
@@ -149,7 +152,7 @@ std::string read_limited_entry(const ZipReader& archive, std::string_view name, 
     throw CommandError("Backup-Eintrag ist zu gross: " + quoted_name);
   }
   try {
-    return stream->read_all();
+    return stream->read_all(spare_capacity);
   } catch (const ZipError& error) {
     throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + "): " + error.what());
   } catch (const std::bad_alloc&) {

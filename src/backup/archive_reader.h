@@ -26,7 +26,8 @@ LoadedBackup read_backup_archive(const std::string& source_path);
 LoadedBackup read_backup_archive(const ArchiveInput& input);
 
 // The bytes of the entry named exactly `name`, refused when it declares more than `limit` bytes.
-std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit);
+std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit,
+                               std::size_t spare_capacity = 0);
 
 // A stored image path as a relative path below the image folder `folder_name` ("media" or
 // "deck-covers"): "\" counts as "/", a first part equal to the folder name is dropped once.

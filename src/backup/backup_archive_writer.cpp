@@ -49,7 +49,7 @@ void add_document_entry(zip::ZipWriter& zip, std::string_view name, const std::s
                         const DocumentMessages& messages) {
   run_step(messages.created, [&] { zip.start_entry(std::string(name)); });
   run_step(messages.written, [&] {
-    zip.write(text);
+    zip.write_whole(text);
     zip.finish_entry();
   });
 }
@@ -106,7 +106,7 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
   add_document_entry(
       zip, kDataEntryName, data_text,
       {"Backup-Daten konnten nicht angelegt werden: ", "Backup-Daten konnten nicht geschrieben werden: "});
-  for (const auto& entry : media) add_media_entry(zip, entry);
+  add_media_entries(zip, media);
 
   // An image that grew after it was measured must not slip past the reader's limit either.
   ArchiveSizes written = planned_sizes(manifest_text, data_text, media);

@@ -502,8 +502,10 @@ class AnyValueFrame : public Frame {
 
 BackupManifestFile decode_backup_manifest(std::string_view json) { return decode_document<BackupManifestFile>(json); }
 
-BackupData decode_backup_data(std::string_view json) {
-  if (auto fast = decode_backup_data_fast(json)) return std::move(*fast);
+BackupData decode_backup_data(std::string_view json) { return decode_padded_backup_data(json, 0); }
+
+BackupData decode_padded_backup_data(std::string_view json, std::size_t readable_past_end) {
+  if (auto fast = decode_backup_data_fast(json, readable_past_end)) return std::move(*fast);
   return decode_backup_data_strict(json);
 }
 

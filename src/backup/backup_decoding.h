@@ -4,6 +4,7 @@
 // object, nested at most 127 levels deep, without a byte-order mark; keys a record does not know are
 // skipped, a key it knows may appear only once, and numbers must fit their member exactly.
 
+#include <cstddef>
 #include <string_view>
 
 #include "backup/backup_records.h"
@@ -15,6 +16,9 @@ inline constexpr int kMaxJsonDepth = 127;
 // Each throws DecodeError with the JSON reader's text (naming the key, line and column).
 BackupManifestFile decode_backup_manifest(std::string_view json);
 BackupData decode_backup_data(std::string_view json);
+// The same for a text followed by `readable_past_end` allocated bytes; with enough of them the fast
+// reader reads the text where it lies instead of copying it.
+BackupData decode_padded_backup_data(std::string_view json, std::size_t readable_past_end);
 
 // decode_backup_data without its fast reader (backup_decoding_fast.h): the definition that the fast
 // reader must agree with.

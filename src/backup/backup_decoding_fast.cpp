@@ -142,12 +142,15 @@ simdjson::dom::parser make_parser(std::size_t capacity) {
 
 }  // namespace
 
-std::optional<BackupData> decode_backup_data_fast(std::string_view json) {
+static_assert(kFastReaderPadding >= simdjson::SIMDJSON_PADDING);
+
+std::optional<BackupData> decode_backup_data_fast(std::string_view json, std::size_t readable_past_end) {
   if (json.starts_with(kByteOrderMark)) return std::nullopt;
   try {
     simdjson::dom::parser parser = make_parser(json.size());
     element document;
-    if (parser.parse(json.data(), json.size(), true).get(document) != simdjson::SUCCESS) return std::nullopt;
+    const bool copy = readable_past_end < kFastReaderPadding;
+    if (parser.parse(json.data(), json.size(), copy).get(document) != simdjson::SUCCESS) return std::nullopt;
     return decode_data(document);
   } catch (const Refused&) {
     return std::nullopt;

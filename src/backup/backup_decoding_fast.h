@@ -5,6 +5,7 @@
 // result; whatever it is not sure about it refuses, and the strict decoder then decides and words
 // the error.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -13,8 +14,12 @@
 
 namespace tz::backup {
 
-// Empty when the fast reader refuses the document.
-std::optional<BackupData> decode_backup_data_fast(std::string_view json);
+// What the fast reader may read past the end of a text it does not copy first.
+inline constexpr std::size_t kFastReaderPadding = 64;
+
+// Empty when the fast reader refuses the document. With kFastReaderPadding allocated bytes after
+// the text, it is read where it lies.
+std::optional<BackupData> decode_backup_data_fast(std::string_view json, std::size_t readable_past_end = 0);
 
 // Checks many texts one after another with one reusable reader; not shared between threads.
 class FastJsonTextCheck {

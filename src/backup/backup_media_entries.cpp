@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "common/command_error.h"
@@ -61,6 +67,152 @@ int regular_file_error(int fd) {
   if (::fstat(fd, &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
   return S_ISREG(info.st_mode) ? 0 : EINVAL;
+}
+
+// Images up to this size are read and deflated on worker threads ahead of their turn; larger ones
+// stream through the writer, so the memory held ahead stays small whatever the images weigh.
+constexpr std::uint64_t kAheadLimit = 2 * 1024 * 1024;
+
+std::string system_or_zip_text(const std::exception& error) {
+  const auto* system = dynamic_cast<const std::system_error*>(&error);
+  return system ? system->code().message() : std::string(error.what());
+}
+
+FileDescriptor open_media_file(const MediaEntry& entry) {
+  FileDescriptor file(::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) throw CommandError(read_failure(entry, errno));
+  if (int error = regular_file_error(file.get()); error != 0) throw CommandError(read_failure(entry, error));
+  return file;
+}
+
+// An image read and deflated ahead of its turn, with a failure kept for the moment it would have
+// happened when written in turn: before its entry is started, or while its bytes are read.
+struct PreparedMedia {
+  std::optional<zip::DeflatedEntry> deflated;
+  std::exception_ptr open_failure;
+  std::exception_ptr read_failure;
+  bool streamed = false;
+};
+
+PreparedMedia prepare_media(const MediaEntry& entry) {
+  PreparedMedia prepared;
+  if (entry.size > kAheadLimit) {
+    prepared.streamed = true;
+    return prepared;
+  }
+  std::optional<FileDescriptor> file;
+  try {
+    file.emplace(open_media_file(entry));
+  } catch (...) {
+    prepared.open_failure = std::current_exception();
+    return prepared;
+  }
+  try {
+    // Read straight into the buffer; a file that grew past the limit since it was measured is
+    // left to stream in its turn.
+    std::string bytes(static_cast<std::size_t>(entry.size) + 1, '\0');
+    std::size_t filled = 0;
+    while (true) {
+      if (filled == bytes.size()) {
+        if (bytes.size() > kAheadLimit) {
+          prepared.streamed = true;
+          return prepared;
+        }
+        bytes.resize(std::min<std::size_t>(kAheadLimit + 1, bytes.size() + kReadChunkSize));
+      }
+      ssize_t count = ::read(file->get(), bytes.data() + filled, bytes.size() - filled);
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        throw CommandError(read_failure(entry, errno));
+      }
+      if (count == 0) break;
+      filled += static_cast<std::size_t>(count);
+    }
+    bytes.resize(filled);
+    prepared.deflated = zip::deflate_entry(bytes);
+  } catch (...) {
+    prepared.read_failure = std::current_exception();
+  }
+  return prepared;
+}
+
+// Workers prepare the entries in order, at most `window` beyond the one being written.
+class MediaAhead {
+ public:
+  explicit MediaAhead(const std::vector<MediaEntry>& media)
+      : media_(media), slots_(media.size()), window_(worker_count() + 2) {
+    for (std::size_t i = 0; i < worker_count(); ++i) workers_.emplace_back([this] { work(); });
+  }
+  ~MediaAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+  MediaAhead(const MediaAhead&) = delete;
+  MediaAhead& operator=(const MediaAhead&) = delete;
+
+  PreparedMedia take(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return slots_[index].has_value(); });
+    PreparedMedia prepared = std::move(*slots_[index]);
+    slots_[index].reset();
+    taken_ = index + 1;
+    changed_.notify_all();
+    return prepared;
+  }
+
+ private:
+  static std::size_t worker_count() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
+
+  void work() {
+    while (true) {
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || next_ >= media_.size() || next_ < taken_ + window_; });
+        if (stopped_ || next_ >= media_.size()) return;
+        index = next_++;
+      }
+      PreparedMedia prepared = prepare_media(media_[index]);
+      {
+        std::lock_guard lock(mutex_);
+        slots_[index] = std::move(prepared);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<MediaEntry>& media_;
+  std::vector<std::optional<PreparedMedia>> slots_;
+  const std::size_t window_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;
+  std::size_t taken_ = 0;
+  bool stopped_ = false;
+  std::vector<std::jthread> workers_;  // last: joined before the rest goes
+};
+
+void add_prepared_media_entry(zip::ZipWriter& zip, const MediaEntry& entry, const PreparedMedia& prepared) {
+  if (prepared.open_failure) std::rethrow_exception(prepared.open_failure);
+  try {
+    zip.start_entry(entry.entry_name);
+  } catch (const ZipError& error) {
+    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + system_or_zip_text(error));
+  } catch (const std::system_error& error) {
+    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + system_or_zip_text(error));
+  }
+  try {
+    if (prepared.read_failure) std::rethrow_exception(prepared.read_failure);
+    zip.write_deflated(*prepared.deflated);
+    zip.finish_entry();
+  } catch (const ZipError& error) {
+    throw CommandError("Backup-Datei konnte nicht geschrieben werden: " + system_or_zip_text(error));
+  } catch (const std::system_error& error) {
+    throw CommandError("Backup-Datei konnte nicht geschrieben werden: " + system_or_zip_text(error));
+  }
 }
 
 }  // namespace
@@ -127,9 +279,7 @@ std::uint64_t count_media_files(const BackupData& data) {
 }
 
 void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
-  FileDescriptor file(::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.valid()) throw CommandError(read_failure(entry, errno));
-  if (int error = regular_file_error(file.get()); error != 0) throw CommandError(read_failure(entry, error));
+  FileDescriptor file = open_media_file(entry);
 
   try {
     zip.start_entry(entry.entry_name);
@@ -155,6 +305,18 @@ void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
     throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.what());
   } catch (const std::system_error& error) {
     throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.code().message());
+  }
+}
+
+void add_media_entries(zip::ZipWriter& zip, const std::vector<MediaEntry>& media) {
+  MediaAhead ahead(media);
+  for (std::size_t i = 0; i < media.size(); ++i) {
+    PreparedMedia prepared = ahead.take(i);
+    if (prepared.streamed) {
+      add_media_entry(zip, media[i]);
+    } else {
+      add_prepared_media_entry(zip, media[i], prepared);
+    }
   }
 }
 

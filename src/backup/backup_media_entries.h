@@ -42,4 +42,8 @@ std::uint64_t count_media_files(const BackupData& data);
 // Streams the image file into its entry. Throws CommandError with the read, entry and write messages.
 void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry);
 
+// Adds every image entry in order, with the messages add_media_entry gives one entry after the
+// other; small images are read and deflated on worker threads ahead of their turn.
+void add_media_entries(zip::ZipWriter& zip, const std::vector<MediaEntry>& media);
+
 }  // namespace tz::backup

@@ -30,7 +30,8 @@ inline constexpr std::string_view kDeckCoverFolderName = "deck-covers";
 inline constexpr std::uint64_t kMaxArchiveEntries = 100'000;
 inline constexpr std::uint64_t kMaxTotalUncompressedSize = 8ULL * 1024 * 1024 * 1024;
 inline constexpr std::uint64_t kMaxManifestSize = 1024 * 1024;
-inline constexpr std::uint64_t kMaxDataSize = 256 * 1024 * 1024;
+// A heavy learner's million reviews make a document of about 500 MiB.
+inline constexpr std::uint64_t kMaxDataSize = 1024 * 1024 * 1024;
 
 struct BackupCounts {
   std::uint64_t subject_area_count = 0;

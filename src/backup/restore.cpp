@@ -77,9 +77,10 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
 void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& backup, const StagedRestore& staged,
                           const RestoreHooks& hooks) {
   db::Connection connection = open_database_connection(request.database_path);
-  // The whole collection is written in one transaction; a page cache of up to 256 MiB keeps SQLite
-  // from spilling dirty pages into the write-ahead log before the commit.
-  connection.exec("PRAGMA cache_size = -262144");
+  // The whole collection is written in one transaction; a page cache of up to 1 GiB (a million
+  // reviews fill about 500 MiB) keeps SQLite from spilling dirty pages into the write-ahead log
+  // before the commit, where pages changed again would be written twice.
+  connection.exec("PRAGMA cache_size = -1048576");
   std::optional<db::Transaction> transaction;
   try {
     transaction.emplace(connection);

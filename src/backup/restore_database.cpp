@@ -160,6 +160,56 @@ void restore_media_rows(db::Connection& connection, const BackupData& data) {
   insert_records(connection, "note_media", data.note_media, "Notizmedium");
 }
 
+// A secondary index that the restore builds once after the rows of its table.
+struct DeferredIndex {
+  std::string name;
+  std::string sql;
+};
+
+bool is_empty(db::Connection& connection, std::string_view table) {
+  return !connection.prepare("SELECT 1 FROM " + std::string(table) + " LIMIT 1").step();
+}
+
+std::string quoted_name(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// On a table that the clear left empty, updating every index row by row costs far more than one
+// sorted build at the end; the same statements build them again inside the same transaction, so a
+// failure anywhere rolls the drop back too. Unique indexes stay: they decide which insert fails.
+std::vector<DeferredIndex> drop_indexes_of_empty_tables(db::Connection& connection) {
+  static constexpr std::string_view kFilledTables[] = {"card_notes", "cards", "reviews", "card_media", "note_media"};
+  std::vector<DeferredIndex> dropped;
+  try {
+    for (std::string_view table : kFilledTables) {
+      if (!is_empty(connection, table)) continue;
+      db::Statement indexes = connection.prepare(
+          "SELECT m.name, m.sql FROM sqlite_master m JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name "
+          "WHERE m.type = 'index' AND m.tbl_name = ?1 AND l.origin = 'c' AND l.\"unique\" = 0 AND m.sql IS NOT NULL "
+          "ORDER BY m.name");
+      indexes.bind(1, table);
+      while (indexes.step()) dropped.push_back({indexes.text("name"), indexes.text("sql")});
+    }
+    for (const DeferredIndex& index : dropped) connection.exec("DROP INDEX " + quoted_name(index.name));
+  } catch (const db::SqlError& error) {
+    fail("Bestehende Lerndaten konnten nicht vorbereitet werden: ", error);
+  }
+  return dropped;
+}
+
+void build_deferred_indexes(db::Connection& connection, const std::vector<DeferredIndex>& indexes) {
+  try {
+    for (const DeferredIndex& index : indexes) connection.exec(index.sql);
+  } catch (const db::SqlError& error) {
+    fail("Restore-Indizes konnten nicht aufgebaut werden: ", error);
+  }
+}
+
 void check_foreign_keys(db::Connection& connection) {
   bool violated = false;
   try {
@@ -181,10 +231,12 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
   } else {
     throw CommandError("Ungueltiger Backup-Umfang.");
   }
+  const std::vector<DeferredIndex> deferred = drop_indexes_of_empty_tables(connection);
   SubjectAreaMap areas = restore_subject_areas(connection, data, deck_scope);
   restore_decks(connection, data, areas);
   restore_notes_and_cards(connection, data);
   restore_media_rows(connection, data);
+  build_deferred_indexes(connection, deferred);
   check_foreign_keys(connection);
 }
 

@@ -386,11 +386,20 @@ std::size_t ZipEntryStream::read(char* buffer, std::size_t capacity) {
   return entry_.method == kMethodStored ? read_stored(buffer, capacity) : read_deflated(buffer, capacity);
 }
 
-std::string ZipEntryStream::read_all() {
+std::string ZipEntryStream::read_all(std::size_t spare_capacity) {
+  const std::size_t declared = static_cast<std::size_t>(entry_.uncompressed_size);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(entry_.uncompressed_size));
-  std::vector<char> chunk(kInputChunk);
-  while (std::size_t count = read(chunk.data(), chunk.size())) bytes.append(chunk.data(), count);
+  // Room for one byte beyond the declared size, so the end of the entry is always checked.
+  bytes.reserve(declared + std::max<std::size_t>(spare_capacity, 1));
+  std::size_t filled = 0;
+  while (true) {
+    // Grown as the data arrives: an entry that declares more than it holds costs only what it holds.
+    if (filled == bytes.size()) bytes.resize(std::min(declared + 1, std::max(2 * bytes.size(), kInputChunk)));
+    std::size_t count = read(bytes.data() + filled, bytes.size() - filled);
+    if (count == 0) break;
+    filled += count;
+  }
+  bytes.resize(filled);
   return bytes;
 }
 
@@ -399,7 +408,8 @@ std::size_t ZipEntryStream::read_stored(char* buffer, std::size_t capacity) {
     finish();
     return 0;
   }
-  std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, compressed_left_));
+  // zlib's CRC takes its length as uInt.
+  std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, compressed_left_, 1u << 30}));
   input_->read_at(next_offset_, buffer, count);
   next_offset_ += count;
   compressed_left_ -= count;

@@ -84,8 +84,9 @@ class ZipEntryStream {
 
   // Fills up to `capacity` bytes; returns 0 only at the verified end. Throws ZipError.
   std::size_t read(char* buffer, std::size_t capacity);
-  // The whole rest of the entry, in a buffer reserved at the declared size.
-  std::string read_all();
+  // The whole rest of the entry, in a buffer reserved at the declared size plus `spare_capacity`
+  // bytes that stay allocated past its end.
+  std::string read_all(std::size_t spare_capacity = 0);
 
  private:
   std::size_t read_stored(char* buffer, std::size_t capacity);

@@ -1,5 +1,10 @@
 #include "backup/zip_writer.h"
 
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <thread>
+
 namespace tz::backup::zip {
 namespace {
 
@@ -14,10 +19,80 @@ std::string zlib_text(const z_stream& stream, int code) {
   return "zlib-Fehler " + std::to_string(code) + (stream.msg ? std::string(": ") + stream.msg : std::string());
 }
 
+// Below this a document is deflated in one stream on the calling thread.
+constexpr std::size_t kParallelThreshold = 16 * 1024 * 1024;
+constexpr std::size_t kPieceSize = 1024 * 1024;
+// Deflate looks back at most this far, so a piece that starts with it as dictionary compresses
+// almost as well as one stream would.
+constexpr std::size_t kDictionarySize = 32 * 1024;
+
+struct DeflatedPiece {
+  std::string compressed;
+  std::uint32_t crc32 = 0;
+  std::size_t size = 0;
+};
+
+int start_deflate(z_stream& stream) {
+  return deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+}
+
+// One piece of a stream split into pieces: flushed to a byte boundary, or finished when it is the last.
+DeflatedPiece deflate_piece(std::string_view dictionary, std::string_view piece, bool last) {
+  z_stream stream{};
+  int code = start_deflate(stream);
+  if (code != Z_OK) throw ZipError(zlib_text(stream, code));
+  DeflatedPiece deflated{std::string(),
+                         static_cast<std::uint32_t>(
+                             crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()))),
+                         piece.size()};
+  if (!dictionary.empty()) {
+    code = deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                                static_cast<uInt>(dictionary.size()));
+  }
+  if (code == Z_OK) {
+    deflated.compressed.resize(deflateBound(&stream, static_cast<uLong>(piece.size())) + 64);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    stream.avail_in = static_cast<uInt>(piece.size());
+    stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
+    stream.avail_out = static_cast<uInt>(deflated.compressed.size());
+    code = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    bool complete = last ? code == Z_STREAM_END : code == Z_OK && stream.avail_in == 0 && stream.avail_out != 0;
+    if (complete) code = Z_OK;
+    if (!complete && code == Z_OK) code = Z_BUF_ERROR;
+  }
+  deflated.compressed.resize(deflated.compressed.size() - stream.avail_out);
+  std::string message = code == Z_OK ? std::string() : zlib_text(stream, code);
+  deflateEnd(&stream);
+  if (!message.empty()) throw ZipError(message);
+  return deflated;
+}
+
 }  // namespace
 
+DeflatedEntry deflate_entry(std::string_view bytes) {
+  if (bytes.size() >= kMax32) throw ZipError("Eintrag ist zu gross fuer eine Komprimierung am Stueck");
+  z_stream stream{};
+  int code = start_deflate(stream);
+  if (code != Z_OK) throw ZipError(zlib_text(stream, code));
+  DeflatedEntry deflated;
+  deflated.compressed.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
+  stream.avail_out = static_cast<uInt>(deflated.compressed.size());
+  code = deflate(&stream, Z_FINISH);
+  deflated.compressed.resize(deflated.compressed.size() - stream.avail_out);
+  std::string message = code == Z_STREAM_END ? std::string() : zlib_text(stream, code);
+  deflateEnd(&stream);
+  if (!message.empty()) throw ZipError(message);
+  deflated.crc32 = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  deflated.uncompressed_size = bytes.size();
+  return deflated;
+}
+
 ZipWriter::ZipWriter(ZipOutput& output) : output_(output), buffer_(kDeflateBufferSize, '\0') {
-  int code = deflateInit2(&stream_, kDeflateLevel, Z_DEFLATED, kRawDeflateWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
+  int code = start_deflate(stream_);
   if (code != Z_OK) throw ZipError(zlib_text(stream_, code));
 }
 
@@ -36,10 +111,12 @@ void ZipWriter::start_entry(std::string name) {
   current_ = EntryRecord{std::move(name), 0, 0, 0, offset_};
   emit(encode_local_header(current_));
   in_entry_ = true;
+  deflated_elsewhere_ = false;
 }
 
 void ZipWriter::write(std::string_view bytes) {
   if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
+  if (deflated_elsewhere_) throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
   while (!bytes.empty()) {
     std::string_view chunk = bytes.substr(0, kMaxDeflateInput);
     bytes.remove_prefix(chunk.size());
@@ -51,6 +128,56 @@ void ZipWriter::write(std::string_view bytes) {
     current_.uncompressed_size += chunk.size();
     deflate_into_output(chunk, Z_NO_FLUSH);
   }
+}
+
+void ZipWriter::check_entry_size(std::uint64_t uncompressed, std::uint64_t compressed) const {
+  if (uncompressed >= kMax32 || compressed >= kMax32) {
+    throw ZipError("Dateieintrag " + current_.name + " erreicht 4 GiB und ist zu gross fuer das Archiv");
+  }
+}
+
+void ZipWriter::write_deflated(const DeflatedEntry& deflated) {
+  if (!in_entry_ || deflated_elsewhere_ || current_.uncompressed_size != 0) {
+    throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
+  }
+  check_entry_size(deflated.uncompressed_size, deflated.compressed.size());
+  current_.crc32 = deflated.crc32;
+  current_.uncompressed_size = deflated.uncompressed_size;
+  current_.compressed_size = deflated.compressed.size();
+  deflated_elsewhere_ = true;
+  emit(deflated.compressed);
+}
+
+void ZipWriter::write_whole(std::string_view bytes) {
+  if (bytes.size() < kParallelThreshold) {
+    write(bytes);
+    return;
+  }
+  if (!in_entry_ || deflated_elsewhere_ || current_.uncompressed_size != 0) {
+    throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
+  }
+  check_entry_size(bytes.size(), 0);
+  deflated_elsewhere_ = true;
+  const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) + 2;
+  std::deque<std::future<DeflatedPiece>> pending;
+  auto emit_first = [&] {
+    DeflatedPiece piece = pending.front().get();
+    pending.pop_front();
+    check_entry_size(current_.uncompressed_size + piece.size, current_.compressed_size + piece.compressed.size());
+    current_.crc32 =
+        static_cast<std::uint32_t>(crc32_combine(current_.crc32, piece.crc32, static_cast<z_off_t>(piece.size)));
+    current_.uncompressed_size += piece.size;
+    current_.compressed_size += piece.compressed.size();
+    emit(piece.compressed);
+  };
+  for (std::size_t at = 0; at < bytes.size(); at += kPieceSize) {
+    if (pending.size() >= window) emit_first();
+    std::string_view piece = bytes.substr(at, kPieceSize);
+    std::string_view dictionary = bytes.substr(at - std::min(at, kDictionarySize), std::min(at, kDictionarySize));
+    bool last = at + piece.size() == bytes.size();
+    pending.push_back(std::async(std::launch::async, deflate_piece, dictionary, piece, last));
+  }
+  while (!pending.empty()) emit_first();
 }
 
 void ZipWriter::deflate_into_output(std::string_view input, int flush) {
@@ -73,7 +200,7 @@ void ZipWriter::deflate_into_output(std::string_view input, int flush) {
 
 void ZipWriter::finish_entry() {
   if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
-  deflate_into_output({}, Z_FINISH);
+  if (!deflated_elsewhere_) deflate_into_output({}, Z_FINISH);
   output_.write_at(current_.local_header_offset, encode_local_header(current_));
   total_uncompressed_ += current_.uncompressed_size;
   entries_.push_back(std::move(current_));

@@ -22,6 +22,16 @@ class ZipOutput {
   virtual void write_at(std::uint64_t offset, std::string_view bytes) = 0;
 };
 
+// One entry's data deflated with the writer's settings, away from the writer (on another thread).
+struct DeflatedEntry {
+  std::string compressed;
+  std::uint32_t crc32 = 0;
+  std::uint64_t uncompressed_size = 0;
+};
+
+// The very bytes the writer produces for `bytes` written into one entry. Throws ZipError.
+DeflatedEntry deflate_entry(std::string_view bytes);
+
 // Writes a ZIP archive front to back: every entry deflated at level 6 with the fixed settings of
 // zip_writer_headers.h; the local header is filled in afterwards, so no data descriptors.
 // Only the deflate buffer is held, whatever the size of an entry.
@@ -35,6 +45,11 @@ class ZipWriter {
   void start_entry(std::string name);
   // Fails once the entry would reach 4 GiB, compressed or not.
   void write(std::string_view bytes);
+  // In place of write: the whole data of the entry, deflated by deflate_entry.
+  void write_deflated(const DeflatedEntry& deflated);
+  // In place of write: the whole data of the entry at once. A large text is deflated on worker
+  // threads in pieces that join into one deflate stream, a few pieces held at a time.
+  void write_whole(std::string_view bytes);
   void finish_entry();
   // Central directory and end records.
   void finish();
@@ -44,6 +59,7 @@ class ZipWriter {
 
  private:
   void deflate_into_output(std::string_view input, int flush);
+  void check_entry_size(std::uint64_t uncompressed, std::uint64_t compressed) const;
   void emit(std::string_view bytes);
 
   ZipOutput& output_;
@@ -51,6 +67,7 @@ class ZipWriter {
   std::vector<EntryRecord> entries_;
   EntryRecord current_;
   bool in_entry_ = false;
+  bool deflated_elsewhere_ = false;
   bool finished_ = false;
   std::uint64_t offset_ = 0;
   std::uint64_t total_uncompressed_ = 0;

@@ -140,12 +140,30 @@ TEST(BackupReadTest, DocumentSizeLimitsApplyToTheDeclaredSizes) {
     zip.add("manifest.json", kManifest).add(data);
     return zip;
   };
-  EXPECT_EQ(
-      read_error(declared_data(kMaxDataSize)),
-      "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is smaller than its declared size");
-  EXPECT_EQ(read_error(declared_data(kMaxDataSize + 1)), "Backup-Eintrag ist zu gross: data.json");
-  EXPECT_EQ(read_error(declared_data(10)),
-            "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is larger than its declared size");
+  struct Case {
+    std::uint64_t declared;
+    std::string message;
+  };
+  const Case cases[] = {
+      {1'073'741'824,
+       "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is smaller than its declared size"},
+      {1'073'741'825, "Backup-Eintrag ist zu gross: data.json"},
+      {4'294'967'296, "Backup-Eintrag ist zu gross: data.json"},
+      {10, "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is larger than its declared size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.declared);
+    EXPECT_EQ(read_error(declared_data(c.declared)), c.message);
+  }
+}
+
+// Nothing on the way from the archive to the records stops at an older, smaller limit.
+TEST(BackupReadTest, DataDocumentAboveTwoHundredFiftySixMebibytesIsReadAndDecoded) {
+  std::string data = kData;
+  data.insert(data.size() - 1, std::string(300u * 1024 * 1024, ' '));
+  RawZipBuilder zip;
+  zip.add("manifest.json", kManifest).add(RawZipEntry{"data.json", std::move(data), 0});
+  EXPECT_EQ(read_error(zip), "");
 }
 
 TEST(BackupReadTest, EncryptedAndBzip2EntriesFailWhenOpenedWhateverTheirName) {

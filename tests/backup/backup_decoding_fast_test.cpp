@@ -127,6 +127,12 @@ TEST(FastBackupDecodingTest, LongListsKeepTheirOrderAndAnyBadRecordRefusesThem) 
   std::optional<BackupData> fast = decode_backup_data_fast(written);
   ASSERT_TRUE(fast.has_value());
   EXPECT_EQ(serialize_data(*fast), written);
+  // Read where it lies, as the archive reader hands it over, with room after the text.
+  std::string padded = written;
+  padded.reserve(written.size() + kFastReaderPadding);
+  std::optional<BackupData> in_place = decode_backup_data_fast(padded, padded.capacity() - padded.size());
+  ASSERT_TRUE(in_place.has_value());
+  EXPECT_EQ(serialize_data(*in_place), written);
 
   for (const std::string& bad : {std::string(R"("stateAfter": 2.5)"), std::string(R"("stateAfter": null)")}) {
     SCOPED_TRACE(bad);

@@ -380,6 +380,47 @@ TEST(ExportSnapshot, FailureKeepsAnExistingTargetAndLeavesNoFileBehind) {
   }
 }
 
+// More images than are read ahead at once, one of them too large to be read ahead: the archive
+// holds each in card-image order, and the first image that cannot be read is the one reported.
+TEST(ExportSnapshot, ManyImagesAreWrittenInOrderAndTheFirstUnreadableOneIsReported) {
+  Installation installation;
+  fill_collection(installation);
+  std::string rows;
+  std::vector<std::string> expected_names = {"manifest.json", "data.json"};
+  std::map<std::string, std::string> contents;
+  for (int i = 0; i < 60; ++i) {
+    std::string name = "many-" + std::to_string(100 + i) + ".png";
+    rows += std::string(rows.empty() ? "" : ",") + "('cm-many-" + std::to_string(100 + i) +
+            "', 'c-loose', 'front', 'media/" + name + "', 'image/png', 'x.png', " + std::to_string(i) + ")";
+    std::string bytes = i == 30 ? std::string(3 * 1024 * 1024, 'L') : "PNG " + std::to_string(i * i);
+    write_file(installation.media / name, bytes);
+    contents["media/" + name] = bytes;
+    expected_names.push_back("media/" + name);
+  }
+  installation.exec(
+      "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES " + rows);
+  const auto target = installation.exports / "backup.tavori";
+  snapshot(installation, target, std::nullopt);
+  ArchiveContents archive = read_archive(target);
+  std::vector<std::string> many_names;
+  for (const auto& name : archive.names) {
+    if (name.starts_with("media/many-")) many_names.push_back(name);
+  }
+  EXPECT_EQ(many_names, std::vector<std::string>(expected_names.begin() + 2, expected_names.end()));
+  for (const auto& [name, bytes] : contents) EXPECT_EQ(archive.bytes[name], bytes) << name;
+
+  for (int i : {141, 107}) {
+    std::filesystem::remove(installation.media / ("many-" + std::to_string(i) + ".png"));
+    std::filesystem::create_directory(installation.media / ("many-" + std::to_string(i) + ".png"));
+  }
+  write_file(target, "last week's backup");
+  EXPECT_EQ(snapshot_failure(installation, target, std::nullopt),
+            "Datei konnte nicht fuer das Backup gelesen werden (" + (installation.media / "many-107.png").string() +
+                "): Is a directory");
+  EXPECT_EQ(read_file(target), "last week's backup");
+  EXPECT_EQ(folder_listing(installation.exports), std::vector<std::string>{"backup.tavori"});
+}
+
 TEST(ExportSnapshot, MissingImageWithoutEarlierFileLeavesNoFile) {
   Installation installation;
   fill_collection(installation);

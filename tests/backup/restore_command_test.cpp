@@ -66,6 +66,14 @@ TEST(RestoreCommandTest, AllDecksReplaceTheCollectionAndItsImagesButNotTheSettin
   World after = capture(e.live);
   for (const char* table : kBackupTables) EXPECT_EQ(after.tables[table], backed_up.tables[table]) << table;
   EXPECT_EQ(after.tables["app_settings"], before.tables["app_settings"]);
+  // The indexes built again after the rows are the same indexes, and they hold every row.
+  EXPECT_EQ(after.tables["sqlite_master"], before.tables["sqlite_master"]);
+  {
+    db::Connection connection(e.live.database.string(), SQLITE_OPEN_READONLY);
+    db::Statement check = connection.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text("integrity_check"), "ok");
+  }
   EXPECT_EQ(after.media, backed_up.media);
   EXPECT_EQ(after.covers, backed_up.covers);
   EXPECT_TRUE(staging_roots(e.temp).empty());

@@ -219,6 +219,65 @@ TEST(ZipWriter, WritesEveryEntryDeflatedAtLevelSixWithTheFixedFields) {
   EXPECT_EQ(archive.end.total_entries, entries.size());
 }
 
+// Entries deflated away from the writer, as the export does for images on worker threads, give
+// the archive the same bytes as the same contents streamed through it.
+TEST(ZipWriter, EntriesDeflatedElsewhereGiveTheSameArchiveBytes) {
+  const auto entries = sample_entries();
+  StringOutput streamed;
+  ZipWriter streaming(streamed);
+  write_entries(streaming, entries);
+
+  StringOutput ahead;
+  ZipWriter zip(ahead);
+  for (const auto& entry : entries) {
+    zip.start_entry(entry.name);
+    zip.write_deflated(deflate_entry(entry.content));
+    zip.finish_entry();
+  }
+  zip.finish();
+  EXPECT_EQ(ahead.bytes(), streamed.bytes());
+
+  // Deflated data goes into a fresh entry only, and nothing more is written into it afterwards.
+  ZipWriter mixed(ahead);
+  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), ZipError);
+  mixed.start_entry("media/a.png");
+  mixed.write("a");
+  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), ZipError);
+  mixed.finish_entry();
+  mixed.start_entry("media/b.png");
+  mixed.write_deflated(deflate_entry("b"));
+  EXPECT_THROW(mixed.write("b"), ZipError);
+}
+
+// A large document is deflated in pieces on several threads; the pieces read back as one stream
+// with the document's CRC, and the same document always gives the same bytes.
+TEST(ZipWriter, ALargeDocumentWrittenWholeReadsBackAsOneEntry) {
+  std::string text;
+  for (int i = 0; text.size() < 40 * 1024 * 1024 + 12345; ++i) {
+    text += "{\"id\": \"review-" + std::to_string(i * 7919LL % 100'003) + "\", \"rating\": " + std::to_string(i % 4) +
+            "},\n";
+  }
+  text += random_bytes(70'000, 3);
+  auto write_document = [&] {
+    StringOutput output;
+    ZipWriter zip(output);
+    zip.start_entry("data.json");
+    zip.write_whole(text);
+    zip.finish_entry();
+    zip.finish();
+    return output.bytes();
+  };
+  const std::string bytes = write_document();
+  WrittenArchive archive = parse_written_archive(bytes);
+  ASSERT_EQ(archive.local.size(), 1u);
+  expect_fixed_entry_fields(archive);
+  EXPECT_EQ(archive.local[0].uncompressed_size, text.size());
+  EXPECT_EQ(archive.local[0].crc32, crc_of(text));
+  EXPECT_TRUE(entry_bytes(bytes, archive.local[0]) == text);
+  EXPECT_LT(archive.local[0].compressed_size, text.size() / 3);
+  EXPECT_TRUE(write_document() == bytes);
+}
+
 TEST(ZipWriter, MoreThan65535EntriesGetTheZip64EndRecord) {
   for (std::uint64_t count : {65535u, 65536u}) {
     SCOPED_TRACE(count);
