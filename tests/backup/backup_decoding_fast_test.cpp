@@ -109,7 +109,9 @@ TEST(FastBackupDecodingTest, AgreesWithTheStrictDecoderOnEveryDocumentItAccepts)
     SCOPED_TRACE(c.name);
     std::optional<BackupData> fast = decode_backup_data_fast(c.json);
     std::optional<std::string> strict = strictly(c.json);
-    if (c.fast_must_accept) EXPECT_TRUE(fast.has_value());
+    if (c.fast_must_accept) {
+      EXPECT_TRUE(fast.has_value());
+    }
     if (!fast) continue;
     ASSERT_TRUE(strict.has_value()) << "the fast reader accepted what the strict decoder refuses";
     EXPECT_EQ(serialize_data(*fast), *strict);
@@ -178,9 +180,12 @@ TEST(FastBackupDecodingTest, AcceptsOnlyTextsThatTheStrictCheckAccepts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const bool accepted = fast.accepts(c.text);
-    if (c.fast_must_accept) EXPECT_TRUE(accepted);
-    if (accepted)
+    if (c.fast_must_accept) {
+      EXPECT_TRUE(accepted);
+    }
+    if (accepted) {
       EXPECT_TRUE(strict_text_check_passes(c.text)) << "the fast check accepted what the strict check refuses";
+    }
   }
 }
 
