@@ -115,6 +115,9 @@ CREATE INDEX IF NOT EXISTS idx_reviews_card_latest ON reviews (card_id, reviewed
 
 CREATE INDEX IF NOT EXISTS idx_cards_deck_schedule ON cards (deck_id, next_review_at, created_at, id);
 
+-- A deck's cards in creation order without sorting them, for the study queue.
+CREATE INDEX IF NOT EXISTS idx_cards_deck_created ON cards (deck_id, created_at);
+
 CREATE INDEX IF NOT EXISTS idx_decks_subject_area ON decks (subject_area_id, sort_order);
 
 CREATE TABLE IF NOT EXISTS app_settings (

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
-import { interleaveSiblingsInSlices } from './interleaveSiblings';
+import { SiblingInterleaving, takeRestInSlices } from './interleaveSiblings';
 import { previewCardRatings, recordRating } from './recordRating';
 import { sessionProgressPercent } from './sessionProgress';
 import type { StudyCard } from './studyCard';
@@ -10,7 +10,10 @@ import { loadStudyCardContent } from './studyCardContent';
 import { type QueuedCard, loadDueQueue } from './studyQueue';
 
 export interface StudySession {
+  /** The interleaved queue; its tail is still being placed for a moment after the first card shows. */
   cards: QueuedCard[];
+  /** The number of cards in the queue. */
+  count: number;
   index: number;
   current: StudyCard | undefined;
   revealed: boolean;
@@ -32,7 +35,9 @@ const CONTENT_AHEAD = 100;
 export function useStudySession(deckId: string): StudySession {
   const { language, t } = useI18n();
   const [cards, setCards] = useState<QueuedCard[]>([]);
-  const [content, setContent] = useState<ReadonlyMap<string, StudyCard>>(() => new Map());
+  const [count, setCount] = useState(0);
+  const [moment, setMoment] = useState(() => new Date());
+  const [content, setContent] = useState<ReadonlyMap<number, StudyCard>>(() => new Map());
   const [index, setIndex] = useState(0);
   const [revealed, setRevealed] = useState(false);
   const [loading, setLoading] = useState(true);
@@ -52,26 +57,32 @@ export function useStudySession(deckId: string): StudySession {
     setError(null);
     requested.current = 0;
     loadDueQueue(deckId)
-      .then(async (loaded) => {
-        const queue = await interleaveSiblingsInSlices(loaded);
-        const first = await loadStudyCardContent(queue.slice(0, CONTENT_BATCH));
+      .then(async (queue) => {
+        // Only the start of the order is placed before the first card shows; the rest follows in slices.
+        const interleaving = new SiblingInterleaving(queue.cards, queue.siblingKeys, queue.siblingKeyCount, Math.random);
+        const head = interleaving.take(CONTENT_BATCH);
+        const first = await loadStudyCardContent(head, queue.moment);
         if (!isCurrent()) return;
         requested.current = first.length;
-        setCards(queue);
-        setContent(new Map(first.map((card) => [card.id, card])));
+        setCards(head);
+        setCount(queue.cards.length);
+        setMoment(queue.moment);
+        setContent(new Map(first.map((card, position) => [head[position].rowid, card])));
         setIndex(0);
         setRevealed(false);
+        setLoading(false);
+        const rest = await takeRestInSlices(interleaving, isCurrent);
+        if (isCurrent() && rest.length > 0) setCards([...head, ...rest]);
       })
       .catch((loadError: unknown) => {
         if (!isCurrent()) return;
         console.error('[TAVORI Zirer] Study cards could not be loaded:', loadError);
         setCards([]);
+        setCount(0);
         setContent(new Map());
         setIndex(0);
         setError(t('reviewSession.errors.loadCards'));
-      })
-      .finally(() => {
-        if (isCurrent()) setLoading(false);
+        setLoading(false);
       });
   }, [deckId, language, t]);
 
@@ -80,10 +91,13 @@ export function useStudySession(deckId: string): StudySession {
     if (loading || from >= cards.length || index + CONTENT_AHEAD < from) return;
     const load = generation.current;
     requested.current = Math.min(cards.length, from + CONTENT_BATCH);
-    loadStudyCardContent(cards.slice(from, requested.current))
+    const batch = cards.slice(from, requested.current);
+    loadStudyCardContent(batch, moment)
       .then((more) => {
         if (load !== generation.current) return;
-        setContent((shown) => new Map([...shown, ...more.map((card): [string, StudyCard] => [card.id, card])]));
+        setContent(
+          (shown) => new Map([...shown, ...more.map((card, position): [number, StudyCard] => [batch[position].rowid, card])]),
+        );
       })
       .catch((loadError: unknown) => {
         if (load !== generation.current) return;
@@ -92,12 +106,12 @@ export function useStudySession(deckId: string): StudySession {
         requested.current = Math.min(requested.current, from);
         setError(t('reviewSession.errors.loadCards'));
       });
-  }, [cards, index, loading, t]);
+  }, [cards, index, loading, moment, t]);
 
   const queued = index < cards.length ? cards[index] : undefined;
-  const current = queued === undefined ? undefined : content.get(queued.id);
-  // A card whose content is still on its way shows the loading screen, unless reading it failed.
-  const waiting = queued !== undefined && current === undefined && error === null;
+  const current = queued === undefined ? undefined : content.get(queued.rowid);
+  // A card not yet placed or whose content is still on its way shows the loading screen, unless reading it failed.
+  const waiting = index < count && current === undefined && error === null;
   const previews = useMemo(() => (current ? previewCardRatings(current.fsrsCard) : []), [current]);
 
   const rateCard = useCallback(
@@ -125,6 +139,7 @@ export function useStudySession(deckId: string): StudySession {
 
   return {
     cards,
+    count,
     index,
     current,
     revealed,
@@ -133,8 +148,8 @@ export function useStudySession(deckId: string): StudySession {
     saving,
     error,
     previews,
-    finished: !loading && cards.length > 0 && index >= cards.length,
-    progress: sessionProgressPercent(index, cards.length),
+    finished: !loading && count > 0 && index >= count,
+    progress: sessionProgressPercent(index, count),
     rateCard,
   };
 }
