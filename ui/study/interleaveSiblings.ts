@@ -1,4 +1,3 @@
-import { nextTask } from '../lib/nextTask';
 import { type RandomSource, drawIndex } from './pickNextCardIndex';
 import { RemainingCards } from './remainingCards';
 import { SIBLING_WINDOW, type SiblingCard, siblingKey } from './studyCard';
@@ -73,27 +72,4 @@ function interleavingOf<T extends SiblingCard>(cards: readonly T[], random: Rand
  */
 export function interleaveSiblings<T extends SiblingCard>(cards: readonly T[], random: RandomSource = Math.random): T[] {
   return interleavingOf(cards, random).take(cards.length);
-}
-
-const SLICE = 5_000;
-
-/** The rest of the order, giving the main thread back after every few thousand cards; stops early once `wanted` turns false. */
-export async function takeRestInSlices<T>(
-  interleaving: SiblingInterleaving<T>,
-  wanted: () => boolean = () => true,
-): Promise<T[]> {
-  const placed: T[] = [];
-  while (!interleaving.done && wanted()) {
-    placed.push(...interleaving.take(SLICE));
-    await nextTask();
-  }
-  return placed;
-}
-
-/** The same order as `interleaveSiblings`, giving the main thread back after every few thousand cards. */
-export async function interleaveSiblingsInSlices<T extends SiblingCard>(
-  cards: readonly T[],
-  random: RandomSource = Math.random,
-): Promise<T[]> {
-  return takeRestInSlices(interleavingOf(cards, random));
 }

@@ -4,7 +4,7 @@ import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { SCHEMA_STATEMENTS } from '../data/schemaStatements';
 import { buildDueStudyCards } from './buildDueStudyCards';
-import { SiblingInterleaving, takeRestInSlices } from './interleaveSiblings';
+import { SiblingInterleaving } from './interleaveSiblings';
 import type { StudyCard } from './studyCard';
 import { loadStudyCardContent } from './studyCardContent';
 import { type DueQueue, listDeckCardNotes, listDeckCardsForStudy, loadDueQueue } from './studyQueue';
@@ -81,7 +81,15 @@ async function referenceCards(deckId: string): Promise<StudyCard[]> {
   return buildDueStudyCards(rows, media, notes, new Date());
 }
 
-const contentOf = (queue: DueQueue) => loadStudyCardContent(queue.cards, queue.moment);
+/** The queue with its sibling numbers renamed in order of appearance, as only which cards share one matters. */
+function comparable(queue: DueQueue) {
+  const renamed = new Map<number, number>();
+  for (const key of queue.siblingKeys) if (!renamed.has(key)) renamed.set(key, renamed.size);
+  return { ...queue, siblingKeys: Array.from(queue.siblingKeys, (key) => renamed.get(key)), siblingKeyCount: renamed.size };
+}
+
+const queuedCards = (queue: DueQueue) => queue.rowids.map((rowid) => ({ rowid }));
+const contentOf = (queue: DueQueue) => loadStudyCardContent(queuedCards(queue), queue.moment);
 
 describe.skipIf(executable === null)('the study queue of a deck on the real host', () => {
   const host = useTestHostLifecycle(executable!, { timeZone: 'Europe/Berlin' });
@@ -104,9 +112,10 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     const content = await contentOf(queue);
     expect(content.map((card) => card.id)).toEqual(['r1', 'c2', 'r2', 'c1', 'b1', 'n1']);
     expect(content).toEqual(expected);
-    const oneByOne = await Promise.all(queue.cards.map((card) => loadStudyCardContent([card], queue.moment)));
+    for (const partSize of [1, 2, 3]) expect(await contentOf(await loadDueQueue('deck', partSize))).toEqual(expected);
+    const oneByOne = await Promise.all(queuedCards(queue).map((card) => loadStudyCardContent([card], queue.moment)));
     expect(oneByOne.flat()).toEqual(expected);
-    expect(await loadStudyCardContent(queue.cards.slice(2, 4), queue.moment)).toEqual(expected.slice(2, 4));
+    expect(await loadStudyCardContent(queuedCards(queue).slice(2, 4), queue.moment)).toEqual(expected.slice(2, 4));
   });
 
   it('fails to load a deck holding a stored state that is not JSON', async () => {
@@ -230,10 +239,17 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     const expected = await referenceCards('deck');
     const queue = await loadDueQueue('deck');
     expect(await contentOf(queue)).toEqual(expected);
+    // Read in parts that end inside a run of equal creation times, and with an empty first part.
+    for (const partSize of [3, 17, 40]) expect(comparable(await loadDueQueue('deck', partSize))).toEqual(comparable(queue));
     for (const seed of [1, 2, 3, 4, 5]) {
-      const interleaving = new SiblingInterleaving(queue.cards, queue.siblingKeys, queue.siblingKeyCount, seededRandom(seed));
-      const placed = [...interleaving.take(7), ...(await takeRestInSlices(interleaving))];
-      const ids = (await loadStudyCardContent(placed, queue.moment)).map((card) => card.id);
+      const interleaving = new SiblingInterleaving(queue.rowids, queue.siblingKeys, queue.siblingKeyCount, seededRandom(seed));
+      const placed = [...interleaving.take(7), ...interleaving.take(40), ...interleaving.take(queue.rowids.length)];
+      const ids = (
+        await loadStudyCardContent(
+          placed.map((rowid) => ({ rowid })),
+          queue.moment,
+        )
+      ).map((card) => card.id);
       expect(ids, `seed ${seed}`).toEqual(interleaveLiterally(expected, seededRandom(seed)).map((card) => card.id));
     }
   });

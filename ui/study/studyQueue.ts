@@ -1,5 +1,4 @@
 import { getDatabase } from '../data/database';
-import { nextTask } from '../lib/nextTask';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
@@ -54,7 +53,8 @@ export interface QueuedCard {
 export interface DueQueue {
   /** The loading moment: a never-rated card is due at it. */
   moment: Date;
-  cards: QueuedCard[];
+  /** The row ids of the due cards. */
+  rowids: number[];
   /** Per card, a number shared exactly by the cards of one note. */
   siblingKeys: Int32Array;
   siblingKeyCount: number;
@@ -77,15 +77,31 @@ const STORED_DUE =
 const QUEUE_ROWS =
   "SELECT c.rowid AS k, CASE WHEN c.note_id <> '' THEN n.rowid END AS g, " +
   "CASE WHEN c.note_id <> '' AND n.rowid IS NULL THEN c.note_id END AS m, " +
-  `${STORED_DUE} AS d FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id ` +
-  'WHERE c.deck_id = $1 ORDER BY c.created_at ASC, c.rowid ASC';
+  `${STORED_DUE} AS d FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $1`;
+const QUEUE_ORDER = ' ORDER BY c.created_at ASC, c.rowid ASC';
 
-const SLICE = 10_000;
+// The deck is read in parts of about this many cards, split between creation times and all asked for at
+// once, so the page reads one part while the host prepares the next.
+const PART = 10_000;
+const PART_STARTS =
+  'WITH RECURSIVE b(t) AS (SELECT (SELECT created_at FROM cards WHERE deck_id = $1 ORDER BY created_at LIMIT 1 OFFSET $2) ' +
+  'UNION ALL SELECT (SELECT created_at FROM cards WHERE deck_id = $1 AND created_at > b.t ORDER BY created_at LIMIT 1 OFFSET $2 - 1) ' +
+  'FROM b WHERE b.t IS NOT NULL) SELECT t FROM b WHERE t IS NOT NULL';
 
-function dueTime(stored: unknown, moment: Date): number {
+function partQuery(from: string | undefined, to: string | undefined): string {
+  const lower = from === undefined ? '' : ' AND c.created_at >= $2';
+  const upper = to === undefined ? '' : ' AND c.created_at < $3';
+  return QUEUE_ROWS + lower + upper + QUEUE_ORDER;
+}
+
+// Marks a never-rated card, due at the loading moment, which is taken once every part is read.
+const NEVER_RATED = Infinity;
+
+function storedDueTime(stored: unknown): number {
+  if (stored === null) return NEVER_RATED;
   if (typeof stored === 'string' && stored.startsWith('d')) return Date.parse(stored.slice(1));
-  const text = typeof stored === 'string' ? stored.slice(1) : (stored as string | null);
-  return parseFsrsCard(text, moment).due.getTime();
+  const text = typeof stored === 'string' ? stored.slice(1) : (stored as string);
+  return parseFsrsCard(text, new Date()).due.getTime();
 }
 
 /** Numbers the notes in the order they are met; a card without a note is a sibling of none. */
@@ -114,33 +130,65 @@ class SiblingNumbers {
   }
 }
 
+/** One part of the deck in creation order, with its possibly due cards sorted by due moment. */
+interface QueuePart {
+  rowids: number[];
+  times: number[];
+  keys: number[];
+  byDue: number[];
+}
+
+function dueOrder(times: readonly number[]): (a: number, b: number) => number {
+  return (a, b) => times[a] - times[b] || a - b;
+}
+
+function readPart(rows: readonly QueueRow[], siblings: SiblingNumbers): QueuePart {
+  const part: QueuePart = { rowids: [], times: [], keys: [], byDue: [] };
+  for (const row of rows) {
+    const time = storedDueTime(row.d);
+    // A due moment that is not a date is never due.
+    if (!Number.isNaN(time)) part.byDue.push(part.rowids.length);
+    part.rowids.push(Number(row.k));
+    part.times.push(time);
+    part.keys.push(siblings.of(row));
+  }
+  part.byDue.sort(dueOrder(part.times));
+  return part;
+}
+
 /**
  * The deck's cards due now, earliest first; never-rated cards are due now and keep their creation order.
  * A stored state that is not JSON fails the whole load, as it fails the card's rating.
  */
-export async function loadDueQueue(deckId: string): Promise<DueQueue> {
+export async function loadDueQueue(deckId: string, partSize = PART): Promise<DueQueue> {
   const database = await getDatabase();
-  const rows = await database.select<QueueRow>(QUEUE_ROWS, [deckId]);
+  const starts = (await database.select<{ t: string }>(PART_STARTS, [deckId, partSize])).map((row) => row.t);
+  const siblings = new SiblingNumbers();
+  // Each part is read as it arrives, whatever order the host answers them in.
+  const parts = await Promise.all(
+    [undefined, ...starts].map((from, index) =>
+      database
+        .select<QueueRow>(partQuery(from, starts[index]), [deckId, from ?? null, starts[index] ?? null])
+        .then((rows) => readPart(rows, siblings)),
+    ),
+  );
   const moment = new Date();
   const now = moment.getTime();
-  const due: number[] = [];
-  const times = new Float64Array(rows.length);
-  for (let start = 0; start < rows.length; start += SLICE) {
-    await nextTask();
-    for (let index = start; index < Math.min(rows.length, start + SLICE); index += 1) {
-      times[index] = dueTime(rows[index].d, moment);
-      if (times[index] <= now) due.push(index);
-    }
+  const times: number[] = [];
+  const order: number[] = [];
+  for (const part of parts) {
+    const offset = times.length;
+    for (const time of part.times) times.push(time === NEVER_RATED ? now : time);
+    for (const index of part.byDue) order.push(offset + index);
   }
-  await nextTask();
-  // The sort is stable and the cards are in creation order, so equal due moments keep it.
-  due.sort((a, b) => times[a] - times[b]);
-  const siblings = new SiblingNumbers();
-  const siblingKeys = Int32Array.from(due, (index) => siblings.of(rows[index]));
-  return {
-    moment,
-    cards: due.map((index) => ({ rowid: Number(rows[index].k) })),
-    siblingKeys,
-    siblingKeyCount: siblings.size,
-  };
+  // The sorted parts merge quickly; ties keep the creation order.
+  const due = order.filter((index) => times[index] <= now).sort(dueOrder(times));
+  const rowids = parts.flatMap((part) => part.rowids);
+  const keys = parts.flatMap((part) => part.keys);
+  const queue: DueQueue = { moment, rowids: [], siblingKeys: new Int32Array(due.length), siblingKeyCount: siblings.size };
+  for (let position = 0; position < due.length; position += 1) {
+    queue.rowids.push(rowids[due[position]]);
+    queue.siblingKeys[position] = keys[due[position]];
+  }
+  return queue;
 }

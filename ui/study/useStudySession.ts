@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
-import { SiblingInterleaving, takeRestInSlices } from './interleaveSiblings';
+import { SiblingInterleaving } from './interleaveSiblings';
 import { previewCardRatings, recordRating } from './recordRating';
 import { sessionProgressPercent } from './sessionProgress';
 import type { StudyCard } from './studyCard';
@@ -10,7 +10,7 @@ import { loadStudyCardContent } from './studyCardContent';
 import { type QueuedCard, loadDueQueue } from './studyQueue';
 
 export interface StudySession {
-  /** The interleaved queue; its tail is still being placed for a moment after the first card shows. */
+  /** The interleaved queue as far as it is placed: the next cards are placed as the learner nears them. */
   cards: QueuedCard[];
   /** The number of cards in the queue. */
   count: number;
@@ -27,9 +27,13 @@ export interface StudySession {
   rateCard: (rating: Rating) => Promise<void>;
 }
 
-// Texts and images are read this many cards at a time, the next batch once the learner is this close to its start.
+// Cards are placed and their texts and images read this many at a time, the next batch once the learner is this close to its start.
 const CONTENT_BATCH = 200;
 const CONTENT_AHEAD = 100;
+
+function placed(interleaving: SiblingInterleaving<number> | null, count: number): QueuedCard[] {
+  return interleaving === null ? [] : interleaving.take(count).map((rowid) => ({ rowid }));
+}
 
 /** The queue of one deck, built when the session opens and again when the deck or the language changes. */
 export function useStudySession(deckId: string): StudySession {
@@ -49,6 +53,7 @@ export function useStudySession(deckId: string): StudySession {
   const savingNow = useRef(false);
   // Queue positions whose content has been asked for, from the start of the queue.
   const requested = useRef(0);
+  const interleaving = useRef<SiblingInterleaving<number> | null>(null);
 
   useEffect(() => {
     const load = ++generation.current;
@@ -58,40 +63,42 @@ export function useStudySession(deckId: string): StudySession {
     requested.current = 0;
     loadDueQueue(deckId)
       .then(async (queue) => {
-        // Only the start of the order is placed before the first card shows; the rest follows in slices.
-        const interleaving = new SiblingInterleaving(queue.cards, queue.siblingKeys, queue.siblingKeyCount, Math.random);
-        const head = interleaving.take(CONTENT_BATCH);
+        const order = new SiblingInterleaving(queue.rowids, queue.siblingKeys, queue.siblingKeyCount, Math.random);
+        const head = placed(order, CONTENT_BATCH);
         const first = await loadStudyCardContent(head, queue.moment);
         if (!isCurrent()) return;
-        requested.current = first.length;
+        interleaving.current = order;
+        requested.current = head.length;
         setCards(head);
-        setCount(queue.cards.length);
+        setCount(queue.rowids.length);
         setMoment(queue.moment);
         setContent(new Map(first.map((card, position) => [head[position].rowid, card])));
         setIndex(0);
         setRevealed(false);
-        setLoading(false);
-        const rest = await takeRestInSlices(interleaving, isCurrent);
-        if (isCurrent() && rest.length > 0) setCards([...head, ...rest]);
       })
       .catch((loadError: unknown) => {
         if (!isCurrent()) return;
         console.error('[TAVORI Zirer] Study cards could not be loaded:', loadError);
+        interleaving.current = null;
         setCards([]);
         setCount(0);
         setContent(new Map());
         setIndex(0);
         setError(t('reviewSession.errors.loadCards'));
-        setLoading(false);
+      })
+      .finally(() => {
+        if (isCurrent()) setLoading(false);
       });
   }, [deckId, language, t]);
 
   useEffect(() => {
     const from = requested.current;
-    if (loading || from >= cards.length || index + CONTENT_AHEAD < from) return;
+    if (loading || from >= count || index + CONTENT_AHEAD < from) return;
     const load = generation.current;
-    requested.current = Math.min(cards.length, from + CONTENT_BATCH);
-    const batch = cards.slice(from, requested.current);
+    const known = from < cards.length;
+    const batch = known ? cards.slice(from, from + CONTENT_BATCH) : placed(interleaving.current, CONTENT_BATCH);
+    if (!known) setCards([...cards, ...batch]);
+    requested.current = from + batch.length;
     loadStudyCardContent(batch, moment)
       .then((more) => {
         if (load !== generation.current) return;
@@ -106,11 +113,11 @@ export function useStudySession(deckId: string): StudySession {
         requested.current = Math.min(requested.current, from);
         setError(t('reviewSession.errors.loadCards'));
       });
-  }, [cards, index, loading, moment, t]);
+  }, [cards, count, index, loading, moment, t]);
 
   const queued = index < cards.length ? cards[index] : undefined;
   const current = queued === undefined ? undefined : content.get(queued.rowid);
-  // A card not yet placed or whose content is still on its way shows the loading screen, unless reading it failed.
+  // A card whose content is still on its way shows the loading screen, unless reading it failed.
   const waiting = index < count && current === undefined && error === null;
   const previews = useMemo(() => (current ? previewCardRatings(current.fsrsCard) : []), [current]);
 
