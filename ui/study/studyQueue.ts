@@ -101,6 +101,7 @@ function storedDueTime(stored: unknown): number {
   if (stored === null) return NEVER_RATED;
   if (typeof stored === 'string' && stored.startsWith('d')) return Date.parse(stored.slice(1));
   const text = typeof stored === 'string' ? stored.slice(1) : (stored as string);
+  // The moment only matters for an empty state, which is sent as null.
   return parseFsrsCard(text, new Date()).due.getTime();
 }
 
