@@ -124,6 +124,9 @@ CREATE INDEX IF NOT EXISTS idx_cards_deck_irregular_due ON cards (deck_id, next_
     (substr(next_review_at, 9, 2) BETWEEN '01' AND '28' OR (substr(next_review_at, 9, 2) IN ('29', '30') AND substr(next_review_at, 6, 2) <> '02') OR
       (substr(next_review_at, 9, 2) = '31' AND substr(next_review_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))));
 
+-- A deck's cards in creation order without sorting them, for the study queue.
+CREATE INDEX IF NOT EXISTS idx_cards_deck_created ON cards (deck_id, created_at);
+
 CREATE INDEX IF NOT EXISTS idx_decks_subject_area ON decks (subject_area_id, sort_order);
 
 CREATE TABLE IF NOT EXISTS app_settings (

@@ -27,7 +27,7 @@ function revealLabelKey(card: StudyCard): TranslationKey {
 export function ReviewSession({ deck, onBack }: ReviewSessionProps) {
   const { t } = useI18n();
   const session = useStudySession(deck.id);
-  const { cards, index, current, revealed, setRevealed, loading, saving, error, previews, finished, progress, rateCard } =
+  const { count, index, current, revealed, setRevealed, loading, saving, error, previews, finished, progress, rateCard } =
     session;
 
   useEnterPrimaryAction({
@@ -37,8 +37,8 @@ export function ReviewSession({ deck, onBack }: ReviewSessionProps) {
 
   if (loading) return <SessionLoading />;
   if (error !== null && !current) return <SessionLoadError error={error} onBack={onBack} />;
-  if (cards.length === 0) return <SessionNothingDue onBack={onBack} />;
-  if (finished || !current) return <SessionFinished count={cards.length} onBack={onBack} />;
+  if (count === 0) return <SessionNothingDue onBack={onBack} />;
+  if (finished || !current) return <SessionFinished count={count} onBack={onBack} />;
 
   const imageOcclusion = current.type === 'image-occlusion';
   return (
@@ -48,7 +48,7 @@ export function ReviewSession({ deck, onBack }: ReviewSessionProps) {
       data-card-type={current.type}
       data-card-id={current.id}
     >
-      <SessionHeader deckName={deck.name} position={index + 1} count={cards.length} progress={progress} onExit={onBack} />
+      <SessionHeader deckName={deck.name} position={index + 1} count={count} progress={progress} onExit={onBack} />
       {imageOcclusion ? (
         <div className="grid items-start gap-6 lg:grid-cols-[minmax(0,1fr)_320px]">
           <StudyCardView card={current} revealed={revealed} />

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { interleaveSiblings, interleaveSiblingsInSlices } from './interleaveSiblings';
+import { SiblingInterleaving, interleaveSiblings } from './interleaveSiblings';
 import type { RandomSource } from './pickNextCardIndex';
-import type { SiblingCard } from './studyCard';
+import { type SiblingCard, siblingKey } from './studyCard';
 import { interleaveLiterally } from './testing/interleaveLiterally';
 import { seededRandom } from './testing/seededRandom';
 
@@ -110,11 +110,22 @@ describe('the fast interleaving against the literal one', () => {
     expect(literal.count).toBe(200);
   });
 
-  it('places the same cards in slices, across several slices, as in one go', async () => {
+  it('places the same cards a part at a time, across several parts, as in one go', () => {
     for (const size of [0, 1, 12_345]) {
       const cards = randomDeck(seededRandom(size + 1), size, 3, 0.05);
-      const sliced = ids(await interleaveSiblingsInSlices(cards, seededRandom(11)));
-      expect(sliced).toEqual(ids(interleaveSiblings(cards, seededRandom(11))));
+      const keys = cards.map((card) => siblingKey(card));
+      const numbers = new Map(keys.map((key) => [key, 0]));
+      [...numbers.keys()].forEach((key, number) => numbers.set(key, number));
+      const interleaving = new SiblingInterleaving(
+        cards,
+        Int32Array.from(keys, (key) => numbers.get(key)!),
+        numbers.size,
+        seededRandom(11),
+      );
+      const parts = [interleaving.take(1), interleaving.take(200), interleaving.take(5_000), interleaving.take(size)];
+      expect(interleaving.done).toBe(true);
+      expect(interleaving.take(10)).toEqual([]);
+      expect(ids(parts.flat())).toEqual(ids(interleaveSiblings(cards, seededRandom(11))));
     }
   });
 });

@@ -1,4 +1,3 @@
-import { nextTask } from '../lib/nextTask';
 import { type RandomSource, drawIndex } from './pickNextCardIndex';
 import { RemainingCards } from './remainingCards';
 import { SIBLING_WINDOW, type SiblingCard, siblingKey } from './studyCard';
@@ -28,19 +27,42 @@ function pickPosition(remaining: RemainingCards, recent: readonly number[], rand
   return remaining.select(drawIndex(remaining.size, random), []);
 }
 
-// Places one card per call, each the pick of one `pickNextCardIndex` call; undefined once all are placed.
-function createInterleaver<T extends SiblingCard>(cards: readonly T[], random: RandomSource): () => T | undefined {
+/** Places the cards one pick at a time: each pick is that of one `pickNextCardIndex` call for the same random source. */
+export class SiblingInterleaving<T> {
+  private readonly remaining: RemainingCards;
+  private readonly recent: number[] = [];
+
+  /** `keys` gives per card a number from 0 to `keyCount` - 1, shared exactly by cards with the same sibling key. */
+  constructor(
+    private readonly cards: readonly T[],
+    keys: ArrayLike<number>,
+    keyCount: number,
+    private readonly random: RandomSource,
+  ) {
+    this.remaining = new RemainingCards(keys, keyCount);
+  }
+
+  get done(): boolean {
+    return this.remaining.size === 0;
+  }
+
+  /** The next `count` cards of the order, fewer at its end. */
+  take(count: number): T[] {
+    const placed: T[] = [];
+    while (placed.length < count && this.remaining.size > 0) {
+      const position = pickPosition(this.remaining, this.recent, this.random);
+      this.remaining.remove(position);
+      this.recent.push(this.remaining.keyAt(position));
+      if (this.recent.length > SIBLING_WINDOW) this.recent.shift();
+      placed.push(this.cards[position]);
+    }
+    return placed;
+  }
+}
+
+function interleavingOf<T extends SiblingCard>(cards: readonly T[], random: RandomSource): SiblingInterleaving<T> {
   const { keys, keyCount } = keyIds(cards);
-  const remaining = new RemainingCards(keys, keyCount);
-  const recent: number[] = [];
-  return () => {
-    if (remaining.size === 0) return undefined;
-    const position = pickPosition(remaining, recent, random);
-    remaining.remove(position);
-    recent.push(remaining.keyAt(position));
-    if (recent.length > SIBLING_WINDOW) recent.shift();
-    return cards[position];
-  };
+  return new SiblingInterleaving(cards, keys, keyCount, random);
 }
 
 /**
@@ -49,24 +71,5 @@ function createInterleaver<T extends SiblingCard>(cards: readonly T[], random: R
  * notes of a few cards each.
  */
 export function interleaveSiblings<T extends SiblingCard>(cards: readonly T[], random: RandomSource = Math.random): T[] {
-  const placeNext = createInterleaver(cards, random);
-  const placed: T[] = [];
-  for (let card = placeNext(); card !== undefined; card = placeNext()) placed.push(card);
-  return placed;
-}
-
-const SLICE = 5_000;
-
-/** The same order as `interleaveSiblings`, giving the main thread back after every few thousand cards. */
-export async function interleaveSiblingsInSlices<T extends SiblingCard>(
-  cards: readonly T[],
-  random: RandomSource = Math.random,
-): Promise<T[]> {
-  const placeNext = createInterleaver(cards, random);
-  const placed: T[] = [];
-  for (let card = placeNext(); card !== undefined; card = placeNext()) {
-    placed.push(card);
-    if (placed.length % SLICE === 0) await nextTask();
-  }
-  return placed;
+  return interleavingOf(cards, random).take(cards.length);
 }

@@ -41,7 +41,7 @@ export class RemainingCards {
   private readonly groupRemaining: Int32Array;
   private remainingCount: number;
 
-  constructor(keys: readonly number[], keyCount: number) {
+  constructor(keys: ArrayLike<number>, keyCount: number) {
     const total = keys.length;
     this.total = total;
     this.remainingCount = total;
@@ -51,7 +51,7 @@ export class RemainingCards {
     fillWithOnes(this.positions, 0, total);
 
     this.groupRemaining = new Int32Array(keyCount);
-    for (const key of keys) this.groupRemaining[key] += 1;
+    for (let position = 0; position < total; position += 1) this.groupRemaining[keys[position]] += 1;
     this.groupStart = new Int32Array(keyCount + 1);
     for (let key = 0; key < keyCount; key += 1) this.groupStart[key + 1] = this.groupStart[key] + this.groupRemaining[key];
     this.groupPositions = new Int32Array(total);

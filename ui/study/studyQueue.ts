@@ -1,9 +1,8 @@
 import { getDatabase } from '../data/database';
-import { nextTask } from '../lib/nextTask';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
-import { type FsrsCard, parseFsrsCard } from './fsrsCard';
+import { parseFsrsCard } from './fsrsCard';
 
 interface CardNoteRow {
   card_id: string;
@@ -40,58 +39,157 @@ export async function listDeckCardNotes(deckId: string): Promise<StudyNoteInfo[]
 
 interface QueueRow {
   k: number;
-  i: string;
-  n: string | null;
-  s: string | null;
+  g: number | null;
+  m: string | null;
+  d: unknown;
 }
 
-/** What ordering the queue needs of a card; its texts and images are read when it is about to be shown. */
+/** A due card as the queue orders it; its texts, images and state are read when it is about to be shown. */
 export interface QueuedCard {
-  id: string;
-  noteId: string | null;
-  fsrsCard: FsrsCard;
+  rowid: number;
 }
 
-const DECK_ORDER = 'SELECT rowid AS k FROM cards WHERE deck_id = $1 ORDER BY created_at ASC, rowid ASC';
-// Short column names keep the answers for a deck of 50,000 cards small.
-const QUEUE_FACTS =
-  'SELECT rowid AS k, id AS i, note_id AS n, fsrs_state AS s FROM cards WHERE rowid IN (SELECT value FROM json_each($1))';
+/** The deck's due cards, earliest first, with what the interleaving needs to keep siblings apart. */
+export interface DueQueue {
+  /** The loading moment: a never-rated card is due at it. */
+  moment: Date;
+  /** The row ids of the due cards. */
+  rowids: number[];
+  /** Per card, a number shared exactly by the cards of one note. */
+  siblingKeys: Int32Array;
+  siblingKeyCount: number;
+}
 
-// The facts are read in parts that are all asked for at once, so no single answer takes the main thread long to read.
+const digits = (count: number) => '[0-9]'.repeat(count);
+// A state the page's JSON reader certainly accepts as an object whose `due` is the 24 characters after
+// `{"due":"`: the key comes first and only once, nothing in the text is escaped, and it holds no NUL
+// (where SQLite's JSON check stops reading). Only its due is sent; any other state is sent whole and
+// parsed at once, so an unreadable one fails the load.
+const CERTAIN_STATE =
+  `c.fsrs_state GLOB '{"due":"${digits(4)}-${digits(2)}-${digits(2)}T${digits(2)}:${digits(2)}:${digits(2)}.${digits(3)}Z"*' ` +
+  "AND instr(c.fsrs_state, '\\') = 0 AND instr(c.fsrs_state, char(0)) = 0 " +
+  `AND c.fsrs_state NOT GLOB '{"due":"*"due"*' AND json_valid(c.fsrs_state)`;
+// "d" and the due, "s" and the whole state, null for a never-rated card, or a stored value that is not text as it is.
+const STORED_DUE =
+  "CASE WHEN typeof(c.fsrs_state) = 'blob' THEN c.fsrs_state WHEN c.fsrs_state IS NULL OR c.fsrs_state = '' THEN NULL " +
+  `WHEN ${CERTAIN_STATE} THEN 'd' || substr(c.fsrs_state, 9, 24) ELSE 's' || c.fsrs_state END`;
+// Cards of one note share the note's row id; a note id without its row is sent as it is. Short names keep the answer small.
+const QUEUE_ROWS =
+  "SELECT c.rowid AS k, CASE WHEN c.note_id <> '' THEN n.rowid END AS g, " +
+  "CASE WHEN c.note_id <> '' AND n.rowid IS NULL THEN c.note_id END AS m, " +
+  `${STORED_DUE} AS d FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $1`;
+const QUEUE_ORDER = ' ORDER BY c.created_at ASC, c.rowid ASC';
+
+// The deck is read in parts of about this many cards, split between creation times and all asked for at
+// once, so the page reads one part while the host prepares the next.
 const PART = 10_000;
+const PART_STARTS =
+  'WITH RECURSIVE b(t) AS (SELECT (SELECT created_at FROM cards WHERE deck_id = $1 ORDER BY created_at LIMIT 1 OFFSET $2) ' +
+  'UNION ALL SELECT (SELECT created_at FROM cards WHERE deck_id = $1 AND created_at > b.t ORDER BY created_at LIMIT 1 OFFSET $2 - 1) ' +
+  'FROM b WHERE b.t IS NOT NULL) SELECT t FROM b WHERE t IS NOT NULL';
 
-const SLICE = 5_000;
+function partQuery(from: string | undefined, to: string | undefined): string {
+  const lower = from === undefined ? '' : ' AND c.created_at >= $2';
+  const upper = to === undefined ? '' : ' AND c.created_at < $3';
+  return QUEUE_ROWS + lower + upper + QUEUE_ORDER;
+}
 
-// The deck's cards in creation order; a card removed between the reads is left out.
-async function readDeckQueueRows(deckId: string): Promise<QueueRow[]> {
-  const database = await getDatabase();
-  const keys = (await database.select<{ k: number }>(DECK_ORDER, [deckId])).map((row) => row.k);
-  const parts = Array.from({ length: Math.ceil(keys.length / PART) }, (_, index) =>
-    database.select<QueueRow>(QUEUE_FACTS, [JSON.stringify(keys.slice(index * PART, (index + 1) * PART))]),
-  );
-  const byKey = new Map<number, QueueRow>();
-  for (const rows of await Promise.all(parts)) for (const row of rows) byKey.set(Number(row.k), row);
-  return keys.flatMap((key) => byKey.get(key) ?? []);
+// Marks a never-rated card, due at the loading moment, which is taken once every part is read.
+const NEVER_RATED = Infinity;
+
+function storedDueTime(stored: unknown): number {
+  if (stored === null) return NEVER_RATED;
+  if (typeof stored === 'string' && stored.startsWith('d')) return Date.parse(stored.slice(1));
+  const text = typeof stored === 'string' ? stored.slice(1) : (stored as string);
+  // The moment only matters for an empty state, which is sent as null.
+  return parseFsrsCard(text, new Date()).due.getTime();
+}
+
+/** Numbers the notes in the order they are met; a card without a note is a sibling of none. */
+class SiblingNumbers {
+  private readonly byNoteRow = new Map<number, number>();
+  private readonly byMissingNote = new Map<string, number>();
+  private count = 0;
+
+  of(row: QueueRow): number {
+    if (row.g !== null) return this.numberIn(this.byNoteRow, row.g);
+    if (row.m !== null) return this.numberIn(this.byMissingNote, row.m);
+    return this.count++;
+  }
+
+  get size(): number {
+    return this.count;
+  }
+
+  private numberIn<K>(numbers: Map<K, number>, key: K): number {
+    let number = numbers.get(key);
+    if (number === undefined) {
+      number = this.count++;
+      numbers.set(key, number);
+    }
+    return number;
+  }
+}
+
+/** One part of the deck in creation order, with its possibly due cards sorted by due moment. */
+interface QueuePart {
+  rowids: number[];
+  times: number[];
+  keys: number[];
+  byDue: number[];
+}
+
+function dueOrder(times: readonly number[]): (a: number, b: number) => number {
+  return (a, b) => times[a] - times[b] || a - b;
+}
+
+function readPart(rows: readonly QueueRow[], siblings: SiblingNumbers): QueuePart {
+  const part: QueuePart = { rowids: [], times: [], keys: [], byDue: [] };
+  for (const row of rows) {
+    const time = storedDueTime(row.d);
+    // A due moment that is not a date is never due.
+    if (!Number.isNaN(time)) part.byDue.push(part.rowids.length);
+    part.rowids.push(Number(row.k));
+    part.times.push(time);
+    part.keys.push(siblings.of(row));
+  }
+  part.byDue.sort(dueOrder(part.times));
+  return part;
 }
 
 /**
  * The deck's cards due now, earliest first; never-rated cards are due now and keep their creation order.
  * A stored state that is not JSON fails the whole load, as it fails the card's rating.
  */
-export async function loadDueQueue(deckId: string): Promise<QueuedCard[]> {
-  const rows = await readDeckQueueRows(deckId);
+export async function loadDueQueue(deckId: string, partSize = PART): Promise<DueQueue> {
+  const database = await getDatabase();
+  const starts = (await database.select<{ t: string }>(PART_STARTS, [deckId, partSize])).map((row) => row.t);
+  const siblings = new SiblingNumbers();
+  // Each part is read as it arrives, whatever order the host answers them in.
+  const parts = await Promise.all(
+    [undefined, ...starts].map((from, index) =>
+      database
+        .select<QueueRow>(partQuery(from, starts[index]), [deckId, from ?? null, starts[index] ?? null])
+        .then((rows) => readPart(rows, siblings)),
+    ),
+  );
   const moment = new Date();
-  const cards: QueuedCard[] = [];
-  for (let start = 0; start < rows.length; start += SLICE) {
-    await nextTask();
-    for (const row of rows.slice(start, start + SLICE)) {
-      cards.push({ id: row.i, noteId: row.n ?? null, fsrsCard: parseFsrsCard(row.s, moment) });
-    }
-  }
-  await nextTask();
   const now = moment.getTime();
-  // Each due moment is taken once, not once per comparison; the stable sort keeps creation order among equals.
-  const due = cards.map((card) => ({ card, time: card.fsrsCard.due.getTime() })).filter((entry) => entry.time <= now);
-  await nextTask();
-  return due.sort((a, b) => a.time - b.time).map((entry) => entry.card);
+  const times: number[] = [];
+  const order: number[] = [];
+  for (const part of parts) {
+    const offset = times.length;
+    for (const time of part.times) times.push(time === NEVER_RATED ? now : time);
+    for (const index of part.byDue) order.push(offset + index);
+  }
+  // The sorted parts merge quickly; ties keep the creation order.
+  const due = order.filter((index) => times[index] <= now).sort(dueOrder(times));
+  const rowids = parts.flatMap((part) => part.rowids);
+  const keys = parts.flatMap((part) => part.keys);
+  const queue: DueQueue = { moment, rowids: [], siblingKeys: new Int32Array(due.length), siblingKeyCount: siblings.size };
+  for (let position = 0; position < due.length; position += 1) {
+    queue.rowids.push(rowids[due[position]]);
+    queue.siblingKeys[position] = keys[due[position]];
+  }
+  return queue;
 }

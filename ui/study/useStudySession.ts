@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
-import { interleaveSiblingsInSlices } from './interleaveSiblings';
+import { SiblingInterleaving } from './interleaveSiblings';
 import { previewCardRatings, recordRating } from './recordRating';
 import { sessionProgressPercent } from './sessionProgress';
 import type { StudyCard } from './studyCard';
@@ -10,7 +10,10 @@ import { loadStudyCardContent } from './studyCardContent';
 import { type QueuedCard, loadDueQueue } from './studyQueue';
 
 export interface StudySession {
+  /** The interleaved queue as far as it is placed: the next cards are placed as the learner nears them. */
   cards: QueuedCard[];
+  /** The number of cards in the queue. */
+  count: number;
   index: number;
   current: StudyCard | undefined;
   revealed: boolean;
@@ -24,15 +27,21 @@ export interface StudySession {
   rateCard: (rating: Rating) => Promise<void>;
 }
 
-// Texts and images are read this many cards at a time, the next batch once the learner is this close to its start.
+// Cards are placed and their texts and images read this many at a time, the next batch once the learner is this close to its start.
 const CONTENT_BATCH = 200;
 const CONTENT_AHEAD = 100;
+
+function placed(interleaving: SiblingInterleaving<number> | null, count: number): QueuedCard[] {
+  return interleaving === null ? [] : interleaving.take(count).map((rowid) => ({ rowid }));
+}
 
 /** The queue of one deck, built when the session opens and again when the deck or the language changes. */
 export function useStudySession(deckId: string): StudySession {
   const { language, t } = useI18n();
   const [cards, setCards] = useState<QueuedCard[]>([]);
-  const [content, setContent] = useState<ReadonlyMap<string, StudyCard>>(() => new Map());
+  const [count, setCount] = useState(0);
+  const [moment, setMoment] = useState(() => new Date());
+  const [content, setContent] = useState<ReadonlyMap<number, StudyCard>>(() => new Map());
   const [index, setIndex] = useState(0);
   const [revealed, setRevealed] = useState(false);
   const [loading, setLoading] = useState(true);
@@ -44,6 +53,7 @@ export function useStudySession(deckId: string): StudySession {
   const savingNow = useRef(false);
   // Queue positions whose content has been asked for, from the start of the queue.
   const requested = useRef(0);
+  const interleaving = useRef<SiblingInterleaving<number> | null>(null);
 
   useEffect(() => {
     const load = ++generation.current;
@@ -52,20 +62,26 @@ export function useStudySession(deckId: string): StudySession {
     setError(null);
     requested.current = 0;
     loadDueQueue(deckId)
-      .then(async (loaded) => {
-        const queue = await interleaveSiblingsInSlices(loaded);
-        const first = await loadStudyCardContent(queue.slice(0, CONTENT_BATCH));
+      .then(async (queue) => {
+        const order = new SiblingInterleaving(queue.rowids, queue.siblingKeys, queue.siblingKeyCount, Math.random);
+        const head = placed(order, CONTENT_BATCH);
+        const first = await loadStudyCardContent(head, queue.moment);
         if (!isCurrent()) return;
-        requested.current = first.length;
-        setCards(queue);
-        setContent(new Map(first.map((card) => [card.id, card])));
+        interleaving.current = order;
+        requested.current = head.length;
+        setCards(head);
+        setCount(queue.rowids.length);
+        setMoment(queue.moment);
+        setContent(new Map(first.map((card, position) => [head[position].rowid, card])));
         setIndex(0);
         setRevealed(false);
       })
       .catch((loadError: unknown) => {
         if (!isCurrent()) return;
         console.error('[TAVORI Zirer] Study cards could not be loaded:', loadError);
+        interleaving.current = null;
         setCards([]);
+        setCount(0);
         setContent(new Map());
         setIndex(0);
         setError(t('reviewSession.errors.loadCards'));
@@ -77,13 +93,18 @@ export function useStudySession(deckId: string): StudySession {
 
   useEffect(() => {
     const from = requested.current;
-    if (loading || from >= cards.length || index + CONTENT_AHEAD < from) return;
+    if (loading || from >= count || index + CONTENT_AHEAD < from) return;
     const load = generation.current;
-    requested.current = Math.min(cards.length, from + CONTENT_BATCH);
-    loadStudyCardContent(cards.slice(from, requested.current))
+    const known = from < cards.length;
+    const batch = known ? cards.slice(from, from + CONTENT_BATCH) : placed(interleaving.current, CONTENT_BATCH);
+    if (!known) setCards([...cards, ...batch]);
+    requested.current = from + batch.length;
+    loadStudyCardContent(batch, moment)
       .then((more) => {
         if (load !== generation.current) return;
-        setContent((shown) => new Map([...shown, ...more.map((card): [string, StudyCard] => [card.id, card])]));
+        setContent(
+          (shown) => new Map([...shown, ...more.map((card, position): [number, StudyCard] => [batch[position].rowid, card])]),
+        );
       })
       .catch((loadError: unknown) => {
         if (load !== generation.current) return;
@@ -92,12 +113,12 @@ export function useStudySession(deckId: string): StudySession {
         requested.current = Math.min(requested.current, from);
         setError(t('reviewSession.errors.loadCards'));
       });
-  }, [cards, index, loading, t]);
+  }, [cards, count, index, loading, moment, t]);
 
   const queued = index < cards.length ? cards[index] : undefined;
-  const current = queued === undefined ? undefined : content.get(queued.id);
+  const current = queued === undefined ? undefined : content.get(queued.rowid);
   // A card whose content is still on its way shows the loading screen, unless reading it failed.
-  const waiting = queued !== undefined && current === undefined && error === null;
+  const waiting = index < count && current === undefined && error === null;
   const previews = useMemo(() => (current ? previewCardRatings(current.fsrsCard) : []), [current]);
 
   const rateCard = useCallback(
@@ -125,6 +146,7 @@ export function useStudySession(deckId: string): StudySession {
 
   return {
     cards,
+    count,
     index,
     current,
     revealed,
@@ -133,8 +155,8 @@ export function useStudySession(deckId: string): StudySession {
     saving,
     error,
     previews,
-    finished: !loading && cards.length > 0 && index >= cards.length,
-    progress: sessionProgressPercent(index, cards.length),
+    finished: !loading && count > 0 && index >= count,
+    progress: sessionProgressPercent(index, count),
     rateCard,
   };
 }
