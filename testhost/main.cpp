@@ -19,6 +19,10 @@ using tz::IpcRequest;
 using tz::IpcResponse;
 using tz::Json;
 
+constexpr std::size_t kRequestsPerConnection = 100000;
+// Chromium opens up to six connections per browser context, and a journey may run several.
+constexpr std::size_t kServerThreads = 32;
+
 void serve_ipc(tz::shell::IpcRouter& router, const httplib::Request& req, httplib::Response& res) {
   std::promise<IpcResponse> answer;
   auto future = answer.get_future();
@@ -67,6 +71,10 @@ int main() {
   // Small requests answer at once, and a stop does not wait on idle browser connections.
   server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(1);
+  // The library closes a connection after five requests by default, so every fifth page request
+  // paid for a new connection. Each open connection holds one of the server's threads.
+  server.set_keep_alive_max_count(kRequestsPerConnection);
+  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   // One byte over the largest body the page may send, so the decoder sees it and refuses it.
   server.set_payload_max_length(tz::kMaxBinaryBody + 1);
   // The server compresses text and JSON answers for any client that accepts it (brotli at its highest

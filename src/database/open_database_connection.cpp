@@ -14,6 +14,8 @@ db::Connection open_database_connection(const std::string& database_path) {
   try {
     db::Connection connection(database_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
     connection.apply_standard_settings();
+    // Note commands are short write transactions that often overlap one another (the card import).
+    connection.wait_for_locks_in_short_steps();
     return connection;
   } catch (const db::SqlError& error) {
     throw CommandError(std::string("SQLite-Verbindung fehlgeschlagen: ") + error.what());

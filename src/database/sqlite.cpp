@@ -1,5 +1,8 @@
 #include "database/sqlite.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tz::db {
 namespace {
 
@@ -16,6 +19,27 @@ std::string_view storage_type_name(int type) {
     default:
       return "NULL";
   }
+}
+
+// SQLite's own busy wait sleeps 1 ms, then 2, 5, 10 ms and more: far longer than another short
+// write transaction holds the lock, so overlapping writers mostly waited on the clock.
+constexpr long kFirstStepMicros = 20;
+constexpr int kDoublings = 6;  // 20, 40, ... 640 µs, then whole milliseconds
+constexpr long kLaterStepMicros = 1000;
+constexpr long kBusyLimitMicros = 5'000'000;  // the busy time-out of the standard settings
+
+long step_micros(int attempt) { return attempt < kDoublings ? kFirstStepMicros << attempt : kLaterStepMicros; }
+
+// The steps slept before the given attempt.
+long waited_micros(int attempt) {
+  if (attempt <= kDoublings) return kFirstStepMicros * ((1L << attempt) - 1);
+  return waited_micros(kDoublings) + (attempt - kDoublings) * kLaterStepMicros;
+}
+
+int wait_in_short_steps(void*, int attempt) {
+  if (waited_micros(attempt) >= kBusyLimitMicros) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(step_micros(attempt)));
+  return 1;
 }
 
 }  // namespace
@@ -59,11 +83,13 @@ std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }
 
 void Connection::apply_standard_settings() {
-  sqlite3_busy_timeout(handle_, 5000);
+  sqlite3_busy_timeout(handle_, static_cast<int>(kBusyLimitMicros / 1000));
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=ON");
 }
+
+void Connection::wait_for_locks_in_short_steps() { sqlite3_busy_handler(handle_, wait_in_short_steps, nullptr); }
 
 Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);

@@ -40,6 +40,8 @@ class Connection {
   std::int64_t last_insert_rowid() const;
   // The settings every connection of the program uses: busy time-out, WAL, NORMAL sync, foreign keys.
   void apply_standard_settings();
+  // Replaces the busy time-out by waits in short steps, up to the same five seconds in total.
+  void wait_for_locks_in_short_steps();
 
  private:
   sqlite3* handle_ = nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "note_database.h"
 
 namespace tz::testing {
@@ -35,6 +39,29 @@ TEST_F(SingleCardNote, CreateStoresNoteAndTrimmedCardAndAnswersOneRecord) {
             "2024-05-01T10:00:00.000Z\n");
   EXPECT_EQ(rows("SELECT * FROM cards"),
             "card-1|deck-1|Frage|Antwort|2024-05-01T10:00:00.000Z|NULL|NULL|NULL|note-1|basic\n");
+}
+
+// The card import keeps several creates in flight; each waits for the others' transactions.
+TEST_F(SingleCardNote, OverlappingCreatesAllCommit) {
+  constexpr int kThreads = 4;
+  constexpr int kCreatesEach = 40;
+  std::mutex failures_lock;
+  std::vector<std::string> failures;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kCreatesEach; ++i) {
+        const std::string id = std::to_string(t) + "-" + std::to_string(i);
+        std::string failure = command_failure("create_single_card_note", create_args("card-" + id, "note-" + id));
+        if (failure == "<succeeded>") continue;
+        std::lock_guard lock(failures_lock);
+        failures.push_back(failure);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_EQ(rows("SELECT count(*), count(DISTINCT note_id) FROM cards"), "160|160\n");
 }
 
 TEST_F(SingleCardNote, CreateThatFailsStoresNothing) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "common/command_error.h"
 #include "support/temp_dir.h"
@@ -45,6 +47,31 @@ TEST(OpenDatabaseConnection, EnforcesForeignKeysAndCascades) {
   auto count = connection.prepare("SELECT count(*) AS n FROM cards");
   ASSERT_TRUE(count.step());
   EXPECT_EQ(count.integer("n"), 0);
+}
+
+TEST(OpenDatabaseConnection, AWriteWaitsForAnotherWriterAndGivesUpWhenTheLockIsKept) {
+  testing::TempDir dir;
+  const std::string path = (dir / "db.sqlite").string();
+  db::Connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).exec("CREATE TABLE t (n INTEGER)");
+  db::Connection holder = open_database_connection(path);
+  db::Connection waiter = open_database_connection(path);
+
+  holder.exec("BEGIN IMMEDIATE");
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    holder.exec("COMMIT");
+  });
+  EXPECT_NO_THROW(waiter.exec("BEGIN IMMEDIATE; INSERT INTO t VALUES (1); COMMIT"));
+  release.join();
+
+  holder.exec("BEGIN IMMEDIATE");
+  try {
+    waiter.exec("BEGIN IMMEDIATE");
+    ADD_FAILURE() << "the second writer got the lock";
+  } catch (const db::SqlError& error) {
+    EXPECT_EQ(error.code() & 0xff, SQLITE_BUSY);
+  }
+  holder.exec("ROLLBACK");
 }
 
 }  // namespace
