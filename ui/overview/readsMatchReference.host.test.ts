@@ -211,6 +211,7 @@ const PROBLEM_SCENARIOS: Array<[string, ScenarioCard[]]> = [
       { state: reviewState(0.3, 10), due: '2025-06-15 10:00:00' },
       { state: reviewState(0.3, 10).replace('"stability":0.3', '"stability":"0.3"') },
       { state: 'not json' },
+      { state: `${reviewState(90, 10)}\u0000x` },
       { state: '' },
       { state: null },
       { state: reviewState(0.3, 10), ratings: [1], blobs: ['rating'] },

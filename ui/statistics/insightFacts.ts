@@ -22,21 +22,24 @@ function keyAtMostOnce(key: string): string {
 }
 
 // Milliseconds since the epoch of text in the form toISOString writes, where JavaScript reads it as the same
-// moment; NULL for any other value. (SQLite keeps whole milliseconds, so rounding its Julian day is exact.)
+// moment; NULL for any other value. SQLite keeps whole milliseconds, so its whole seconds and the text's
+// milliseconds are the moment exactly, with one date parse.
 function momentMs(column: string): string {
   return (
     `CASE WHEN typeof(${column}) = 'text' AND ${column} GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' ` +
-    `AND substr(${column}, 12, 2) < '24' THEN CAST((julianday(${column}) - 2440587.5) * ${DAY_MS} + ` +
-    `(CASE WHEN julianday(${column}) < 2440587.5 THEN -0.5 ELSE 0.5 END) AS INTEGER) END`
+    `AND substr(${column}, 12, 2) < '24' THEN unixepoch(${column}) * 1000 + CAST(substr(${column}, 21, 3) AS INTEGER) END`
   );
 }
 
 // Valid JSON text without escapes or booleans (SQLite reads true as 1), whose keys read below appear at most once.
+// Its characters are its bytes: no NUL, behind which SQLite's JSON and GLOB see nothing, and nothing beyond ASCII.
+// GLOB finds a character faster than instr.
 const PLAIN_STATE = [
   `typeof(${STATE}) = 'text'`,
-  `instr(${STATE}, '\\') = 0`,
-  `instr(${STATE}, 'true') = 0`,
-  `instr(${STATE}, 'false') = 0`,
+  `length(${STATE}) = length(CAST(${STATE} AS BLOB))`,
+  `${STATE} NOT GLOB '*\\*'`,
+  `${STATE} NOT GLOB '*true*'`,
+  `${STATE} NOT GLOB '*false*'`,
   keyAtMostOnce('state'),
   keyAtMostOnce('stability'),
   keyAtMostOnce('lapses'),
@@ -55,20 +58,17 @@ function textOrNull(column: string): string {
   return `CASE WHEN typeof(${column}) = 'blob' THEN NULL ELSE ${column} END`;
 }
 
-const LAST_RATING = `(SELECT ${textOrNull('r.rating')} ${LAST_REVIEW})`;
+// The newest review's rating, read once per card. A rating is never NULL, so NULL means no review.
+const LAST_RATING = `(SELECT r.rating ${LAST_REVIEW})`;
 
-const HOLDS_BLOB =
-  "(typeof(c.fsrs_state) = 'blob' OR typeof(c.next_review_at) = 'blob' OR " +
-  `coalesce((SELECT typeof(r.rating) = 'blob' ${LAST_REVIEW}), 0))`;
+const HOLDS_BLOB = "(typeof(c.fsrs_state) = 'blob' OR typeof(c.next_review_at) = 'blob' OR typeof(t.lt) = 'blob')";
 
 const AS_STORED =
-  `SELECT c.rowid AS k, c.fsrs_state AS s, c.next_review_at AS n, (SELECT r.rating ${LAST_REVIEW}) AS l ` +
+  `SELECT c.rowid AS k, c.fsrs_state AS s, c.next_review_at AS n, ${LAST_RATING} AS l ` +
   'FROM cards c WHERE c.rowid IN (SELECT value FROM json_each($1))';
 
 // 1 when the card's last rating is Again, 0 when it is another number or there is none, 2 for anything else.
-const LAST_AGAIN =
-  "(SELECT CASE WHEN typeof(r.rating) NOT IN ('integer', 'real') THEN 2 WHEN r.rating = 1 THEN 1 ELSE 0 END " +
-  'FROM reviews r WHERE r.card_id = c.id ORDER BY r.reviewed_at DESC, r.id DESC LIMIT 1)';
+const LAST_AGAIN = "CASE WHEN lt IS NULL THEN 0 WHEN typeof(lt) NOT IN ('integer', 'real') THEN 2 WHEN lt = 1 THEN 1 ELSE 0 END";
 
 // OFFSET 0 keeps SQLite from copying a column's expression into every place that reads it.
 const EACH_ONCE = 'LIMIT -1 OFFSET 0';
@@ -77,17 +77,17 @@ const EACH_ONCE = 'LIMIT -1 OFFSET 0';
 // forgetting curve's factor and decay, $5 the margin, $6 and $7 the range of card rowids, end excluded.
 // n: 0 counts as overdue (no due date, or before the moment), 1 is sent to the page, 2 lies past the forecast.
 const FACTS =
-  'WITH judged AS MATERIALIZED (SELECT k, n, sure, a, r, ' +
+  'WITH judged AS MATERIALIZED (SELECT k, n, lt, sure, a, r, ' +
   `sure AND (a OR r < ${LOW_RETRIEVABILITY} - $5 OR lp >= 2) AS surely_problem, ` +
   `sure AND (a OR r < ${LOW_RETRIEVABILITY} + $5 OR lp >= 2) AS maybe_problem FROM (` +
-  'SELECT k, lp, la = 1 AS a, ' +
+  'SELECT k, lp, lt, la = 1 AS a, ' +
   'CASE WHEN due IS NULL THEN 0 WHEN due_ms IS NULL THEN 1 WHEN due_ms < $1 THEN 0 WHEN due_ms < $2 THEN 1 ELSE 2 END AS n, ' +
   "(plain AND la <> 2 AND typeof(st) = 'integer' AND typeof(lp) = 'integer' AND (st = 0 OR " +
   "(typeof(sb) IN ('integer', 'real') AND sb BETWEEN 0.01 AND 1e9 AND (lr IS NULL OR lr_ms IS NOT NULL)))) AS sure, " +
   `CASE WHEN st = 0 THEN 0.0 WHEN lr IS NULL THEN 1.0 ELSE pow(1 + $3 * max(($1 - lr_ms) / ${DAY_MS}, 0) / sb, $4) END AS r ` +
-  `FROM (SELECT *, ${momentMs('lr')} AS lr_ms FROM (` +
+  `FROM (SELECT *, ${momentMs('lr')} AS lr_ms, ${LAST_AGAIN} AS la FROM (` +
   `SELECT c.rowid AS k, c.next_review_at AS due, ${momentMs('c.next_review_at')} AS due_ms, ` +
-  `coalesce(${LAST_AGAIN}, 0) AS la, ${PLAIN_STATE} AS plain, ` +
+  `${LAST_RATING} AS lt, ${PLAIN_STATE} AS plain, ` +
   `${field('state', 'st')}, ${field('stability', 'sb')}, ${field('lapses', 'lp')}, ${field('last_review', 'lr')} ` +
   `FROM cards c INNER JOIN decks d ON d.id = c.deck_id WHERE c.rowid >= $6 AND c.rowid < $7 ${EACH_ONCE}) ` +
   `${EACH_ONCE}) ${EACH_ONCE})), ` +
@@ -99,8 +99,8 @@ const FACTS =
   'SELECT (SELECT COUNT(*) FROM judged WHERE sure) - (SELECT COUNT(*) FROM candidates) AS reviewed, ' +
   '(SELECT COUNT(*) FROM judged WHERE n = 0) AS overdue, ' +
   `(SELECT json_group_array(json_array(c.rowid, CASE WHEN t.exact THEN ${textOrNull('c.fsrs_state')} END, ` +
-  `CASE WHEN t.exact THEN ${LAST_RATING} END, CASE WHEN t.n = 1 THEN ${textOrNull('c.next_review_at')} END, t.exact, ${HOLDS_BLOB})) ` +
-  'FROM (SELECT k, n, (NOT sure) OR k IN candidates AS exact FROM judged) t INNER JOIN cards c ON c.rowid = t.k ' +
+  `CASE WHEN t.exact THEN ${textOrNull('t.lt')} END, CASE WHEN t.n = 1 THEN ${textOrNull('c.next_review_at')} END, t.exact, ${HOLDS_BLOB})) ` +
+  'FROM (SELECT k, n, lt, (NOT sure) OR k IN candidates AS exact FROM judged) t INNER JOIN cards c ON c.rowid = t.k ' +
   "WHERE (t.exact AND c.fsrs_state IS NOT NULL AND c.fsrs_state <> '') OR t.n = 1) AS rows";
 
 interface InsightFactsRow {

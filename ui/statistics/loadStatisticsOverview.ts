@@ -16,10 +16,13 @@ interface DeckPerformanceRow {
   due_count: unknown;
 }
 
-// Reviews counted per deck over one range of card rowids; the ranges are read side by side.
+// Reviews counted per deck over one range of card rowids; the ranges are read side by side. Each card's counts
+// are two ranges of its (card, rating) index entries, found from the range's rows, instead of a walk of the
+// whole cards index with its reviews joined.
 const DECK_REVIEWS_OF_CARDS =
-  'SELECT c.deck_id AS deck_id, COUNT(*) AS review_count, SUM(CASE WHEN r.rating >= 3 THEN 1 ELSE 0 END) AS successful_reviews ' +
-  'FROM cards c INNER JOIN reviews r ON r.card_id = c.id WHERE c.rowid >= $1 AND c.rowid < $2 GROUP BY c.deck_id';
+  'SELECT c.deck_id AS deck_id, SUM((SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id)) AS review_count, ' +
+  'SUM((SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id AND r.rating >= 3)) AS successful_reviews ' +
+  'FROM cards c WHERE c.rowid >= $1 AND c.rowid < $2 GROUP BY c.deck_id';
 
 // Every deck with its cards counted here and its reviews as counted by the ranges ($2); cards and reviews are
 // counted apart, so joining them cannot multiply the counts.
