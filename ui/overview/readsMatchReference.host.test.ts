@@ -360,5 +360,24 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       const now = MOMENTS[0];
       expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
     });
+
+    // The statistics cut the cards into parts by rowid; gaps and the ends of the 64-bit range must not lose or repeat one.
+    it.each([
+      ['spread out', ['1', '5', '1000000', '1000000000000', '9007199254740991']],
+      ['at the ends of what a double holds exactly', ['-9007199254740991', '-5', '0', '9007199254740991']],
+      ['one card', ['42']],
+    ])('cards with rowids %s', async (_, rowids) => {
+      const cards = PROBLEM_SCENARIOS.flatMap(([, scenario]) => scenario).slice(0, rowids.length);
+      await seedScenario(cards);
+      const database = await getDatabase();
+      // Out of the way first, so that no target rowid is still taken by another scenario card.
+      await database.execute("UPDATE cards SET rowid = rowid + 777000000 WHERE id LIKE 'scenario-%'");
+      for (const [index, rowid] of rowids.entries()) {
+        await database.execute(`UPDATE cards SET rowid = ${rowid} WHERE id = $1`, [`scenario-${String(index).padStart(2, '0')}`]);
+      }
+      const now = MOMENTS[0];
+      expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
+      expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+    });
   },
 );

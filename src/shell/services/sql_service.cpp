@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kScheme = "sqlite:";
 
 // The reads one refresh sends at once; more readers would only compete for the same cores.
-constexpr std::size_t kBackgroundReaders = 4;
+constexpr std::size_t kBackgroundReaders = 5;
 
 bool decode_json_flag(const Json& value) {
   if (!value.is_boolean()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a boolean");
