@@ -1,7 +1,7 @@
 import type { DatabaseHandle } from '../../data/database';
 import { currentStreakDates } from '../currentStreak';
 import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, type LocalDayRange, localDayRange, localDayRanges } from './localDayRanges';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRange, localDayRanges } from './localDayRanges';
 
 const REVIEW_DATES_BY_SQLITE =
   "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date ASC";
@@ -86,14 +86,4 @@ export async function readCurrentStreakDates(
     );
     if (streak !== null) return streak;
   }
-}
-
-const REVIEWS_PER_DAY =
-  'SELECT day, (SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) AS reviews ' +
-  `FROM ${DAY_RANGES_SOURCE}`;
-
-// The number of reviews on each of the given local days, by date key.
-export async function countReviewsPerDay(database: DatabaseHandle, days: readonly LocalDayRange[]): Promise<Map<string, number>> {
-  const rows = await database.select<{ day: string; reviews: unknown }>(REVIEWS_PER_DAY, [dayRangesParameter(days)]);
-  return new Map(rows.map((row) => [row.day, Number(row.reviews ?? 0)]));
 }
