@@ -195,8 +195,7 @@ class MediaAhead {
   std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
-void add_prepared_media_entry(zip::ZipWriter& zip, const MediaEntry& entry, const PreparedMedia& prepared) {
-  if (prepared.open_failure) std::rethrow_exception(prepared.open_failure);
+void start_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
   try {
     zip.start_entry(entry.entry_name);
   } catch (const ZipError& error) {
@@ -204,15 +203,27 @@ void add_prepared_media_entry(zip::ZipWriter& zip, const MediaEntry& entry, cons
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + system_or_zip_text(error));
   }
+}
+
+// Writes an entry's data and finishes it; a failure of the writer or the disk gets the writing step's message.
+void write_media_data(zip::ZipWriter& zip, const std::function<void()>& write) {
   try {
-    if (prepared.read_failure) std::rethrow_exception(prepared.read_failure);
-    zip.write_deflated(*prepared.deflated);
+    write();
     zip.finish_entry();
   } catch (const ZipError& error) {
     throw CommandError("Backup-Datei konnte nicht geschrieben werden: " + system_or_zip_text(error));
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Datei konnte nicht geschrieben werden: " + system_or_zip_text(error));
   }
+}
+
+void add_prepared_media_entry(zip::ZipWriter& zip, const MediaEntry& entry, const PreparedMedia& prepared) {
+  if (prepared.open_failure) std::rethrow_exception(prepared.open_failure);
+  start_media_entry(zip, entry);
+  write_media_data(zip, [&] {
+    if (prepared.read_failure) std::rethrow_exception(prepared.read_failure);
+    zip.write_deflated(*prepared.deflated);
+  });
 }
 
 }  // namespace
@@ -280,17 +291,9 @@ std::uint64_t count_media_files(const BackupData& data) {
 
 void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
   FileDescriptor file = open_media_file(entry);
-
-  try {
-    zip.start_entry(entry.entry_name);
-  } catch (const ZipError& error) {
-    throw CommandError(std::string("Backup-Dateieintrag konnte nicht angelegt werden: ") + error.what());
-  } catch (const std::system_error& error) {
-    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + error.code().message());
-  }
-
+  start_media_entry(zip, entry);
   std::string chunk(kReadChunkSize, '\0');
-  try {
+  write_media_data(zip, [&] {
     while (true) {
       ssize_t count = ::read(file.get(), chunk.data(), chunk.size());
       if (count < 0) {
@@ -300,12 +303,7 @@ void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
       if (count == 0) break;
       zip.write(std::string_view(chunk.data(), static_cast<std::size_t>(count)));
     }
-    zip.finish_entry();
-  } catch (const ZipError& error) {
-    throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.what());
-  } catch (const std::system_error& error) {
-    throw CommandError(std::string("Backup-Datei konnte nicht geschrieben werden: ") + error.code().message());
-  }
+  });
 }
 
 void add_media_entries(zip::ZipWriter& zip, const std::vector<MediaEntry>& media) {

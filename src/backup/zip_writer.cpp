@@ -71,24 +71,8 @@ DeflatedPiece deflate_piece(std::string_view dictionary, std::string_view piece,
 
 DeflatedEntry deflate_entry(std::string_view bytes) {
   if (bytes.size() >= kMax32) throw ZipError("Eintrag ist zu gross fuer eine Komprimierung am Stueck");
-  z_stream stream{};
-  int code = start_deflate(stream);
-  if (code != Z_OK) throw ZipError(zlib_text(stream, code));
-  DeflatedEntry deflated;
-  deflated.compressed.resize(deflateBound(&stream, static_cast<uLong>(bytes.size())));
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
-  stream.avail_out = static_cast<uInt>(deflated.compressed.size());
-  code = deflate(&stream, Z_FINISH);
-  deflated.compressed.resize(deflated.compressed.size() - stream.avail_out);
-  std::string message = code == Z_STREAM_END ? std::string() : zlib_text(stream, code);
-  deflateEnd(&stream);
-  if (!message.empty()) throw ZipError(message);
-  deflated.crc32 = static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-  deflated.uncompressed_size = bytes.size();
-  return deflated;
+  DeflatedPiece whole = deflate_piece({}, bytes, true);
+  return {std::move(whole.compressed), whole.crc32, whole.size};
 }
 
 ZipWriter::ZipWriter(ZipOutput& output) : output_(output), buffer_(kDeflateBufferSize, '\0') {
@@ -136,10 +120,15 @@ void ZipWriter::check_entry_size(std::uint64_t uncompressed, std::uint64_t compr
   }
 }
 
-void ZipWriter::write_deflated(const DeflatedEntry& deflated) {
+// The whole data of an entry comes in one piece, into an entry nothing was written to yet.
+void ZipWriter::refuse_unless_fresh_entry() const {
   if (!in_entry_ || deflated_elsewhere_ || current_.uncompressed_size != 0) {
     throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
   }
+}
+
+void ZipWriter::write_deflated(const DeflatedEntry& deflated) {
+  refuse_unless_fresh_entry();
   check_entry_size(deflated.uncompressed_size, deflated.compressed.size());
   current_.crc32 = deflated.crc32;
   current_.uncompressed_size = deflated.uncompressed_size;
@@ -153,9 +142,7 @@ void ZipWriter::write_whole(std::string_view bytes) {
     write(bytes);
     return;
   }
-  if (!in_entry_ || deflated_elsewhere_ || current_.uncompressed_size != 0) {
-    throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
-  }
+  refuse_unless_fresh_entry();
   check_entry_size(bytes.size(), 0);
   deflated_elsewhere_ = true;
   const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) + 2;

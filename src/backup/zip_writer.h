@@ -60,6 +60,7 @@ class ZipWriter {
  private:
   void deflate_into_output(std::string_view input, int flush);
   void check_entry_size(std::uint64_t uncompressed, std::uint64_t compressed) const;
+  void refuse_unless_fresh_entry() const;
   void emit(std::string_view bytes);
 
   ZipOutput& output_;
