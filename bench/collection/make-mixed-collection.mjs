@@ -466,7 +466,7 @@ export async function makeMixedCollection(file, options = {}) {
       cards: 0,
     };
   });
-  const bigDeck = decks.length > 0 && cardTotal > size.bigDeck ? decks[0] : null;
+  const bigDeck = decks.length > 1 && cardTotal > size.bigDeck ? decks[0] : null;
 
   // Notes in creation order until the cards are all made; cards keep their note's moment.
   const notes = [];
