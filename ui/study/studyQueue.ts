@@ -1,4 +1,4 @@
-import { getDatabase } from '../data/database';
+import { getBackgroundDatabase, getDatabase } from '../data/database';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
@@ -164,11 +164,13 @@ function readPart(rows: readonly QueueRow[], siblings: SiblingNumbers): QueuePar
 export async function loadDueQueue(deckId: string, partSize = PART): Promise<DueQueue> {
   const database = await getDatabase();
   const starts = (await database.select<{ t: string }>(PART_STARTS, [deckId, partSize])).map((row) => row.t);
+  // The parts are read side by side on the host's read-only connections, which see every committed rating.
+  const reader = await getBackgroundDatabase();
   const siblings = new SiblingNumbers();
   // Each part is read as it arrives, whatever order the host answers them in.
   const parts = await Promise.all(
     [undefined, ...starts].map((from, index) =>
-      database
+      reader
         .select<QueueRow>(partQuery(from, starts[index]), [deckId, from ?? null, starts[index] ?? null])
         .then((rows) => readPart(rows, siblings)),
     ),
