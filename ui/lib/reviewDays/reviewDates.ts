@@ -65,9 +65,12 @@ function probeIsSafe(firstKey: string, now: Date): boolean {
   return safeMoment(localDayRange(firstKey).start) !== null && safeMoment(localDayRange(toLocalDateKey(now)).end) !== null;
 }
 
+const FIRST_REVIEW = 'SELECT MIN(reviewed_at) AS first_at FROM reviews';
+
 /**
- * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: only
- * the days back from today are probed, in growing steps until a day without reviews ends the run.
+ * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: the
+ * days back from today are probed, and when the run reaches the probe's first day, every day back to the
+ * first review at once (no run goes on before it), so a streak of years costs two reads, not one per step.
  */
 export async function readCurrentStreakDates(
   database: DatabaseHandle,
@@ -75,15 +78,25 @@ export async function readCurrentStreakDates(
   firstProbe = FIRST_STREAK_PROBE,
 ): Promise<string[]> {
   const today = toLocalDateKey(now);
-  for (let days = firstProbe; ; days *= 4) {
-    const firstKey = firstProbedDay(now, days);
-    if (!probeIsSafe(firstKey, now)) return currentStreakDates(await readReviewDates(database), now);
-    const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
-    const streak = streakWithin(
-      rows.map((row) => row.day),
-      firstKey,
-      now,
-    );
-    if (streak !== null) return streak;
-  }
+  const probeKey = firstProbedDay(now, firstProbe);
+  if (!probeIsSafe(probeKey, now)) return currentStreakDates(await readReviewDates(database), now);
+  // The first review is read beside the probe, since a long streak needs it next.
+  const [rows, [bounds]] = await Promise.all([
+    database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(probeKey, today))]),
+    database.select<{ first_at: unknown }>(FIRST_REVIEW),
+  ]);
+  const streak = streakWithin(
+    rows.map((row) => row.day),
+    probeKey,
+    now,
+  );
+  if (streak !== null) return streak;
+  const first = safeMoment(bounds?.first_at);
+  if (first === null) return currentStreakDates(await readReviewDates(database), now);
+  const firstKey = toLocalDateKey(first);
+  const all = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
+  return currentStreakDates(
+    all.map((row) => row.day),
+    now,
+  );
 }
