@@ -165,7 +165,7 @@ async function refreshAfterRating(page) {
   await page.evaluate(navButton('Overview'));
   await settle(page);
   await timeUntil(page, click('[data-testid="overview-deck"]'), SESSION_CARD);
-  return repeat(page, async () => {
+  const time = await repeat(page, async () => {
     await settle(page);
     await page.evaluate(REVEAL);
     const good = page.locator('[data-testid="review-session"] button', { hasText: /^Good/ }).first();
@@ -180,6 +180,9 @@ async function refreshAfterRating(page) {
     await settle(page);
     return page.evaluate(() => window.__bench.lastSettled - window.__bench.clickedAt);
   });
+  await page.getByRole('button', { name: 'End session' }).click();
+  await settle(page);
+  return time;
 }
 
 const POSITION = "document.querySelector('[data-testid=\"session-position\"]')?.textContent";

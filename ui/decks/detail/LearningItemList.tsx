@@ -41,6 +41,7 @@ export function LearningItemList(props: LearningItemListProps) {
   const allVisibleSelected = visibleIds.length > 0 && visibleIds.every((id) => bulk.selectedIds.has(id));
 
   // Only the rows in and near the visible part are drawn: a deck of thousands of items opens at once.
+  // eslint-disable-next-line react-hooks/incompatible-library -- the page is not built with the React Compiler
   const rows = useVirtualizer({
     count: filteredItems.length,
     getScrollElement: () => list.current,

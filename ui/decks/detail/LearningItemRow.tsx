@@ -38,7 +38,17 @@ function useRowTexts(item: LearningItem): { title: string; subtitle: string } {
   return { title, subtitle: markdownToPlainText(item.representative.back) || t('decks.cards.imageAnswer') };
 }
 
-export function LearningItemRow({ ref, index, setSize, item, position, selectionMode, checked, selected, onClick }: LearningItemRowProps) {
+export function LearningItemRow({
+  ref,
+  index,
+  setSize,
+  item,
+  position,
+  selectionMode,
+  checked,
+  selected,
+  onClick,
+}: LearningItemRowProps) {
   const { title, subtitle } = useRowTexts(item);
   const hasImages = item.cards.some((card) => card.frontMedia.length > 0 || card.backMedia.length > 0);
   const highlighted = selectionMode ? checked : selected;
