@@ -298,8 +298,10 @@ async function csvExport(page, host, collectionFile) {
   return { page: inPage, shell };
 }
 
-function biggestDeck(file) {
-  const query = 'SELECT id, name FROM decks WHERE id = (SELECT deck_id FROM cards GROUP BY deck_id ORDER BY count(*) DESC LIMIT 1);';
+// The collection's deck of 10,000 cards (at 200,000 cards some other decks hold a little more).
+function tenThousandDeck(file) {
+  const query =
+    'SELECT id, name FROM decks WHERE id = (SELECT deck_id FROM cards GROUP BY deck_id ORDER BY abs(count(*) - 10000), deck_id LIMIT 1);';
   const result = spawnSync('sqlite3', ['-readonly', '-json', file, query], { encoding: 'utf8' });
   return JSON.parse(result.stdout)[0];
 }
@@ -351,7 +353,7 @@ async function main() {
       const needsHeavy = ['statistics', 'overview', 'calendar', 'detail', 'csv', 'refresh', 'rating'].some(wanted);
       const heavy = needsHeavy ? await mixed(work, `mixed-${cards}`, { cards, reviews: cards * 20 }) : null;
       if (needsHeavy) {
-        const deck = biggestDeck(heavy.file);
+        const deck = tenThousandDeck(heavy.file);
         await withApp(browser, heavy, async (page, host) => {
           const measured = {};
           if (wanted('statistics')) measured.statistics = await statisticsDrawn(page);
