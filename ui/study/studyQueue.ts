@@ -94,6 +94,12 @@ function partQuery(from: string | undefined, to: string | undefined): string {
   return QUEUE_ROWS + lower + upper + QUEUE_ORDER;
 }
 
+// Each pass over a whole deck of many thousands of cards runs in a task of its own, so that the page
+// can draw and take input between them.
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
 // Marks a never-rated card, due at the loading moment, which is taken once every part is read.
 const NEVER_RATED = Infinity;
 
@@ -184,8 +190,10 @@ export async function loadDueQueue(deckId: string, partSize = PART): Promise<Due
     for (const time of part.times) times.push(time === NEVER_RATED ? now : time);
     for (const index of part.byDue) order.push(offset + index);
   }
+  await nextTask();
   // The sorted parts merge quickly; ties keep the creation order.
   const due = order.filter((index) => times[index] <= now).sort(dueOrder(times));
+  await nextTask();
   const rowids = parts.flatMap((part) => part.rowids);
   const keys = parts.flatMap((part) => part.keys);
   const queue: DueQueue = { moment, rowids: [], siblingKeys: new Int32Array(due.length), siblingKeyCount: siblings.size };
@@ -193,5 +201,6 @@ export async function loadDueQueue(deckId: string, partSize = PART): Promise<Due
     queue.rowids.push(rowids[due[position]]);
     queue.siblingKeys[position] = keys[due[position]];
   }
+  await nextTask();
   return queue;
 }
