@@ -53,8 +53,7 @@ const CARDS_BY_DECK =
 const RECENT_DAYS = 4 * FIRST_STREAK_PROBE;
 
 // For each recent day its reviews counted from $2 on (the week), and before it only whether it has any.
-const RECENT_REVIEW_DAYS =
-  `SELECT day, CASE WHEN day >= $2 THEN ${REVIEWS_ON_DAY} ELSE ${DAY_HAS_REVIEWS} END AS reviews FROM ${REVIEW_DAYS_SOURCE}`;
+const RECENT_REVIEW_DAYS = `SELECT day, CASE WHEN day >= $2 THEN ${REVIEWS_ON_DAY} ELSE ${DAY_HAS_REVIEWS} END AS reviews FROM ${REVIEW_DAYS_SOURCE}`;
 
 async function readRecentReviewDays(
   database: DatabaseHandle,

@@ -19,8 +19,7 @@ export interface CalendarMonth extends CalendarStreak {
   activity: CalendarDayActivity[];
 }
 
-const REVIEWS_PER_DAY_BETWEEN =
-  `SELECT day AS review_date, ${REVIEWS_ON_DAY} AS reviews FROM ${REVIEW_DAYS_SOURCE} WHERE reviews > 0 ORDER BY day ASC`;
+const REVIEWS_PER_DAY_BETWEEN = `SELECT day AS review_date, ${REVIEWS_ON_DAY} AS reviews FROM ${REVIEW_DAYS_SOURCE} WHERE reviews > 0 ORDER BY day ASC`;
 
 // The reviews per local day of one month; days without reviews are left out.
 export async function loadMonthActivity(year: number, monthIndex: number): Promise<CalendarDayActivity[]> {
