@@ -31,9 +31,9 @@ export const REVIEWS_ON_DAY = `(${rangedCount('')} + odd_total)`;
 export const SUCCESSFUL_REVIEWS_ON_DAY = `(${rangedCount(' AND rating >= 3')} + odd_successful)`;
 
 // A day range lies within the ranged years, so a regular moment in it is a ranged review.
-export const DAY_HAS_REVIEWS = `(odd_total > 0 OR EXISTS (SELECT 1 FROM reviews WHERE ${IN_RANGE} AND ${REGULAR}))`;
-
 export const RANGED_DAY_HAS_REVIEWS = `EXISTS (SELECT 1 FROM reviews WHERE ${IN_RANGE} AND ${REGULAR})`;
+
+export const DAY_HAS_REVIEWS = `(odd_total > 0 OR ${RANGED_DAY_HAS_REVIEWS})`;
 
 export const UNRANGED_REVIEW_DATES =
   `SELECT odd_day FROM (SELECT date(reviewed_at, 'localtime') AS odd_day FROM reviews WHERE ${UNRANGED_REVIEW}) ` +
