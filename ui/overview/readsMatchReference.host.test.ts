@@ -308,7 +308,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       // The run that begins with the very first review.
       await database.execute("DELETE FROM reviews WHERE id NOT LIKE 'daily-%'");
       const now = new Date('2026-01-01T13:00:00.000Z');
-      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+      expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
       expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
       expect((await loadOverview(now)).streakDays).toBe(500);
     });
