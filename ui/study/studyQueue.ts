@@ -95,9 +95,11 @@ function partQuery(from: string | undefined, to: string | undefined): string {
 }
 
 // Each pass over a whole deck of many thousands of cards runs in a task of its own, so that the page
-// can draw and take input between them.
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+// can draw and take input between them; a smaller deck is not held up.
+const PASS_IN_OWN_TASK = 10_000;
+
+function nextTask(cards: number): Promise<void> {
+  return cards > PASS_IN_OWN_TASK ? new Promise((resolve) => setTimeout(resolve, 0)) : Promise.resolve();
 }
 
 // Marks a never-rated card, due at the loading moment, which is taken once every part is read.
@@ -190,10 +192,10 @@ export async function loadDueQueue(deckId: string, partSize = PART): Promise<Due
     for (const time of part.times) times.push(time === NEVER_RATED ? now : time);
     for (const index of part.byDue) order.push(offset + index);
   }
-  await nextTask();
+  await nextTask(times.length);
   // The sorted parts merge quickly; ties keep the creation order.
   const due = order.filter((index) => times[index] <= now).sort(dueOrder(times));
-  await nextTask();
+  await nextTask(times.length);
   const rowids = parts.flatMap((part) => part.rowids);
   const keys = parts.flatMap((part) => part.keys);
   const queue: DueQueue = { moment, rowids: [], siblingKeys: new Int32Array(due.length), siblingKeyCount: siblings.size };
@@ -201,6 +203,6 @@ export async function loadDueQueue(deckId: string, partSize = PART): Promise<Due
     queue.rowids.push(rowids[due[position]]);
     queue.siblingKeys[position] = keys[due[position]];
   }
-  await nextTask();
+  await nextTask(times.length);
   return queue;
 }
