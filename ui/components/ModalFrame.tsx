@@ -1,7 +1,8 @@
 import { Dialog } from '@base-ui/react/dialog';
 import { X } from 'lucide-react';
-import { type ComponentProps, type ReactNode, useState } from 'react';
+import { type ComponentProps, type ReactNode, useEffect, useRef, useState } from 'react';
 import { Button } from './Button';
+import { keepTabInside } from './focusCycle';
 import { mergeClassNames } from './mergeClassNames';
 
 type PopupProps = Omit<ComponentProps<typeof Dialog.Popup>, 'className' | 'children' | 'render'>;
@@ -42,6 +43,17 @@ function OpenModalFrame({
 }: Omit<ModalFrameProps, 'open'>) {
   // Read while rendering, before a field inside takes the focus: the control that opened the dialog.
   const [opener] = useState(focusedElement);
+  const popup = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const keyDown = (event: KeyboardEvent) => {
+      const frames = document.querySelectorAll('[data-modal-frame]');
+      // Only the frame opened last answers; the one below it is behind it.
+      if (popup.current && frames[frames.length - 1] === popup.current) keepTabInside(event, popup.current);
+    };
+    document.addEventListener('keydown', keyDown);
+    return () => document.removeEventListener('keydown', keyDown);
+  }, []);
 
   const changeOpen = (next: boolean, details: Dialog.Root.ChangeEventDetails) => {
     if (next) return;
@@ -64,6 +76,8 @@ function OpenModalFrame({
             )}
             finalFocus={() => (opener?.isConnected ? opener : true)}
             {...popupProps}
+            ref={popup}
+            data-modal-frame=""
           >
             {children}
           </Dialog.Popup>
