@@ -14,6 +14,8 @@ export interface ModalFrameProps extends PopupProps {
   closeDisabled?: boolean;
   /** The dialog answers Escape with its own key handling. */
   ownEscape?: boolean;
+  /** "top" keeps the dialog's top edge in place while its content grows, instead of centring it anew. */
+  placement?: 'center' | 'top';
   className?: string;
   children: ReactNode;
 }
@@ -37,6 +39,7 @@ function OpenModalFrame({
   onClose,
   closeDisabled = false,
   ownEscape = false,
+  placement = 'center',
   className,
   children,
   ...popupProps
@@ -68,10 +71,16 @@ function OpenModalFrame({
     <Dialog.Root open onOpenChange={changeOpen} disablePointerDismissal>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
-        <Dialog.Viewport className="fixed inset-0 z-50 flex items-center justify-center p-4">
+        <Dialog.Viewport
+          className={mergeClassNames(
+            'fixed inset-0 z-50 flex justify-center p-4',
+            placement === 'top' ? 'items-start pt-[4vh]' : 'items-center',
+          )}
+        >
           <Dialog.Popup
             className={mergeClassNames(
               'flex max-h-[calc(100vh-2rem)] w-full max-w-lg flex-col overflow-hidden rounded-2xl border bg-popover text-popover-foreground shadow-2xl outline-none',
+              placement === 'top' && 'max-h-[calc(96vh-1rem)]',
               className,
             )}
             finalFocus={() => (opener?.isConnected ? opener : true)}
