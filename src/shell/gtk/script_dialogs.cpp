@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/app_folders.h"
+#include "shell/gtk/tooltips.h"
 
 namespace tz::shell {
 namespace {
@@ -57,6 +58,7 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* script, gpoin
     gtk_widget_show(open->entry);
   }
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), open);
+  hide_tooltips_in(GTK_WIDGET(view));
   gtk_widget_show(dialog);
   return TRUE;
 }
