@@ -172,8 +172,9 @@ function readPart(rows: readonly QueueRow[], siblings: SiblingNumbers): QueuePar
 export async function loadDueQueue(deckId: string, partSize = PART): Promise<DueQueue> {
   const database = await getDatabase();
   const starts = (await database.select<{ t: string }>(PART_STARTS, [deckId, partSize])).map((row) => row.t);
-  // The parts are read side by side on the host's read-only connections, which see every committed rating.
-  const reader = await getBackgroundDatabase();
+  // Several parts are read side by side on the host's read-only connections, which see every committed
+  // rating; a deck of one part stays on the main connection.
+  const reader = starts.length > 0 ? await getBackgroundDatabase() : database;
   const siblings = new SiblingNumbers();
   // Each part is read as it arrives, whatever order the host answers them in.
   const parts = await Promise.all(
