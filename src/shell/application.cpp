@@ -32,13 +32,16 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
       executor_() {
   router_.register_service("store", std::make_unique<StoreService>(executor_, context_.folders.data));
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
-  router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener));
+  router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener, scope_));
   router_.register_service("fs", std::make_unique<FsService>(executor_, context_.folders, scope_));
-  router_.register_service(
-      "sql", std::make_unique<SqlService>(context_.folders.config, scope_, backup::finish_interrupted_restore));
+  auto sql = std::make_unique<SqlService>(context_.folders.config, scope_, backup::finish_interrupted_restore);
+  sql_ = sql.get();
+  router_.register_service("sql", std::move(sql));
   router_.register_service("path", std::make_unique<PathService>(context_.folders));
 }
 
-ShellApplication::~ShellApplication() = default;
+ShellApplication::~ShellApplication() { stop_statements(); }
+
+void ShellApplication::stop_statements() { sql_->stop_statements(); }
 
 }  // namespace tz::shell

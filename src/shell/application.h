@@ -12,6 +12,8 @@
 
 namespace tz::shell {
 
+class SqlService;
+
 // The fixed configuration of the application: folders, permissions and the file-system scope.
 struct ApplicationContext {
   AppFolders folders;
@@ -30,12 +32,15 @@ class ShellApplication {
   ~ShellApplication();
 
   IpcRouter& router() { return router_; }
+  // Interrupts the page's running SQL statements, so that shutting down waits for none of them.
+  void stop_statements();
   const AppFolders& folders() const { return context_.folders; }
 
  private:
   ApplicationContext context_;
   FsScope scope_;
   IpcRouter router_;
+  SqlService* sql_ = nullptr;
   // Declared last so it is stopped first: its queued tasks still use the services.
   Executor executor_;
 };

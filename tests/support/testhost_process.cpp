@@ -73,15 +73,33 @@ void TesthostProcess::kill_now() {
   pid_ = -1;
 }
 
+bool TesthostProcess::end_within(std::chrono::seconds limit) {
+  if (pid_ <= 0) return true;
+  if (stdin_ >= 0) ::close(stdin_);
+  stdin_ = -1;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    ::usleep(20'000);
+  }
+  kill_now();
+  return false;
+}
+
 HostAnswer TesthostProcess::post(const std::string& name, const std::string& body,
                                  const std::string& header_args) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(600, 0);
+  client.set_write_timeout(600, 0);
   httplib::Headers headers;
   if (!header_args.empty()) headers.emplace("X-Ipc-Args", header_args);
   auto result = client.Post("/__ipc/" + httplib::detail::encode_query_param(name), headers, body,
                             header_args.empty() ? "application/json" : "application/octet-stream");
-  if (!result) return {};
+  if (!result) return {0, httplib::to_string(result.error())};
   return {result->status, result->body};
 }
 

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -13,7 +14,7 @@
 namespace tz::testing {
 
 struct HostAnswer {
-  int status = 0;  // 0 when no answer came (the host died)
+  int status = 0;  // 0 when no answer came (the host died); the body then says why
   std::string body;
 };
 
@@ -30,7 +31,11 @@ class TesthostProcess {
   HostAnswer post(const std::string& name, const std::string& body, const std::string& header_args = {}) const;
   // SIGKILL, then waits for the process to be gone.
   void kill_now();
+  // Closes the host's stdin, which tells it to end, and waits up to `limit` for it to be gone;
+  // a host still running then is killed. Returns whether it ended by itself.
+  bool end_within(std::chrono::seconds limit);
   pid_t pid() const { return pid_; }
+  int port() const { return port_; }
 
   // The application folders of the host, as the page resolves them.
   static std::filesystem::path config_folder(const std::filesystem::path& home);
