@@ -36,7 +36,7 @@ TEST(IpcRequest, TheHostRefusesDeepAndOversizedBodiesAndStillAnswersAfterwards) 
        400, "the request body is larger than 128 MiB"},
   };
   for (const auto& c : cases) {
-    HostAnswer answer = host.post("plugin:store|set", c.body);
+    HostAnswer answer = host.post_in_full("plugin:store|set", c.body);
     EXPECT_EQ(answer.status, c.status) << c.label;
     EXPECT_EQ(answer.body, c.answer) << c.label;
   }

@@ -1,15 +1,10 @@
 // The test host serves only its own page, keeps its memory bounded whatever is sent to it, and ends
 // when told to, also with a statement running that would never end.
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -27,46 +22,6 @@ namespace {
 constexpr auto kGenerous = std::chrono::seconds(30);
 
 std::string store_set(const std::string& key) { return R"({"path":"guard.json","key":")" + key + R"(","value":1})"; }
-
-// One POST over a plain socket, written in full before the answer is read; returns the status line and body.
-HostAnswer post_plainly(int port, const std::string& name, const std::string& body) {
-  int socket_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(socket_fd);
-    return {0, "connect failed"};
-  }
-  std::string request = "POST /__ipc/" + httplib::detail::encode_query_param(name) +
-                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                        "Content-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n";
-  for (const std::string* part : {static_cast<const std::string*>(&request), &body}) {
-    for (std::size_t sent = 0; sent < part->size();) {
-      ssize_t n = ::send(socket_fd, part->data() + sent, part->size() - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ::close(socket_fd);
-        return {0, std::string("send failed: ") + std::strerror(errno)};
-      }
-      sent += static_cast<std::size_t>(n);
-    }
-  }
-  std::string answer;
-  char buffer[1 << 16];
-  for (ssize_t n; (n = ::recv(socket_fd, buffer, sizeof buffer, 0)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    answer.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(socket_fd);
-  auto space = answer.find(' ');
-  auto body_start = answer.find("\r\n\r\n");
-  if (space == std::string::npos || body_start == std::string::npos) return {0, answer};
-  return {std::stoi(answer.substr(space + 1, 3)), answer.substr(body_start + 4)};
-}
 
 // Largest resident size the process has had, from the kernel's own count.
 std::size_t peak_resident_bytes(pid_t pid) {
@@ -151,7 +106,7 @@ TEST(LoopbackHost, ManyLargeBodiesAtOnceAreRefusedWithinBoundedMemoryAndTheHostA
   zeros += "]}";
   std::vector<std::future<HostAnswer>> answers;
   for (int i = 0; i < 8; ++i)
-    answers.push_back(std::async(std::launch::async, [&] { return post_plainly(host.port(), "plugin:sql|select", zeros); }));
+    answers.push_back(std::async(std::launch::async, [&] { return host.post_in_full("plugin:sql|select", zeros); }));
   for (auto& answer : answers) {
     HostAnswer refused = answer.get();
     EXPECT_EQ(refused.status, 400);

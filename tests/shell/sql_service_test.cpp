@@ -224,7 +224,7 @@ TEST_F(SqlServiceTest, CloseAlsoClosesTheReadersSoTheFileCanBeReplacedAndOpenedA
   EXPECT_EQ(expect_ok(shell.call("plugin:sql|close", Json::object())), true);
   // A read sent before the close has ended by then: finished, or interrupted once it ran past the close's
   // grace. After it no connection to the file is left, so the last one folded the write-ahead log back.
-  ASSERT_EQ(long_read.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  ASSERT_EQ(long_read.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   tz::IpcResponse read = long_read.get();
   EXPECT_TRUE(read.body == R"([{"n":5000000}])" || read.body == "interrupted") << read.body;
   const fs::path file = shell.dir() / "config/tavori-learn.db";

@@ -29,6 +29,9 @@ class TesthostProcess {
   HostAnswer call(const std::string& name, const Json& args) const;
   // Posts raw bytes; `header_args` becomes X-Ipc-Args when not empty.
   HostAnswer post(const std::string& name, const std::string& body, const std::string& header_args = {}) const;
+  // Posts a JSON body over a plain socket, written in full before the answer is read: the library's
+  // client gives up on large bodies that the host refuses.
+  HostAnswer post_in_full(const std::string& name, const std::string& body) const;
   // SIGKILL, then waits for the process to be gone.
   void kill_now();
   // Closes the host's stdin, which tells it to end, and waits up to `limit` for it to be gone;
