@@ -51,7 +51,9 @@ JsonShape scan(std::string_view text) {
 
 std::string mib(std::size_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
 
-std::size_t estimate(std::string_view text, const JsonShape& shape) { return text.size() + shape.values * kBytesPerValue; }
+std::size_t estimate(std::string_view text, const JsonShape& shape) {
+  return text.size() + shape.values * kBytesPerValue;
+}
 
 JsonShape checked_shape(std::string_view text) {
   JsonShape shape = scan(text);

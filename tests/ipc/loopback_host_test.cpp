@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/testhost_process.h"
 #include "support/temp_dir.h"
+#include "support/testhost_process.h"
 
 namespace tz::testing {
 namespace {
@@ -71,8 +71,8 @@ TEST(LoopbackHost, AnswersOnlyTheBodiesThePageSendsAndOnlyFromItsOwnOrigin) {
     std::string body = store_set(key);
     if (c.with_header_args) {
       name = "plugin:fs|write_file";
-      headers.emplace("X-Ipc-Args", httplib::detail::encode_query_param(
-                                        R"({"path":")" + key + R"(.bin","baseDir":"appData"})"));
+      headers.emplace("X-Ipc-Args",
+                      httplib::detail::encode_query_param(R"({"path":")" + key + R"(.bin","baseDir":"appData"})"));
       body = "bytes";
     }
     // The library sends no Content-Type for an empty one.
@@ -150,7 +150,8 @@ TEST(LoopbackHost, EndsWhenToldToWhileARunawayStatementRuns) {
   for (bool background : {false, true}) {
     Json args = {{"db", db}, {"query", runaway}, {"values", Json::array()}};
     if (background) args["background"] = true;
-    statements.push_back(std::async(std::launch::async, [&host, args] { return host.call("plugin:sql|select", args); }));
+    statements.push_back(
+        std::async(std::launch::async, [&host, args] { return host.call("plugin:sql|select", args); }));
   }
   // Both statements are running once two threads of the host have each spent a while computing.
   const long half_a_second = sysconf(_SC_CLK_TCK) / 2;

@@ -259,11 +259,13 @@ TEST_F(SqlServiceTest, AnswersAreRefusedOnceTheirEncodedRowsPassTheLimitAndTheCo
            ") AS b, randomblob(" + std::to_string(kMegabytes30) + ") AS c",
        true},
       {"two 30 MB blobs of zeros, 60 MB each as numbers",
-       "SELECT zeroblob(" + std::to_string(kMegabytes30) + ") AS a, zeroblob(" + std::to_string(kMegabytes30) + ") AS b",
+       "SELECT zeroblob(" + std::to_string(kMegabytes30) + ") AS a, zeroblob(" + std::to_string(kMegabytes30) +
+           ") AS b",
        false},
   };
   for (const auto& c : cases) {
-    tz::IpcResponse response = shell.call("plugin:sql|select", {{"db", db}, {"query", c.query}, {"values", Json::array()}});
+    tz::IpcResponse response =
+        shell.call("plugin:sql|select", {{"db", db}, {"query", c.query}, {"values", Json::array()}});
     if (c.refused) {
       EXPECT_EQ(response.status, 400) << c.label;
       EXPECT_TRUE(response.body.starts_with(refusal)) << c.label << ": " << response.body.substr(0, 200);

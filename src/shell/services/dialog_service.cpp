@@ -92,7 +92,8 @@ void OpenerService::call(std::string_view operation, IpcRequest& request) {
     refuse_nul(path);
     std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
     // Judged before anything is looked up there, so the answer tells nothing about the outside.
-    if (!scope_.allows(normal)) throw CommandError("forbidden path: " + normal.string() + " is outside the allowed scope");
+    if (!scope_.allows(normal))
+      throw CommandError("forbidden path: " + normal.string() + " is outside the allowed scope");
     std::error_code error;
     if (!std::filesystem::exists(normal, error)) throw CommandError("the path does not exist: " + path);
     backend_.reveal_item_in_dir(path);
