@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "scripted_dialogs.h"
@@ -23,32 +26,91 @@ constexpr std::size_t kRequestsPerConnection = 100000;
 // Chromium opens up to six connections per browser context, and a journey may run several.
 constexpr std::size_t kServerThreads = 32;
 
-void serve_ipc(tz::shell::IpcRouter& router, const httplib::Request& req, httplib::Response& res) {
+void refuse(httplib::Response& res, int status, const std::string& reason) {
+  res.status = status;
+  res.set_content(reason, "text/plain; charset=utf-8");
+}
+
+std::string media_type(const std::string& content_type) {
+  std::string type = content_type.substr(0, content_type.find(';'));
+  type.erase(type.find_last_not_of(" \t") + 1);
+  for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type;
+}
+
+// The origin the page is served from; a request that names another (a site open in a browser) is refused.
+bool from_other_origin(const httplib::Request& req, const std::string& own_origin) {
+  return req.has_header("Origin") && req.get_header_value("Origin") != own_origin;
+}
+
+void refuse_other_origin(httplib::Response& res, const std::string& own_origin) {
+  refuse(res, 403, "the test host answers only its own page (" + own_origin + ")");
+}
+
+// Only the two kinds of body the page sends. Any web page may post text and form bodies to a
+// loopback port without asking first; those never reach a service.
+bool is_page_request(const httplib::Request& req) {
+  std::string type = media_type(req.get_header_value("Content-Type"));
+  if (req.has_header("X-Ipc-Args")) return type == "application/octet-stream";
+  return type == "application/json";
+}
+
+void serve_ipc(tz::shell::IpcRouter& router, const std::string& own_origin, const httplib::Request& req,
+               httplib::Response& res, const httplib::ContentReader& content) {
+  // A body is read to its end even when it is refused, so the connection stays in step for the next request.
+  auto drain = [&content] { content([](const char*, std::size_t) { return true; }); };
+  if (from_other_origin(req, own_origin)) {
+    drain();
+    return refuse_other_origin(res, own_origin);
+  }
+  if (!is_page_request(req)) {
+    drain();
+    return refuse(res, 415,
+                  "the test host answers /__ipc/ only with application/json, or application/octet-stream with "
+                  "X-Ipc-Args");
+  }
+  bool binary = req.has_header("X-Ipc-Args");
+  std::size_t length = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+  tz::IpcBody body(binary, length);
+  content([&body](const char* data, std::size_t size) {
+    body.append({data, size});
+    return true;
+  });
   std::promise<IpcResponse> answer;
   auto future = answer.get_future();
   IpcRequest request;
   request.name = req.matches[1];
   request.responder = tz::Responder([&answer](IpcResponse response) { answer.set_value(std::move(response)); });
   std::string header = req.get_header_value("X-Ipc-Args");
-  if (tz::accept_ipc_request(request, req.has_header("X-Ipc-Args") ? header.c_str() : nullptr, req.body)) {
+  if (tz::accept_ipc_request(request, binary ? header.c_str() : nullptr, std::move(body))) {
     router.handle(std::move(request));
   }
   IpcResponse response = future.get();
   res.status = response.status;
-  res.set_content(response.body, response.content_type.c_str());
+  res.body = std::move(response.body);
+  res.set_header("Content-Type", response.content_type);
 }
 
-void wait_for_end(httplib::Server& server, const sigset_t& signals) {
-  std::thread([&server] {
+// Running statements are interrupted first: the server's stop waits for every request in hand, and a
+// statement that never ends would keep its request, and the process, alive.
+void wait_for_end(httplib::Server& server, tz::shell::ShellApplication& app, const sigset_t& signals) {
+  static std::once_flag ended;
+  auto end = [&server, &app] {
+    std::call_once(ended, [&] {
+      app.stop_statements();
+      server.stop();
+    });
+  };
+  std::thread([end] {
     char buffer[256];
     while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
-    server.stop();
+    end();
   }).detach();
-  std::thread([&server, signals] {
+  std::thread([end, signals] {
     int received = 0;
     sigwait(&signals, &received);
-    server.stop();
+    end();
   }).detach();
 }
 
@@ -68,6 +130,8 @@ int main() {
   router.register_service("window", std::make_unique<tz::shell::WindowService>(dialogs));
 
   httplib::Server server;
+  // Set once the port is bound, before the first request is served.
+  std::string own_origin;
   // Small requests answer at once, and a stop does not wait on idle browser connections.
   server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(1);
@@ -80,11 +144,13 @@ int main() {
   // The server compresses text and JSON answers for any client that accepts it (brotli at its highest
   // quality); IPC answers go out as they are, with the size and timing the window's scheme gives them.
   // The request object is the server's own mutable one, handed to handlers as const.
-  server.Post(R"(/__ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
-    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-    serve_ipc(router, req, res);
-  });
+  server.Post(R"(/__ipc/(.+))",
+              [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+                const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+                serve_ipc(router, own_origin, req, res, content);
+              });
   server.Post("/__test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
+    if (from_other_origin(req, own_origin)) return refuse_other_origin(res, own_origin);
     Json script = Json::parse(req.body, nullptr, false);
     if (script.is_discarded()) {
       res.status = 400;
@@ -94,10 +160,12 @@ int main() {
     dialogs.enqueue(script);
     res.set_content("null", "application/json");
   });
-  server.Get("/__test/dialogs", [&](const httplib::Request&, httplib::Response& res) {
+  server.Get("/__test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
+    if (from_other_origin(req, own_origin)) return refuse_other_origin(res, own_origin);
     res.set_content(dialogs.calls().dump(), "application/json");
   });
-  server.Get("/__test/themes", [&](const httplib::Request&, httplib::Response& res) {
+  server.Get("/__test/themes", [&](const httplib::Request& req, httplib::Response& res) {
+    if (from_other_origin(req, own_origin)) return refuse_other_origin(res, own_origin);
     res.set_content(dialogs.themes().dump(), "application/json");
   });
   server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
@@ -111,8 +179,9 @@ int main() {
     std::cerr << "the test host could not bind a port on 127.0.0.1\n";
     return 1;
   }
-  std::cout << "http://127.0.0.1:" << port << std::endl;
-  wait_for_end(server, signals);
+  own_origin = "http://127.0.0.1:" + std::to_string(port);
+  std::cout << own_origin << std::endl;
+  wait_for_end(server, *app, signals);
   server.listen_after_bind();
   // Services finish their queued work before the process ends.
   app.reset();

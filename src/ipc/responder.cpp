@@ -20,9 +20,20 @@ Responder::~Responder() {
 
 bool Responder::answered() const { return !state_ || state_->answered; }
 
+void Responder::hold(MemoryHold memory) {
+  if (state_ && !state_->answered) state_->memory = std::move(memory);
+}
+
 void Responder::answer(IpcResponse response) {
   if (!state_ || state_->answered.exchange(true)) return;
+  // Answers that are built with the limit in mind stop earlier; this catches any other.
+  if (response.status == 200 && response.body.size() > kMaxAnswerBytes) {
+    response = {400, "text/plain; charset=utf-8",
+                "the answer would be larger than " + std::to_string(kMaxAnswerBytes >> 20) +
+                    " MiB, the most one request may get"};
+  }
   if (state_->sink) state_->sink(std::move(response));
+  state_->memory.release();
 }
 
 void Responder::resolve(const Json& value) {

@@ -6,8 +6,14 @@
 #include <string>
 
 #include "common/json.h"
+#include "ipc/memory_budget.h"
 
 namespace tz {
+
+// The largest answer one request may get; a larger one is refused with a message naming the limit.
+// Far above the largest read the page makes: its card export, 29 MB for the 66,666 exportable cards of the
+// 200,000-card benchmark collection.
+inline constexpr std::size_t kMaxAnswerBytes = 256u * 1024 * 1024;
 
 struct IpcResponse {
   int status = 200;
@@ -36,6 +42,8 @@ class Responder {
   void resolve_bytes(std::string bytes);
   void reject(const std::string& message);
   bool answered() const;
+  // Keeps the request's share of the host-wide memory budget until the request is answered.
+  void hold(MemoryHold memory);
 
  private:
   void answer(IpcResponse response);
@@ -43,6 +51,7 @@ class Responder {
   struct State {
     Sink sink;
     std::atomic<bool> answered{false};
+    MemoryHold memory;
   };
   std::unique_ptr<State> state_;
 };

@@ -34,7 +34,7 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
       executor_() {
   router_.register_service("store", std::make_unique<StoreService>(executor_, context_.folders.data));
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
-  router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener));
+  router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener, scope_));
   router_.register_service("fs", std::make_unique<FsService>(executor_, context_.folders, scope_));
   // An interrupted restore is finished on the folders of the data root the database belongs to,
   // whatever its journal says.
@@ -42,10 +42,14 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
     DataLocation location = command_paths_.location_of(database);
     backup::finish_interrupted_restore(database, location.card_media, location.deck_covers);
   };
-  router_.register_service("sql", std::make_unique<SqlService>(context_.folders.config, scope_, finish_restore));
+  auto sql = std::make_unique<SqlService>(context_.folders.config, scope_, finish_restore);
+  sql_ = sql.get();
+  router_.register_service("sql", std::move(sql));
   router_.register_service("path", std::make_unique<PathService>(context_.folders));
 }
 
-ShellApplication::~ShellApplication() = default;
+ShellApplication::~ShellApplication() { stop_statements(); }
+
+void ShellApplication::stop_statements() { sql_->stop_statements(); }
 
 }  // namespace tz::shell

@@ -13,6 +13,8 @@
 
 namespace tz::shell {
 
+class SqlService;
+
 // The fixed configuration of the application: folders, permissions and the file-system scope.
 struct ApplicationContext {
   AppFolders folders;
@@ -31,6 +33,8 @@ class ShellApplication {
   ~ShellApplication();
 
   IpcRouter& router() { return router_; }
+  // Interrupts the page's running SQL statements, so that shutting down waits for none of them.
+  void stop_statements();
   const AppFolders& folders() const { return context_.folders; }
 
  private:
@@ -38,6 +42,7 @@ class ShellApplication {
   FsScope scope_;
   CommandPaths command_paths_;
   IpcRouter router_;
+  SqlService* sql_ = nullptr;
   // Declared last so it is stopped first: its queued tasks still use the services.
   Executor executor_;
 };

@@ -54,7 +54,7 @@ test('a request outside the permission set is refused with a readable message', 
 });
 
 test('answers of the host services are sent uncompressed to a client that accepts brotli; assets stay compressed', async () => {
-  const headers = { 'Accept-Encoding': 'br, gzip' };
+  const headers = { 'Accept-Encoding': 'br, gzip', 'Content-Type': 'application/json' };
   const name = encodeURIComponent('plugin:path|join');
   const segments = Array.from({ length: 400 }, (_, index) => `folder-${index}`);
   const answer = await fetch(`${host.url}/__ipc/${name}`, { method: 'POST', headers, body: JSON.stringify({ paths: segments }) });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/command_error.h"
 #include "common/utf8_text.h"
 #include "shell/shell_fixture.h"
@@ -30,15 +32,60 @@ TEST(IpcRequest, TheHostRefusesDeepAndOversizedBodiesAndStillAnswersAfterwards) 
       {"brackets inside a string do not count",
        R"({"path":"t.json","key":"k","value":")" + std::string(1000, '[') + "\"}", 200, "null"},
       {"60 levels", nested(60), 200, "null"},
-      {"a JSON body over 64 MiB", R"({"path":"t.json","key":"k","value":")" + std::string(64u << 20, 'x') + "\"}", 400,
-       "the request body is larger than 64 MiB"},
+      {"a JSON body over 128 MiB", R"({"path":"t.json","key":"k","value":")" + std::string(128u << 20, 'x') + "\"}",
+       400, "the request body is larger than 128 MiB"},
   };
   for (const auto& c : cases) {
-    HostAnswer answer = host.post("plugin:store|set", c.body);
+    HostAnswer answer = host.post_in_full("plugin:store|set", c.body);
     EXPECT_EQ(answer.status, c.status) << c.label;
     EXPECT_EQ(answer.body, c.answer) << c.label;
   }
   EXPECT_EQ(host.call("plugin:store|get", {{"path", "t.json"}, {"key", "k"}}).status, 200);
+}
+
+std::string zeros_body(std::size_t bytes) {
+  std::string body = R"({"values":[0)";
+  body.reserve(bytes + 2);
+  while (body.size() < bytes) body += ",0";
+  return body + "]}";
+}
+
+// The share of the budget a request holds while in flight, and what it is refused for.
+TEST(IpcRequest, RefusesArgumentsTooLargeOnceDecodedAndRequestsPastTheHostWideBudgetAndGivesTheBudgetBack) {
+  const std::size_t baseline = MemoryHold::in_flight();
+  struct Case {
+    const char* label;
+    std::size_t held_elsewhere;
+    std::string body;
+    const char* refusal;  // null: accepted
+  };
+  const std::string decoded = "the request arguments would take more than 384 MiB once decoded";
+  const Case cases[] = {
+      {"4 MiB of zeros", 0, zeros_body(4u << 20), nullptr},
+      {"16 MiB of zeros, gigabytes as a tree", 0, zeros_body(16u << 20), decoded.c_str()},
+      {"one 100 MiB text", 0, R"({"contents":")" + std::string(100u << 20, 'x') + "\"}", nullptr},
+      {"a small body while the host holds almost all of its budget", kMaxBytesInFlight - (1u << 20),
+       zeros_body(2u << 20), "the host is already holding 1023 MiB of requests in flight"},
+      {"the same body once that memory is given back", 0, zeros_body(2u << 20), nullptr},
+  };
+  for (const auto& c : cases) {
+    MemoryHold elsewhere;
+    elsewhere.resize(c.held_elsewhere);
+    std::optional<IpcResponse> answer;
+    IpcRequest request;
+    request.responder = Responder([&answer](IpcResponse response) { answer = std::move(response); });
+    bool accepted = accept_ipc_request(request, nullptr, c.body);
+    EXPECT_EQ(accepted, c.refusal == nullptr) << c.label;
+    if (accepted) {
+      EXPECT_GT(MemoryHold::in_flight(), baseline + c.held_elsewhere + c.body.size()) << c.label;
+      request.responder.resolve(nullptr);
+    } else {
+      ASSERT_TRUE(answer) << c.label;
+      EXPECT_TRUE(answer->body.starts_with(c.refusal)) << c.label << ": " << answer->body;
+    }
+    EXPECT_EQ(MemoryHold::in_flight(), baseline + c.held_elsewhere) << c.label;
+  }
+  EXPECT_EQ(MemoryHold::in_flight(), baseline);
 }
 
 TEST(IpcRequest, DecodesBinaryBodiesUpTo512MiB) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "shell/shell_fixture.h"
 
@@ -117,6 +118,17 @@ TEST(FsService, WritesNeverLeaveTheScopeThroughLinksOrNulAndFolderReadsFail) {
   }
   expect_error(shell.call("plugin:fs|read_text_file",
                           {{"path", std::string((data / "plain.txt").string() + std::string("\0x", 2))}}));
+  // A file larger than one answer may carry is refused while it is read, not held whole first.
+  const fs::path large = data / "large.bin";
+  { std::ofstream(large) << ""; }
+  fs::resize_file(large, kMaxAnswerBytes + 1);
+  for (const char* operation : {"plugin:fs|read_file", "plugin:fs|read_text_file"}) {
+    EXPECT_EQ(expect_error(shell.call(operation, {{"path", large.string()}})),
+              "failed to read file at path: " + large.string() +
+                  " with error: it is larger than 256 MiB, the most "
+                  "one answer may carry")
+        << operation;
+  }
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ class ShellFixture {
     return call_router(app_->router(), name, std::move(args), std::move(body));
   }
 
+  std::future<tz::IpcResponse> send(const std::string& name, Json args) {
+    return send_to_router(app_->router(), name, std::move(args));
+  }
+
   const TempDir& dir() const { return dir_; }
   QueuedDialogs& dialogs() { return dialogs_; }
 

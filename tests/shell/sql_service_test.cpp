@@ -222,9 +222,11 @@ TEST_F(SqlServiceTest, CloseAlsoClosesTheReadersSoTheFileCanBeReplacedAndOpenedA
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(expect_ok(background_select("SELECT count(*) AS n FROM old_table"))[0]["n"], 0);
   EXPECT_EQ(expect_ok(shell.call("plugin:sql|close", Json::object())), true);
-  // A read sent before the close still ran; after it no connection to the file is left, so the last one folded
-  // the write-ahead log back.
-  EXPECT_EQ(expect_ok(long_read.get())[0]["n"], 5000000);
+  // A read sent before the close has ended by then: finished, or interrupted once it ran past the close's
+  // grace. After it no connection to the file is left, so the last one folded the write-ahead log back.
+  ASSERT_EQ(long_read.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  tz::IpcResponse read = long_read.get();
+  EXPECT_TRUE(read.body == R"([{"n":5000000}])" || read.body == "interrupted") << read.body;
   const fs::path file = shell.dir() / "config/tavori-learn.db";
   EXPECT_FALSE(fs::exists(file.string() + "-wal"));
   fs::remove(file);
@@ -237,5 +239,84 @@ TEST_F(SqlServiceTest, CloseAlsoClosesTheReadersSoTheFileCanBeReplacedAndOpenedA
   EXPECT_NE(expect_error(background_select("SELECT * FROM old_table")).find("no such table"), std::string::npos);
 }
 
+// An answer is built within its limit: rows of long texts are refused once they pass it, and blobs
+// count at the size of their encoding as arrays of numbers, which is how they reach the page.
+TEST_F(SqlServiceTest, AnswersAreRefusedOnceTheirEncodedRowsPassTheLimitAndTheConnectionServesOnAfterwards) {
+  const std::string refusal = "the rows of this select would be larger than 256 MiB";
+  constexpr int kMegabytes30 = 30'000'000;
+  struct Case {
+    const char* label;
+    std::string query;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"twenty rows of 30 MB texts",
+       "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 20) SELECT i, printf('%.*c', " +
+           std::to_string(kMegabytes30) + ", 'x') AS text FROM r",
+       true},
+      {"three 30 MB random blobs, each about 110 MB as numbers",
+       "SELECT randomblob(" + std::to_string(kMegabytes30) + ") AS a, randomblob(" + std::to_string(kMegabytes30) +
+           ") AS b, randomblob(" + std::to_string(kMegabytes30) + ") AS c",
+       true},
+      {"two 30 MB blobs of zeros, 60 MB each as numbers",
+       "SELECT zeroblob(" + std::to_string(kMegabytes30) + ") AS a, zeroblob(" + std::to_string(kMegabytes30) +
+           ") AS b",
+       false},
+  };
+  for (const auto& c : cases) {
+    tz::IpcResponse response =
+        shell.call("plugin:sql|select", {{"db", db}, {"query", c.query}, {"values", Json::array()}});
+    if (c.refused) {
+      EXPECT_EQ(response.status, 400) << c.label;
+      EXPECT_TRUE(response.body.starts_with(refusal)) << c.label << ": " << response.body.substr(0, 200);
+      continue;
+    }
+    // Not parsed here: as a tree the numbers would take far more than the text.
+    ASSERT_EQ(response.status, 200) << c.label << ": " << response.body.substr(0, 200);
+    std::string zeros(2 * kMegabytes30 - 1, '0');
+    for (std::size_t i = 1; i < zeros.size(); i += 2) zeros[i] = ',';
+    EXPECT_TRUE(response.body == "[{\"a\":[" + zeros + "],\"b\":[" + zeros + "]}]") << c.label;
+  }
+  EXPECT_EQ(select("SELECT x'00ff10' AS bytes")[0]["bytes"], Json({0, 255, 16}));
+}
+
+// What a page could send to keep a connection busy for good.
+constexpr const char* kRunaway = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c";
+constexpr auto kGenerous = std::chrono::seconds(30);
+
+TEST_F(SqlServiceTest, CloseInterruptsRunawayStatementsOnTheMainConnectionAndTheReaders) {
+  ASSERT_EQ(execute("CREATE TABLE t (v INTEGER)").status, 200);
+  Json runaway = {{"db", db}, {"query", kRunaway}, {"values", Json::array()}};
+  auto on_main = shell.send("plugin:sql|select", runaway);
+  runaway["background"] = true;
+  auto on_reader = shell.send("plugin:sql|select", runaway);
+  // Queued behind the runaway statement: it is made, or interrupted too; it never keeps the close waiting.
+  auto queued_write =
+      shell.send("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO t VALUES (1)"}, {"values", Json::array()}});
+  auto closed = shell.send("plugin:sql|close", {{"db", db}});
+  ASSERT_EQ(closed.wait_for(kGenerous), std::future_status::ready) << "close waited on the runaway statements";
+  EXPECT_EQ(expect_ok(closed.get()), true);
+  for (auto* statement : {&on_main, &on_reader}) {
+    ASSERT_EQ(statement->wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(expect_error(statement->get()), "interrupted");
+  }
+  tz::IpcResponse write = queued_write.get();
+  ASSERT_EQ(expect_ok(shell.call("plugin:sql|load", {{"db", db}})), db);
+  EXPECT_EQ(select("SELECT count(*) AS n FROM t")[0]["n"], write.status == 200 ? 1 : 0) << write.body;
+  EXPECT_EQ(select("SELECT 1 AS one")[0]["one"], 1);
+}
+
+TEST_F(SqlServiceTest, ShuttingTheServicesDownInterruptsRunawayStatements) {
+  Json runaway = {{"db", db}, {"query", kRunaway}, {"values", Json::array()}};
+  auto on_main = shell.send("plugin:sql|select", runaway);
+  runaway["background"] = true;
+  auto on_reader = shell.send("plugin:sql|select", runaway);
+  auto restarted = std::async(std::launch::async, [&] { shell.start(); });
+  ASSERT_EQ(restarted.wait_for(kGenerous), std::future_status::ready) << "shutting down waited on a runaway statement";
+  for (auto* statement : {&on_main, &on_reader}) {
+    ASSERT_EQ(statement->wait_for(kGenerous), std::future_status::ready);
+    EXPECT_EQ(expect_error(statement->get()), "interrupted");
+  }
+}
 }  // namespace
 }  // namespace tz::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <string>
 
 #include "common/json.h"
@@ -7,6 +8,9 @@
 #include "shell/router.h"
 
 namespace tz::testing {
+
+// Sends one request through the router; the answer comes later.
+std::future<tz::IpcResponse> send_to_router(shell::IpcRouter& router, const std::string& name, Json args);
 
 // Sends one request through the router and waits for its answer.
 tz::IpcResponse call_router(shell::IpcRouter& router, const std::string& name, Json args, std::string body = {});

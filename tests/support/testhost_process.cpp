@@ -1,12 +1,17 @@
 #include "support/testhost_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -73,16 +78,73 @@ void TesthostProcess::kill_now() {
   pid_ = -1;
 }
 
+bool TesthostProcess::end_within(std::chrono::seconds limit) {
+  if (pid_ <= 0) return true;
+  if (stdin_ >= 0) ::close(stdin_);
+  stdin_ = -1;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    ::usleep(20'000);
+  }
+  kill_now();
+  return false;
+}
+
 HostAnswer TesthostProcess::post(const std::string& name, const std::string& body,
                                  const std::string& header_args) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(600, 0);
+  client.set_write_timeout(600, 0);
   httplib::Headers headers;
   if (!header_args.empty()) headers.emplace("X-Ipc-Args", header_args);
   auto result = client.Post("/__ipc/" + httplib::detail::encode_query_param(name), headers, body,
                             header_args.empty() ? "application/json" : "application/octet-stream");
-  if (!result) return {};
+  if (!result) return {0, httplib::to_string(result.error())};
   return {result->status, result->body};
+}
+
+HostAnswer TesthostProcess::post_in_full(const std::string& name, const std::string& body) const {
+  int socket_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port_));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(socket_fd);
+    return {0, "connect failed"};
+  }
+  std::string request = "POST /__ipc/" + httplib::detail::encode_query_param(name) +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n";
+  for (const std::string* part : {static_cast<const std::string*>(&request), &body}) {
+    for (std::size_t sent = 0; sent < part->size();) {
+      ssize_t n = ::send(socket_fd, part->data() + sent, part->size() - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ::close(socket_fd);
+        return {0, std::string("send failed: ") + std::strerror(errno)};
+      }
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  std::string answer;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = ::recv(socket_fd, buffer, sizeof buffer, 0)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(socket_fd);
+  auto space = answer.find(' ');
+  auto body_start = answer.find("\r\n\r\n");
+  if (space == std::string::npos || body_start == std::string::npos) return {0, answer};
+  return {std::stoi(answer.substr(space + 1, 3)), answer.substr(body_start + 4)};
 }
 
 HostAnswer TesthostProcess::call(const std::string& name, const Json& args) const { return post(name, args.dump()); }

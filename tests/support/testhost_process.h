@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -13,7 +14,7 @@
 namespace tz::testing {
 
 struct HostAnswer {
-  int status = 0;  // 0 when no answer came (the host died)
+  int status = 0;  // 0 when no answer came (the host died); the body then says why
   std::string body;
 };
 
@@ -30,9 +31,16 @@ class TesthostProcess {
   void script_dialogs(const Json& script) const;
   // Posts raw bytes; `header_args` becomes X-Ipc-Args when not empty.
   HostAnswer post(const std::string& name, const std::string& body, const std::string& header_args = {}) const;
+  // Posts a JSON body over a plain socket, written in full before the answer is read: the library's
+  // client gives up on large bodies that the host refuses.
+  HostAnswer post_in_full(const std::string& name, const std::string& body) const;
   // SIGKILL, then waits for the process to be gone.
   void kill_now();
+  // Closes the host's stdin, which tells it to end, and waits up to `limit` for it to be gone;
+  // a host still running then is killed. Returns whether it ended by itself.
+  bool end_within(std::chrono::seconds limit);
   pid_t pid() const { return pid_; }
+  int port() const { return port_; }
 
   // The application folders of the host, as the page resolves them.
   static std::filesystem::path config_folder(const std::filesystem::path& home);

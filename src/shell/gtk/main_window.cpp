@@ -35,15 +35,15 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
   g_bytes_unref(bytes);
 }
 
-// Reads at most one byte more than `limit`, enough for the decoder to refuse a larger body.
-std::string read_body(WebKitURISchemeRequest* request, std::size_t limit) {
+// Stops reading once the body is refused (too large, or over the host-wide budget).
+IpcBody read_body(WebKitURISchemeRequest* request, bool binary) {
+  IpcBody body(binary);
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  std::string body;
   if (stream == nullptr) return body;
   char buffer[1 << 16];
   gssize n = 0;
-  while (body.size() <= limit && (n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
-    body.append(buffer, n);
+  while (!body.refused() && (n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+    body.append({buffer, static_cast<std::size_t>(n)});
   }
   g_object_unref(stream);
   return body;
@@ -78,7 +78,7 @@ void handle_ipc(ShellApplication& app, WebKitURISchemeRequest* request, std::str
   ipc.responder = main_loop_responder(request);
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   const char* header_args = headers ? soup_message_headers_get_one(headers, "X-Ipc-Args") : nullptr;
-  if (accept_ipc_request(ipc, header_args, read_body(request, max_ipc_body(header_args != nullptr)))) {
+  if (accept_ipc_request(ipc, header_args, read_body(request, header_args != nullptr))) {
     app.router().handle(std::move(ipc));
   }
 }

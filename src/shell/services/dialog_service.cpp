@@ -82,16 +82,20 @@ Json DialogService::message(const Json& args) {
   return backend_.message(options);
 }
 
-OpenerService::OpenerService(Executor& executor, OpenerBackend& backend) : executor_(executor), backend_(backend) {}
+OpenerService::OpenerService(Executor& executor, OpenerBackend& backend, const FsScope& scope)
+    : executor_(executor), backend_(backend), scope_(scope) {}
 
 void OpenerService::call(std::string_view operation, IpcRequest& request) {
   if (operation != "reveal_item_in_dir") operation_not_supported("opener", operation);
   answer_on(executor_, std::move(request), [this](IpcRequest& owned) -> Json {
     std::string path = ArgumentReader(owned.name, owned.args).string("path");
+    refuse_nul(path);
+    std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
+    // Judged before anything is looked up there, so the answer tells nothing about the outside.
+    if (!scope_.allows(normal))
+      throw CommandError("forbidden path: " + normal.string() + " is outside the allowed scope");
     std::error_code error;
-    if (!std::filesystem::path(path).is_absolute() || !std::filesystem::exists(path, error)) {
-      throw CommandError("the path does not exist: " + path);
-    }
+    if (!std::filesystem::exists(normal, error)) throw CommandError("the path does not exist: " + path);
     backend_.reveal_item_in_dir(path);
     return nullptr;
   });

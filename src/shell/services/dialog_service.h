@@ -22,14 +22,17 @@ class DialogService : public Service {
   FsScope& scope_;
 };
 
+// Reveals only what the page may reach; about anything outside the scope it answers one refusal,
+// whether something is there or not, and opens no file manager.
 class OpenerService : public Service {
  public:
-  OpenerService(Executor& executor, OpenerBackend& backend);
+  OpenerService(Executor& executor, OpenerBackend& backend, const FsScope& scope);
   void call(std::string_view operation, IpcRequest& request) override;
 
  private:
   Executor& executor_;
   OpenerBackend& backend_;
+  const FsScope& scope_;
 };
 
 }  // namespace tz::shell

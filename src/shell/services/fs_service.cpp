@@ -33,6 +33,11 @@ std::string read_whole_file(const fs::path& path) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail_at("read", path, errno);
     if (n == 0) return bytes;
+    // Stopped early: a larger answer would be refused anyway, after the whole file had been held.
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxAnswerBytes) {
+      throw CommandError("failed to read file at path: " + path.string() + " with error: it is larger than " +
+                         std::to_string(kMaxAnswerBytes >> 20) + " MiB, the most one answer may carry");
+    }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_error.h"
 #include "database/sqlite.h"
 
 namespace tz::shell {
@@ -254,6 +255,21 @@ bool append_plain_text(std::string& out, std::string_view text) {
   return true;
 }
 
+// Bytes as the JSON array of numbers the tree would hold, written without building that tree.
+void append_blob(std::string& out, sqlite3_stmt* stmt, int column) {
+  auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+  int size = sqlite3_column_bytes(stmt, column);
+  out += '[';
+  for (int i = 0; i < size; ++i) {
+    if (i > 0) out += ',';
+    unsigned value = data[i];
+    if (value >= 100) out += static_cast<char>('0' + value / 100);
+    if (value >= 10) out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+  }
+  out += ']';
+}
+
 void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
@@ -268,15 +284,22 @@ void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
       if (append_plain_text(out, text)) return;
       break;
     }
+    case SQLITE_BLOB:
+      return append_blob(out, stmt, column);
     default:
       break;
   }
   out += dumped(column_value(stmt, column));
 }
 
+[[noreturn]] void refuse_answer(std::size_t limit) {
+  throw CommandError("the rows of this select would be larger than " + std::to_string(limit >> 20) +
+                     " MiB, the most one answer may carry; select fewer rows or columns at once");
+}
+
 }  // namespace
 
-std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt) {
+std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt, std::size_t limit) {
   const RowLayout layout = row_layout(stmt);
   std::string out = "[";
   for (bool first_row = true;; first_row = false) {
@@ -288,7 +311,11 @@ std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt) {
     for (std::size_t key = 0; key < layout.keys.size(); ++key) {
       if (key > 0) out += ',';
       out += layout.keys[key];
+      // Checked before a value is written, so the text never grows far past the limit.
+      if (out.size() + static_cast<std::size_t>(sqlite3_column_bytes(stmt, layout.columns[key])) > limit)
+        refuse_answer(limit);
       append_value(out, stmt, layout.columns[key]);
+      if (out.size() > limit) refuse_answer(limit);
     }
     out += '}';
   }
@@ -303,6 +330,33 @@ Json execute_statement(sqlite3* db, sqlite3_stmt* stmt) {
     if (rc != SQLITE_ROW) fail(db, rc);
   }
   return Json{{"rowsAffected", sqlite3_changes64(db)}, {"lastInsertId", sqlite3_last_insert_rowid(db)}};
+}
+
+namespace {
+
+constexpr int kStepsBetweenStopChecks = 4096;
+
+std::int64_t steady_nanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void StatementStop::request() {
+  std::int64_t unset = 0;
+  deadline_.compare_exchange_strong(unset, steady_nanoseconds() + std::chrono::nanoseconds(kGrace).count());
+}
+
+bool StatementStop::due() const {
+  std::int64_t deadline = deadline_.load(std::memory_order_relaxed);
+  return deadline != 0 && steady_nanoseconds() >= deadline;
+}
+
+void StatementStop::watch(sqlite3* db) const {
+  sqlite3_progress_handler(
+      db, kStepsBetweenStopChecks, [](void* stop) { return static_cast<const StatementStop*>(stop)->due() ? 1 : 0; },
+      const_cast<StatementStop*>(this));
 }
 
 SqlConnectionWorker::SqlConnectionWorker(std::string path, BeforeOpen before_open)
@@ -330,6 +384,7 @@ void SqlConnectionWorker::open() {
   try {
     connection_.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     configure_page_connection(*connection_);
+    stop_.watch(connection_->handle());
     opened_ = true;
   } catch (const std::exception& error) {
     open_error_ = error.what();

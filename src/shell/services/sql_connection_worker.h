@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -14,8 +16,26 @@
 
 #include "common/json.h"
 #include "database/sqlite.h"
+#include "ipc/responder.h"
 
 namespace tz::shell {
+
+// Ends the statements of a connection that is closing: once asked, a statement still running after a
+// short grace is interrupted, and so is any later one that runs past it, so no statement keeps a
+// connection, or the process, open.
+class StatementStop {
+ public:
+  static constexpr std::chrono::milliseconds kGrace{500};
+
+  // The first call starts the grace; later ones change nothing.
+  void request();
+  bool due() const;
+  // Checks `due` every few thousand steps of each statement on `db`.
+  void watch(sqlite3* db) const;
+
+ private:
+  std::atomic<std::int64_t> deadline_{0};  // steady clock nanoseconds; 0 while not asked
+};
 
 // Owns one SQLite connection and the one thread that uses it.
 class SqlConnectionWorker {
@@ -36,6 +56,8 @@ class SqlConnectionWorker {
   bool failed() const { return failed_; }
   // True once the connection is open (and `before_open` has finished with the file).
   bool opened() const { return opened_; }
+  // Interrupts the running statement and the ones still queued once the grace has passed.
+  void stop_statements() { stop_.request(); }
 
  private:
   void work();
@@ -47,6 +69,7 @@ class SqlConnectionWorker {
   std::string open_error_;
   std::atomic<bool> failed_{false};
   std::atomic<bool> opened_{false};
+  StatementStop stop_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
@@ -61,7 +84,8 @@ db::Statement prepare_single_statement(sqlite3* db, const std::string& query);
 // Runs a prepared statement, returning its rows keyed by column name (select) or the change count.
 Json select_rows(sqlite3* db, sqlite3_stmt* stmt);
 // The same rows written straight to JSON text, byte for byte what dumping `select_rows` gives, without the tree.
-std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt);
+// Throws CommandError once the text would pass `limit`, before it has grown much further.
+std::string select_rows_json(sqlite3* db, sqlite3_stmt* stmt, std::size_t limit = kMaxAnswerBytes);
 Json execute_statement(sqlite3* db, sqlite3_stmt* stmt);
 // The settings every connection gets, and on top the hardening of a page connection; a read-only one
 // may not switch settings either.

@@ -59,6 +59,7 @@ void SqlReaderPool::work() {
       try {
         connection.emplace(path_, SQLITE_OPEN_READONLY);
         configure_page_connection(*connection, true);
+        stop_.watch(connection->handle());
         map_database_file(connection->handle());
       } catch (const std::exception&) {
         connection.reset();

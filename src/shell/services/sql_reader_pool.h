@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "shell/services/sql_connection_worker.h"
+
 namespace tz::shell {
 
 // Read-only connections to one database, each on a thread of its own, sharing one queue of jobs.
@@ -27,6 +29,8 @@ class SqlReaderPool {
 
   // Dropping the pool runs every job posted before, then closes every connection and joins.
   void post(Job job);
+  // Interrupts what the readers run once the grace has passed (see StatementStop).
+  void stop_statements() { stop_.request(); }
 
  private:
   void work();
@@ -39,6 +43,7 @@ class SqlReaderPool {
   std::size_t idle_ = 0;
   bool closing_ = false;
   std::vector<std::thread> threads_;
+  StatementStop stop_;
 };
 
 }  // namespace tz::shell

@@ -45,6 +45,11 @@ struct LoadedDatabase {
   LoadedDatabase(const std::string& path, const std::function<void(const std::string&)>& before_open)
       : main(path, before_open), readers(path, kBackgroundReaders) {}
 
+  void stop_statements() {
+    main.stop_statements();
+    readers.stop_statements();
+  }
+
   // Closed after the readers: the last connection to close folds the write-ahead log back into the file.
   SqlConnectionWorker main;
   SqlReaderPool readers;
@@ -54,7 +59,13 @@ SqlService::SqlService(std::string config_folder, const FsScope& scope,
                        std::function<void(const std::string&)> before_open)
     : config_folder_(std::move(config_folder)), scope_(scope), before_open_(std::move(before_open)) {}
 
-SqlService::~SqlService() = default;
+SqlService::~SqlService() { stop_statements(); }
+
+void SqlService::stop_statements() {
+  std::lock_guard lock(mutex_);
+  stopping_ = true;
+  for (auto& [db, database] : connections_) database->stop_statements();
+}
 
 std::string SqlService::resolve_path(const std::string& db) const {
   if (!std::string_view(db).starts_with(kScheme))
@@ -104,6 +115,7 @@ void SqlService::load(IpcRequest& request) {
     if (!slot || slot->main.failed()) {
       failed = std::move(slot);
       slot = std::make_shared<LoadedDatabase>(path, before_open_);
+      if (stopping_) slot->stop_statements();
     }
     database = slot;
   }
@@ -121,7 +133,8 @@ void SqlService::run_statement(std::string_view operation, IpcRequest& request) 
   std::string query = args.string("query");
   bool select = operation == "select";
   bool background = select && args.decode_optional("background", decode_json_flag).value_or(false);
-  Json values = request.args.contains("values") ? request.args["values"] : Json::array();
+  // Moved, not copied: the values may be most of what the request holds.
+  Json values = request.args.contains("values") ? std::move(request.args["values"]) : Json::array();
   std::shared_ptr<LoadedDatabase> database;
   {
     std::lock_guard lock(mutex_);
@@ -172,6 +185,8 @@ void SqlService::close(IpcRequest& request) {
       }
     }
   }
+  // Statements that would not end keep no close waiting.
+  for (auto& database : closing) database->stop_statements();
   // Dropping a database waits for its queued statements and closes its connections; only then answer.
   std::thread([closing = std::move(closing), responder = std::move(request.responder)]() mutable {
     closing.clear();

@@ -23,6 +23,8 @@ class SqlService : public Service {
   ~SqlService() override;
 
   void call(std::string_view operation, IpcRequest& request) override;
+  // At shut-down: interrupts running statements (after a short grace), now and in databases loaded later.
+  void stop_statements();
 
  private:
   void load(IpcRequest& request);
@@ -35,6 +37,7 @@ class SqlService : public Service {
   std::function<void(const std::string&)> before_open_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<LoadedDatabase>> connections_;
+  bool stopping_ = false;
 };
 
 }  // namespace tz::shell
