@@ -17,6 +17,7 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
   "$root/src/backup/backup_decoding_fast.cpp" \
   "$root/src/backup/backup_validation.cpp" \
   "$root/src/common/unicode_trim.cpp" \
+  "$root/src/common/utf8_decoder.cpp" \
   -lz -lsimdjson -o "$out/backup_reader_fuzz"
 
 python3 "$root/tests/fuzz/make_seeds.py" "$out/corpus"
