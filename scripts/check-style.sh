@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 source scripts/node-env.sh
 source scripts/style-files.sh
 
-"$style_tools/eslint" --config tools/style/eslint.config.mjs --max-warnings 0 ui
+# The cache keeps a run quick when few files changed; it is keyed on the files' content.
+"$style_tools/eslint" --config tools/style/eslint.config.mjs --max-warnings 0 \
+  --cache --cache-strategy content --cache-location tools/style/node_modules/.cache/eslint/ ui
 page_files | xargs "$style_tools/prettier" --check --log-level warn
 native_files | xargs clang-format --dry-run --Werror
 echo "style checks passed"

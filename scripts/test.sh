@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the style, builds, and runs every test: native, page, browser and the real window.
+# Installs what is missing, checks the style, builds with warnings as errors, and runs every test: native, the
+# backup reader's fuzz target, page, browser and the real window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,7 +10,14 @@ source scripts/node-env.sh
 echo "== style checks"
 bash scripts/check-style.sh
 
-bash scripts/build.sh
+TZ_WARNINGS_AS_ERRORS=ON bash scripts/build.sh
+
+# Built on every run so that it cannot rot; a short run with a fixed seed, bounded by count and time.
+echo "== backup reader fuzz target"
+bash tests/fuzz/build.sh build-fuzz
+rm -rf build-fuzz/found && mkdir build-fuzz/found
+build-fuzz/backup_reader_fuzz -seed=1 -runs=3000 -max_total_time=60 -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+  build-fuzz/found build-fuzz/corpus 2>build-fuzz/run.log || { tail -n 40 build-fuzz/run.log >&2; exit 1; }
 
 echo "== native tests"
 ctest --test-dir build --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef TZ_HAVE_LIBZIP
 #include <zip.h>
-#endif
 
 #include "backup/backup_snapshot_reads.h"
 #include "backup/backup_validation.h"
@@ -464,7 +462,6 @@ TEST(ExportSnapshot, ExportedArchivesPassTheBackupValidationWithTheSameRecords) 
   }
 }
 
-#ifdef TZ_HAVE_LIBZIP
 TEST(ExportSnapshot, LibzipReadsEveryEntryOfAnExportWithMatchingCrc) {
   Installation installation;
   fill_collection(installation);
@@ -492,7 +489,6 @@ TEST(ExportSnapshot, LibzipReadsEveryEntryOfAnExportWithMatchingCrc) {
   }
   zip_discard(archive);
 }
-#endif
 
 }  // namespace
 }  // namespace tz::backup

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#ifdef TZ_HAVE_LIBZIP
 #include <zip.h>
-#endif
 
 #include "backup/backup_target_file.h"
 #include "backup/written_archive.h"
@@ -298,7 +296,6 @@ TEST(ZipWriter, MoreThan65535EntriesGetTheZip64EndRecord) {
   }
 }
 
-#ifdef TZ_HAVE_LIBZIP
 struct ZipArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -356,7 +353,6 @@ TEST(ZipWriter, LibzipReadsTheZip64EndRecord) {
   EXPECT_EQ(zip_get_num_entries(archive.get(), 0), 65536);
   EXPECT_STREQ(zip_get_name(archive.get(), 65535, ZIP_FL_ENC_STRICT), "media/65535");
 }
-#endif
 
 }  // namespace
 }  // namespace tz::backup::zip

@@ -73,7 +73,9 @@ TEST(StoreService, KeepsEveryStoreInsideTheAppDataFolder) {
     auto save = shell.call("plugin:store|save", {{"path", c.path}});
     for (const auto* response : {&load, &set, &save}) {
       EXPECT_EQ(response->status == 200, c.allowed) << c.path << ": " << response->body;
-      if (!c.allowed) EXPECT_EQ(response->body.rfind("forbidden path", 0), 0u) << response->body;
+      if (!c.allowed) {
+        EXPECT_EQ(response->body.rfind("forbidden path", 0), 0u) << response->body;
+      }
     }
   }
   EXPECT_EQ(read_file(dir / "outside/secret.json"), R"({"secret":"yes"})");
