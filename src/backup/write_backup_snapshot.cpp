@@ -1,10 +1,13 @@
 #include "backup/write_backup_snapshot.h"
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "backup/backup_archive_writer.h"
 #include "backup/backup_media_entries.h"
 #include "backup/backup_records.h"
+#include "backup/json_pretty_writer.h"
 #include "backup/backup_snapshot_reads.h"
 #include "common/command_error.h"
 #include "database/open_database_connection.h"
@@ -12,23 +15,83 @@
 namespace tz::backup {
 namespace {
 
-BackupData read_snapshot(db::Connection& connection, const std::optional<std::string>& deck_id) {
-  std::optional<db::Transaction> transaction;
+void begin_read(std::optional<db::Transaction>& transaction, db::Connection& connection) {
   try {
     transaction.emplace(connection);
   } catch (const db::SqlError& error) {
     throw CommandError(std::string("Backup-Transaktion konnte nicht gestartet werden: ") + error.what());
   }
-  BackupData data = read_backup_data(connection, deck_id);  // a failure rolls back with the transaction
+}
+
+void end_read(std::optional<db::Transaction>& transaction) {
   try {
     transaction->commit();
   } catch (const db::SqlError& error) {
     throw CommandError(std::string("Backup-Snapshot konnte nicht abgeschlossen werden: ") + error.what());
   }
-  return data;
 }
 
-BackupManifestFile build_manifest(const BackupData& data, const std::string& exported_at, bool deck_scope) {
+// Keeps the small lists (areas, decks, images) and counts the rest while the records pass by.
+class ListKeeper : public BackupRecordVisitor {
+ public:
+  ListKeeper(BackupData& lists, BackupCounts& counts, BackupRecordVisitor& next)
+      : lists_(lists), counts_(counts), next_(next) {}
+  void visit(const BackupSubjectArea& record) override { keep(lists_.subject_areas, counts_.subject_area_count, record); }
+  void visit(const BackupDeck& record) override { keep(lists_.decks, counts_.deck_count, record); }
+  void visit(const BackupNote& record) override { pass(counts_.note_count, record); }
+  void visit(const BackupCard& record) override { pass(counts_.card_count, record); }
+  void visit(const BackupReview& record) override { pass(counts_.review_count, record); }
+  void visit(const BackupCardMedia& record) override { keep(lists_.card_media, unused_, record); }
+  void visit(const BackupNoteMedia& record) override { keep(lists_.note_media, unused_, record); }
+
+ private:
+  template <class Record>
+  void keep(std::vector<Record>& list, std::uint64_t& count, const Record& record) {
+    list.push_back(record);
+    pass(count, record);
+  }
+  template <class Record>
+  void pass(std::uint64_t& count, const Record& record) {
+    ++count;
+    next_.visit(record);
+  }
+
+  BackupData& lists_;
+  BackupCounts& counts_;
+  BackupRecordVisitor& next_;
+  std::uint64_t unused_ = 0;
+};
+
+class KeepingSource : public BackupDataSource {
+ public:
+  KeepingSource(BackupDataSource& inner, BackupData& lists, BackupCounts& counts)
+      : inner_(inner), lists_(lists), counts_(counts) {}
+  void each_record(std::size_t index, BackupRecordVisitor& visitor) override {
+    ListKeeper keeper(lists_, counts_, visitor);
+    inner_.each_record(index, keeper);
+  }
+
+ private:
+  BackupDataSource& inner_;
+  BackupData& lists_;
+  BackupCounts& counts_;
+};
+
+// The second walk writes the document; the transaction ends as soon as it is written, before
+// the images are compressed.
+class WritingSource : public BackupDataSource {
+ public:
+  WritingSource(BackupDataSource& inner, std::optional<db::Transaction>& transaction)
+      : inner_(inner), transaction_(transaction) {}
+  void each_record(std::size_t index, BackupRecordVisitor& visitor) override { inner_.each_record(index, visitor); }
+  void done() override { end_read(transaction_); }
+
+ private:
+  BackupDataSource& inner_;
+  std::optional<db::Transaction>& transaction_;
+};
+
+BackupManifestFile build_manifest(const BackupCounts& counts, const std::string& exported_at, bool deck_scope) {
   BackupManifestFile manifest;
   manifest.format = kBackupFormat;
   manifest.version = kBackupVersion;
@@ -36,8 +99,7 @@ BackupManifestFile build_manifest(const BackupData& data, const std::string& exp
   manifest.exported_at = exported_at;
   manifest.scope = deck_scope ? kScopeDeck : kScopeAll;
   manifest.includes_learning_progress = true;
-  manifest.counts = {data.subject_areas.size(), data.decks.size(),   data.notes.size(),
-                     data.cards.size(),         data.reviews.size(), count_media_files(data)};
+  manifest.counts = counts;
   return manifest;
 }
 
@@ -47,18 +109,33 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
                                          const std::string& deck_cover_path, const std::string& target_path,
                                          const std::string& exported_at, const std::optional<std::string>& deck_id) {
   db::Connection connection = open_database_connection(database_path);
-  const BackupData data = read_snapshot(connection, deck_id);
-  const BackupManifestFile manifest = build_manifest(data, exported_at, deck_id.has_value());
-
+  // The records are walked twice in one read transaction: first measured (so that an archive the
+  // reader would refuse fails before any file is touched, and the manifest has its counts), then
+  // written. In WAL mode the open read holds back no writer.
+  std::optional<db::Transaction> transaction;
+  begin_read(transaction, connection);
+  SnapshotDataSource rows(connection, deck_id);
+  BackupData lists;
+  BackupCounts counts;
+  KeepingSource measuring(rows, lists, counts);
+  std::uint64_t data_size = 0;
   try {
-    write_backup_archive(target_path, card_media_path, deck_cover_path, manifest, data);
+    data_size = data_document_size(measuring);
+  } catch (const PrettyJsonWriter::InvalidJsonText& error) {
+    throw CommandError(std::string("Backup-Daten konnten nicht serialisiert werden: ") + error.what());
+  }
+  counts.media_count = count_media_files(lists);
+  const BackupManifestFile manifest = build_manifest(counts, exported_at, deck_id.has_value());
+
+  WritingSource writing(rows, transaction);
+  try {
+    write_backup_archive(target_path, card_media_path, deck_cover_path, manifest, lists, data_size, writing);
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
     throw CommandError(std::string("Backup-Task ist fehlgeschlagen: ") + error.what());
   }
 
-  const BackupCounts& counts = manifest.counts;
   return {target_path,       counts.deck_count,   counts.note_count,
           counts.card_count, counts.review_count, counts.media_count};
 }
