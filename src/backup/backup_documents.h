@@ -21,6 +21,8 @@ class BackupRecordVisitor {
   virtual void visit(const BackupReview& record) = 0;
   virtual void visit(const BackupCardMedia& record) = 0;
   virtual void visit(const BackupNoteMedia& record) = 0;
+  // A decoder met the key of list `index` (its position in BackupData); its records follow.
+  virtual void begin_list(std::size_t /*index*/) {}
 };
 
 // The records of data.json, list by list, in document order; the document never has to be held.

@@ -138,15 +138,15 @@ TEST(ArchiveWriter, LimitsOfTheReaderAreCheckedAtTheirBoundaries) {
     std::optional<std::string> message;
   };
   const Case cases[] = {
-      {{100'000, 8 * kGiB, 1024 * 1024, kGiB}, std::nullopt},
+      {{100'000, 8 * kGiB, 1024 * 1024, 4 * kGiB - 2}, std::nullopt},
       {{100'001, 10, 1, 1},
        "Backup waere nicht wiederherstellbar: zu viele Dateieintraege: 100001 (hoechstens 100000)."},
       {{2, 8 * kGiB + 1, 1, 1},
        "Backup waere nicht wiederherstellbar: Gesamtgroesse 8589934593 Bytes (hoechstens 8589934592)."},
       {{2, 10, 1024 * 1024 + 1, 1},
        "Backup waere nicht wiederherstellbar: manifest.json ist 1048577 Bytes gross (hoechstens 1048576)."},
-      {{2, 10, 1, kGiB + 1},
-       "Backup waere nicht wiederherstellbar: data.json ist 1073741825 Bytes gross (hoechstens 1073741824)."},
+      {{2, 10, 1, 4 * kGiB - 1},
+       "Backup waere nicht wiederherstellbar: data.json ist 4294967295 Bytes gross (hoechstens 4294967294)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sizes.entry_count);
