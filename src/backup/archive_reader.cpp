@@ -175,6 +175,9 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
   std::string manifest_bytes = read_limited_entry(*archive, kManifestEntryName, kMaxManifestSize);
   ZipEntryStream data = open_limited_entry(*archive, kDataEntryName, kMaxDataSize);
   EntryBytes data_bytes(data);
+  const ZipEntry& data_entry = archive->entries()[*archive->find(kDataEntryName)];
+  head.data_crc32 = data_entry.crc32;
+  head.data_size = data_entry.uncompressed_size;
 
   std::optional<std::string> manifest_error;
   try {

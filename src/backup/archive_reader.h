@@ -31,6 +31,8 @@ LoadedBackup read_backup_archive(const ArchiveInput& input);
 struct ArchiveHead {
   BackupManifestFile manifest;
   std::unordered_set<std::string> entry_names;
+  std::uint32_t data_crc32 = 0;  // as the directory declares data.json
+  std::uint64_t data_size = 0;
 };
 
 // The same checks and messages, with the records of data.json handed to `sink` as they are
