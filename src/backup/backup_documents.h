@@ -31,6 +31,10 @@ class BackupDataSource {
   virtual ~BackupDataSource() = default;
   // Hands every record of list `index` (the position of the list in BackupData) to `visitor`.
   virtual void each_record(std::size_t index, BackupRecordVisitor& visitor) = 0;
+  // Lists `first` to `last`, in this order.
+  virtual void each_record_of(std::size_t first, std::size_t last, BackupRecordVisitor& visitor) {
+    for (std::size_t index = first; index <= last; ++index) each_record(index, visitor);
+  }
   // Called once the whole document has been written, before the images.
   virtual void done() {}
 };

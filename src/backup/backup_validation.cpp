@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -21,6 +22,9 @@ using IdSet = std::unordered_set<std::string_view>;
 constexpr std::array<std::string_view, 6> kCardTypes = {"basic",        "cloze",           "reverse",
                                                         "typed-recall", "image-occlusion", "multiple-choice"};
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Positions of the lists in BackupData.
+constexpr std::size_t kNotesList = 2;
+constexpr std::size_t kReviewsList = 4;
 
 [[noreturn]] void fail(std::string message) { throw CommandError(std::move(message)); }
 
@@ -103,6 +107,12 @@ std::uint32_t number_of(StringTable& table, std::string_view text) { return tabl
 // order once the whole document has been read.
 class BackupCheck : public BackupRecordVisitor {
  public:
+  void begin_list(std::size_t index) override {
+    if (index >= kNotesList && index <= kReviewsList) {
+      if (index < last_large_list_) large_lists_in_order_ = false;
+      last_large_list_ = index;
+    }
+  }
   void visit(const BackupSubjectArea& record) override { lists_.subject_areas.push_back(record); }
   void visit(const BackupDeck& record) override { lists_.decks.push_back(record); }
   void visit(const BackupCardMedia& record) override { lists_.card_media.push_back(record); }
@@ -149,6 +159,7 @@ class BackupCheck : public BackupRecordVisitor {
     checked.note_count = notes_.count;
     checked.card_count = cards_.count;
     checked.review_count = reviews_.count;
+    checked.large_lists_in_order = large_lists_in_order_;
     return checked;
   }
 
@@ -282,6 +293,8 @@ class BackupCheck : public BackupRecordVisitor {
   }
 
   BackupData lists_;
+  std::size_t last_large_list_ = 0;
+  bool large_lists_in_order_ = true;
   FastJsonTextCheck fast_;
   IdList notes_, cards_, reviews_;
   StringTable deck_refs_, note_refs_, card_refs_;
@@ -316,6 +329,70 @@ ValidatedBackup validate_loaded_backup(LoadedBackup loaded) {
   for (std::size_t index = 0; index < 7; ++index) source.each_record(index, check);
   check.finish(loaded.manifest, loaded.entry_names);
   return ValidatedBackup{std::move(loaded.manifest), std::move(loaded.data)};
+}
+
+namespace {
+
+constexpr std::string_view kArchiveChanged = "Backup-Datei hat sich seit der Pruefung geaendert.";
+
+// Hands on the records of lists `first` to `last` only.
+class ListFilter : public BackupRecordVisitor {
+ public:
+  ListFilter(std::size_t first, std::size_t last, BackupRecordVisitor& next) : first_(first), last_(last), next_(next) {}
+  void begin_list(std::size_t index) override { wanted_ = index >= first_ && index <= last_; }
+  void visit(const BackupSubjectArea& record) override { pass(record); }
+  void visit(const BackupDeck& record) override { pass(record); }
+  void visit(const BackupNote& record) override { pass(record); }
+  void visit(const BackupCard& record) override { pass(record); }
+  void visit(const BackupReview& record) override { pass(record); }
+  void visit(const BackupCardMedia& record) override { pass(record); }
+  void visit(const BackupNoteMedia& record) override { pass(record); }
+
+ private:
+  template <class Record>
+  void pass(const Record& record) {
+    if (!wanted_) return;
+    try {
+      next_.visit(record);
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+  }
+
+ public:
+  std::exception_ptr failure_;  // what the next visitor threw, which is its own message
+
+ private:
+  std::size_t first_, last_;
+  BackupRecordVisitor& next_;
+  bool wanted_ = false;
+};
+
+}  // namespace
+
+void CheckedArchiveSource::each_record(std::size_t index, BackupRecordVisitor& visitor) { walk(index, index, visitor); }
+
+void CheckedArchiveSource::each_record_of(std::size_t first, std::size_t last, BackupRecordVisitor& visitor) {
+  if (checked_.large_lists_in_order) {
+    walk(first, last, visitor);
+  } else {
+    BackupDataSource::each_record_of(first, last, visitor);
+  }
+}
+
+void CheckedArchiveSource::walk(std::size_t first, std::size_t last, BackupRecordVisitor& visitor) {
+  ListFilter filter(first, last, visitor);
+  ArchiveHead head;
+  try {
+    head = read_backup_archive(*open_backup_file(path_), filter);
+  } catch (...) {
+    if (filter.failure_) std::rethrow_exception(filter.failure_);
+    throw CommandError(std::string(kArchiveChanged));
+  }
+  if (head.data_crc32 != checked_.data_crc32 || head.data_size != checked_.data_size) {
+    throw CommandError(std::string(kArchiveChanged));
+  }
 }
 
 ValidatedBackup read_and_validate_backup(const std::string& source_path) {

@@ -30,6 +30,24 @@ struct CheckedBackup {
   // data.json as the directory declared it, to recognise it when it is read again.
   std::uint32_t data_crc32 = 0;
   std::uint64_t data_size = 0;
+  // Notes, cards and reviews come in this order in data.json, so one walk meets them as a restore
+  // writes them.
+  bool large_lists_in_order = true;
+};
+
+// The notes, cards and reviews of a checked archive, read again from its file. A data.json that
+// is no longer the one checked fails with "Backup-Datei hat sich seit der Pruefung geaendert."
+class CheckedArchiveSource : public BackupDataSource {
+ public:
+  CheckedArchiveSource(std::string source_path, const CheckedBackup& checked)
+      : path_(std::move(source_path)), checked_(checked) {}
+  void each_record(std::size_t index, BackupRecordVisitor& visitor) override;
+  void each_record_of(std::size_t first, std::size_t last, BackupRecordVisitor& visitor) override;
+
+ private:
+  void walk(std::size_t first, std::size_t last, BackupRecordVisitor& visitor);
+  std::string path_;
+  const CheckedBackup& checked_;
 };
 
 CheckedBackup check_backup(const std::string& source_path);
