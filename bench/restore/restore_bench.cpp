@@ -145,10 +145,7 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
     preview_seconds.push_back(seconds_of([&] { tz::backup::preview_backup(archive.string()); }));
     Installation target = empty_installation(dir / "target");
     restore_seconds.push_back(restore_with_steps(target, archive, steps));
-    fs::remove_all(dir / "target");
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.path().filename().string().starts_with("tavori-learn-before-restore-")) fs::remove(entry.path());
-    }
+    fs::remove_all(dir / "target");  // with its safety backup
   }
   // One more restore in a child process of its own, whose peak memory is the restore's alone.
   const double peak_mib = run_process(

@@ -194,6 +194,42 @@ TEST(ArchiveWriter, OversizedImagesFailBeforeAnythingIsWritten) {
   }
 }
 
+// Records whether anything asked for the records.
+class UntouchedSource : public BackupDataSource {
+ public:
+  void each_record(std::size_t, BackupRecordVisitor&) override { walked = true; }
+  bool walked = false;
+};
+
+// The document's size is measured first, so a data.json that no entry could hold is refused before
+// a single record is serialised, and the target keeps what it had.
+TEST(ArchiveWriter, ADataDocumentBeyondTheEntryLimitFailsBeforeAnythingIsWritten) {
+  struct Case {
+    std::uint64_t data_size;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {kMaxDataSize + 1,
+       "Backup waere nicht wiederherstellbar: data.json ist 4294967295 Bytes gross (hoechstens 4294967294)."},
+      {UINT64_MAX,
+       "Backup waere nicht wiederherstellbar: Gesamtgroesse 18446744073709551615 Bytes (hoechstens 8589934592)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_size);
+    Folders folders;
+    write_file(folders.target, "previous");
+    UntouchedSource source;
+    const auto manifest = manifest_for({});
+    EXPECT_EQ(failure_of([&] {
+                write_backup_archive(folders.target, folders.media, folders.covers, manifest, {}, c.data_size, source);
+              }),
+              c.message.value_or(""));
+    EXPECT_FALSE(source.walked);
+    EXPECT_EQ(read_file(folders.target), "previous");
+    EXPECT_EQ(folder_listing(folders.target.parent_path()), std::vector<std::string>{"backup.tavori"});
+  }
+}
+
 // Caps the size of files this process writes, so writing and flushing fail as on a full disk.
 class FileSizeCap {
  public:
