@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup_documents.h"
 #include <string_view>
+#include "backup/backup_documents.h"
 #include "backup/backup_media_entries.h"
 #include "backup/backup_records.h"
 #include "backup/backup_snapshot_reads.h"
@@ -62,7 +62,8 @@ int write_documents(const Layout& layout) {
   tz::db::Transaction transaction(connection);
   tz::backup::SnapshotDataSource rows(connection, std::nullopt);
   std::FILE* out = std::fopen((layout.documents() / "data.json").c_str(), "wb");
-  tz::backup::write_data_document(rows, [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out); });
+  tz::backup::write_data_document(rows,
+                                  [&](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out); });
   std::fclose(out);
   // The manifest's counts do not change its size by more than a few bytes; the images are what zip compresses.
   tz::backup::BackupManifestFile manifest{std::string(tz::backup::kBackupFormat),
@@ -172,9 +173,8 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
   std::printf("wall time (median of %d): export %.3f s, zip -6 %.3f s, ratio %.2f (target <= %.1f)\n", runs,
               median(export_seconds), median(zip_seconds), ratio, kTargetRatio);
   std::printf("documents alone (read, serialise, write out): %.3f s\n", documents.seconds);
-  std::printf(
-      "peak memory: export %.1f MiB (target <= %.0f), writing the documents alone %.1f MiB, zip %.1f MiB\n",
-      export_peak, kTargetPeakMiB, documents.peak_mib, *std::max_element(zip_peaks.begin(), zip_peaks.end()));
+  std::printf("peak memory: export %.1f MiB (target <= %.0f), writing the documents alone %.1f MiB, zip %.1f MiB\n",
+              export_peak, kTargetPeakMiB, documents.peak_mib, *std::max_element(zip_peaks.begin(), zip_peaks.end()));
   std::printf("load average at the end: %s", load_average().c_str());
   return ratio <= kTargetRatio && export_peak <= kTargetPeakMiB ? 0 : 1;
 }

@@ -130,8 +130,8 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
   }
   const fs::path archive = dir / "collection.tavori";
   // The export that makes the archive, in a child process of its own, so its peak memory is its own too.
-  const double export_peak_mib = run_process({fs::read_symlink("/proc/self/exe").string(), "--export",
-                                              source.root.string(), archive.string()});
+  const double export_peak_mib =
+      run_process({fs::read_symlink("/proc/self/exe").string(), "--export", source.root.string(), archive.string()});
   const fs::path unzip_folder = dir / "unzipped";
   run_process({"unzip", "-q", "-o", archive.string(), "-d", unzip_folder.string()});  // warms the page cache
 
@@ -157,8 +157,8 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
   const double preview_ratio = median(preview_seconds) / median(unzip_seconds);
   std::printf("archive %.1f MiB, data.json %.1f MiB\n", fs::file_size(archive) / 1048576.0,
               fs::file_size(unzip_folder / "data.json") / 1048576.0);
-  std::printf("peak memory of the export that wrote it (child process): %.1f MiB (target <= %.0f)\n",
-              export_peak_mib, kTargetPeakMiB);
+  std::printf("peak memory of the export that wrote it (child process): %.1f MiB (target <= %.0f)\n", export_peak_mib,
+              kTargetPeakMiB);
   std::printf(
       "steps of the last restore: validation %.3f s, safety backup and staging %.3f s, rows %.3f s, "
       "activation %.3f s, commit %.3f s\n",

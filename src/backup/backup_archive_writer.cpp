@@ -130,8 +130,8 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
   run_step("Backup-Daten konnten nicht angelegt werden: ", [&] { zip.start_entry(std::string(kDataEntryName)); });
   constexpr std::string_view kDataWriteFailed = "Backup-Daten konnten nicht geschrieben werden: ";
   const std::uint64_t written_data = serialize(kDataSerializeFailed, [&] {
-    return write_data_document(source,
-                               [&](std::string_view piece) { run_step(kDataWriteFailed, [&] { zip.write_streamed(piece); }); });
+    return write_data_document(
+        source, [&](std::string_view piece) { run_step(kDataWriteFailed, [&] { zip.write_streamed(piece); }); });
   });
   run_step(kDataWriteFailed, [&] { zip.finish_entry(); });
   source.done();

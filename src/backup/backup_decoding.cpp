@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -150,9 +150,7 @@ class StreamCursor {
     }
     return c;
   }
-  std::string location() const {
-    return "line " + std::to_string(line_) + ", column " + std::to_string(column_);
-  }
+  std::string location() const { return "line " + std::to_string(line_) + ", column " + std::to_string(column_); }
 
  private:
   static constexpr std::size_t kChunk = 64 * 1024;

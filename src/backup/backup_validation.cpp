@@ -338,7 +338,8 @@ constexpr std::string_view kArchiveChanged = "Backup-Datei hat sich seit der Pru
 // Hands on the records of lists `first` to `last` only.
 class ListFilter : public BackupRecordVisitor {
  public:
-  ListFilter(std::size_t first, std::size_t last, BackupRecordVisitor& next) : first_(first), last_(last), next_(next) {}
+  ListFilter(std::size_t first, std::size_t last, BackupRecordVisitor& next)
+      : first_(first), last_(last), next_(next) {}
   void begin_list(std::size_t index) override { wanted_ = index >= first_ && index <= last_; }
   void visit(const BackupSubjectArea& record) override { pass(record); }
   void visit(const BackupDeck& record) override { pass(record); }

@@ -155,9 +155,9 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   call(hooks.after_staging);
   write_rows_and_files(request, backup, staged, hooks);
 
-  return BackupRestoreResult{backup.lists.decks.size(), backup.note_count,
-                             backup.card_count,         backup.review_count,
-                             backup.manifest.counts.media_count, safety_path.string()};
+  return BackupRestoreResult{
+      backup.lists.decks.size(),          backup.note_count,   backup.card_count, backup.review_count,
+      backup.manifest.counts.media_count, safety_path.string()};
 }
 
 Json to_json(const BackupRestoreResult& result) {

@@ -7,8 +7,8 @@
 #include "backup/backup_archive_writer.h"
 #include "backup/backup_media_entries.h"
 #include "backup/backup_records.h"
-#include "backup/json_pretty_writer.h"
 #include "backup/backup_snapshot_reads.h"
+#include "backup/json_pretty_writer.h"
 #include "common/command_error.h"
 #include "database/open_database_connection.h"
 
@@ -36,7 +36,9 @@ class ListKeeper : public BackupRecordVisitor {
  public:
   ListKeeper(BackupData& lists, BackupCounts& counts, BackupRecordVisitor& next)
       : lists_(lists), counts_(counts), next_(next) {}
-  void visit(const BackupSubjectArea& record) override { keep(lists_.subject_areas, counts_.subject_area_count, record); }
+  void visit(const BackupSubjectArea& record) override {
+    keep(lists_.subject_areas, counts_.subject_area_count, record);
+  }
   void visit(const BackupDeck& record) override { keep(lists_.decks, counts_.deck_count, record); }
   void visit(const BackupNote& record) override { pass(counts_.note_count, record); }
   void visit(const BackupCard& record) override { pass(counts_.card_count, record); }

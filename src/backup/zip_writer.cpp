@@ -42,9 +42,9 @@ WholePiece deflate_piece(std::string_view dictionary, std::string_view piece, bo
   int code = start_deflate(stream);
   if (code != Z_OK) throw ZipError(zlib_text(stream, code));
   WholePiece deflated{std::string(),
-                         static_cast<std::uint32_t>(
-                             crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()))),
-                         piece.size()};
+                      static_cast<std::uint32_t>(
+                          crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()))),
+                      piece.size()};
   if (!dictionary.empty()) {
     code = deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
                                 static_cast<uInt>(dictionary.size()));

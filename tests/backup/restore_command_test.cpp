@@ -3,9 +3,9 @@
 #include <string>
 
 #include "backup/archive_reader.h"
+#include "backup/raw_zip_builder.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
-#include "backup/raw_zip_builder.h"
 #include "backup/zip_reader.h"
 #include "lib/dispatch_command.h"
 

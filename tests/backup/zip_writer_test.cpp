@@ -287,7 +287,12 @@ TEST(ZipWriter, ADocumentStreamedInAnyPiecesGivesTheBytesOfTheWholeDocument) {
     std::size_t call_size;
   };
   const Case cases[] = {
-      {0, 1}, {1000, 7}, {16 * kMiB - 1, 1'000'003}, {16 * kMiB, 4 * kMiB}, {16 * kMiB + 1, 3 * kMiB + 5}, {20 * kMiB, kMiB},
+      {0, 1},
+      {1000, 7},
+      {16 * kMiB - 1, 1'000'003},
+      {16 * kMiB, 4 * kMiB},
+      {16 * kMiB + 1, 3 * kMiB + 5},
+      {20 * kMiB, kMiB},
   };
   std::string text = random_bytes(8 * kMiB, 5);
   while (text.size() < 20 * kMiB + 1) text += "{\"id\": \"review-" + std::to_string(text.size() % 9973) + "\"},\n";
@@ -301,7 +306,8 @@ TEST(ZipWriter, ADocumentStreamedInAnyPiecesGivesTheBytesOfTheWholeDocument) {
       if (call_size == 0) {
         zip.write_whole(document);
       } else {
-        for (std::size_t at = 0; at < document.size(); at += call_size) zip.write_streamed(document.substr(at, call_size));
+        for (std::size_t at = 0; at < document.size(); at += call_size)
+          zip.write_streamed(document.substr(at, call_size));
       }
       zip.finish_entry();
       zip.finish();
