@@ -134,6 +134,11 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
         source, [&](std::string_view piece) { run_step(kDataWriteFailed, [&] { zip.write_streamed(piece); }); });
   });
   run_step(kDataWriteFailed, [&] { zip.finish_entry(); });
+  // The measured size decided the checks above; a document of another size means the measuring is wrong.
+  if (known_data_size && written_data != *known_data_size) {
+    throw CommandError(std::string(kDataWriteFailed) + "data.json hat " + std::to_string(written_data) +
+                       " statt der gemessenen " + std::to_string(*known_data_size) + " Bytes");
+  }
   source.done();
   add_media_entries(zip, media);
 

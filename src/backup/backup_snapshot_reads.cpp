@@ -1,5 +1,6 @@
 #include "backup/backup_snapshot_reads.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -138,6 +139,81 @@ class CollectingVisitor : public BackupRecordVisitor {
 };
 
 }  // namespace
+
+namespace {
+
+std::uint64_t decimal_length(std::int64_t value) {
+  char buffer[24];
+  return static_cast<std::uint64_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+}
+
+// The size of a value as the pretty writer writes it; the writer's own tests pin its escapes.
+void json_size(sqlite3_context* context, int, sqlite3_value** values) {
+  sqlite3_value* value = values[0];
+  std::uint64_t size = 0;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+      size = 4;
+      break;
+    case SQLITE_INTEGER:
+      size = decimal_length(sqlite3_value_int64(value));
+      break;
+    default: {
+      const auto* text = sqlite3_value_text(value);
+      const int bytes = sqlite3_value_bytes(value);
+      size = 2;
+      for (int i = 0; i < bytes; ++i) {
+        const unsigned char c = text[i];
+        if (c >= 0x20 && c != '"' && c != '\\') {
+          ++size;
+        } else if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+          size += 2;
+        } else {
+          size += 6;
+        }
+      }
+    }
+  }
+  sqlite3_result_int64(context, static_cast<sqlite3_int64>(size));
+}
+
+template <class Record>
+std::string measure_sql(const Read& read, bool deck) {
+  std::string sum;
+  for_each_backup_field<Record>([&](const auto& field) {
+    if (!sum.empty()) sum += " + ";
+    sum += "tz_backup_json_size(";
+    if (deck && !read.alias.empty()) sum.append(read.alias).append(".");
+    sum.append(field.column).append(")");
+  });
+  std::string from(deck ? read.deck_from : read.all_from);
+  from = from.substr(0, from.find(" ORDER BY"));
+  return "SELECT count(*) AS records, coalesce(sum(" + sum + "), 0) AS value_bytes " + from;
+}
+
+}  // namespace
+
+SnapshotDataSource::ListMeasure SnapshotDataSource::measure(std::size_t index) {
+  ListMeasure measured;
+  std::size_t at = 0;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    if (at++ != index) return;
+    using Record = typename std::remove_cvref_t<decltype(BackupData{}.*list.member)>::value_type;
+    const Read& read = *kReads[index];
+    try {
+      sqlite3_create_function(connection_.handle(), "tz_backup_json_size", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                              nullptr, json_size, nullptr, nullptr);
+      db::Statement statement = connection_.prepare(measure_sql<Record>(read, deck_id_.has_value()));
+      if (deck_id_) statement.bind(1, *deck_id_);
+      statement.step();
+      measured.records = static_cast<std::uint64_t>(statement.integer("records"));
+      measured.value_bytes = static_cast<std::uint64_t>(statement.integer("value_bytes"));
+    } catch (const db::SqlError& error) {
+      fail_read(read, error);
+    }
+  });
+  return measured;
+}
 
 void SnapshotDataSource::each_record(std::size_t index, BackupRecordVisitor& visitor) {
   std::size_t at = 0;

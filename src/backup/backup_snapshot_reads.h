@@ -24,6 +24,15 @@ class SnapshotDataSource : public BackupDataSource {
       : connection_(connection), deck_id_(std::move(deck_id)) {}
   void each_record(std::size_t index, BackupRecordVisitor& visitor) override;
 
+  // The number of records of a list and the bytes their values take in data.json (texts escaped
+  // and quoted, null, integers in decimal), counted by SQLite without handing the rows over. A
+  // value that cannot be decoded is found only when the list is read.
+  struct ListMeasure {
+    std::uint64_t records = 0;
+    std::uint64_t value_bytes = 0;
+  };
+  ListMeasure measure(std::size_t index);
+
  private:
   db::Connection& connection_;
   std::optional<std::string> deck_id_;

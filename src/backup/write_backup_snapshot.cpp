@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "backup/backup_archive_writer.h"
+#include "backup/backup_fields.h"
 #include "backup/backup_media_entries.h"
 #include "backup/backup_records.h"
 #include "backup/backup_snapshot_reads.h"
@@ -93,6 +95,71 @@ class WritingSource : public BackupDataSource {
   std::optional<db::Transaction>& transaction_;
 };
 
+constexpr std::size_t kLargeLists[] = {2, 3, 4};
+
+template <class Record>
+std::uint64_t default_value_bytes() {
+  std::uint64_t bytes = 0;
+  for_each_backup_field<Record>([&](const auto& field) {
+    using Value = std::remove_cvref_t<decltype(Record{}.*field.member)>;
+    if constexpr (std::is_same_v<Value, std::string>) bytes += 2;  // ""
+    if constexpr (std::is_same_v<Value, std::optional<std::string>>) bytes += 4;  // null
+    if constexpr (std::is_same_v<Value, std::int64_t>) bytes += 1;  // 0
+  });
+  return bytes;
+}
+
+// The bytes a list of `records` records whose values take `value_bytes` adds to data.json beyond
+// "[]": the pretty layout costs the same for every record of a list, which two sample records show.
+template <class Record>
+std::uint64_t list_bytes(std::vector<Record> BackupData::*list, std::uint64_t records, std::uint64_t value_bytes) {
+  if (records == 0) return 0;
+  auto document_with = [&](std::size_t copies) {
+    BackupData data;
+    (data.*list).assign(copies, Record{});
+    MemoryDataSource source(data);
+    return data_document_size(source);
+  };
+  const std::uint64_t empty = document_with(0), one = document_with(1), two = document_with(2);
+  const std::uint64_t sample = default_value_bytes<Record>();
+  const std::uint64_t per_record = two - one - sample;  // layout of one more record
+  const std::uint64_t first = one - empty - sample;     // layout of the first, with the list's own
+  return first + (records - 1) * per_record + value_bytes;
+}
+
+// Reads the small lists whole and has SQLite measure the large ones: the size of data.json, so that
+// an archive the reader would refuse fails before anything is written, and the manifest's counts.
+std::uint64_t measure_data(SnapshotDataSource& rows, BackupData& lists, BackupCounts& counts) {
+  KeepingSource keeping(rows, lists, counts);
+  struct Discard : BackupRecordVisitor {
+    void visit(const BackupSubjectArea&) override {}
+    void visit(const BackupDeck&) override {}
+    void visit(const BackupNote&) override {}
+    void visit(const BackupCard&) override {}
+    void visit(const BackupReview&) override {}
+    void visit(const BackupCardMedia&) override {}
+    void visit(const BackupNoteMedia&) override {}
+  } discard;
+  std::uint64_t large = 0;
+  for (std::size_t index : {0, 1}) keeping.each_record(index, discard);
+  for (std::size_t index : kLargeLists) {
+    const SnapshotDataSource::ListMeasure measured = rows.measure(index);
+    if (index == 2) {
+      counts.note_count = measured.records;
+      large += list_bytes(&BackupData::notes, measured.records, measured.value_bytes);
+    } else if (index == 3) {
+      counts.card_count = measured.records;
+      large += list_bytes(&BackupData::cards, measured.records, measured.value_bytes);
+    } else {
+      counts.review_count = measured.records;
+      large += list_bytes(&BackupData::reviews, measured.records, measured.value_bytes);
+    }
+  }
+  for (std::size_t index : {5, 6}) keeping.each_record(index, discard);
+  MemoryDataSource small(lists);
+  return data_document_size(small) + large;
+}
+
 BackupManifestFile build_manifest(const BackupCounts& counts, const std::string& exported_at, bool deck_scope) {
   BackupManifestFile manifest;
   manifest.format = kBackupFormat;
@@ -119,10 +186,9 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
   SnapshotDataSource rows(connection, deck_id);
   BackupData lists;
   BackupCounts counts;
-  KeepingSource measuring(rows, lists, counts);
   std::uint64_t data_size = 0;
   try {
-    data_size = data_document_size(measuring);
+    data_size = measure_data(rows, lists, counts);
   } catch (const PrettyJsonWriter::InvalidJsonText& error) {
     throw CommandError(std::string("Backup-Daten konnten nicht serialisiert werden: ") + error.what());
   }
