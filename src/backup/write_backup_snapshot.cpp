@@ -102,9 +102,9 @@ std::uint64_t default_value_bytes() {
   std::uint64_t bytes = 0;
   for_each_backup_field<Record>([&](const auto& field) {
     using Value = std::remove_cvref_t<decltype(Record{}.*field.member)>;
-    if constexpr (std::is_same_v<Value, std::string>) bytes += 2;  // ""
+    if constexpr (std::is_same_v<Value, std::string>) bytes += 2;                 // ""
     if constexpr (std::is_same_v<Value, std::optional<std::string>>) bytes += 4;  // null
-    if constexpr (std::is_same_v<Value, std::int64_t>) bytes += 1;  // 0
+    if constexpr (std::is_same_v<Value, std::int64_t>) bytes += 1;                // 0
   });
   return bytes;
 }

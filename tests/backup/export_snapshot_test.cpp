@@ -454,8 +454,8 @@ TEST(ExportSnapshot, TextsWithEveryKindOfEscapeAreMeasuredAsWritten) {
       "UPDATE cards SET front = 'a' || char(1) || char(31) || '\\' || char(8) || char(12) || char(13) || '\"' || "
       "char(127) || 'ü€😀', back = '' WHERE id = 'c-loose'; UPDATE reviews SET rating = -9223372036854775808 "
       "WHERE id = 'r-1'; UPDATE decks SET sort_order = 1234567 WHERE id = 'd-anat'");
-  for (const std::optional<std::string>& deck : {std::optional<std::string>(), std::optional<std::string>("d-anat"),
-                                                 std::optional<std::string>("d-loose")}) {
+  for (const std::optional<std::string>& deck :
+       {std::optional<std::string>(), std::optional<std::string>("d-anat"), std::optional<std::string>("d-loose")}) {
     SCOPED_TRACE(deck.value_or("all"));
     const auto target = installation.exports / (deck.value_or("all") + ".tavori");
     snapshot(installation, target, deck);
