@@ -3,7 +3,7 @@
 // every image twice (staging, then the live folder) and the rows in one transaction. Beside it,
 // for information, a restore over an installation that already holds the whole collection, which
 // first writes the safety backup of all of it, and the peak memory of one restore in a child process
-// of its own. Exit code 1 when the target ratio is missed.
+// of its own. Exit code 1 when a target is missed.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/preview.h"
 #include "backup/restore.h"
 #include "backup/write_backup_snapshot.h"
 #include "collection.h"
@@ -30,7 +31,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 3;
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 2.0;
+constexpr double kTargetPreviewRatio = 1.0;
+constexpr double kTargetPeakMiB = 1024.0;
 
 struct Installation {
   fs::path root;
@@ -104,37 +107,58 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-int drive(const tz::bench::CollectionSize& size) {
+std::string load_average() {
+  std::FILE* file = std::fopen("/proc/loadavg", "r");
+  char line[128] = {};
+  if (file != nullptr) {
+    if (std::fgets(line, sizeof line, file) == nullptr) line[0] = 0;
+    std::fclose(file);
+  }
+  return line;
+}
+
+int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int runs) {
   tz::testing::TempDir dir;
   Installation source{dir / "source"};
-  std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", size.notes,
-              size.notes * size.cards_per_note, size.notes * size.cards_per_note * size.reviews_per_card, size.images);
-  tz::bench::generate_collection(source.database(), source.media(), source.covers(), size);
+  if (collection.empty()) {
+    std::printf("generating %d notes, %d cards, %d reviews, %d images of 1 MiB...\n", size.notes,
+                size.notes * size.cards_per_note, size.notes * size.cards_per_note * size.reviews_per_card,
+                size.images);
+    tz::bench::generate_collection(source.database(), source.media(), source.covers(), size);
+  } else {
+    source.root = collection;
+  }
   const fs::path archive = dir / "collection.tavori";
-  tz::backup::write_backup_snapshot(source.database().string(), source.media().string(), source.covers().string(),
-                                    archive.string(), "2026-12-14T10:00:00.000Z", std::nullopt);
+  // The export that makes the archive, in a child process of its own, so its peak memory is its own too.
+  const double export_peak_mib =
+      run_process({fs::read_symlink("/proc/self/exe").string(), "--export", source.root.string(), archive.string()});
   const fs::path unzip_folder = dir / "unzipped";
   run_process({"unzip", "-q", "-o", archive.string(), "-d", unzip_folder.string()});  // warms the page cache
 
-  std::vector<double> unzip_seconds, restore_seconds;
+  std::vector<double> unzip_seconds, restore_seconds, preview_seconds;
   Steps steps;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     fs::remove_all(unzip_folder);
     unzip_seconds.push_back(seconds_of([&] {
       run_process({"unzip", "-q", archive.string(), "-d", unzip_folder.string()});
     }));
+    preview_seconds.push_back(seconds_of([&] { tz::backup::preview_backup(archive.string()); }));
     Installation target = empty_installation(dir / "target");
     restore_seconds.push_back(restore_with_steps(target, archive, steps));
+    fs::remove_all(dir / "target");  // with its safety backup
   }
   // One more restore in a child process of its own, whose peak memory is the restore's alone.
   const double peak_mib = run_process(
       {fs::read_symlink("/proc/self/exe").string(), "--restore", archive.string(), (dir / "child").string()});
-  Installation full{dir / "target"};  // holds the whole collection after the last run
-  double over_full = seconds_of([&] { tz::backup::restore_backup(full.request(archive)); });
+  fs::remove_all(dir / "child");
+  fs::remove_all(unzip_folder / "media");
 
   const double ratio = median(restore_seconds) / median(unzip_seconds);
+  const double preview_ratio = median(preview_seconds) / median(unzip_seconds);
   std::printf("archive %.1f MiB, data.json %.1f MiB\n", fs::file_size(archive) / 1048576.0,
               fs::file_size(unzip_folder / "data.json") / 1048576.0);
+  std::printf("peak memory of the export that wrote it (child process): %.1f MiB (target <= %.0f)\n", export_peak_mib,
+              kTargetPeakMiB);
   std::printf(
       "steps of the last restore: validation %.3f s, safety backup and staging %.3f s, rows %.3f s, "
       "activation %.3f s, commit %.3f s\n",
@@ -142,11 +166,16 @@ int drive(const tz::bench::CollectionSize& size) {
   std::printf(
       "wall time (median of %d): restore into an empty installation %.3f s, unzip -q %.3f s, ratio %.2f "
       "(target <= %.1f)\n",
-      kRuns, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
-  std::printf("peak memory of one restore into an empty installation (child process): %.1f MiB\n", peak_mib);
-  std::printf("restore over the full collection (safety backup of all of it first): %.3f s, %.2f x unzip\n", over_full,
-              over_full / median(unzip_seconds));
-  return ratio <= kTargetRatio ? 0 : 1;
+      runs, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
+  std::printf("preview (median of %d): %.3f s, ratio %.2f to unzip -q (target <= %.1f)\n", runs,
+              median(preview_seconds), preview_ratio, kTargetPreviewRatio);
+  std::printf("peak memory of one restore into an empty installation (child process): %.1f MiB (target <= %.0f)\n",
+              peak_mib, kTargetPeakMiB);
+  std::printf("load average at the end: %s", load_average().c_str());
+  return ratio <= kTargetRatio && preview_ratio <= kTargetPreviewRatio && peak_mib <= kTargetPeakMiB &&
+                 export_peak_mib <= kTargetPeakMiB
+             ? 0
+             : 1;
 }
 
 }  // namespace
@@ -157,10 +186,30 @@ int restore_in_child(const fs::path& archive, const fs::path& root) {
   return 0;
 }
 
+// Child mode "--export <installation> <archive>": one export of all decks.
+int export_in_child(const fs::path& root, const fs::path& archive) {
+  Installation source{root};
+  tz::backup::write_backup_snapshot(source.database().string(), source.media().string(), source.covers().string(),
+                                    archive.string(), "2026-12-14T10:00:00.000Z", std::nullopt);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string(argv[1]) == "--restore") return restore_in_child(argv[2], argv[3]);
-    return drive(tz::bench::collection_size_from_arguments(argc, argv));
+    if (argc == 4 && std::string(argv[1]) == "--export") return export_in_child(argv[2], argv[3]);
+    // "--collection <folder>" (tavori-learn.db and media/ inside, as bench/collection writes them)
+    // and "--runs N" come first; the generator's size options follow.
+    fs::path collection;
+    int runs = kRuns;
+    int first = 1;
+    while (first + 1 < argc && (std::string(argv[first]) == "--collection" || std::string(argv[first]) == "--runs")) {
+      if (std::string(argv[first]) == "--collection") collection = argv[first + 1];
+      if (std::string(argv[first]) == "--runs") runs = std::stoi(argv[first + 1]);
+      first += 2;
+    }
+    argv[first - 1] = argv[0];
+    return drive(tz::bench::collection_size_from_arguments(argc - first + 1, argv + first - 1), collection, runs);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 2;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "backup/backup_decoding.h"
-#include "backup/backup_decoding_fast.h"
 #include "common/command_error.h"
 
 namespace tz::backup {
@@ -78,6 +77,47 @@ std::unordered_set<std::string> check_entries(const ZipReader& archive) {
   return names;
 }
 
+std::string data_read_failure(std::string_view cause) {
+  return "Backup-Eintrag konnte nicht gelesen werden (" + std::string(kDataEntryName) + "): " + std::string(cause);
+}
+
+class EntryBytes : public ByteStream {
+ public:
+  explicit EntryBytes(ZipEntryStream& entry) : entry_(entry) {}
+  std::size_t read(char* buffer, std::size_t capacity) override { return entry_.read(buffer, capacity); }
+
+ private:
+  ZipEntryStream& entry_;
+};
+
+// Reads the rest of data.json, so that a damaged entry is reported before its content is.
+void drain(ByteStream& bytes) {
+  std::vector<char> scratch(256 * 1024);
+  try {
+    while (bytes.read(scratch.data(), scratch.size()) != 0) {
+    }
+  } catch (const ZipError& error) {
+    throw CommandError(data_read_failure(error.what()));
+  }
+}
+
+class CollectingVisitor : public BackupRecordVisitor {
+ public:
+  explicit CollectingVisitor(BackupData& data) : data_(data) {}
+  void visit(const BackupSubjectArea& record) override { data_.subject_areas.push_back(record); }
+  void visit(const BackupDeck& record) override { data_.decks.push_back(record); }
+  void visit(const BackupNote& record) override { data_.notes.push_back(record); }
+  void visit(const BackupCard& record) override { data_.cards.push_back(record); }
+  void visit(const BackupReview& record) override { data_.reviews.push_back(record); }
+  void visit(const BackupCardMedia& record) override { data_.card_media.push_back(record); }
+  void visit(const BackupNoteMedia& record) override { data_.note_media.push_back(record); }
+
+ private:
+  BackupData& data_;
+};
+
+ZipEntryStream open_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit);
+
 }  // namespace
 
 bool is_safe_entry_name(std::string_view name) {
@@ -93,17 +133,28 @@ bool is_allowed_entry_name(std::string_view name) {
          starts_with_folder(name, kDeckCoverFolderName);
 }
 
-LoadedBackup read_backup_archive(const std::string& source_path) {
-  std::optional<ArchiveFile> file;
+std::unique_ptr<ArchiveFile> open_backup_file(const std::string& source_path) {
   try {
-    file.emplace(source_path);
+    return std::make_unique<ArchiveFile>(source_path);
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Datei konnte nicht geoeffnet werden: " + error.code().message());
   }
-  return read_backup_archive(*file);
+}
+
+LoadedBackup read_backup_archive(const std::string& source_path) {
+  return read_backup_archive(*open_backup_file(source_path));
 }
 
 LoadedBackup read_backup_archive(const ArchiveInput& input) {
+  LoadedBackup loaded;
+  CollectingVisitor collect(loaded.data);
+  ArchiveHead head = read_backup_archive(input, collect);
+  loaded.manifest = std::move(head.manifest);
+  loaded.entry_names = std::move(head.entry_names);
+  return loaded;
+}
+
+ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& sink) {
   ZipDirectoryLocation location;
   try {
     location = ZipReader::locate_directory(input);
@@ -119,23 +170,58 @@ LoadedBackup read_backup_archive(const ArchiveInput& input) {
     throw CommandError(std::string("Ungueltiges TAVORI-Backup: ") + error.what());
   }
 
-  LoadedBackup loaded;
-  loaded.entry_names = check_entries(*archive);
+  ArchiveHead head;
+  head.entry_names = check_entries(*archive);
   std::string manifest_bytes = read_limited_entry(*archive, kManifestEntryName, kMaxManifestSize);
-  // The largest document is read once, where it lies: the fast reader needs only some room after it.
-  std::string data_bytes = read_limited_entry(*archive, kDataEntryName, kMaxDataSize, kFastReaderPadding);
+  ZipEntryStream data = open_limited_entry(*archive, kDataEntryName, kMaxDataSize);
+  EntryBytes data_bytes(data);
+  const ZipEntry& data_entry = archive->entries()[*archive->find(kDataEntryName)];
+  head.data_crc32 = data_entry.crc32;
+  head.data_size = data_entry.uncompressed_size;
+
+  std::optional<std::string> manifest_error;
   try {
-    loaded.manifest = decode_backup_manifest(manifest_bytes);
+    head.manifest = decode_backup_manifest(manifest_bytes);
   } catch (const DecodeError& error) {
-    throw CommandError(std::string("Backup-Manifest ist ungueltig: ") + error.what());
+    manifest_error = std::string("Backup-Manifest ist ungueltig: ") + error.what();
+  }
+  // data.json is read to its end before any document is judged.
+  if (manifest_error) {
+    drain(data_bytes);
+    throw CommandError(*manifest_error);
   }
   try {
-    loaded.data = decode_padded_backup_data(data_bytes, data_bytes.capacity() - data_bytes.size());
+    decode_backup_data_stream(data_bytes, sink);
   } catch (const DecodeError& error) {
+    drain(data_bytes);
     throw CommandError(std::string("Backup-Daten sind ungueltig: ") + error.what());
+  } catch (const ZipError& error) {
+    throw CommandError(data_read_failure(error.what()));
+  } catch (const std::bad_alloc&) {
+    throw CommandError(data_read_failure("out of memory"));
   }
-  return loaded;
+  return head;
 }
+
+namespace {
+
+ZipEntryStream open_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit) {
+  std::string quoted_name(name);
+  auto index = archive.find(name);
+  if (!index) throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
+  std::optional<ZipEntryStream> stream;
+  try {
+    stream.emplace(archive.open(*index));
+  } catch (const ZipError&) {
+    throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
+  }
+  if (archive.entries()[*index].uncompressed_size > limit) {
+    throw CommandError("Backup-Eintrag ist zu gross: " + quoted_name);
+  }
+  return std::move(*stream);
+}
+
+}  // namespace
 
 std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit,
                                std::size_t spare_capacity) {

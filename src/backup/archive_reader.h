@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "backup/backup_documents.h"
 #include "backup/backup_records.h"
 #include "backup/zip_reader.h"
 
@@ -24,6 +26,21 @@ struct LoadedBackup {
 LoadedBackup read_backup_archive(const std::string& source_path);
 // The same checks on an archive already open (the path's file, or bytes in memory).
 LoadedBackup read_backup_archive(const ArchiveInput& input);
+
+// What the reader keeps of an archive whose data.json it streams instead of holding it.
+struct ArchiveHead {
+  BackupManifestFile manifest;
+  std::unordered_set<std::string> entry_names;
+  std::uint32_t data_crc32 = 0;  // as the directory declares data.json
+  std::uint64_t data_size = 0;
+};
+
+// The same checks and messages, with the records of data.json handed to `sink` as they are
+// decoded. A document that fails to decode has been read to its end first, so that a damaged
+// entry is reported as such, as when it is read whole.
+ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& sink);
+// Opens the file at `source_path` (with the reader's message when it cannot).
+std::unique_ptr<ArchiveFile> open_backup_file(const std::string& source_path);
 
 // The bytes of the entry named exactly `name`, refused when it declares more than `limit` bytes.
 std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit,

@@ -32,7 +32,7 @@ auto run_step(std::string_view prefix, Step&& step) {
 }
 
 template <class Serialize>
-std::string serialize(std::string_view prefix, Serialize&& serialize_document) {
+auto serialize(std::string_view prefix, Serialize&& serialize_document) {
   try {
     return serialize_document();
   } catch (const PrettyJsonWriter::InvalidJsonText& error) {
@@ -54,8 +54,8 @@ void add_document_entry(zip::ZipWriter& zip, std::string_view name, const std::s
   });
 }
 
-ArchiveSizes planned_sizes(const std::string& manifest, const std::string& data, const std::vector<MediaEntry>& media) {
-  ArchiveSizes sizes{2 + media.size(), manifest.size() + data.size(), manifest.size(), data.size()};
+ArchiveSizes planned_sizes(const std::string& manifest, std::uint64_t data_size, const std::vector<MediaEntry>& media) {
+  ArchiveSizes sizes{2 + media.size(), add_saturating(manifest.size(), data_size), manifest.size(), data_size};
   for (const auto& entry : media) sizes.total_size = add_saturating(sizes.total_size, entry.size);
   return sizes;
 }
@@ -82,34 +82,68 @@ void create_parent_folder(const fs::path& target_path) {
   if (ec) throw CommandError("Backup-Zielordner konnte nicht erstellt werden: " + ec.message());
 }
 
+void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
+                          const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
+                          const BackupData& lists, std::optional<std::uint64_t> known_data_size,
+                          BackupDataSource& source);
+
 }  // namespace
 
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& data) {
+  MemoryDataSource source(data);
+  write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, data, std::nullopt, source);
+}
+
+void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
+                          const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
+                          const BackupData& lists, std::uint64_t data_size, BackupDataSource& source) {
+  write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, lists,
+                       std::optional<std::uint64_t>(data_size), source);
+}
+
+namespace {
+
+void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
+                          const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
+                          const BackupData& lists, std::optional<std::uint64_t> known_data_size,
+                          BackupDataSource& source) {
   create_parent_folder(target_path);
   std::optional<BackupTargetFile> file;
   run_step("Backup-Datei konnte nicht erstellt werden: ", [&] { file.emplace(target_path); });
   zip::ZipWriter zip(*file);
 
+  constexpr std::string_view kDataSerializeFailed = "Backup-Daten konnten nicht serialisiert werden: ";
   const std::string manifest_text =
       serialize("Backup-Manifest konnte nicht serialisiert werden: ", [&] { return serialize_manifest(manifest); });
-  const std::string data_text =
-      serialize("Backup-Daten konnten nicht serialisiert werden: ", [&] { return serialize_data(data); });
-  const std::vector<MediaEntry> media = collect_media_entries(data, card_media_folder, deck_cover_folder);
-  check_restorable(planned_sizes(manifest_text, data_text, media));
+  const std::uint64_t data_size =
+      known_data_size ? *known_data_size : serialize(kDataSerializeFailed, [&] { return data_document_size(source); });
+  const std::vector<MediaEntry> media = collect_media_entries(lists, card_media_folder, deck_cover_folder);
+  check_restorable(planned_sizes(manifest_text, data_size, media));
   check_entry_sizes(media);
 
   add_document_entry(
       zip, kManifestEntryName, manifest_text,
       {"Backup-Manifest konnte nicht angelegt werden: ", "Backup-Manifest konnte nicht geschrieben werden: "});
-  add_document_entry(
-      zip, kDataEntryName, data_text,
-      {"Backup-Daten konnten nicht angelegt werden: ", "Backup-Daten konnten nicht geschrieben werden: "});
+
+  run_step("Backup-Daten konnten nicht angelegt werden: ", [&] { zip.start_entry(std::string(kDataEntryName)); });
+  constexpr std::string_view kDataWriteFailed = "Backup-Daten konnten nicht geschrieben werden: ";
+  const std::uint64_t written_data = serialize(kDataSerializeFailed, [&] {
+    return write_data_document(
+        source, [&](std::string_view piece) { run_step(kDataWriteFailed, [&] { zip.write_streamed(piece); }); });
+  });
+  run_step(kDataWriteFailed, [&] { zip.finish_entry(); });
+  // The measured size decided the checks above; a document of another size means the measuring is wrong.
+  if (known_data_size && written_data != *known_data_size) {
+    throw CommandError(std::string(kDataWriteFailed) + "data.json hat " + std::to_string(written_data) +
+                       " statt der gemessenen " + std::to_string(*known_data_size) + " Bytes");
+  }
+  source.done();
   add_media_entries(zip, media);
 
-  // An image that grew after it was measured must not slip past the reader's limit either.
-  ArchiveSizes written = planned_sizes(manifest_text, data_text, media);
+  // Data or an image that grew after it was measured must not slip past the reader's limit either.
+  ArchiveSizes written = planned_sizes(manifest_text, written_data, media);
   written.total_size = zip.total_uncompressed_size();
   check_restorable(written);
 
@@ -119,4 +153,5 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
   });
 }
 
+}  // namespace
 }  // namespace tz::backup

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "backup/backup_documents.h"
 #include "backup/backup_records.h"
 
 namespace tz::backup {
@@ -14,5 +15,12 @@ namespace tz::backup {
 void write_backup_archive(const std::filesystem::path& target_path, const std::filesystem::path& card_media_folder,
                           const std::filesystem::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& data);
+
+// The same with data.json written from `source` as it is read, never held whole. `lists` holds the
+// decks and image lists the entries come from; `data_size` is the document's size, measured before,
+// so that an archive the reader would refuse fails before anything is written.
+void write_backup_archive(const std::filesystem::path& target_path, const std::filesystem::path& card_media_folder,
+                          const std::filesystem::path& deck_cover_folder, const BackupManifestFile& manifest,
+                          const BackupData& lists, std::uint64_t data_size, BackupDataSource& source);
 
 }  // namespace tz::backup

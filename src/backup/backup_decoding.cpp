@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -123,11 +125,50 @@ class Frame {
   virtual bool end() { return true; }
 };
 
+// The input as the parser's iterator: it counts lines and columns as it goes, so an error can
+// name where it is however long the input.
+class StreamCursor {
+ public:
+  explicit StreamCursor(ByteStream& input) : input_(input) {}
+
+  bool at_end() {
+    if (position_ < end_) return false;
+    if (ended_) return true;
+    if (buffer_.empty()) buffer_.resize(kChunk);
+    position_ = 0;
+    end_ = input_.read(buffer_.data(), buffer_.size());
+    ended_ = end_ == 0;
+    return ended_;
+  }
+  char take() {
+    char c = buffer_[position_++];
+    if (c == '\n') {
+      ++line_;
+      column_ = 0;
+    } else {
+      ++column_;
+    }
+    return c;
+  }
+  std::string location() const { return "line " + std::to_string(line_) + ", column " + std::to_string(column_); }
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  ByteStream& input_;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  std::size_t line_ = 1;
+  std::size_t column_ = 0;
+};
+
 class Decoder {
  public:
-  explicit Decoder(std::string_view input) : input_(input) {}
+  Decoder(ByteStream& input, BackupRecordVisitor* sink) : cursor_(input), sink_(sink) {}
 
   void push(std::unique_ptr<Frame> frame) { frames_.push_back(std::move(frame)); }
+  BackupRecordVisitor& sink() { return *sink_; }
 
   // Parses the whole input; throws DecodeError.
   void run();
@@ -164,28 +205,21 @@ class Decoder {
   }
 
  private:
-  // Forwards a byte of the input to the parser and remembers how far it has read.
-  struct CountingIterator {
+  // Hands the parser one byte of the input after the other.
+  struct Iterator {
     using iterator_category = std::input_iterator_tag;
     using value_type = char;
     using difference_type = std::ptrdiff_t;
     using pointer = const char*;
-    using reference = const char&;
+    using reference = char;
 
-    const char* position;
-    const char* begin;
-    std::size_t* consumed;
+    StreamCursor* cursor;  // null for the end
 
-    reference operator*() const {
-      *consumed = static_cast<std::size_t>(position - begin) + 1;
-      return *position;
-    }
-    CountingIterator& operator++() {
-      ++position;
-      return *this;
-    }
-    bool operator==(const CountingIterator& other) const { return position == other.position; }
-    bool operator!=(const CountingIterator& other) const { return position != other.position; }
+    char operator*() const { return cursor->take(); }
+    Iterator& operator++() { return *this; }
+    bool ended() const { return cursor == nullptr || cursor->at_end(); }
+    bool operator==(const Iterator& other) const { return ended() == other.ended(); }
+    bool operator!=(const Iterator& other) const { return ended() != other.ended(); }
   };
 
   template <class Action>
@@ -194,7 +228,7 @@ class Decoder {
       action();
       return true;
     } catch (const DecodeError& error) {
-      error_ = std::string(error.what()) + " at " + location();
+      error_ = std::string(error.what()) + " at " + cursor_.location();
       return false;
     }
   }
@@ -217,32 +251,16 @@ class Decoder {
     });
   }
 
-  std::string location() const {
-    std::size_t line = 1, column = 0;
-    for (std::size_t i = 0; i < consumed_ && i < input_.size(); ++i) {
-      if (input_[i] == '\n') {
-        ++line;
-        column = 0;
-      } else {
-        ++column;
-      }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-  }
-
-  std::string_view input_;
-  std::size_t consumed_ = 0;
+  StreamCursor cursor_;
+  BackupRecordVisitor* sink_;
   int depth_ = 0;
   std::vector<std::unique_ptr<Frame>> frames_;
   std::string error_;
 };
 
 void Decoder::run() {
-  if (input_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    throw DecodeError("unexpected byte-order mark at line 1, column 1");
-  }
-  CountingIterator first{input_.data(), input_.data(), &consumed_};
-  CountingIterator last{input_.data() + input_.size(), input_.data(), &consumed_};
+  Iterator first{&cursor_};
+  Iterator last{nullptr};
   if (!SaxJson::sax_parse(first, last, this, SaxJson::input_format_t::json, true, false)) {
     throw DecodeError(error_.empty() ? "invalid JSON" : error_);
   }
@@ -291,7 +309,8 @@ std::string record_expectation() {
 template <class Record>
 class RecordFrame : public Frame {
  public:
-  explicit RecordFrame(Record& record) : record_(record) {}
+  explicit RecordFrame(Record& record, std::function<void()> complete = {})
+      : record_(record), complete_(std::move(complete)) {}
 
   void key(std::string& name) override {
     current_ = nullptr;
@@ -325,32 +344,46 @@ class RecordFrame : public Frame {
         throw DecodeError("missing field `" + std::string(fields[i].key) + "`");
       }
     }
+    if (complete_) complete_();
     return true;
   }
 
  private:
   Record& record_;
+  std::function<void()> complete_;
   std::uint32_t seen_ = 0;
   const RecordField<Record>* current_ = nullptr;
 };
 
+// A list's records go to the decoder's sink one by one, each as soon as it is complete.
 template <class Record>
 class ArrayFrame : public Frame {
  public:
-  explicit ArrayFrame(std::vector<Record>& items) : items_(items) {}
-
   void scalar(Scalar& value) override { invalid_type(describe(value), record_expectation<Record>()); }
 
   // Records are objects; the positional array form is not accepted.
   void start(Decoder& decoder, bool object) override {
     if (!object) invalid_type("sequence", record_expectation<Record>());
-    items_.emplace_back();
-    decoder.push(std::make_unique<RecordFrame<Record>>(items_.back()));
+    current_ = Record{};
+    BackupRecordVisitor& sink = decoder.sink();
+    decoder.push(std::make_unique<RecordFrame<Record>>(current_, [this, &sink] { sink.visit(current_); }));
   }
 
  private:
-  std::vector<Record>& items_;
+  Record current_;
 };
+
+// The position of the list of `Record` in BackupData.
+template <class Record>
+std::size_t list_index() {
+  std::size_t index = 0, found = 0;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    using Listed = typename std::remove_cvref_t<decltype(BackupData{}.*list.member)>::value_type;
+    if (std::is_same_v<Listed, Record>) found = index;
+    ++index;
+  });
+  return found;
+}
 
 template <class Record>
 class DocumentFrame : public Frame {
@@ -393,7 +426,8 @@ struct Field {
   static void start(Decoder& decoder, Record& record, bool object) {
     if constexpr (is_vector<T>::value) {
       if (object) invalid_type("map", "a sequence");
-      decoder.push(std::make_unique<ArrayFrame<typename T::value_type>>(record.*Member));
+      decoder.sink().begin_list(list_index<typename T::value_type>());
+      decoder.push(std::make_unique<ArrayFrame<typename T::value_type>>());
     } else if constexpr (is_record<T>) {
       if (!object) invalid_type("sequence", record_expectation<T>());
       decoder.push(std::make_unique<RecordFrame<T>>(record.*Member));
@@ -481,10 +515,88 @@ struct Schema<BackupData> {
   static inline const auto fields = schema_fields<BackupData>();
 };
 
+// A text already in memory as a stream.
+class TextStream : public ByteStream {
+ public:
+  explicit TextStream(std::string_view text) : text_(text) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    std::size_t count = std::min(capacity, text_.size());
+    std::memcpy(buffer, text_.data(), count);
+    text_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// Refuses a byte-order mark at the start and hands on everything else unchanged.
+class MarkCheckingStream : public ByteStream {
+ public:
+  explicit MarkCheckingStream(ByteStream& input) : input_(input) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    if (!checked_) {
+      checked_ = true;
+      std::size_t count = 0;
+      while (count < kByteOrderMark.size()) {
+        std::size_t got = input_.read(start_ + count, kByteOrderMark.size() - count);
+        if (got == 0) break;
+        count += got;
+      }
+      if (std::string_view(start_, count) == kByteOrderMark) {
+        throw DecodeError("unexpected byte-order mark at line 1, column 1");
+      }
+      start_size_ = count;
+    }
+    if (start_at_ < start_size_) {
+      std::size_t count = std::min(capacity, start_size_ - start_at_);
+      std::memcpy(buffer, start_ + start_at_, count);
+      start_at_ += count;
+      return count;
+    }
+    return input_.read(buffer, capacity);
+  }
+
+ private:
+  ByteStream& input_;
+  bool checked_ = false;
+  char start_[3] = {};
+  std::size_t start_size_ = 0;
+  std::size_t start_at_ = 0;
+};
+
+// Records nothing: the manifest has no lists.
+class NoSink : public BackupRecordVisitor {
+ public:
+  void visit(const BackupSubjectArea&) override {}
+  void visit(const BackupDeck&) override {}
+  void visit(const BackupNote&) override {}
+  void visit(const BackupCard&) override {}
+  void visit(const BackupReview&) override {}
+  void visit(const BackupCardMedia&) override {}
+  void visit(const BackupNoteMedia&) override {}
+};
+
+class CollectingSink : public BackupRecordVisitor {
+ public:
+  explicit CollectingSink(BackupData& data) : data_(data) {}
+  void visit(const BackupSubjectArea& record) override { data_.subject_areas.push_back(record); }
+  void visit(const BackupDeck& record) override { data_.decks.push_back(record); }
+  void visit(const BackupNote& record) override { data_.notes.push_back(record); }
+  void visit(const BackupCard& record) override { data_.cards.push_back(record); }
+  void visit(const BackupReview& record) override { data_.reviews.push_back(record); }
+  void visit(const BackupCardMedia& record) override { data_.card_media.push_back(record); }
+  void visit(const BackupNoteMedia& record) override { data_.note_media.push_back(record); }
+
+ private:
+  BackupData& data_;
+};
+
 template <class Record>
-Record decode_document(std::string_view json) {
+Record decode_document(ByteStream& input, BackupRecordVisitor& sink) {
   Record record;
-  Decoder decoder(json);
+  MarkCheckingStream checked(input);
+  Decoder decoder(checked, &sink);
   decoder.push(std::make_unique<DocumentFrame<Record>>(record));
   decoder.run();
   return record;
@@ -500,7 +612,11 @@ class AnyValueFrame : public Frame {
 
 }  // namespace
 
-BackupManifestFile decode_backup_manifest(std::string_view json) { return decode_document<BackupManifestFile>(json); }
+BackupManifestFile decode_backup_manifest(std::string_view json) {
+  TextStream input(json);
+  NoSink sink;
+  return decode_document<BackupManifestFile>(input, sink);
+}
 
 BackupData decode_backup_data(std::string_view json) { return decode_padded_backup_data(json, 0); }
 
@@ -509,10 +625,23 @@ BackupData decode_padded_backup_data(std::string_view json, std::size_t readable
   return decode_backup_data_strict(json);
 }
 
-BackupData decode_backup_data_strict(std::string_view json) { return decode_document<BackupData>(json); }
+BackupData decode_backup_data_strict(std::string_view json) {
+  BackupData data;
+  TextStream input(json);
+  CollectingSink sink(data);
+  decode_document<BackupData>(input, sink);
+  return data;
+}
+
+void decode_backup_data_stream(ByteStream& input, BackupRecordVisitor& sink) {
+  decode_document<BackupData>(input, sink);
+}
 
 void check_json_text(std::string_view text) {
-  Decoder decoder(text);
+  TextStream input(text);
+  MarkCheckingStream checked(input);
+  NoSink sink;
+  Decoder decoder(checked, &sink);
   decoder.push(std::make_unique<AnyValueFrame>());
   decoder.run();
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "backup/backup_documents.h"
 #include "backup/backup_records.h"
 
 namespace tz::backup {
@@ -19,6 +20,20 @@ BackupData decode_backup_data(std::string_view json);
 // The same for a text followed by `readable_past_end` allocated bytes; with enough of them the fast
 // reader reads the text where it lies instead of copying it.
 BackupData decode_padded_backup_data(std::string_view json, std::size_t readable_past_end);
+
+// The bytes of a document, read front to back.
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  // Fills up to `capacity` bytes; 0 only at the end. May throw (for example ZipError).
+  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+// Decodes data.json as it is read and hands each record to `sink` as soon as it is complete, in
+// document order; `sink.begin_list` is told each list as its key is met. Nothing but the record
+// at hand is held. Throws DecodeError as decode_backup_data does, after the records before the
+// fault have been handed on.
+void decode_backup_data_stream(ByteStream& input, BackupRecordVisitor& sink);
 
 // decode_backup_data without its fast reader (backup_decoding_fast.h): the definition that the fast
 // reader must agree with.

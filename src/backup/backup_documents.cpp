@@ -47,15 +47,64 @@ void write_record(PrettyJsonWriter& json, const Record& record) {
   json.end_object();
 }
 
-// Room for the usual document, so the text is not copied again and again while it grows; pages
-// reserved but never written cost no memory.
-template <class Record>
-std::size_t estimated_size(const std::vector<Record>& records) {
-  constexpr std::size_t kPerRecordLayout = 400;
-  return records.size() * (sizeof(Record) + kPerRecordLayout);
-}
+// Text is handed on in pieces of about this size, so the writer's buffer stays small and warm.
+constexpr std::size_t kPieceSize = 256 * 1024;
+
+class StreamingWriter : public BackupRecordVisitor {
+ public:
+  explicit StreamingWriter(const std::function<void(std::string_view)>& out) : json_(text_), out_(out) {}
+
+  void visit(const BackupSubjectArea& record) override { write(record); }
+  void visit(const BackupDeck& record) override { write(record); }
+  void visit(const BackupNote& record) override { write(record); }
+  void visit(const BackupCard& record) override { write(record); }
+  void visit(const BackupReview& record) override { write(record); }
+  void visit(const BackupCardMedia& record) override { write(record); }
+  void visit(const BackupNoteMedia& record) override { write(record); }
+
+  std::uint64_t write_document(BackupDataSource& source) {
+    json_.begin_object();
+    std::size_t index = 0;
+    for_each_backup_field<BackupData>([&](const auto& list) {
+      json_.key(list.key);
+      json_.begin_array();
+      source.each_record(index++, *this);
+      json_.end_array();
+    });
+    json_.end_object();
+    flush();
+    return written_;
+  }
+
+ private:
+  template <class Record>
+  void write(const Record& record) {
+    write_record(json_, record);
+    if (text_.size() >= kPieceSize) flush();
+  }
+
+  void flush() {
+    if (text_.empty()) return;
+    written_ += text_.size();
+    out_(text_);
+    text_.clear();
+  }
+
+  std::string text_;
+  PrettyJsonWriter json_;
+  const std::function<void(std::string_view)>& out_;
+  std::uint64_t written_ = 0;
+};
 
 }  // namespace
+
+void MemoryDataSource::each_record(std::size_t index, BackupRecordVisitor& visitor) {
+  std::size_t at = 0;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    if (at++ != index) return;
+    for (const auto& record : data_.*list.member) visitor.visit(record);
+  });
+}
 
 std::string serialize_manifest(const BackupManifestFile& manifest) {
   std::string out;
@@ -66,12 +115,18 @@ std::string serialize_manifest(const BackupManifestFile& manifest) {
 
 std::string serialize_data(const BackupData& data) {
   std::string out;
-  out.reserve(estimated_size(data.subject_areas) + estimated_size(data.decks) + estimated_size(data.notes) +
-              estimated_size(data.cards) + estimated_size(data.reviews) + estimated_size(data.card_media) +
-              estimated_size(data.note_media));
-  PrettyJsonWriter json(out);
-  write_record(json, data);
+  MemoryDataSource source(data);
+  write_data_document(source, [&](std::string_view piece) { out.append(piece); });
   return out;
+}
+
+std::uint64_t write_data_document(BackupDataSource& source, const std::function<void(std::string_view)>& out) {
+  StreamingWriter writer(out);
+  return writer.write_document(source);
+}
+
+std::uint64_t data_document_size(BackupDataSource& source) {
+  return write_data_document(source, [](std::string_view) {});
 }
 
 }  // namespace tz::backup

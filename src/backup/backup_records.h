@@ -30,8 +30,9 @@ inline constexpr std::string_view kDeckCoverFolderName = "deck-covers";
 inline constexpr std::uint64_t kMaxArchiveEntries = 100'000;
 inline constexpr std::uint64_t kMaxTotalUncompressedSize = 8ULL * 1024 * 1024 * 1024;
 inline constexpr std::uint64_t kMaxManifestSize = 1024 * 1024;
-// A heavy learner's million reviews make a document of about 500 MiB.
-inline constexpr std::uint64_t kMaxDataSize = 1024 * 1024 * 1024;
+// The largest entry written without the large-file option: 0xFFFFFFFF itself would mean "look in
+// the ZIP64 field". A heavy learner's four million reviews make a document of about 2.3 GB.
+inline constexpr std::uint64_t kMaxDataSize = 0xFFFFFFFE;
 
 struct BackupCounts {
   std::uint64_t subject_area_count = 0;

@@ -1,9 +1,11 @@
 #include "backup/backup_snapshot_reads.h"
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "backup/backup_fields.h"
@@ -89,10 +91,11 @@ Record backup_record_from_row(const db::Statement& row) {
   throw CommandError(std::string(read.label) + " konnten nicht fuer das Backup gelesen werden: " + error.what());
 }
 
-// Fetches every row of one read; statement failures carry the read's label, decode failures do not.
-template <class Record>
-std::vector<Record> fetch_all(db::Connection& connection, const Read& read, const std::optional<std::string>& deck_id) {
-  std::vector<Record> records;
+// Hands every row of one read to `visit`; statement failures carry the read's label, decode
+// failures do not.
+template <class Record, class Visit>
+void fetch_each(db::Connection& connection, const Read& read, const std::optional<std::string>& deck_id,
+                Visit&& visit) {
   try {
     db::Statement statement = connection.prepare(select_sql<Record>(read, deck_id.has_value()));
     if (deck_id) statement.bind(1, *deck_id);
@@ -104,30 +107,134 @@ std::vector<Record> fetch_all(db::Connection& connection, const Read& read, cons
         fail_read(read, error);
       }
       if (!has_row) break;
+      std::optional<Record> record;
       try {
-        records.push_back(backup_record_from_row<Record>(statement));
+        record.emplace(backup_record_from_row<Record>(statement));
       } catch (const db::SqlError& error) {
         throw CommandError(error.what());
       }
+      visit(*record);
     }
   } catch (const db::SqlError& error) {
     fail_read(read, error);
   }
-  return records;
+}
+
+constexpr const Read* kReads[] = {&kSubjectAreasRead, &kDecksRead,     &kNotesRead,    &kCardsRead,
+                                  &kReviewsRead,      &kCardMediaRead, &kNoteMediaRead};
+
+class CollectingVisitor : public BackupRecordVisitor {
+ public:
+  explicit CollectingVisitor(BackupData& data) : data_(data) {}
+  void visit(const BackupSubjectArea& record) override { data_.subject_areas.push_back(record); }
+  void visit(const BackupDeck& record) override { data_.decks.push_back(record); }
+  void visit(const BackupNote& record) override { data_.notes.push_back(record); }
+  void visit(const BackupCard& record) override { data_.cards.push_back(record); }
+  void visit(const BackupReview& record) override { data_.reviews.push_back(record); }
+  void visit(const BackupCardMedia& record) override { data_.card_media.push_back(record); }
+  void visit(const BackupNoteMedia& record) override { data_.note_media.push_back(record); }
+
+ private:
+  BackupData& data_;
+};
+
+}  // namespace
+
+namespace {
+
+std::uint64_t decimal_length(std::int64_t value) {
+  char buffer[24];
+  return static_cast<std::uint64_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer);
+}
+
+// The size of a value as the pretty writer writes it; the writer's own tests pin its escapes.
+void json_size(sqlite3_context* context, int, sqlite3_value** values) {
+  sqlite3_value* value = values[0];
+  std::uint64_t size = 0;
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+      size = 4;
+      break;
+    case SQLITE_INTEGER:
+      size = decimal_length(sqlite3_value_int64(value));
+      break;
+    default: {
+      const auto* text = sqlite3_value_text(value);
+      const int bytes = sqlite3_value_bytes(value);
+      size = 2;
+      for (int i = 0; i < bytes; ++i) {
+        const unsigned char c = text[i];
+        if (c >= 0x20 && c != '"' && c != '\\') {
+          ++size;
+        } else if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+          size += 2;
+        } else {
+          size += 6;
+        }
+      }
+    }
+  }
+  sqlite3_result_int64(context, static_cast<sqlite3_int64>(size));
+}
+
+template <class Record>
+std::string measure_sql(const Read& read, bool deck) {
+  std::string sum;
+  for_each_backup_field<Record>([&](const auto& field) {
+    if (!sum.empty()) sum += " + ";
+    sum += "tz_backup_json_size(";
+    if (deck && !read.alias.empty()) sum.append(read.alias).append(".");
+    sum.append(field.column).append(")");
+  });
+  std::string from(deck ? read.deck_from : read.all_from);
+  from = from.substr(0, from.find(" ORDER BY"));
+  return "SELECT count(*) AS records, coalesce(sum(" + sum + "), 0) AS value_bytes " + from;
 }
 
 }  // namespace
 
+SnapshotDataSource::ListMeasure SnapshotDataSource::measure(std::size_t index) {
+  ListMeasure measured;
+  std::size_t at = 0;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    if (at++ != index) return;
+    using Record = typename std::remove_cvref_t<decltype(BackupData{}.*list.member)>::value_type;
+    const Read& read = *kReads[index];
+    try {
+      sqlite3_create_function(connection_.handle(), "tz_backup_json_size", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                              nullptr, json_size, nullptr, nullptr);
+      db::Statement statement = connection_.prepare(measure_sql<Record>(read, deck_id_.has_value()));
+      if (deck_id_) statement.bind(1, *deck_id_);
+      statement.step();
+      measured.records = static_cast<std::uint64_t>(statement.integer("records"));
+      measured.value_bytes = static_cast<std::uint64_t>(statement.integer("value_bytes"));
+    } catch (const db::SqlError& error) {
+      fail_read(read, error);
+    }
+  });
+  return measured;
+}
+
+void SnapshotDataSource::each_record(std::size_t index, BackupRecordVisitor& visitor) {
+  std::size_t at = 0;
+  std::uint64_t rows = 0;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    if (at++ != index) return;
+    using Record = typename std::remove_cvref_t<decltype(BackupData{}.*list.member)>::value_type;
+    fetch_each<Record>(connection_, *kReads[index], deck_id_, [&](const Record& record) {
+      ++rows;
+      visitor.visit(record);
+    });
+  });
+  // The deck's own row decides whether the later reads run at all.
+  if (index == 1 && deck_id_ && rows == 0) throw CommandError("Das ausgewaehlte Deck wurde nicht gefunden.");
+}
+
 BackupData read_backup_data(db::Connection& connection, const std::optional<std::string>& deck_id) {
   BackupData data;
-  data.subject_areas = fetch_all<BackupSubjectArea>(connection, kSubjectAreasRead, deck_id);
-  data.decks = fetch_all<BackupDeck>(connection, kDecksRead, deck_id);
-  if (deck_id && data.decks.empty()) throw CommandError("Das ausgewaehlte Deck wurde nicht gefunden.");
-  data.notes = fetch_all<BackupNote>(connection, kNotesRead, deck_id);
-  data.cards = fetch_all<BackupCard>(connection, kCardsRead, deck_id);
-  data.reviews = fetch_all<BackupReview>(connection, kReviewsRead, deck_id);
-  data.card_media = fetch_all<BackupCardMedia>(connection, kCardMediaRead, deck_id);
-  data.note_media = fetch_all<BackupNoteMedia>(connection, kNoteMediaRead, deck_id);
+  SnapshotDataSource source(connection, deck_id);
+  CollectingVisitor collect(data);
+  for (std::size_t index = 0; index < std::size(kReads); ++index) source.each_record(index, collect);
   return data;
 }
 

@@ -2,23 +2,29 @@
 
 #include <algorithm>
 #include <array>
-#include <thread>
+#include <exception>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "backup/backup_decoding.h"
 #include "backup/backup_decoding_fast.h"
+#include "backup/string_table.h"
 #include "common/command_error.h"
 #include "common/unicode_trim.h"
 
 namespace tz::backup {
 namespace {
 
-// Views into the records, which outlive every check.
 using IdSet = std::unordered_set<std::string_view>;
 
 constexpr std::array<std::string_view, 6> kCardTypes = {"basic",        "cloze",           "reverse",
                                                         "typed-recall", "image-occlusion", "multiple-choice"};
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Positions of the lists in BackupData.
+constexpr std::size_t kNotesList = 2;
+constexpr std::size_t kReviewsList = 4;
 
 [[noreturn]] void fail(std::string message) { throw CommandError(std::move(message)); }
 
@@ -43,10 +49,7 @@ std::string subject_area_name_key(std::string_view name) {
 }
 
 bool is_card_type(std::string_view type) {
-  for (std::string_view known : kCardTypes) {
-    if (known == type) return true;
-  }
-  return false;
+  return std::find(kCardTypes.begin(), kCardTypes.end(), type) != kCardTypes.end();
 }
 
 bool contains(const IdSet& ids, std::string_view id) { return ids.find(id) != ids.end(); }
@@ -55,120 +58,249 @@ bool contains(const std::unordered_set<std::string>& names, const std::string& n
   return names.find(name) != names.end();
 }
 
-constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
-
-bool is_json_text(std::string_view text) {
+// The message check_json_field gives, or nothing when the text is JSON.
+std::optional<std::string> json_field_failure(FastJsonTextCheck& fast, std::string_view label, std::string_view text) {
+  if (fast.accepts(text)) return std::nullopt;
   try {
-    check_json_text(text);
-    return true;
-  } catch (const DecodeError&) {
-    return false;
+    check_json_field(label, text);
+    return std::nullopt;
+  } catch (const CommandError& error) {
+    return std::string(error.what());
   }
 }
 
-// The index of the first record whose embedded JSON text is invalid (kNoIndex when none is). The
-// texts are parsed on several threads; the checks in record order then only have to look at this
-// one record, so the first failure and its message stay the same.
-template <class Record, class TextOf>
-std::size_t first_invalid_json(const std::vector<Record>& records, TextOf text_of) {
-  auto scan = [&](std::size_t begin, std::size_t end) {
-    FastJsonTextCheck fast;
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::string* text = text_of(records[i]);
-      if (text != nullptr && !fast.accepts(*text) && !is_json_text(*text)) return i;
+// The first record of a list that fails one check, with its message.
+struct FirstFailure {
+  std::uint64_t index = std::numeric_limits<std::uint64_t>::max();
+  std::string message;
+  bool found() const { return index != std::numeric_limits<std::uint64_t>::max(); }
+  void note(std::uint64_t at, std::string text) {
+    if (found()) return;
+    index = at;
+    message = std::move(text);
+  }
+};
+
+// The identifiers of a large list, numbered in record order while they are unique.
+struct IdList {
+  StringTable ids;
+  FirstFailure failure;
+  std::uint64_t count = 0;
+
+  void add(std::string_view label, const std::string& id) {
+    const std::uint64_t at = count++;
+    if (failure.found()) return;
+    if (is_blank(id)) {
+      failure.note(at, std::string(label) + " enthaelt eine leere ID.");
+      return;
     }
-    return kNoIndex;
-  };
-  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  if (records.size() < 4096 || workers == 1) return scan(0, records.size());
-  const std::size_t chunk = (records.size() + workers - 1) / workers;
-  std::vector<std::size_t> first(workers, kNoIndex);
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t w = 0; w < workers; ++w) {
-      threads.emplace_back(
-          [&, w] { first[w] = scan(std::min(records.size(), w * chunk), std::min(records.size(), (w + 1) * chunk)); });
+    if (!ids.insert(id).second) failure.note(at, std::string(label) + " enthaelt eine doppelte ID: " + id);
+  }
+  void check() const {
+    if (failure.found()) fail(failure.message);
+  }
+};
+
+std::uint32_t number_of(StringTable& table, std::string_view text) { return table.insert(text).first; }
+
+// Collects, record by record, what the checks need; the checks themselves run in their fixed
+// order once the whole document has been read.
+class BackupCheck : public BackupRecordVisitor {
+ public:
+  void begin_list(std::size_t index) override {
+    if (index >= kNotesList && index <= kReviewsList) {
+      if (index < last_large_list_) large_lists_in_order_ = false;
+      last_large_list_ = index;
     }
   }
-  return *std::min_element(first.begin(), first.end());
-}
+  void visit(const BackupSubjectArea& record) override { lists_.subject_areas.push_back(record); }
+  void visit(const BackupDeck& record) override { lists_.decks.push_back(record); }
+  void visit(const BackupCardMedia& record) override { lists_.card_media.push_back(record); }
+  void visit(const BackupNoteMedia& record) override { lists_.note_media.push_back(record); }
 
-void validate_subject_areas(const BackupData& data) {
-  std::unordered_set<std::string> name_keys;
-  for (const BackupSubjectArea& area : data.subject_areas) {
-    if (is_blank(area.name)) fail("Fachgebiet " + area.id + " besitzt keinen Namen.");
-    if (area.sort_order < 0) fail("Fachgebiet " + area.id + " besitzt eine ungueltige Sortierung.");
-    if (!name_keys.insert(subject_area_name_key(area.name)).second) fail("Backup enthaelt doppelte Fachgebietsnamen.");
-  }
-}
-
-void validate_decks(const BackupData& data, const IdSet& area_ids) {
-  for (const BackupDeck& deck : data.decks) {
-    if (deck.sort_order < 0) fail("Deck " + deck.id + " besitzt eine ungueltige Sortierung.");
-    if (deck.subject_area_id && !contains(area_ids, *deck.subject_area_id)) {
-      fail("Deck " + deck.id + " verweist auf ein unbekanntes Fachgebiet.");
+  void visit(const BackupNote& note) override {
+    const std::uint64_t at = notes_.count;
+    notes_.add("Notizen", note.id);
+    note_decks_.push_back(number_of(deck_refs_, note.deck_id));
+    if (!is_card_type(note.card_type)) {
+      bad_card_type_.note(at, "Nicht unterstuetzter Kartentyp im Backup: " + note.card_type);
+    }
+    if (!bad_content_.found()) {
+      if (auto message = json_field_failure(fast_, "Notizinhalt", note.content_json)) bad_content_.note(at, *message);
     }
   }
-}
 
-void validate_notes(const BackupData& data, const IdSet& deck_ids) {
-  std::size_t invalid = first_invalid_json(data.notes, [](const BackupNote& note) { return &note.content_json; });
-  for (std::size_t i = 0; i < data.notes.size(); ++i) {
-    const BackupNote& note = data.notes[i];
-    if (!contains(deck_ids, note.deck_id)) fail("Notiz " + note.id + " verweist auf ein unbekanntes Deck.");
-    if (!is_card_type(note.card_type)) fail("Nicht unterstuetzter Kartentyp im Backup: " + note.card_type);
-    if (i == invalid) check_json_field("Notizinhalt", note.content_json);
-  }
-}
-
-void validate_cards(const BackupData& data, const IdSet& deck_ids) {
-  std::unordered_map<std::string_view, std::string_view> deck_of_note;
-  deck_of_note.reserve(data.notes.size());
-  for (const BackupNote& note : data.notes) deck_of_note.emplace(note.id, note.deck_id);
-
-  std::size_t invalid = first_invalid_json(
-      data.cards, [](const BackupCard& card) { return card.fsrs_state ? &*card.fsrs_state : nullptr; });
-  for (std::size_t i = 0; i < data.cards.size(); ++i) {
-    const BackupCard& card = data.cards[i];
-    if (!contains(deck_ids, card.deck_id)) fail("Karte " + card.id + " verweist auf ein unbekanntes Deck.");
-    if (card.note_id) {
-      auto note = deck_of_note.find(*card.note_id);
-      if (note == deck_of_note.end()) fail("Karte " + card.id + " verweist auf eine unbekannte Notiz.");
-      if (note->second != card.deck_id)
-        fail("Karte " + card.id + " und zugehoerige Notiz liegen in unterschiedlichen Decks.");
+  void visit(const BackupCard& card) override {
+    const std::uint64_t at = cards_.count;
+    cards_.add("Karten", card.id);
+    card_decks_.push_back(number_of(deck_refs_, card.deck_id));
+    card_notes_.push_back(card.note_id ? number_of(note_refs_, *card.note_id) : kNone);
+    if (card.fsrs_state && !bad_state_.found()) {
+      if (auto message = json_field_failure(fast_, "FSRS-Lernstand", *card.fsrs_state)) bad_state_.note(at, *message);
     }
-    if (i == invalid) check_json_field("FSRS-Lernstand", *card.fsrs_state);
   }
-}
 
-void validate_reviews(const BackupData& data, const IdSet& card_ids) {
-  std::size_t invalid = first_invalid_json(data.reviews, [](const BackupReview& review) { return &review.log_json; });
-  for (std::size_t i = 0; i < data.reviews.size(); ++i) {
-    const BackupReview& review = data.reviews[i];
-    if (!contains(card_ids, review.card_id)) fail("Wiederholung " + review.id + " verweist auf eine unbekannte Karte.");
-    if (i == invalid) check_json_field("Review-Log", review.log_json);
+  void visit(const BackupReview& review) override {
+    const std::uint64_t at = reviews_.count;
+    reviews_.add("Wiederholungen", review.id);
+    review_cards_.push_back(number_of(card_refs_, review.card_id));
+    if (!bad_log_.found()) {
+      if (auto message = json_field_failure(fast_, "Review-Log", review.log_json)) bad_log_.note(at, *message);
+    }
   }
-}
 
-// The entry names the records reference, checked against their own lists on the way.
-std::unordered_set<std::string> referenced_media_entries(const BackupData& data, const IdSet& card_ids,
-                                                         const IdSet& note_ids) {
-  std::unordered_set<std::string> names;
-  for (const BackupCardMedia& media : data.card_media) {
-    if (!contains(card_ids, media.card_id)) fail("Kartenmedium " + media.id + " verweist auf eine unbekannte Karte.");
-    if (media.side != "front" && media.side != "back")
-      fail("Kartenmedium " + media.id + " besitzt eine ungueltige Seite.");
-    names.insert(media_entry_name(media.relative_path, kMediaFolderName));
+  // Runs every check after the documents are read; throws the first failure.
+  CheckedBackup finish(BackupManifestFile manifest, const std::unordered_set<std::string>& entry_names) {
+    check_manifest(manifest);
+    check_contents(manifest.counts.media_count, entry_names);
+    CheckedBackup checked;
+    checked.manifest = std::move(manifest);
+    checked.lists = std::move(lists_);
+    checked.note_count = notes_.count;
+    checked.card_count = cards_.count;
+    checked.review_count = reviews_.count;
+    checked.large_lists_in_order = large_lists_in_order_;
+    return checked;
   }
-  for (const BackupNoteMedia& media : data.note_media) {
-    if (!contains(note_ids, media.note_id)) fail("Notizmedium " + media.id + " verweist auf eine unbekannte Notiz.");
-    names.insert(media_entry_name(media.relative_path, kMediaFolderName));
+
+ private:
+  void check_manifest(const BackupManifestFile& manifest) const {
+    if (manifest.format != kBackupFormat) fail("Die Datei ist kein TAVORI Zirer-Backup.");
+    if (manifest.version != 1 && manifest.version != 2) {
+      fail("Backup-Version " + std::to_string(manifest.version) +
+           " wird von dieser TAVORI-Version nicht unterstuetzt.");
+    }
+    if (manifest.scope == kScopeDeck) {
+      if (lists_.decks.size() != 1) fail("Ein Einzeldeck-Backup muss genau ein Deck enthalten.");
+    } else if (manifest.scope != kScopeAll) {
+      fail("Backup besitzt einen ungueltigen Umfang.");
+    }
+    if (is_blank(manifest.app_version) || is_blank(manifest.exported_at)) fail("Backup-Manifest ist unvollstaendig.");
+    const BackupCounts& counts = manifest.counts;
+    if (counts.subject_area_count != lists_.subject_areas.size())
+      fail("Fachgebiets-Anzahl im Backup-Manifest stimmt nicht.");
+    if (counts.deck_count != lists_.decks.size()) fail("Deck-Anzahl im Backup-Manifest stimmt nicht.");
+    if (counts.note_count != notes_.count) fail("Notiz-Anzahl im Backup-Manifest stimmt nicht.");
+    if (counts.card_count != cards_.count) fail("Karten-Anzahl im Backup-Manifest stimmt nicht.");
+    if (counts.review_count != reviews_.count) fail("Review-Anzahl im Backup-Manifest stimmt nicht.");
   }
-  for (const BackupDeck& deck : data.decks) {
-    if (deck.cover_path) names.insert(media_entry_name(*deck.cover_path, kDeckCoverFolderName));
+
+  void check_contents(std::uint64_t media_count, const std::unordered_set<std::string>& entry_names) const {
+    IdSet deck_ids = collect_unique_ids("Decks", lists_.decks);
+    IdSet area_ids = collect_unique_ids("Fachgebiete", lists_.subject_areas);
+    check_subject_areas();
+    check_decks(area_ids);
+    notes_.check();
+    cards_.check();
+    reviews_.check();
+    collect_unique_ids("Kartenmedien", lists_.card_media);
+    collect_unique_ids("Notizmedien", lists_.note_media);
+
+    std::vector<bool> deck_known(deck_refs_.size());
+    for (std::uint32_t i = 0; i < deck_refs_.size(); ++i) deck_known[i] = contains(deck_ids, deck_refs_.at(i));
+    check_notes(deck_known);
+    check_cards(deck_known);
+    check_reviews();
+    check_media(media_count, entry_names);
   }
-  return names;
-}
+
+  void check_subject_areas() const {
+    std::unordered_set<std::string> name_keys;
+    for (const BackupSubjectArea& area : lists_.subject_areas) {
+      if (is_blank(area.name)) fail("Fachgebiet " + area.id + " besitzt keinen Namen.");
+      if (area.sort_order < 0) fail("Fachgebiet " + area.id + " besitzt eine ungueltige Sortierung.");
+      if (!name_keys.insert(subject_area_name_key(area.name)).second)
+        fail("Backup enthaelt doppelte Fachgebietsnamen.");
+    }
+  }
+
+  void check_decks(const IdSet& area_ids) const {
+    for (const BackupDeck& deck : lists_.decks) {
+      if (deck.sort_order < 0) fail("Deck " + deck.id + " besitzt eine ungueltige Sortierung.");
+      if (deck.subject_area_id && !contains(area_ids, *deck.subject_area_id)) {
+        fail("Deck " + deck.id + " verweist auf ein unbekanntes Fachgebiet.");
+      }
+    }
+  }
+
+  // Identifiers are unique once their own check passed, so a record's number is its place.
+  void check_notes(const std::vector<bool>& deck_known) const {
+    for (std::uint64_t i = 0; i < notes_.count; ++i) {
+      const std::string id(notes_.ids.at(static_cast<std::uint32_t>(i)));
+      if (!deck_known[note_decks_[i]]) fail("Notiz " + id + " verweist auf ein unbekanntes Deck.");
+      if (bad_card_type_.index == i) fail(bad_card_type_.message);
+      if (bad_content_.index == i) fail(bad_content_.message);
+    }
+  }
+
+  void check_cards(const std::vector<bool>& deck_known) const {
+    // The number of each referenced note among the notes, kNone when there is none.
+    std::vector<std::uint32_t> note_of(note_refs_.size(), kNone);
+    for (std::uint32_t i = 0; i < note_refs_.size(); ++i) {
+      if (auto found = notes_.ids.find(note_refs_.at(i))) note_of[i] = *found;
+    }
+    for (std::uint64_t i = 0; i < cards_.count; ++i) {
+      auto id = [&] { return std::string(cards_.ids.at(static_cast<std::uint32_t>(i))); };
+      if (!deck_known[card_decks_[i]]) fail("Karte " + id() + " verweist auf ein unbekanntes Deck.");
+      if (card_notes_[i] != kNone) {
+        const std::uint32_t note = note_of[card_notes_[i]];
+        if (note == kNone) fail("Karte " + id() + " verweist auf eine unbekannte Notiz.");
+        if (note_decks_[note] != card_decks_[i])
+          fail("Karte " + id() + " und zugehoerige Notiz liegen in unterschiedlichen Decks.");
+      }
+      if (bad_state_.index == i) fail(bad_state_.message);
+    }
+  }
+
+  void check_reviews() const {
+    std::vector<bool> card_known(card_refs_.size());
+    for (std::uint32_t i = 0; i < card_refs_.size(); ++i) {
+      card_known[i] = cards_.ids.find(card_refs_.at(i)).has_value();
+    }
+    for (std::uint64_t i = 0; i < reviews_.count; ++i) {
+      if (!card_known[review_cards_[i]]) {
+        fail("Wiederholung " + std::string(reviews_.ids.at(static_cast<std::uint32_t>(i))) +
+             " verweist auf eine unbekannte Karte.");
+      }
+      if (bad_log_.index == i) fail(bad_log_.message);
+    }
+  }
+
+  void check_media(std::uint64_t media_count, const std::unordered_set<std::string>& entry_names) const {
+    std::unordered_set<std::string> names;
+    for (const BackupCardMedia& media : lists_.card_media) {
+      if (!cards_.ids.find(media.card_id)) fail("Kartenmedium " + media.id + " verweist auf eine unbekannte Karte.");
+      if (media.side != "front" && media.side != "back")
+        fail("Kartenmedium " + media.id + " besitzt eine ungueltige Seite.");
+      names.insert(media_entry_name(media.relative_path, kMediaFolderName));
+    }
+    for (const BackupNoteMedia& media : lists_.note_media) {
+      if (!notes_.ids.find(media.note_id)) fail("Notizmedium " + media.id + " verweist auf eine unbekannte Notiz.");
+      names.insert(media_entry_name(media.relative_path, kMediaFolderName));
+    }
+    for (const BackupDeck& deck : lists_.decks) {
+      if (deck.cover_path) names.insert(media_entry_name(*deck.cover_path, kDeckCoverFolderName));
+    }
+    if (names.size() != media_count) fail("Medien-Anzahl im Backup-Manifest stimmt nicht.");
+    bool same_entries = names.size() + 2 == entry_names.size() &&
+                        contains(entry_names, std::string(kManifestEntryName)) &&
+                        contains(entry_names, std::string(kDataEntryName));
+    for (const std::string& name : names) {
+      if (!same_entries) break;
+      same_entries = contains(entry_names, name);
+    }
+    if (!same_entries) fail("Backup enthaelt unerwartete oder nicht referenzierte Dateien.");
+  }
+
+  BackupData lists_;
+  std::size_t last_large_list_ = 0;
+  bool large_lists_in_order_ = true;
+  FastJsonTextCheck fast_;
+  IdList notes_, cards_, reviews_;
+  StringTable deck_refs_, note_refs_, card_refs_;
+  std::vector<std::uint32_t> note_decks_, card_decks_, card_notes_, review_cards_;
+  FirstFailure bad_card_type_, bad_content_, bad_state_, bad_log_;
+};
 
 }  // namespace
 
@@ -180,62 +312,95 @@ void check_json_field(std::string_view label, std::string_view text) {
   }
 }
 
-void validate_manifest_counts(const BackupManifestFile& manifest, const BackupData& data) {
-  const BackupCounts& counts = manifest.counts;
-  if (counts.subject_area_count != data.subject_areas.size())
-    fail("Fachgebiets-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.deck_count != data.decks.size()) fail("Deck-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.note_count != data.notes.size()) fail("Notiz-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.card_count != data.cards.size()) fail("Karten-Anzahl im Backup-Manifest stimmt nicht.");
-  if (counts.review_count != data.reviews.size()) fail("Review-Anzahl im Backup-Manifest stimmt nicht.");
+CheckedBackup check_backup(const ArchiveInput& input) {
+  BackupCheck check;
+  ArchiveHead head = read_backup_archive(input, check);
+  CheckedBackup checked = check.finish(std::move(head.manifest), head.entry_names);
+  checked.data_crc32 = head.data_crc32;
+  checked.data_size = head.data_size;
+  return checked;
 }
 
-void validate_backup_contents(const BackupData& data, std::uint64_t media_count,
-                              const std::unordered_set<std::string>& entry_names) {
-  IdSet deck_ids = collect_unique_ids("Decks", data.decks);
-  IdSet area_ids = collect_unique_ids("Fachgebiete", data.subject_areas);
-  validate_subject_areas(data);
-  validate_decks(data, area_ids);
-  IdSet note_ids = collect_unique_ids("Notizen", data.notes);
-  IdSet card_ids = collect_unique_ids("Karten", data.cards);
-  collect_unique_ids("Wiederholungen", data.reviews);
-  collect_unique_ids("Kartenmedien", data.card_media);
-  collect_unique_ids("Notizmedien", data.note_media);
-  validate_notes(data, deck_ids);
-  validate_cards(data, deck_ids);
-  validate_reviews(data, card_ids);
-
-  std::unordered_set<std::string> referenced = referenced_media_entries(data, card_ids, note_ids);
-  if (referenced.size() != media_count) fail("Medien-Anzahl im Backup-Manifest stimmt nicht.");
-  bool same_entries = referenced.size() + 2 == entry_names.size() &&
-                      contains(entry_names, std::string(kManifestEntryName)) &&
-                      contains(entry_names, std::string(kDataEntryName));
-  for (const std::string& name : referenced) {
-    if (!same_entries) break;
-    same_entries = contains(entry_names, name);
-  }
-  if (!same_entries) fail("Backup enthaelt unerwartete oder nicht referenzierte Dateien.");
-}
+CheckedBackup check_backup(const std::string& source_path) { return check_backup(*open_backup_file(source_path)); }
 
 ValidatedBackup validate_loaded_backup(LoadedBackup loaded) {
-  const BackupManifestFile& manifest = loaded.manifest;
-  if (manifest.format != kBackupFormat) fail("Die Datei ist kein TAVORI Zirer-Backup.");
-  if (manifest.version != 1 && manifest.version != 2) {
-    fail("Backup-Version " + std::to_string(manifest.version) + " wird von dieser TAVORI-Version nicht unterstuetzt.");
-  }
-  if (manifest.scope == kScopeDeck) {
-    if (loaded.data.decks.size() != 1) fail("Ein Einzeldeck-Backup muss genau ein Deck enthalten.");
-  } else if (manifest.scope != kScopeAll) {
-    fail("Backup besitzt einen ungueltigen Umfang.");
-  }
-  if (is_blank(manifest.app_version) || is_blank(manifest.exported_at)) fail("Backup-Manifest ist unvollstaendig.");
-  validate_manifest_counts(manifest, loaded.data);
-  validate_backup_contents(loaded.data, manifest.counts.media_count, loaded.entry_names);
+  BackupCheck check;
+  MemoryDataSource source(loaded.data);
+  for (std::size_t index = 0; index < 7; ++index) source.each_record(index, check);
+  check.finish(loaded.manifest, loaded.entry_names);
   return ValidatedBackup{std::move(loaded.manifest), std::move(loaded.data)};
 }
 
+namespace {
+
+constexpr std::string_view kArchiveChanged = "Backup-Datei hat sich seit der Pruefung geaendert.";
+
+// Hands on the records of lists `first` to `last` only.
+class ListFilter : public BackupRecordVisitor {
+ public:
+  ListFilter(std::size_t first, std::size_t last, BackupRecordVisitor& next)
+      : first_(first), last_(last), next_(next) {}
+  void begin_list(std::size_t index) override { wanted_ = index >= first_ && index <= last_; }
+  void visit(const BackupSubjectArea& record) override { pass(record); }
+  void visit(const BackupDeck& record) override { pass(record); }
+  void visit(const BackupNote& record) override { pass(record); }
+  void visit(const BackupCard& record) override { pass(record); }
+  void visit(const BackupReview& record) override { pass(record); }
+  void visit(const BackupCardMedia& record) override { pass(record); }
+  void visit(const BackupNoteMedia& record) override { pass(record); }
+
+ private:
+  template <class Record>
+  void pass(const Record& record) {
+    if (!wanted_) return;
+    try {
+      next_.visit(record);
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+  }
+
+ public:
+  std::exception_ptr failure_;  // what the next visitor threw, which is its own message
+
+ private:
+  std::size_t first_, last_;
+  BackupRecordVisitor& next_;
+  bool wanted_ = false;
+};
+
+}  // namespace
+
+void CheckedArchiveSource::each_record(std::size_t index, BackupRecordVisitor& visitor) { walk(index, index, visitor); }
+
+void CheckedArchiveSource::each_record_of(std::size_t first, std::size_t last, BackupRecordVisitor& visitor) {
+  if (checked_.large_lists_in_order) {
+    walk(first, last, visitor);
+  } else {
+    BackupDataSource::each_record_of(first, last, visitor);
+  }
+}
+
+void CheckedArchiveSource::walk(std::size_t first, std::size_t last, BackupRecordVisitor& visitor) {
+  ListFilter filter(first, last, visitor);
+  ArchiveHead head;
+  try {
+    head = read_backup_archive(*open_backup_file(path_), filter);
+  } catch (...) {
+    if (filter.failure_) std::rethrow_exception(filter.failure_);
+    throw CommandError(std::string(kArchiveChanged));
+  }
+  if (head.data_crc32 != checked_.data_crc32 || head.data_size != checked_.data_size) {
+    throw CommandError(std::string(kArchiveChanged));
+  }
+}
+
 ValidatedBackup read_and_validate_backup(const std::string& source_path) {
-  return validate_loaded_backup(read_backup_archive(source_path));
+  auto file = open_backup_file(source_path);
+  CheckedBackup checked = check_backup(*file);
+  LoadedBackup loaded = read_backup_archive(*file);
+  return ValidatedBackup{std::move(checked.manifest), std::move(loaded.data)};
 }
 
 }  // namespace tz::backup

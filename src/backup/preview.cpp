@@ -8,9 +8,9 @@
 namespace tz::backup {
 
 BackupPreview preview_backup(const std::string& source_path) {
-  ValidatedBackup backup;
+  CheckedBackup backup;
   try {
-    backup = read_and_validate_backup(source_path);
+    backup = check_backup(source_path);
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
@@ -23,12 +23,12 @@ BackupPreview preview_backup(const std::string& source_path) {
   preview.exported_at = manifest.exported_at;
   preview.scope = manifest.scope;
   preview.includes_learning_progress = manifest.includes_learning_progress;
-  preview.deck_count = backup.data.decks.size();
-  preview.note_count = backup.data.notes.size();
-  preview.card_count = backup.data.cards.size();
-  preview.review_count = backup.data.reviews.size();
+  preview.deck_count = backup.lists.decks.size();
+  preview.note_count = backup.note_count;
+  preview.card_count = backup.card_count;
+  preview.review_count = backup.review_count;
   preview.media_count = manifest.counts.media_count;
-  if (manifest.scope == kScopeDeck && !backup.data.decks.empty()) preview.deck_name = backup.data.decks.front().name;
+  if (manifest.scope == kScopeDeck && !backup.lists.decks.empty()) preview.deck_name = backup.lists.decks.front().name;
   return preview;
 }
 

@@ -20,9 +20,9 @@ void call(const std::function<void()>& hook) {
   if (hook) hook();
 }
 
-ValidatedBackup validate(const std::string& source_path) {
+CheckedBackup validate(const std::string& source_path) {
   try {
-    return read_and_validate_backup(source_path);
+    return check_backup(source_path);
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
@@ -74,20 +74,23 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
   return message;
 }
 
-void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& backup, const StagedRestore& staged,
+void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& backup, const StagedRestore& staged,
                           const RestoreHooks& hooks) {
   db::Connection connection = open_database_connection(request.database_path);
-  // The whole collection is written in one transaction; a page cache of up to 1 GiB (a million
-  // reviews fill about 500 MiB) keeps SQLite from spilling dirty pages into the write-ahead log
-  // before the commit, where pages changed again would be written twice.
-  connection.exec("PRAGMA cache_size = -1048576");
+  // The whole collection is written in one transaction. A large page cache keeps SQLite from
+  // spilling dirty pages into the write-ahead log before the commit (pages changed again would be
+  // written twice); 384 MiB holds the identifier indexes of four million reviews and keeps the
+  // restore within 1 GiB.
+  connection.exec("PRAGMA cache_size = -393216");
   std::optional<db::Transaction> transaction;
   try {
     transaction.emplace(connection);
   } catch (const db::SqlError& error) {
     throw CommandError(std::string("Restore-Transaktion konnte nicht gestartet werden: ") + error.what());
   }
-  restore_backup_rows(connection, backup.manifest, backup.data);  // a failure rolls back with the transaction
+  CheckedArchiveSource records(request.source_path, backup);
+  // A failure rolls back with the transaction.
+  restore_backup_rows(connection, backup.manifest, backup.lists, records);
 
   RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media, staged.live_covers,
                                                  staged.media_existed, staged.covers_existed);
@@ -143,19 +146,20 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   if (!request.database_path.empty()) {
     finish_interrupted_restore(request.database_path, request.card_media_path, request.deck_cover_path);
   }
-  ValidatedBackup backup = validate(request.source_path);
+  CheckedBackup backup = validate(request.source_path);
   call(hooks.after_validation);
   fs::path safety_path = safety_backup_path(request.database_path, request.safety_exported_at);
   write_safety_backup(request, safety_path);
   call(hooks.after_safety_backup);
 
-  StagedRestore staged = stage(request, backup.data);
+  StagedRestore staged = stage(request, backup.lists);
   StagingCleanup cleanup(staged);
   call(hooks.after_staging);
   write_rows_and_files(request, backup, staged, hooks);
 
-  return BackupRestoreResult{backup.data.decks.size(),   backup.data.notes.size(),           backup.data.cards.size(),
-                             backup.data.reviews.size(), backup.manifest.counts.media_count, safety_path.string()};
+  return BackupRestoreResult{
+      backup.lists.decks.size(),          backup.note_count,   backup.card_count, backup.review_count,
+      backup.manifest.counts.media_count, safety_path.string()};
 }
 
 Json to_json(const BackupRestoreResult& result) {

@@ -145,14 +145,41 @@ void restore_decks(db::Connection& connection, const BackupData& data, const Sub
   }
 }
 
-void restore_notes_and_cards(db::Connection& connection, const BackupData& data) {
-  insert_records(connection, "card_notes", data.notes, "Kartennotiz");
-  const std::string cards = backup_insert_sql<BackupCard>("cards");
-  insert_each(connection, cards, data.cards, "Karte", [](db::Statement& s, const BackupCard& c) {
-    bind_record(s, c);
-    s.bind(backup_parameter_of<&BackupCard::template_key, BackupCard>(), c.template_key.value_or("basic"));
-  });
-  insert_records(connection, "reviews", data.reviews, "Wiederholung");
+void bind_card(db::Statement& s, const BackupCard& c) {
+  bind_record(s, c);
+  s.bind(backup_parameter_of<&BackupCard::template_key, BackupCard>(), c.template_key.value_or("basic"));
+}
+
+// Writes notes, cards and reviews as the source hands them on, each with its own statement.
+class NoteCardReviewRows : public BackupRecordVisitor {
+ public:
+  explicit NoteCardReviewRows(db::Connection& connection)
+      : note_sql_(backup_insert_sql<BackupNote>("card_notes")),
+        card_sql_(backup_insert_sql<BackupCard>("cards")),
+        review_sql_(backup_insert_sql<BackupReview>("reviews")),
+        notes_(connection, note_sql_, "Kartennotiz"),
+        cards_(connection, card_sql_, "Karte"),
+        reviews_(connection, review_sql_, "Wiederholung") {}
+
+  void visit(const BackupNote& note) override { notes_.insert(note, bind_record<BackupNote>); }
+  void visit(const BackupCard& card) override { cards_.insert(card, bind_card); }
+  void visit(const BackupReview& review) override { reviews_.insert(review, bind_record<BackupReview>); }
+  void visit(const BackupSubjectArea&) override {}
+  void visit(const BackupDeck&) override {}
+  void visit(const BackupCardMedia&) override {}
+  void visit(const BackupNoteMedia&) override {}
+
+ private:
+  std::string note_sql_, card_sql_, review_sql_;
+  RowInserter notes_, cards_, reviews_;
+};
+
+constexpr std::size_t kNotesList = 2;
+constexpr std::size_t kReviewsList = 4;
+
+void restore_notes_and_cards(db::Connection& connection, BackupDataSource& source) {
+  NoteCardReviewRows rows(connection);
+  source.each_record_of(kNotesList, kReviewsList, rows);
 }
 
 void restore_media_rows(db::Connection& connection, const BackupData& data) {
@@ -223,6 +250,12 @@ void check_foreign_keys(db::Connection& connection) {
 }  // namespace
 
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data) {
+  MemoryDataSource source(data);
+  restore_backup_rows(connection, manifest, data, source);
+}
+
+void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data,
+                         BackupDataSource& source) {
   bool deck_scope = manifest.scope == kScopeDeck;
   if (deck_scope) {
     clear_deck(connection, data);
@@ -234,7 +267,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
   const std::vector<DeferredIndex> deferred = drop_indexes_of_empty_tables(connection);
   SubjectAreaMap areas = restore_subject_areas(connection, data, deck_scope);
   restore_decks(connection, data, areas);
-  restore_notes_and_cards(connection, data);
+  restore_notes_and_cards(connection, source);
   restore_media_rows(connection, data);
   build_deferred_indexes(connection, deferred);
   check_foreign_keys(connection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/backup_documents.h"
 #include "backup/backup_records.h"
 #include "database/sqlite.h"
 
@@ -10,5 +11,10 @@ namespace tz::backup {
 // the database. Never begins, commits or rolls back, and never touches the settings row. Throws
 // CommandError with the message for the page; the caller rolls back.
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data);
+
+// The same with the notes, cards and reviews read from `source` as they are written; the subject
+// areas, decks and images come from `lists`.
+void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& lists,
+                         BackupDataSource& source);
 
 }  // namespace tz::backup

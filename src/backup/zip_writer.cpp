@@ -26,7 +26,7 @@ constexpr std::size_t kPieceSize = 1024 * 1024;
 // almost as well as one stream would.
 constexpr std::size_t kDictionarySize = 32 * 1024;
 
-struct DeflatedPiece {
+struct WholePiece {
   std::string compressed;
   std::uint32_t crc32 = 0;
   std::size_t size = 0;
@@ -37,14 +37,14 @@ int start_deflate(z_stream& stream) {
 }
 
 // One piece of a stream split into pieces: flushed to a byte boundary, or finished when it is the last.
-DeflatedPiece deflate_piece(std::string_view dictionary, std::string_view piece, bool last) {
+WholePiece deflate_piece(std::string_view dictionary, std::string_view piece, bool last) {
   z_stream stream{};
   int code = start_deflate(stream);
   if (code != Z_OK) throw ZipError(zlib_text(stream, code));
-  DeflatedPiece deflated{std::string(),
-                         static_cast<std::uint32_t>(
-                             crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()))),
-                         piece.size()};
+  WholePiece deflated{std::string(),
+                      static_cast<std::uint32_t>(
+                          crc32(0, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()))),
+                      piece.size()};
   if (!dictionary.empty()) {
     code = deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
                                 static_cast<uInt>(dictionary.size()));
@@ -71,7 +71,7 @@ DeflatedPiece deflate_piece(std::string_view dictionary, std::string_view piece,
 
 DeflatedEntry deflate_entry(std::string_view bytes) {
   if (bytes.size() >= kMax32) throw ZipError("Eintrag ist zu gross fuer eine Komprimierung am Stueck");
-  DeflatedPiece whole = deflate_piece({}, bytes, true);
+  WholePiece whole = deflate_piece({}, bytes, true);
   return {std::move(whole.compressed), whole.crc32, whole.size};
 }
 
@@ -100,7 +100,7 @@ void ZipWriter::start_entry(std::string name) {
 
 void ZipWriter::write(std::string_view bytes) {
   if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
-  if (deflated_elsewhere_) throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
+  if (deflated_elsewhere_ || streamed_) throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
   while (!bytes.empty()) {
     std::string_view chunk = bytes.substr(0, kMaxDeflateInput);
     bytes.remove_prefix(chunk.size());
@@ -122,7 +122,7 @@ void ZipWriter::check_entry_size(std::uint64_t uncompressed, std::uint64_t compr
 
 // The whole data of an entry comes in one piece, into an entry nothing was written to yet.
 void ZipWriter::refuse_unless_fresh_entry() const {
-  if (!in_entry_ || deflated_elsewhere_ || current_.uncompressed_size != 0) {
+  if (!in_entry_ || deflated_elsewhere_ || streamed_ || current_.uncompressed_size != 0) {
     throw ZipError("ZIP-Eintrag kann jetzt nicht geschrieben werden");
   }
 }
@@ -137,34 +137,84 @@ void ZipWriter::write_deflated(const DeflatedEntry& deflated) {
   emit(deflated.compressed);
 }
 
-void ZipWriter::write_whole(std::string_view bytes) {
-  if (bytes.size() < kParallelThreshold) {
-    write(bytes);
+void ZipWriter::write_streamed(std::string_view bytes) {
+  if (!streamed_) {
+    refuse_unless_fresh_entry();
+    streamed_ = true;
+    submitted_ = 0;
+  }
+  while (!bytes.empty()) {
+    if (!in_pieces_) {
+      // Small documents stay one stream on this thread, as if written whole.
+      std::size_t take = std::min(bytes.size(), kParallelThreshold - pending_.size());
+      pending_.append(bytes.substr(0, take));
+      bytes.remove_prefix(take);
+      if (pending_.size() < kParallelThreshold) return;
+      in_pieces_ = true;
+      deflated_elsewhere_ = true;
+      // The first pieces come out of the buffered start.
+      std::string start = std::move(pending_);
+      pending_.clear();
+      for (std::size_t at = 0; at < start.size(); at += kPieceSize) {
+        if (pending_.size() == kPieceSize) submit_piece(false);
+        pending_.assign(start, at, kPieceSize);
+      }
+      continue;
+    }
+    // A full piece waits for the next byte: only the piece that ends the data finishes the stream.
+    if (pending_.size() == kPieceSize) submit_piece(false);
+    std::size_t take = std::min(bytes.size(), kPieceSize - pending_.size());
+    pending_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+  }
+}
+
+void ZipWriter::submit_piece(bool last) {
+  const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) + 2;
+  if (pieces_.size() >= window) emit_first_piece();
+  auto piece = std::make_shared<const std::string>(std::move(pending_));
+  pending_ = std::string();
+  pending_.reserve(kPieceSize);
+  auto dictionary_source = previous_piece_;
+  submitted_ += piece->size();
+  check_entry_size(submitted_, 0);
+  pieces_.push_back(std::async(std::launch::async, [piece, dictionary_source, last] {
+    std::string_view dictionary;
+    if (dictionary_source) {
+      std::string_view before(*dictionary_source);
+      dictionary = before.substr(before.size() - std::min(before.size(), kDictionarySize));
+    }
+    DeflatedPiece deflated;
+    auto whole = deflate_piece(dictionary, *piece, last);
+    deflated.compressed = std::move(whole.compressed);
+    deflated.crc32 = whole.crc32;
+    deflated.size = whole.size;
+    return deflated;
+  }));
+  previous_piece_ = std::move(piece);
+}
+
+void ZipWriter::emit_first_piece() {
+  DeflatedPiece piece = pieces_.front().get();
+  pieces_.pop_front();
+  check_entry_size(current_.uncompressed_size + piece.size, current_.compressed_size + piece.compressed.size());
+  current_.crc32 =
+      static_cast<std::uint32_t>(crc32_combine(current_.crc32, piece.crc32, static_cast<z_off_t>(piece.size)));
+  current_.uncompressed_size += piece.size;
+  current_.compressed_size += piece.compressed.size();
+  emit(piece.compressed);
+}
+
+void ZipWriter::finish_streamed() {
+  if (!in_pieces_) {
+    std::string start = std::move(pending_);
+    pending_.clear();
+    write(start);
     return;
   }
-  refuse_unless_fresh_entry();
-  check_entry_size(bytes.size(), 0);
-  deflated_elsewhere_ = true;
-  const std::size_t window = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8) + 2;
-  std::deque<std::future<DeflatedPiece>> pending;
-  auto emit_first = [&] {
-    DeflatedPiece piece = pending.front().get();
-    pending.pop_front();
-    check_entry_size(current_.uncompressed_size + piece.size, current_.compressed_size + piece.compressed.size());
-    current_.crc32 =
-        static_cast<std::uint32_t>(crc32_combine(current_.crc32, piece.crc32, static_cast<z_off_t>(piece.size)));
-    current_.uncompressed_size += piece.size;
-    current_.compressed_size += piece.compressed.size();
-    emit(piece.compressed);
-  };
-  for (std::size_t at = 0; at < bytes.size(); at += kPieceSize) {
-    if (pending.size() >= window) emit_first();
-    std::string_view piece = bytes.substr(at, kPieceSize);
-    std::string_view dictionary = bytes.substr(at - std::min(at, kDictionarySize), std::min(at, kDictionarySize));
-    bool last = at + piece.size() == bytes.size();
-    pending.push_back(std::async(std::launch::async, deflate_piece, dictionary, piece, last));
-  }
-  while (!pending.empty()) emit_first();
+  submit_piece(true);
+  while (!pieces_.empty()) emit_first_piece();
+  previous_piece_.reset();
 }
 
 void ZipWriter::deflate_into_output(std::string_view input, int flush) {
@@ -187,6 +237,10 @@ void ZipWriter::deflate_into_output(std::string_view input, int flush) {
 
 void ZipWriter::finish_entry() {
   if (!in_entry_) throw ZipError("Kein ZIP-Eintrag ist begonnen");
+  if (streamed_) {
+    streamed_ = false;
+    finish_streamed();
+  }
   if (!deflated_elsewhere_) deflate_into_output({}, Z_FINISH);
   output_.write_at(current_.local_header_offset, encode_local_header(current_));
   total_uncompressed_ += current_.uncompressed_size;

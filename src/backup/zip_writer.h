@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,9 +50,13 @@ class ZipWriter {
   void write(std::string_view bytes);
   // In place of write: the whole data of the entry, deflated by deflate_entry.
   void write_deflated(const DeflatedEntry& deflated);
-  // In place of write: the whole data of the entry at once. A large text is deflated on worker
-  // threads in pieces that join into one deflate stream, a few pieces held at a time.
-  void write_whole(std::string_view bytes);
+  // In place of write: the data of the entry, in as many calls as the caller likes. Below 16 MiB
+  // the entry is one deflate stream; from there on it is deflated on worker threads in 1 MiB
+  // pieces that join into one deflate stream, a few pieces held at a time. The bytes depend only
+  // on the data, never on how it was cut into calls.
+  void write_streamed(std::string_view bytes);
+  // write_streamed with the whole data at once.
+  void write_whole(std::string_view bytes) { write_streamed(bytes); }
   void finish_entry();
   // Central directory and end records.
   void finish();
@@ -62,6 +69,15 @@ class ZipWriter {
   void check_entry_size(std::uint64_t uncompressed, std::uint64_t compressed) const;
   void refuse_unless_fresh_entry() const;
   void emit(std::string_view bytes);
+  void submit_piece(bool last);
+  void emit_first_piece();
+  void finish_streamed();
+
+  struct DeflatedPiece {
+    std::string compressed;
+    std::uint32_t crc32 = 0;
+    std::size_t size = 0;
+  };
 
   ZipOutput& output_;
   z_stream stream_{};
@@ -73,6 +89,13 @@ class ZipWriter {
   std::uint64_t offset_ = 0;
   std::uint64_t total_uncompressed_ = 0;
   std::string buffer_;
+  // write_streamed: what is not yet deflated, and the pieces on their way.
+  bool streamed_ = false;
+  bool in_pieces_ = false;
+  std::uint64_t submitted_ = 0;
+  std::string pending_;
+  std::shared_ptr<const std::string> previous_piece_;
+  std::deque<std::future<DeflatedPiece>> pieces_;
 };
 
 }  // namespace tz::backup::zip

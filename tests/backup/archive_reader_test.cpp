@@ -145,9 +145,11 @@ TEST(BackupReadTest, DocumentSizeLimitsApplyToTheDeclaredSizes) {
     std::string message;
   };
   const Case cases[] = {
-      {1'073'741'824,
+      // The largest size an entry declares without the large-file option passes; one more (declared
+      // through a ZIP64 field, as other writers do) is refused.
+      {4'294'967'294,
        "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is smaller than its declared size"},
-      {1'073'741'825, "Backup-Eintrag ist zu gross: data.json"},
+      {4'294'967'295, "Backup-Eintrag ist zu gross: data.json"},
       {4'294'967'296, "Backup-Eintrag ist zu gross: data.json"},
       {10, "Backup-Eintrag konnte nicht gelesen werden (data.json): entry data.json is larger than its declared size"},
   };

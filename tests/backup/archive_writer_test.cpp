@@ -138,15 +138,15 @@ TEST(ArchiveWriter, LimitsOfTheReaderAreCheckedAtTheirBoundaries) {
     std::optional<std::string> message;
   };
   const Case cases[] = {
-      {{100'000, 8 * kGiB, 1024 * 1024, kGiB}, std::nullopt},
+      {{100'000, 8 * kGiB, 1024 * 1024, 4 * kGiB - 2}, std::nullopt},
       {{100'001, 10, 1, 1},
        "Backup waere nicht wiederherstellbar: zu viele Dateieintraege: 100001 (hoechstens 100000)."},
       {{2, 8 * kGiB + 1, 1, 1},
        "Backup waere nicht wiederherstellbar: Gesamtgroesse 8589934593 Bytes (hoechstens 8589934592)."},
       {{2, 10, 1024 * 1024 + 1, 1},
        "Backup waere nicht wiederherstellbar: manifest.json ist 1048577 Bytes gross (hoechstens 1048576)."},
-      {{2, 10, 1, kGiB + 1},
-       "Backup waere nicht wiederherstellbar: data.json ist 1073741825 Bytes gross (hoechstens 1073741824)."},
+      {{2, 10, 1, 4 * kGiB - 1},
+       "Backup waere nicht wiederherstellbar: data.json ist 4294967295 Bytes gross (hoechstens 4294967294)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sizes.entry_count);
@@ -189,6 +189,42 @@ TEST(ArchiveWriter, OversizedImagesFailBeforeAnythingIsWritten) {
       expected.replace(at, 7, std::to_string(total));
     }
     EXPECT_EQ(message, expected);
+    EXPECT_EQ(read_file(folders.target), "previous");
+    EXPECT_EQ(folder_listing(folders.target.parent_path()), std::vector<std::string>{"backup.tavori"});
+  }
+}
+
+// Records whether anything asked for the records.
+class UntouchedSource : public BackupDataSource {
+ public:
+  void each_record(std::size_t, BackupRecordVisitor&) override { walked = true; }
+  bool walked = false;
+};
+
+// The document's size is measured first, so a data.json that no entry could hold is refused before
+// a single record is serialised, and the target keeps what it had.
+TEST(ArchiveWriter, ADataDocumentBeyondTheEntryLimitFailsBeforeAnythingIsWritten) {
+  struct Case {
+    std::uint64_t data_size;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {kMaxDataSize + 1,
+       "Backup waere nicht wiederherstellbar: data.json ist 4294967295 Bytes gross (hoechstens 4294967294)."},
+      {UINT64_MAX,
+       "Backup waere nicht wiederherstellbar: Gesamtgroesse 18446744073709551615 Bytes (hoechstens 8589934592)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data_size);
+    Folders folders;
+    write_file(folders.target, "previous");
+    UntouchedSource source;
+    const auto manifest = manifest_for({});
+    EXPECT_EQ(failure_of([&] {
+                write_backup_archive(folders.target, folders.media, folders.covers, manifest, {}, c.data_size, source);
+              }),
+              c.message.value_or(""));
+    EXPECT_FALSE(source.walked);
     EXPECT_EQ(read_file(folders.target), "previous");
     EXPECT_EQ(folder_listing(folders.target.parent_path()), std::vector<std::string>{"backup.tavori"});
   }

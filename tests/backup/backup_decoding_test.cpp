@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/command_error.h"
 
@@ -165,6 +167,78 @@ TEST(BackupReadDecodingTest, EmbeddedJsonTextsMustBeOneValueAtMost127Deep) {
     EXPECT_EQ(decode_error(check_json_text, c.text).empty(), c.valid);
   }
   EXPECT_EQ(decode_error(check_json_text, nested_arrays(128)), "recursion limit exceeded at line 1, column 128");
+}
+
+// Hands its text on a few bytes at a time, as an entry being inflated may.
+class TrickleStream : public ByteStream {
+ public:
+  TrickleStream(std::string text, std::size_t step) : text_(std::move(text)), step_(step) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    std::size_t count = std::min({capacity, step_, text_.size() - at_});
+    text_.copy(buffer, count, at_);
+    at_ += count;
+    return count;
+  }
+
+ private:
+  std::string text_;
+  std::size_t step_;
+  std::size_t at_ = 0;
+};
+
+class Collect : public BackupRecordVisitor {
+ public:
+  void visit(const BackupSubjectArea& r) override { data.subject_areas.push_back(r); }
+  void visit(const BackupDeck& r) override { data.decks.push_back(r); }
+  void visit(const BackupNote& r) override { data.notes.push_back(r); }
+  void visit(const BackupCard& r) override { data.cards.push_back(r); }
+  void visit(const BackupReview& r) override { data.reviews.push_back(r); }
+  void visit(const BackupCardMedia& r) override { data.card_media.push_back(r); }
+  void visit(const BackupNoteMedia& r) override { data.note_media.push_back(r); }
+  void begin_list(std::size_t index) override { lists.push_back(index); }
+  BackupData data;
+  std::vector<std::size_t> lists;
+};
+
+// However the bytes arrive, the stream gives the records, the lists in document order and the
+// error texts (with their line and column) of the document decoded from memory.
+TEST(BackupReadDecodingTest, AStreamedDocumentDecodesAsTheSameTextInMemory) {
+  const std::string deck = R"({"id": "d1", "name": "D", "description": "", "createdAt": "t"})";
+  const std::string review =
+      R"({"id": "r1", "cardId": "c1", "rating": 3, "reviewedAt": "t", "scheduledAt": "t", "stateBefore": 0,
+ "stateAfter": 2, "logJson": "{\"a\": 1}"})";
+  const std::string cases[] = {
+      R"({"reviews": [)" + review + R"(], "decks": [)" + deck + R"(], "notes": [], "cards": [],
+  "cardMedia": [], "noteMedia": []}  )",
+      R"({"decks": [)" + deck + R"(], "notes": [], "cards": [], "reviews": [)" + review + R"(, )" + review +
+          R"(], "cardMedia": [], "noteMedia": []})",
+      R"({"decks": [)" + deck + R"(], "notes": [],
+  "cards": [{"id": 1}], "reviews": [], "cardMedia": [], "noteMedia": []})",
+      R"({"decks": [)" + deck + R"(], "decks": []})",
+      "\xEF\xBB\xBF{}",
+      R"({"decks": [)" + deck + "]",
+      R"({"decks": [], "notes": [], "cards": [], "reviews": [], "cardMedia": [], "noteMedia": []} x)",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    const std::string expected_error = decode_error(decode_backup_data_strict, text);
+    for (std::size_t step : {1u, 3u, 4096u}) {
+      Collect sink;
+      TrickleStream stream(text, step);
+      std::string error;
+      try {
+        decode_backup_data_stream(stream, sink);
+      } catch (const DecodeError& e) {
+        error = e.what();
+      }
+      EXPECT_EQ(error, expected_error);
+      if (expected_error.empty()) {
+        BackupData data = decode_backup_data_strict(text);
+        EXPECT_EQ(sink.data, data);
+        EXPECT_EQ(sink.lists.front(), text.find("\"reviews\"") < text.find("\"decks\"") ? 4u : 1u);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -443,6 +443,27 @@ TEST(ExportSnapshot, MissingDatabaseFailsWithTheConnectionMessage) {
   EXPECT_FALSE(std::filesystem::exists(installation.dir / "x.tavori"));
 }
 
+// data.json's size is measured by SQLite before it is written; every kind of escape and value must
+// come out at the measured size (the writer checks it), in both scopes.
+TEST(ExportSnapshot, TextsWithEveryKindOfEscapeAreMeasuredAsWritten) {
+  Installation installation;
+  fill_collection(installation);
+  installation.exec(
+      "UPDATE cards SET front = 'a' || char(1) || char(31) || '\\' || char(8) || char(12) || char(13) || '\"' || "
+      "char(127) || 'ü€😀', back = '' WHERE id = 'c-loose'; UPDATE reviews SET rating = -9223372036854775808 "
+      "WHERE id = 'r-1'; UPDATE decks SET sort_order = 1234567 WHERE id = 'd-anat'");
+  for (const std::optional<std::string>& deck :
+       {std::optional<std::string>(), std::optional<std::string>("d-anat"), std::optional<std::string>("d-loose")}) {
+    SCOPED_TRACE(deck.value_or("all"));
+    const auto target = installation.exports / (deck.value_or("all") + ".tavori");
+    snapshot(installation, target, deck);
+    const std::string data = read_archive(target).bytes["data.json"];
+    if (!deck || *deck == "d-loose") {
+      EXPECT_NE(data.find(R"("front": "a\u0001\u001f\\\b\f\r\"ü€😀")"), std::string::npos);
+    }
+  }
+}
+
 // The restore's own validation is the reader that matters: every export must pass it unchanged.
 TEST(ExportSnapshot, ExportedArchivesPassTheBackupValidationWithTheSameRecords) {
   Installation installation;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backup/archive_reader.h"
+#include "backup/raw_zip_builder.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
 #include "backup/zip_reader.h"
@@ -98,6 +99,53 @@ TEST(RestoreCommandTest, ARestoredBackupExportsToTheSameDocuments) {
   EXPECT_EQ(entry_text(second, "data.json"), entry_text(first, "data.json"));
   EXPECT_EQ(entry_text(second, "manifest.json"), entry_text(first, "manifest.json"));
   EXPECT_EQ(read_backup_archive(second.string()).entry_names, read_backup_archive(first.string()).entry_names);
+}
+
+// The same archive with data.json replaced by `data`.
+fs::path with_data(const fs::path& archive_path, const std::string& data, const fs::path& target) {
+  ArchiveFile file(archive_path.string());
+  ZipReader reader(file);
+  tz::testing::RawZipBuilder zip;
+  for (std::size_t i = 0; i < reader.entries().size(); ++i) {
+    const std::string& name = reader.entries()[i].name;
+    zip.add(name, name == "data.json" ? data : reader.open(i).read_all());
+  }
+  return zip.write(target);
+}
+
+// The rows are written in their tables' order whatever order data.json lists them in.
+TEST(RestoreCommandTest, ListsInAnotherOrderRestoreTheSameRows) {
+  RestoreEnvironment e;
+  World backed_up = capture(e.source);
+  fs::path archive = e.source.export_all(e.dir / "all.tavori");
+  Json data = Json::parse(entry_text(archive, "data.json"));
+  Json reordered = Json::object();
+  for (const char* key : {"noteMedia", "reviews", "cardMedia", "cards", "decks", "notes", "subjectAreas"}) {
+    reordered[key] = data[key];
+  }
+  fs::path shuffled = with_data(archive, reordered.dump(1), e.dir / "shuffled.tavori");
+
+  EXPECT_EQ(restore_error(e.live.request(shuffled)), "");
+  World after = capture(e.live);
+  for (const char* table : kBackupTables) EXPECT_EQ(after.tables[table], backed_up.tables[table]) << table;
+}
+
+// The rows are read from the archive again after the checks; an archive that changed in between
+// writes nothing.
+TEST(RestoreCommandTest, AnArchiveWhoseDataChangedAfterTheChecksRestoresNothing) {
+  RestoreEnvironment e;
+  fs::path archive = e.source.export_all(e.dir / "all.tavori");
+  std::string changed = entry_text(archive, "data.json");
+  changed.replace(changed.find("\"rating\": "), 12, "\"rating\": 9,");
+  fs::path other = with_data(archive, changed, e.dir / "other.tavori");
+  World before = capture(e.live);
+
+  RestoreHooks hooks;
+  hooks.after_staging = [&] { fs::copy_file(other, archive, fs::copy_options::overwrite_existing); };
+  EXPECT_EQ(restore_error(e.live.request(archive), hooks), "Backup-Datei hat sich seit der Pruefung geaendert.");
+  World after = capture(e.live);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(staging_roots(e.temp).empty());
 }
 
 TEST(RestoreCommandTest, ADeckBackupLeavesOtherDecksTheirImagesAndTheSettingsAlone) {

@@ -276,6 +276,49 @@ TEST(ZipWriter, ALargeDocumentWrittenWholeReadsBackAsOneEntry) {
   EXPECT_TRUE(write_document() == bytes);
 }
 
+// A document streamed in pieces of any size gives the bytes of the same document written whole,
+// on both sides of the size from which it is deflated in pieces, and at piece boundaries.
+TEST(ZipWriter, ADocumentStreamedInAnyPiecesGivesTheBytesOfTheWholeDocument) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  struct Case {
+    std::size_t size;
+    std::size_t call_size;
+  };
+  const Case cases[] = {
+      {0, 1},
+      {1000, 7},
+      {16 * kMiB - 1, 1'000'003},
+      {16 * kMiB, 4 * kMiB},
+      {16 * kMiB + 1, 3 * kMiB + 5},
+      {20 * kMiB, kMiB},
+  };
+  std::string text = random_bytes(8 * kMiB, 5);
+  while (text.size() < 20 * kMiB + 1) text += "{\"id\": \"review-" + std::to_string(text.size() % 9973) + "\"},\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string_view document = std::string_view(text).substr(0, c.size);
+    auto write = [&](std::size_t call_size) {
+      StringOutput output;
+      ZipWriter zip(output);
+      zip.start_entry("data.json");
+      if (call_size == 0) {
+        zip.write_whole(document);
+      } else {
+        for (std::size_t at = 0; at < document.size(); at += call_size)
+          zip.write_streamed(document.substr(at, call_size));
+      }
+      zip.finish_entry();
+      zip.finish();
+      return output.bytes();
+    };
+    const std::string whole = write(0);
+    EXPECT_TRUE(write(c.call_size) == whole);
+    WrittenArchive archive = parse_written_archive(whole);
+    EXPECT_EQ(archive.local[0].crc32, crc_of(document));
+    EXPECT_TRUE(entry_bytes(whole, archive.local[0]) == document);
+  }
+}
+
 TEST(ZipWriter, MoreThan65535EntriesGetTheZip64EndRecord) {
   for (std::uint64_t count : {65535u, 65536u}) {
     SCOPED_TRACE(count);
