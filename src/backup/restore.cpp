@@ -81,6 +81,8 @@ void write_rows_and_files(const RestoreRequest& request, const ValidatedBackup& 
   // reviews fill about 500 MiB) keeps SQLite from spilling dirty pages into the write-ahead log
   // before the commit, where pages changed again would be written twice.
   connection.exec("PRAGMA cache_size = -1048576");
+  // The set-aside folders are dropped right after the commit: it must survive a power loss.
+  connection.exec("PRAGMA synchronous = FULL");
   std::optional<db::Transaction> transaction;
   try {
     transaction.emplace(connection);

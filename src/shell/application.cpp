@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "backup/restore_journal.h"
+#include "common/pending_temporaries.h"
 #include "shell/assets/asset_server.h"
 #include "shell/services/dialog_service.h"
 #include "shell/services/fs_service.h"
@@ -22,6 +23,8 @@ ApplicationContext build_application_context() {
   // Beside the data folder, not inside it: the page must not be able to grant itself folders.
   context.grants_file =
       std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".granted-folders.json");
+  context.pending_temporaries =
+      std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".pending-temporaries");
   return context;
 }
 
@@ -30,6 +33,9 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
       scope_(context_.scope_folders, context_.grants_file),
       router_(executor_, context_.permissions),
       executor_() {
+  // Before any command can run: what a killed run left outside the app's folders goes first.
+  set_pending_temporaries_folder(context_.pending_temporaries);
+  remove_abandoned_temporaries();
   router_.register_service("store", std::make_unique<StoreService>(executor_, context_.folders.data));
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
   router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener));
