@@ -83,6 +83,7 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(follo
       return;
     }
     int error = errno;
+    pending_->forget();  // a file already at that name is not this export's
     pending_.reset();
     if (error != EEXIST) throw_errno(error);
   }

@@ -84,12 +84,12 @@ void set_pending_temporaries_folder(fs::path folder) {
   records_folder = std::move(folder);
 }
 
-PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) {
+PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)) {
   fs::path folder = current_folder();
   if (folder.empty()) return;
   fs::create_directories(folder);
   pid_t pid = ::getpid();
-  Json record = {{"path", fs::absolute(path).lexically_normal().string()},
+  Json record = {{"path", fs::absolute(path_).lexically_normal().string()},
                  {"kind", kind == TemporaryKind::folder ? "folder" : "file"},
                  {"pid", pid},
                  {"started", start_time(pid)}};
@@ -97,15 +97,18 @@ PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) {
   // The next start relies on the record, so it is durable before the path it names exists.
   ReplaceResult result = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
   if (result) throw std::system_error(result.error);
-  if (std::error_code error = sync_path(folder)) {
-    ::unlink(target.c_str());
-    throw std::system_error(error);
-  }
   record_ = std::move(target);
 }
 
 PendingTemporary::~PendingTemporary() {
+  struct stat info {};
+  if (record_.empty() || ::lstat(path_.c_str(), &info) == 0) return;
+  ::unlink(record_.c_str());
+}
+
+void PendingTemporary::forget() noexcept {
   if (!record_.empty()) ::unlink(record_.c_str());
+  record_.clear();
 }
 
 void remove_abandoned_temporaries() noexcept {

@@ -16,8 +16,9 @@ enum class TemporaryKind { file, folder };
 // Where records are kept; set once at start. Without it nothing is recorded.
 void set_pending_temporaries_folder(std::filesystem::path folder);
 
-// Records `path` before it is created and drops the record when destroyed (by then the path has
-// been renamed into place or removed). Throws std::system_error when the record cannot be written.
+// Records `path` before it is created and drops the record when destroyed, once the path has been
+// renamed into place or removed; a path that could not be removed keeps its record for the next
+// start. Throws std::system_error when the record cannot be written.
 class PendingTemporary {
  public:
   PendingTemporary(std::filesystem::path path, TemporaryKind kind);
@@ -25,7 +26,11 @@ class PendingTemporary {
   PendingTemporary(const PendingTemporary&) = delete;
   PendingTemporary& operator=(const PendingTemporary&) = delete;
 
+  // Drops the record now, for a path that turned out to be not this process's to remove.
+  void forget() noexcept;
+
  private:
+  std::filesystem::path path_;
   std::filesystem::path record_;
 };
 
