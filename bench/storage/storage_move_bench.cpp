@@ -54,12 +54,10 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 3; ++round) {
     fs::path root = dir / ("picked-" + std::to_string(round)) / "TAVORI Zirer";
     fs::create_directories(root.parent_path());
-    copy.push_back(seconds_of([&] {
-      tz::copy_dir_recursive(data / "media", dir / ("plain-" + std::to_string(round)) / "media");
-    }));
-    there.push_back(seconds_of([&] {
-      tz::migrate_storage_files(config / "tavori-learn.db", data / "media", data / "deck-covers", root);
-    }));
+    copy.push_back(seconds_of(
+        [&] { tz::copy_dir_recursive(data / "media", dir / ("plain-" + std::to_string(round)) / "media"); }));
+    there.push_back(seconds_of(
+        [&] { tz::migrate_storage_files(config / "tavori-learn.db", data / "media", data / "deck-covers", root); }));
     back.push_back(seconds_of([&] {
       tz::restore_storage_files(root / "tavori-learn.db", root / "media", root / "deck-covers",
                                 config / "tavori-learn.db", data / "media", data / "deck-covers");

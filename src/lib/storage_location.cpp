@@ -107,8 +107,8 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   // Built under another name and renamed at the end: a migration killed half way leaves nothing at
   // the target that would refuse the retry, and the retry removes what it left.
   const fs::path partial = partial_root(target_root);
-  PendingTemporary pending = record_pending(partial, TemporaryKind::folder,
-                                            "TAVORI Zirer-Zielordner konnte nicht erstellt werden: ");
+  PendingTemporary pending =
+      record_pending(partial, TemporaryKind::folder, "TAVORI Zirer-Zielordner konnte nicht erstellt werden: ");
   fs::remove_all(partial, error);
   if (!error) fs::create_directories(partial, error);
   if (error) throw_command_error("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);

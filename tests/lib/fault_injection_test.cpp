@@ -44,16 +44,19 @@ void fill(const Place& place, char tag) {
   std::string sql = "BEGIN;";
   for (int d = 0; d < kDecks; ++d) {
     std::string deck = "d" + std::to_string(d), cover = "cover-" + deck + ".png";
-    sql += "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name) "
-           "VALUES ('" + deck + "', 'Deck " + tag + "', '', '2026-02-01T00:00:00.000Z', '" + cover +
-           "', 'image/png', 'c.png');";
+    sql +=
+        "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name) "
+        "VALUES ('" +
+        deck + "', 'Deck " + tag + "', '', '2026-02-01T00:00:00.000Z', '" + cover + "', 'image/png', 'c.png');";
     testing::write_file(place.covers / cover, std::string(3000, tag) + cover);
     for (int c = 0; c < kCardsPerDeck; ++c) {
       std::string card = deck + "-" + std::to_string(c), image = "media/" + card + ".png";
       sql += "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ('n" + card +
-             "', '" + deck + "', 'basic', '{}', 'x', 'x');"
-             "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ('" + card + "', '" + deck +
-             "', '" + tag + "', 'b', '2026-03-01T00:00:00.000Z', 'n" + card + "');"
+             "', '" + deck +
+             "', 'basic', '{}', 'x', 'x');"
+             "INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ('" +
+             card + "', '" + deck + "', '" + tag + "', 'b', '2026-03-01T00:00:00.000Z', 'n" + card +
+             "');"
              "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name) VALUES ('m" +
              card + "', '" + card + "', 'front', '" + image + "', 'image/png', 'x.png');";
       testing::write_file(place.media / fs::path(image).filename(), std::string(5000, tag) + image);
@@ -72,7 +75,8 @@ std::string fingerprint(const Place& place) {
     db::Statement rows = connection.prepare(std::string("SELECT * FROM ") + table + " ORDER BY id");
     while (rows.step()) {
       text += table;
-      for (int i = 0; i < sqlite3_column_count(rows.handle()); ++i) text += "|" + backup::restore_test::render_value(rows.handle(), i);
+      for (int i = 0; i < sqlite3_column_count(rows.handle()); ++i)
+        text += "|" + backup::restore_test::render_value(rows.handle(), i);
       text += "\n";
     }
   }
@@ -80,7 +84,8 @@ std::string fingerprint(const Place& place) {
     std::map<std::string, std::string> files;
     if (fs::exists(folder)) {
       for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).string()] = testing::read_file(entry);
+        if (entry.is_regular_file())
+          files[entry.path().lexically_relative(folder).string()] = testing::read_file(entry);
     }
     for (const auto& [name, bytes] : files) text += folder.filename().string() + "/" + name + "=" + bytes + "\n";
   }
@@ -91,7 +96,8 @@ std::vector<std::string> faults_for(unsigned seed, double probability) {
   std::string enable;
   for (const char* name : {"posix/io/oc/*", "posix/io/rw/*", "posix/io/sync/*", "posix/io/dir/*"})
     enable += "enable_random name=" + std::string(name) + ",probability=" + std::to_string(probability) + "\n";
-  return {"LD_PRELOAD=" + std::string(kPreload), "FIU_PRNG_SEED=" + std::to_string(seed), "TZ_TESTHOST_FAULTS=" + enable};
+  return {"LD_PRELOAD=" + std::string(kPreload), "FIU_PRNG_SEED=" + std::to_string(seed),
+          "TZ_TESTHOST_FAULTS=" + enable};
 }
 
 struct Outcomes {
@@ -202,9 +208,13 @@ class FaultInjection : public ::testing::Test {
   std::string before_;
 };
 
-TEST_F(FaultInjection, ARestoreOfAllDecksEndsWhollyOldOrWhollyNew) { restore_with_faults("restore all", dir_ / "all.tavori"); }
+TEST_F(FaultInjection, ARestoreOfAllDecksEndsWhollyOldOrWhollyNew) {
+  restore_with_faults("restore all", dir_ / "all.tavori");
+}
 
-TEST_F(FaultInjection, ARestoreOfOneDeckEndsWhollyOldOrWhollyNew) { restore_with_faults("restore deck", dir_ / "deck.tavori"); }
+TEST_F(FaultInjection, ARestoreOfOneDeckEndsWhollyOldOrWhollyNew) {
+  restore_with_faults("restore deck", dir_ / "deck.tavori");
+}
 
 TEST_F(FaultInjection, AnExportIsWholeOrAbsentAndTheCollectionUntouched) {
   run_with_faults(
@@ -221,7 +231,8 @@ TEST_F(FaultInjection, AnExportIsWholeOrAbsentAndTheCollectionUntouched) {
         EXPECT_EQ(fingerprint(live_place(home)), before_);
         fs::path target = home / "Documents/b.tavori";
         EXPECT_EQ(fs::exists(target), succeeded);
-        if (succeeded) EXPECT_EQ(backup::read_backup_archive(target.string()).data.cards.size(), kDecks * kCardsPerDeck);
+        if (succeeded)
+          EXPECT_EQ(backup::read_backup_archive(target.string()).data.cards.size(), kDecks * kCardsPerDeck);
         if (fs::exists(home / "Documents")) {
           for (const auto& entry : fs::directory_iterator(home / "Documents"))
             EXPECT_EQ(entry.path().filename(), "b.tavori");
@@ -288,17 +299,16 @@ TEST_F(FaultInjection, NoteSavesAreWholeOrAbsent) {
         testing::HostAnswer last{200, ""};
         for (int i = 0; i < kNotes; ++i) {
           std::string id = std::to_string(i);
-          auto answer = host.call("create_single_card_note",
-                                  {{"databasePath", live_place(home).database.string()},
-                                   {"cardId", "new-card-" + id},
-                                   {"noteId", "new-note-" + id},
-                                   {"deckId", "d0"},
-                                   {"cardType", "basic"},
-                                   {"templateKey", "basic"},
-                                   {"contentJson", R"({"front":"F","back":"B"})"},
-                                   {"front", "F"},
-                                   {"back", "B"},
-                                   {"createdAt", "2024-05-01T10:00:00.000Z"}});
+          auto answer = host.call("create_single_card_note", {{"databasePath", live_place(home).database.string()},
+                                                              {"cardId", "new-card-" + id},
+                                                              {"noteId", "new-note-" + id},
+                                                              {"deckId", "d0"},
+                                                              {"cardType", "basic"},
+                                                              {"templateKey", "basic"},
+                                                              {"contentJson", R"({"front":"F","back":"B"})"},
+                                                              {"front", "F"},
+                                                              {"back", "B"},
+                                                              {"createdAt", "2024-05-01T10:00:00.000Z"}});
           if (answer.status != 200) last = answer;
         }
         return last;

@@ -59,7 +59,10 @@ describe('a card import on a failing disk', () => {
   });
 
   it('ends wholly without or wholly with the file, whatever call fails', async () => {
-    expect(PRELOAD.every((library) => existsSync(library)), 'libfiu is missing: scripts/install-deps.sh').toBe(true);
+    expect(
+      PRELOAD.every((library) => existsSync(library)),
+      'libfiu is missing: scripts/install-deps.sh',
+    ).toBe(true);
     const lines = ['subject_area;deck;front;back'];
     for (let row = 0; row < 40; row += 1) lines.push(`Gebiet ${row % 2};Deck ${row % 3};F${row};B${row}`);
     const { records } = parseCardImport(lines.join('\n'));
