@@ -1,5 +1,6 @@
 // Times migrate_storage_files and restore_storage_files on a collection with images against a
-// plain copy (copy_dir_recursive, which syncs nothing) of the same files in the same run.
+// plain copy (copy_dir_recursive, which syncs nothing) of the same files in the same run, and
+// against that copy followed by a sync of every file, which is what the move's durability costs.
 //   bench-storage-move [--images N] [--image-kib N]
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/durable.h"
 #include "lib/storage_location.h"
 #include "support/schema_fixture.h"
 #include "support/temp_dir.h"
@@ -50,12 +52,17 @@ int main(int argc, char** argv) {
   }
   std::printf("%d images of %d KiB\n", images, image_kib);
 
-  std::vector<double> copy, there, back;
+  std::vector<double> copy, synced_copy, there, back;
   for (int round = 0; round < 3; ++round) {
     fs::path root = dir / ("picked-" + std::to_string(round)) / "TAVORI Zirer";
     fs::create_directories(root.parent_path());
     copy.push_back(seconds_of(
         [&] { tz::copy_dir_recursive(data / "media", dir / ("plain-" + std::to_string(round)) / "media"); }));
+    synced_copy.push_back(seconds_of([&] {
+      fs::path target = dir / ("synced-" + std::to_string(round)) / "media";
+      tz::copy_dir_recursive(data / "media", target);
+      tz::sync_tree(target);
+    }));
     there.push_back(seconds_of(
         [&] { tz::migrate_storage_files(config / "tavori-learn.db", data / "media", data / "deck-covers", root); }));
     back.push_back(seconds_of([&] {
@@ -64,8 +71,12 @@ int main(int argc, char** argv) {
     }));
     fs::remove_all(root.parent_path());
     fs::remove_all(dir / ("plain-" + std::to_string(round)));
+    fs::remove_all(dir / ("synced-" + std::to_string(round)));
   }
-  std::printf("median of 3: plain copy %.3f s, move there %.3f s (%.2f x), move back %.3f s (%.2f x)\n", median(copy),
-              median(there), median(there) / median(copy), median(back), median(back) / median(copy));
+  std::printf(
+      "median of 3: plain copy %.3f s, the same copy synced %.3f s (%.2f x), move there %.3f s (%.2f x), move back "
+      "%.3f s (%.2f x)\n",
+      median(copy), median(synced_copy), median(synced_copy) / median(copy), median(there),
+      median(there) / median(copy), median(back), median(back) / median(copy));
   return 0;
 }
