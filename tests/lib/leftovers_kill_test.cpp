@@ -159,5 +159,20 @@ TEST(KilledHost, AStorageMoveThereAndBackLeavesNoPartialCopyAfterTheNextStart) {
       });
 }
 
+TEST(KilledHost, StoreAndGrantsReplacementsCutOffByAKillAreGoneAfterTheNextStart) {
+  testing::TempDir dir;
+  fs::path home = dir / "home";
+  const std::vector<fs::path> cut_off = {TesthostProcess::data_folder(home) / "storage-bootstrap.json.tmp",
+                                         home / "data/app.tavori.zirer.granted-folders.json.tmp"};
+  const fs::path kept = TesthostProcess::data_folder(home) / "notes.tmp";
+  for (const fs::path& path : cut_off) testing::write_file(path, "{\"dataRoot\":");
+  testing::write_file(kept, "not a store file");
+  TesthostProcess host(home);
+  // Answered once the host serves, so its start is over.
+  ASSERT_EQ(host.call("plugin:path|resolve_directory", {{"directory", "appData"}}).status, 200);
+  for (const fs::path& path : cut_off) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(kept));
+}
+
 }  // namespace
 }  // namespace tz
