@@ -24,4 +24,5 @@ node tests/e2e/run.mjs
 
 echo "== window smoke test"
 SMOKE_TABLE=app_settings bash tests/window/smoke.sh build/tavori-zirer
+bash tests/window/window-tests.sh build/tavori-window-tests
 echo "all tests passed"

@@ -88,4 +88,10 @@ HostAnswer TesthostProcess::post(const std::string& name, const std::string& bod
 
 HostAnswer TesthostProcess::call(const std::string& name, const Json& args) const { return post(name, args.dump()); }
 
+void TesthostProcess::script_dialogs(const Json& script) const {
+  httplib::Client client("127.0.0.1", port_);
+  auto result = client.Post("/__test/dialogs", script.dump(), "application/json");
+  if (!result || result->status != 200) throw std::runtime_error("scripting the dialogs failed");
+}
+
 }  // namespace tz::testing
