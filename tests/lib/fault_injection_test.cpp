@@ -33,6 +33,21 @@ struct Place {
   fs::path database, media, covers;
 };
 
+fs::path archives(const fs::path& home) { return TesthostProcess::data_folder(home) / "archives"; }
+
+// The folder the user picks for a storage move.
+fs::path picked(const fs::path& home) { return home / "Documents"; }
+
+// Grants the picked folder for good through the folder dialog, as the page's does, with a host
+// that runs without injection.
+void grant_picked(const fs::path& home) {
+  fs::create_directories(picked(home));
+  TesthostProcess host(home);
+  host.script_dialogs({{"open", Json::array({picked(home).string()})}});
+  auto answer = host.call("plugin:dialog|open", {{"title", "Ordner"}, {"directory", true}, {"recursive", true}});
+  ASSERT_EQ(answer.status, 200) << answer.body;
+}
+
 Place live_place(const fs::path& home) {
   fs::path data = TesthostProcess::data_folder(home);
   return {TesthostProcess::config_folder(home) / "tavori-learn.db", data / "media", data / "deck-covers"};
@@ -137,6 +152,7 @@ void run_with_faults(const std::string& name, const fs::path& start,
     testing::TempDir dir;
     fs::path home = dir / "home";
     fs::copy(start, home, fs::copy_options::recursive);
+    grant_picked(home);
     testing::HostAnswer answer;
     {
       TesthostProcess host(home, faults_for(static_cast<unsigned>(seed), probabilities[seed % 3]));
@@ -159,12 +175,15 @@ class FaultInjection : public ::testing::Test {
     if (!fs::exists("/usr/lib/fiu/fiu_posix_preload.so")) FAIL() << "libfiu is missing: scripts/install-deps.sh";
     home_ = dir_ / "start";
     fill(live_place(home_), 'A');
+    fs::create_directories(archives(home_));
     Place source{dir_ / "source/tavori-learn.db", dir_ / "source/media", dir_ / "source/deck-covers"};
     fill(source, 'B');
+    // Inside the host's own folders, so that no dialog (whose calls could fail too) must grant them.
     backup::write_backup_snapshot(source.database.string(), source.media.string(), source.covers.string(),
                                   (dir_ / "all.tavori").string(), "2026-12-14T10:00:00.000Z", std::nullopt);
     backup::write_backup_snapshot(source.database.string(), source.media.string(), source.covers.string(),
                                   (dir_ / "deck.tavori").string(), "2026-12-14T10:00:00.000Z", std::string("d1"));
+    for (const char* name : {"all.tavori", "deck.tavori"}) fs::copy_file(dir_ / name, archives(home_) / name);
     before_ = fingerprint(live_place(home_));
   }
 
@@ -182,17 +201,20 @@ class FaultInjection : public ::testing::Test {
     testing::TempDir dir;
     fs::copy(home_, dir / "home", fs::copy_options::recursive);
     TesthostProcess host(dir / "home");
-    EXPECT_EQ(host.call("restore_tavori_learn_backup", restore_args(dir / "home", archive)).status, 200);
+    auto answer = host.call("restore_tavori_learn_backup",
+                            restore_args(dir / "home", archives(dir / "home") / archive.filename()));
+    EXPECT_EQ(answer.status, 200) << answer.body;
     return fingerprint(live_place(dir / "home"));
   }
 
-  void restore_with_faults(const std::string& name, const fs::path& archive) {
-    const std::string after = restored(archive);
+  void restore_with_faults(const std::string& name, const std::string& archive_name) {
+    auto archive_in = [&](const fs::path& home) { return archives(home) / archive_name; };
+    const std::string after = restored(archive_in(home_));
     ASSERT_NE(after, before_);
     run_with_faults(
         name, home_,
         [&](TesthostProcess& host, const fs::path& home) {
-          return host.call("restore_tavori_learn_backup", restore_args(home, archive));
+          return host.call("restore_tavori_learn_backup", restore_args(home, archive_in(home)));
         },
         [&](const fs::path& home, bool succeeded) {
           std::string now = fingerprint(live_place(home));
@@ -208,12 +230,10 @@ class FaultInjection : public ::testing::Test {
   std::string before_;
 };
 
-TEST_F(FaultInjection, ARestoreOfAllDecksEndsWhollyOldOrWhollyNew) {
-  restore_with_faults("restore all", dir_ / "all.tavori");
-}
+TEST_F(FaultInjection, ARestoreOfAllDecksEndsWhollyOldOrWhollyNew) { restore_with_faults("restore all", "all.tavori"); }
 
 TEST_F(FaultInjection, ARestoreOfOneDeckEndsWhollyOldOrWhollyNew) {
-  restore_with_faults("restore deck", dir_ / "deck.tavori");
+  restore_with_faults("restore deck", "deck.tavori");
 }
 
 TEST_F(FaultInjection, AnExportIsWholeOrAbsentAndTheCollectionUntouched) {
@@ -224,18 +244,17 @@ TEST_F(FaultInjection, AnExportIsWholeOrAbsentAndTheCollectionUntouched) {
         return host.call("export_tavori_learn_backup", {{"databasePath", live.database.string()},
                                                         {"cardMediaPath", live.media.string()},
                                                         {"deckCoverPath", live.covers.string()},
-                                                        {"targetPath", (home / "Documents/b.tavori").string()},
+                                                        {"targetPath", (picked(home) / "b.tavori").string()},
                                                         {"exportedAt", "2026-12-15T10:00:00.000Z"}});
       },
       [&](const fs::path& home, bool succeeded) {
         EXPECT_EQ(fingerprint(live_place(home)), before_);
-        fs::path target = home / "Documents/b.tavori";
+        fs::path target = picked(home) / "b.tavori";
         EXPECT_EQ(fs::exists(target), succeeded);
         if (succeeded)
           EXPECT_EQ(backup::read_backup_archive(target.string()).data.cards.size(), kDecks * kCardsPerDeck);
-        if (fs::exists(home / "Documents")) {
-          for (const auto& entry : fs::directory_iterator(home / "Documents"))
-            EXPECT_EQ(entry.path().filename(), "b.tavori");
+        if (fs::exists(picked(home))) {
+          for (const auto& entry : fs::directory_iterator(picked(home))) EXPECT_EQ(entry.path().filename(), "b.tavori");
         }
       });
 }
@@ -246,36 +265,39 @@ TEST_F(FaultInjection, AStorageMoveThereAndBackKeepsTheDataInUseWhole) {
     return Json{{"sourceDatabase", live.database.string()},
                 {"sourceMedia", live.media.string()},
                 {"sourceCovers", live.covers.string()},
-                {"targetRoot", (home / "Documents/TAVORI Zirer").string()}};
+                {"targetRoot", (picked(home) / "TAVORI Zirer").string()}};
   };
   auto custom = [](const fs::path& home) {
-    fs::path root = home / "Documents/TAVORI Zirer";
+    fs::path root = picked(home) / "TAVORI Zirer";
     return Place{root / "tavori-learn.db", root / "media", root / "deck-covers"};
   };
   run_with_faults(
       "storage move there", home_,
       [&](TesthostProcess& host, const fs::path& home) {
-        fs::create_directories(home / "Documents");
+        fs::create_directories(picked(home));
         return host.call("migrate_storage_files", move_args(home));
       },
       [&](const fs::path& home, bool succeeded) {
         EXPECT_EQ(fingerprint(live_place(home)), before_);
         EXPECT_EQ(fs::exists(custom(home).database.parent_path()), succeeded);
         if (succeeded) EXPECT_EQ(fingerprint(custom(home)), before_);
-        for (const auto& entry : fs::directory_iterator(home / "Documents"))
+        for (const auto& entry : fs::directory_iterator(picked(home)))
           EXPECT_EQ(entry.path().filename(), "TAVORI Zirer");
       });
 
   // The way back starts from a finished move whose default database has since changed.
   fs::path moved = dir_ / "moved";
   fs::copy(home_, moved, fs::copy_options::recursive);
-  fs::create_directories(moved / "Documents");
+  grant_picked(moved);
   ASSERT_EQ(TesthostProcess(moved).call("migrate_storage_files", move_args(moved)).status, 200);
   db::Connection(live_place(moved).database.string(), SQLITE_OPEN_READWRITE).exec("DELETE FROM decks WHERE id = 'd0'");
   run_with_faults(
       "storage move back", moved,
       [&](TesthostProcess& host, const fs::path& home) {
         Place from = custom(home), to = live_place(home);
+        // The page saved the custom root after the move there.
+        testing::write_file(TesthostProcess::data_folder(home) / "storage-bootstrap.json",
+                            Json{{"dataRoot", from.database.parent_path().string()}}.dump());
         return host.call("restore_storage_files", {{"sourceDatabase", from.database.string()},
                                                    {"sourceMedia", from.media.string()},
                                                    {"sourceCovers", from.covers.string()},

@@ -72,9 +72,16 @@ std::map<std::string, std::string> files_below(const fs::path& root) {
 
 // Kills the host `kKills` times at random moments of `work` (which sends its request and may get no
 // answer), starts it again after each kill and hands the fresh host to `check`.
-void kill_at_random_moments(const fs::path& home, const std::function<void(TesthostProcess&)>& work,
-                            const std::function<void(TesthostProcess&)>& check) {
-  auto host = std::make_unique<TesthostProcess>(home);
+void kill_at_random_moments(
+    const fs::path& home, const std::function<void(TesthostProcess&)>& work,
+    const std::function<void(TesthostProcess&)>& check,
+    const std::function<void(TesthostProcess&)>& prepare = [](TesthostProcess&) {}) {
+  auto start = [&] {
+    auto started = std::make_unique<TesthostProcess>(home);
+    prepare(*started);
+    return started;
+  };
+  auto host = start();
   auto begin = std::chrono::steady_clock::now();
   work(*host);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
@@ -89,7 +96,7 @@ void kill_at_random_moments(const fs::path& home, const std::function<void(Testh
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     host->kill_now();
     running.join();
-    host = std::make_unique<TesthostProcess>(home);
+    host = start();
     ASSERT_EQ(host->call("plugin:sql|load", {{"db", "sqlite:tavori-learn.db"}}).status, 200);
     ASSERT_EQ(host->call("plugin:sql|close", Json::object()).status, 200);
     EXPECT_EQ(leftovers(home), std::vector<std::string>{});
@@ -115,6 +122,11 @@ TEST(KilledHost, AnExportLeavesNoTemporaryFileBesideTheTargetAfterTheNextStart) 
         // Whatever lies at the target is a whole archive.
         if (fs::exists(target)) EXPECT_EQ(backup::read_backup_archive(target.string()).data.card_media.size(), kImages);
         fs::remove(target);
+      },
+      [&](TesthostProcess& host) {
+        // The target reaches the host's scope through the save dialog, as the page's does.
+        host.script_dialogs({{"save", Json::array({target.string()})}});
+        ASSERT_EQ(host.call("plugin:dialog|save", {{"title", "Backup"}}).status, 200);
       });
 }
 
@@ -126,6 +138,13 @@ TEST(KilledHost, AStorageMoveThereAndBackLeavesNoPartialCopyAfterTheNextStart) {
   const auto images = files_below(data / "media");
   fs::path picked = home / "Documents", root = picked / "TAVORI Zirer";
   fs::create_directories(picked);
+  {
+    // The folder dialog grants the picked folder for good, as the page's does.
+    TesthostProcess host(home);
+    host.script_dialogs({{"open", Json::array({picked.string()})}});
+    ASSERT_EQ(host.call("plugin:dialog|open", {{"title", "Ordner"}, {"directory", true}, {"recursive", true}}).status,
+              200);
+  }
   Json there = {{"sourceDatabase", (config / "tavori-learn.db").string()},
                 {"sourceMedia", (data / "media").string()},
                 {"sourceCovers", (data / "deck-covers").string()},
@@ -150,6 +169,12 @@ TEST(KilledHost, AStorageMoveThereAndBackLeavesNoPartialCopyAfterTheNextStart) {
       });
 
   ASSERT_EQ(TesthostProcess(home).call("migrate_storage_files", there).status, 200);
+  // The page saved the custom root after the move there.
+  testing::write_file(data / "storage-bootstrap.json", Json{{"dataRoot", root.string()}}.dump());
+  {
+    auto answer = TesthostProcess(home).call("restore_storage_files", back);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+  }
   kill_at_random_moments(
       home, [&](TesthostProcess& host) { host.call("restore_storage_files", back); },
       [&](TesthostProcess&) {
