@@ -1,15 +1,18 @@
 // Loopback host for browser tests: the program's router and services behind HTTP on 127.0.0.1.
 // Prints its base URL as the first line of stdout; exits on SIGTERM or when stdin closes.
+#include <dlfcn.h>
 #include <httplib.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "scripted_dialogs.h"
@@ -103,7 +106,9 @@ void wait_for_end(httplib::Server& server, tz::shell::ShellApplication& app, con
   };
   std::thread([end] {
     char buffer[256];
-    while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    // Only the end of input stops the host: a failed read may be one injected by a fault test.
+    for (ssize_t n; (n = ::read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
+      if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     end();
   }).detach();
@@ -112,6 +117,27 @@ void wait_for_end(httplib::Server& server, tz::shell::ShellApplication& app, con
     sigwait(&signals, &received);
     end();
   }).detach();
+}
+
+// Fault tests preload libfiu and name in TZ_TESTHOST_FAULTS the failures to inject once the host is up,
+// so that its start and its address line are not hit.
+void start_injected_faults() {
+  const char* faults = std::getenv("TZ_TESTHOST_FAULTS");
+  if (faults == nullptr) return;
+  using RemoteControl = int (*)(const char*, char**);
+  auto control = reinterpret_cast<RemoteControl>(dlsym(RTLD_DEFAULT, "fiu_rc_string"));
+  if (control == nullptr) {
+    std::cerr << "TZ_TESTHOST_FAULTS is set but libfiu is not loaded\n";
+    std::exit(1);
+  }
+  std::istringstream lines(faults);
+  for (std::string line; std::getline(lines, line);) {
+    char* error = nullptr;
+    if (!line.empty() && control(line.c_str(), &error) != 0) {
+      std::cerr << "libfiu refused " << line << ": " << (error != nullptr ? error : "") << "\n";
+      std::exit(1);
+    }
+  }
 }
 
 }  // namespace
@@ -181,6 +207,7 @@ int main() {
   }
   own_origin = "http://127.0.0.1:" + std::to_string(port);
   std::cout << own_origin << std::endl;
+  start_injected_faults();
   wait_for_end(server, *app, signals);
   server.listen_after_bind();
   // Services finish their queued work before the process ends.

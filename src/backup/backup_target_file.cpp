@@ -75,13 +75,17 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(follo
   const std::string stem = "." + target_.filename().string().substr(0, kMaxStemName) + ".";
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     std::filesystem::path candidate = target_.parent_path() / (stem + random_suffix() + ".tmp");
+    pending_.emplace(candidate, TemporaryKind::file);
     fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       temporary_ = std::move(candidate);
       buffer_.reserve(kBufferCapacity);
       return;
     }
-    if (errno != EEXIST) throw_errno(errno);
+    int error = errno;
+    pending_->forget();  // a file already at that name is not this export's
+    pending_.reset();
+    if (error != EEXIST) throw_errno(error);
   }
   throw_errno(EEXIST);
 }
@@ -126,6 +130,7 @@ void BackupTargetFile::commit() {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw_errno(errno);
   committed_ = true;
   sync_folder(target_.parent_path());
+  pending_.reset();
 }
 
 }  // namespace tz::backup

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "backup/zip_writer.h"
+#include "common/pending_temporaries.h"
 
 namespace tz::backup {
 
@@ -32,6 +34,8 @@ class BackupTargetFile : public zip::ZipOutput {
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+  // Outlives the file: a kill before the file is gone leaves the record for the next start.
+  std::optional<PendingTemporary> pending_;
   int fd_ = -1;
   bool committed_ = false;
   std::string buffer_;

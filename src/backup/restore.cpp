@@ -82,6 +82,8 @@ void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& ba
   // written twice); 384 MiB holds the identifier indexes of four million reviews and keeps the
   // restore within 1 GiB.
   connection.exec("PRAGMA cache_size = -393216");
+  // The set-aside folders are dropped right after the commit: it must survive a power loss.
+  connection.exec("PRAGMA synchronous = FULL");
   std::optional<db::Transaction> transaction;
   try {
     transaction.emplace(connection);

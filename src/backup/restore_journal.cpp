@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/command_error.h"
+#include "common/durable.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
 
@@ -27,11 +28,11 @@ constexpr std::string_view kSafetyTemporarySuffix = ".tmp";
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
-// Written beside and renamed into place: the journal is whole or absent. Not synced: it guards
-// against the process being killed, which leaves the system's caches intact, and an fsync here
-// would flush every image the restore has written so far.
+// Written beside and renamed into place: the journal is whole or absent. Synced with its folder,
+// since the next start after a power loss relies on it once a live folder has been set aside.
 std::error_code write_atomically(const fs::path& path, const std::string& text) {
-  return replace_file_atomically(path, text, {.mode = 0600, .durable = false}).error;
+  if (auto error = replace_file_atomically(path, text, {.mode = 0600, .durable = true}).error) return error;
+  return sync_parent_folder(path);
 }
 
 std::string fresh_token() {

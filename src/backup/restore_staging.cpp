@@ -14,6 +14,7 @@
 #include "backup/archive_reader.h"
 #include "backup/restore_journal.h"
 #include "common/command_error.h"
+#include "common/durable.h"
 #include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/folder_copy.h"
@@ -274,9 +275,7 @@ void activate_staged_files(const StagedRestore& staged, std::string_view scope, 
     merge(staged.staged_media, staged.live_media);
     before_step();
     merge(staged.staged_covers, staged.live_covers);
-    return;
-  }
-  if (scope == kScopeAll) {
+  } else if (scope == kScopeAll) {
     before_step();
     set_aside_live_folder(staged.live_media);
     before_step();
@@ -285,9 +284,18 @@ void activate_staged_files(const StagedRestore& staged, std::string_view scope, 
     copy_folder_recursive(staged.staged_media, staged.live_media);
     before_step();
     copy_folder_recursive(staged.staged_covers, staged.live_covers);
-    return;
+  } else {
+    throw CommandError("Ungueltiger Backup-Umfang.");
   }
-  throw CommandError("Ungueltiger Backup-Umfang.");
+  // The commit that follows says the new images are in place: they, and the renames that set the
+  // old ones aside, reach the disk first.
+  for (const fs::path& live : {staged.live_media, staged.live_covers}) {
+    std::error_code error;
+    if (!fs::exists(live, error) && !error) continue;
+    if (!error) error = sync_tree(live);
+    if (!error) error = sync_parent_folder(live);
+    if (error) throw_command_error("Dateien konnten nicht gesichert werden: ", error);
+  }
 }
 
 // A live folder that activation set aside is put back as it is: no copy, so no room is needed on

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "common/durable.h"
+
 namespace tz {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -64,6 +66,8 @@ ReplaceResult replace_file_atomically(const std::filesystem::path& path, std::st
   if (options.durable && ::fsync(file.get()) != 0) return failed(Step::write, last_system_error());
   if (auto error = file.close()) return failed(Step::write, error);
   if (::rename(temporary.c_str(), path.c_str()) != 0) return failed(Step::rename, last_system_error());
+  // The new contents are in place; a failed folder sync only leaves the rename less durable.
+  if (options.durable) sync_parent_folder(path);
   return {};
 }
 

@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "common/command_error.h"
+#include "common/durable.h"
 #include "common/file_copy.h"
 #include "common/folder_copy.h"
+#include "common/pending_temporaries.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -70,6 +72,14 @@ const FolderCopyPolicy kStoragePolicy{
     .copy_entry = copy_file_entry,
 };
 
+PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::string_view failed) {
+  try {
+    return PendingTemporary(path, kind);
+  } catch (const std::system_error& error) {
+    throw_command_error(failed, error.code());
+  }
+}
+
 }  // namespace
 
 void copy_dir_recursive(const fs::path& source, const fs::path& target) { copy_folder(source, target, kStoragePolicy); }
@@ -97,6 +107,8 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   // Built under another name and renamed at the end: a migration killed half way leaves nothing at
   // the target that would refuse the retry, and the retry removes what it left.
   const fs::path partial = partial_root(target_root);
+  PendingTemporary pending =
+      record_pending(partial, TemporaryKind::folder, "TAVORI Zirer-Zielordner konnte nicht erstellt werden: ");
   fs::remove_all(partial, error);
   if (!error) fs::create_directories(partial, error);
   if (error) throw_command_error("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
@@ -105,8 +117,11 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
     if (error) throw_command_error("Datenbank konnte nicht kopiert werden: ", error);
     copy_dir_recursive(source_media, partial / "media");
     copy_dir_recursive(source_covers, partial / "deck-covers");
-    fs::rename(partial, target_root, error);
+    // The page saves the new root once this returns: the copy must be on disk before that.
+    error = sync_tree(partial);
+    if (!error) fs::rename(partial, target_root, error);
     if (error) throw_command_error("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
+    sync_parent_folder(target_root);  // the root is in place; only durability is at stake
   } catch (const CommandError&) {
     std::error_code ignored;
     fs::remove_all(partial, ignored);
@@ -122,6 +137,11 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   }
   copy_dir_recursive(source_media, target_media);
   copy_dir_recursive(source_covers, target_covers);
+  // The page saves the default places once this returns: the images must be on disk before that.
+  for (const fs::path& folder : {target_media, target_covers}) {
+    if (std::error_code error = exists_followed(folder) ? sync_tree(folder) : std::error_code{})
+      throw_command_error("Zielordner konnte nicht erstellt werden: ", error);
+  }
 
   const fs::path folder = target_database.parent_path();
   if (folder.empty() || folder == target_database) throw CommandError("Zielpfad hat keinen übergeordneten Ordner.");
@@ -131,14 +151,20 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
 
   const fs::path staging = folder / kStagingName;
   const fs::path backup = folder / kBackupName;
+  PendingTemporary pending =
+      record_pending(staging, TemporaryKind::file, "Neue Datenbank konnte nicht vorbereitet werden: ");
   std::error_code ignored;
   fs::remove(staging, ignored);  // a leftover of an earlier failed run
   error = copy_file_contents(source_database, staging);
+  if (!error) error = sync_path(staging);
   if (error) throw_command_error("Neue Datenbank konnte nicht vorbereitet werden: ", error);
 
   bool wrote_backup = false;
   if (file_at(target_database)) {
     error = copy_file_contents(target_database, backup);
+    // The kept copy is the way back once the old file is gone.
+    if (!error) error = sync_path(backup);
+    if (!error) error = sync_parent_folder(backup);
     if (error) throw_command_error("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen: ", error);
     wrote_backup = true;
     fs::remove(target_database, error);
@@ -147,7 +173,10 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   remove_sqlite_sidecars(target_database);
 
   fs::rename(staging, target_database, error);
-  if (!error) return;
+  if (!error) {
+    sync_parent_folder(target_database);  // the database is in place; only durability is at stake
+    return;
+  }
   // Only the copy this run made is the database that was just removed; an older one stays unused.
   if (wrote_backup) copy_file_contents(backup, target_database);
   fs::remove(staging, ignored);

@@ -2,9 +2,13 @@
 
 #include <glib.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "backup/restore_journal.h"
+#include "common/pending_temporaries.h"
 #include "shell/assets/asset_server.h"
 #include "shell/services/dialog_service.h"
 #include "shell/services/fs_service.h"
@@ -13,6 +17,20 @@
 #include "shell/services/store_service.h"
 
 namespace tz::shell {
+namespace {
+
+// A store or grants file whose replacement was cut off by a kill leaves its "<name>.json.tmp" sibling.
+void remove_cut_off_replacements(const std::filesystem::path& folder, std::string_view prefix) noexcept {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (name.starts_with(prefix) && name.ends_with(".json.tmp") && it->is_regular_file(ignored))
+      std::filesystem::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace
 
 ApplicationContext build_application_context() {
   if (!has_index_page()) throw std::runtime_error("the embedded page has no index.html");
@@ -22,6 +40,8 @@ ApplicationContext build_application_context() {
   // Beside the data folder, not inside it: the page must not be able to grant itself folders.
   context.grants_file =
       std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".granted-folders.json");
+  context.pending_temporaries =
+      std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".pending-temporaries");
   return context;
 }
 
@@ -32,6 +52,11 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
       command_paths_(context_.folders, scope_),
       router_(executor_, context_.permissions, &command_paths_),
       executor_() {
+  // Before any command can run: what a killed run left outside the app's folders goes first.
+  set_pending_temporaries_folder(context_.pending_temporaries);
+  remove_abandoned_temporaries();
+  remove_cut_off_replacements(context_.folders.data, "");
+  remove_cut_off_replacements(context_.grants_file.parent_path(), context_.grants_file.filename().string());
   router_.register_service("store", std::make_unique<StoreService>(executor_, context_.folders.data));
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
   router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener, scope_));

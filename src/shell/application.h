@@ -21,6 +21,8 @@ struct ApplicationContext {
   PermissionSet permissions;
   std::vector<std::filesystem::path> scope_folders;
   std::filesystem::path grants_file;
+  // Records of temporary paths outside the app's folders, for the next start to clean up.
+  std::filesystem::path pending_temporaries;
 };
 
 // Throws when the embedded page is missing.

@@ -14,9 +14,10 @@ export interface RunningTestHost {
   appConfig: string;
   appData: string;
   appCache: string;
+  kill(): Promise<void>;
   stop(): Promise<void>;
 }
 
 export const testHostPath: string;
 export function findTestHost(): string;
-export function startTestHost(executable?: string): Promise<RunningTestHost>;
+export function startTestHost(executable?: string, options?: { root?: string; env?: Record<string, string> }): Promise<RunningTestHost>;

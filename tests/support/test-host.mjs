@@ -32,8 +32,10 @@ function firstLine(child) {
 }
 
 // Starts the host with empty user folders under one temporary root; `stop()` ends it and removes them.
-export async function startTestHost(executable = findTestHost()) {
-  const root = mkdtempSync(join(tmpdir(), 'tavori-host-'));
+// `options.env` adds variables to the host's environment. With `options.root` it starts on the folders of an earlier host instead (after `kill()`, like a user
+// starting the program again after it died).
+export async function startTestHost(executable = findTestHost(), options = {}) {
+  const root = options.root ?? mkdtempSync(join(tmpdir(), 'tavori-host-'));
   const folders = {
     root,
     home: join(root, 'home'),
@@ -46,6 +48,7 @@ export async function startTestHost(executable = findTestHost()) {
   const child = spawn(executable, [], {
     env: {
       ...process.env,
+      ...options.env,
       HOME: folders.home,
       XDG_CONFIG_HOME: folders.config,
       XDG_DATA_HOME: folders.data,
@@ -62,6 +65,11 @@ export async function startTestHost(executable = findTestHost()) {
     appConfig: join(folders.config, APP_IDENTIFIER),
     appData: join(folders.data, APP_IDENTIFIER),
     appCache: join(folders.cache, APP_IDENTIFIER),
+    // SIGKILL; the folders stay for the next start.
+    async kill() {
+      child.kill('SIGKILL');
+      await ended;
+    },
     // The host ends when its standard input closes.
     async stop() {
       child.stdin.end();

@@ -24,7 +24,7 @@ fs::path TesthostProcess::config_folder(const fs::path& home) { return home / "c
 fs::path TesthostProcess::data_folder(const fs::path& home) { return home / "data/app.tavori.zirer"; }
 fs::path TesthostProcess::temp_folder(const fs::path& home) { return home / "tmp"; }
 
-TesthostProcess::TesthostProcess(fs::path home) {
+TesthostProcess::TesthostProcess(fs::path home, const std::vector<std::string>& environment_added) {
   fs::create_directories(temp_folder(home));
   std::vector<std::string> variables = {"HOME=" + home.string(),
                                         "XDG_CONFIG_HOME=" + (home / "config").string(),
@@ -33,6 +33,7 @@ TesthostProcess::TesthostProcess(fs::path home) {
                                         "XDG_STATE_HOME=" + (home / "state").string(),
                                         "TMPDIR=" + temp_folder(home).string(),
                                         "PATH=/usr/bin:/bin"};
+  variables.insert(variables.end(), environment_added.begin(), environment_added.end());
   std::vector<char*> environment;
   for (auto& variable : variables) environment.push_back(variable.data());
   environment.push_back(nullptr);

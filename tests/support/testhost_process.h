@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/json.h"
 
@@ -21,7 +22,8 @@ struct HostAnswer {
 class TesthostProcess {
  public:
   // `home` holds the user folders (config, data, cache, state) and the temporary folder.
-  explicit TesthostProcess(std::filesystem::path home);
+  // `environment` adds variables ("NAME=value") to the host's.
+  explicit TesthostProcess(std::filesystem::path home, const std::vector<std::string>& environment = {});
   ~TesthostProcess();
   TesthostProcess(const TesthostProcess&) = delete;
   TesthostProcess& operator=(const TesthostProcess&) = delete;

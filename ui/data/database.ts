@@ -1,4 +1,5 @@
 import { Database, type QueryResult, type SqlValue } from '../platform';
+import { undoUnfinishedCardImports } from './cardImportRuns';
 import { getDatabaseConnectionString } from './dataLocations';
 import { createBackgroundLane } from './readLanes';
 import { migrateSchema } from './schemaMigration';
@@ -44,6 +45,8 @@ async function openShared(): Promise<OpenedDatabase> {
   const database = await Database.load(await getDatabaseConnectionString());
   const handle = databaseHandle(database);
   await migrateSchema(handle);
+  // Before anything reads the collection: an import cut off by a crash is taken back as a whole.
+  await undoUnfinishedCardImports(handle);
   return { handle, background: backgroundHandle(database, handle) };
 }
 

@@ -149,3 +149,14 @@ CREATE TABLE IF NOT EXISTS app_settings (
 );
 
 INSERT OR IGNORE INTO app_settings (id, daily_goal, request_retention) VALUES (1, 50, 0.90);
+
+-- An import of cards from a file while it runs: the largest row ids before it began, so that the start
+-- after a crash can remove every row the unfinished import made. Never part of a backup.
+CREATE TABLE IF NOT EXISTS card_import_runs (
+  id TEXT NOT NULL PRIMARY KEY,
+  started_at TEXT NOT NULL,
+  last_area_rowid INTEGER NOT NULL,
+  last_deck_rowid INTEGER NOT NULL,
+  last_note_rowid INTEGER NOT NULL,
+  last_card_rowid INTEGER NOT NULL
+);

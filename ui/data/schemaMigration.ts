@@ -70,6 +70,7 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   column('app_settings', 'language', "TEXT NOT NULL DEFAULT 'de'"),
   column('app_settings', 'theme', "TEXT NOT NULL DEFAULT 'dark'"),
   column('app_settings', 'onboarding_completed', 'INTEGER NOT NULL DEFAULT 0'),
+  schema('card_import_runs'),
 ];
 
 export const SCHEMA_STEPS: readonly MigrationStep[] = [...CORE_SCHEMA_STEPS, ...NOTE_SCHEMA_STEPS, ...LATER_SCHEMA_STEPS];

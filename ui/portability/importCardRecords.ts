@@ -1,3 +1,4 @@
+import { beginCardImportRun, endCardImportRun, undoUnfinishedCardImports } from '../data/cardImportRuns';
 import { notifyContentChanged } from '../data/contentChanged';
 import { getDatabasePath } from '../data/dataLocations';
 import { getDatabase, type DatabaseHandle } from '../data/database';
@@ -187,14 +188,21 @@ async function runOverlapping(count: number, limit: number, step: (index: number
 export async function importCardRecords(records: readonly CardTransferRecord[]): Promise<CardImportResult> {
   const database = await getDatabase();
   const state = await readImportState(database, await getDatabasePath());
+  // Recorded first, so that a crash at any later moment is undone at the next start.
+  const runId = await beginCardImportRun(database);
   try {
     await runOverlapping(records.length, NOTE_COMMANDS_IN_FLIGHT, async (index) => {
       const record = records[index];
       const deckId = await ensureDeck(state, record);
       return { rest: createCard(state, deckId, record) };
     });
+    await endCardImportRun(database, runId);
   } catch (error) {
     await undoCreatedRows(database, state.created);
+    // Takes whatever the steps above could not, and the record; failing that, the next start does.
+    await undoUnfinishedCardImports(database).catch((undoError: unknown) => {
+      console.error('[TAVORI Zirer] Card import rollback failed:', undoError);
+    });
     throw error;
   }
   notifyContentChanged();

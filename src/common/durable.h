@@ -1,0 +1,21 @@
+#pragma once
+
+// Syncs in the manner of SQLite's atomic commit: what a later step or the next start relies on
+// reaches the disk before that step, and a rename or a new entry is made durable by syncing the
+// folder that holds it.
+
+#include <filesystem>
+#include <system_error>
+
+namespace tz {
+
+// fsync of the file or folder at `path`.
+std::error_code sync_path(const std::filesystem::path& path);
+
+// fsync of the folder that holds `path` (the current folder for a bare name).
+std::error_code sync_parent_folder(const std::filesystem::path& path);
+
+// fsync of every file and folder below `root` and of `root` itself; links are not followed.
+std::error_code sync_tree(const std::filesystem::path& root);
+
+}  // namespace tz

@@ -1,0 +1,144 @@
+#include "common/pending_temporaries.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <random>
+
+#include "common/durable.h"
+#include "common/file_descriptor.h"
+#include "common/json.h"
+
+namespace tz {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kRecordSuffix = ".pending";
+
+std::mutex folder_mutex;
+fs::path records_folder;
+
+fs::path current_folder() {
+  std::lock_guard lock(folder_mutex);
+  return records_folder;
+}
+
+// The process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat), so that a
+// reused process id does not pass for the process that wrote a record.
+std::string start_time(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t end_of_name = text.rfind(')');
+  if (end_of_name == std::string::npos) return {};
+  std::size_t at = end_of_name + 2;  // field 3
+  for (int field = 3; field < 22 && at != std::string::npos; ++field) {
+    at = text.find(' ', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find(' ', at) - at);
+}
+
+bool process_alive(pid_t pid, const std::string& started) {
+  if (pid <= 0) return false;
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  return start_time(pid) == started;
+}
+
+std::string random_name() {
+  std::random_device device;
+  std::uniform_int_distribution<unsigned> digit(0, 35);
+  std::string name;
+  for (int i = 0; i < 16; ++i) name += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(device)];
+  return name;
+}
+
+// The shapes the program gives its temporary paths: a hidden sibling ending in ".tmp" or
+// ".partial", and the staging copy of a return to the default places.
+bool looks_like_ours(const fs::path& path, TemporaryKind kind) {
+  std::string name = path.filename().string();
+  if (!path.is_absolute() || name.empty()) return false;
+  if (kind == TemporaryKind::folder) return name.size() > 9 && name.starts_with('.') && name.ends_with(".partial");
+  return (name.size() > 5 && name.starts_with('.') && name.ends_with(".tmp")) || name == "tavori-learn.db.restore.tmp";
+}
+
+void remove_named(const fs::path& path, TemporaryKind kind) {
+  if (!looks_like_ours(path, kind)) return;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return;
+  std::error_code ignored;
+  if (kind == TemporaryKind::file && S_ISREG(info.st_mode)) fs::remove(path, ignored);
+  // remove_all never follows a link below the folder.
+  if (kind == TemporaryKind::folder && S_ISDIR(info.st_mode)) fs::remove_all(path, ignored);
+  sync_parent_folder(path);
+}
+
+}  // namespace
+
+void set_pending_temporaries_folder(fs::path folder) {
+  std::lock_guard lock(folder_mutex);
+  records_folder = std::move(folder);
+}
+
+PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)) {
+  fs::path folder = current_folder();
+  if (folder.empty()) return;
+  fs::create_directories(folder);
+  pid_t pid = ::getpid();
+  Json record = {{"path", fs::absolute(path_).lexically_normal().string()},
+                 {"kind", kind == TemporaryKind::folder ? "folder" : "file"},
+                 {"pid", pid},
+                 {"started", start_time(pid)}};
+  fs::path target = folder / (random_name() + std::string(kRecordSuffix));
+  // The next start relies on the record, so it is durable before the path it names exists.
+  ReplaceResult result = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
+  if (result) throw std::system_error(result.error);
+  record_ = std::move(target);
+}
+
+PendingTemporary::~PendingTemporary() {
+  struct stat info {};
+  if (record_.empty() || ::lstat(path_.c_str(), &info) == 0) return;
+  ::unlink(record_.c_str());
+}
+
+void PendingTemporary::forget() noexcept {
+  if (!record_.empty()) ::unlink(record_.c_str());
+  record_.clear();
+}
+
+void remove_abandoned_temporaries() noexcept {
+  fs::path folder = current_folder();
+  if (folder.empty()) return;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& record = it->path();
+    std::string name = record.filename().string();
+    // A record whose writing was killed.
+    if (name.ends_with(std::string(kRecordSuffix) + ".tmp")) {
+      std::error_code ignored;
+      fs::remove(record, ignored);
+      continue;
+    }
+    if (!name.ends_with(kRecordSuffix)) continue;
+    std::ifstream in(record, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_object() && json.value("pid", 0) > 0 &&
+        process_alive(json.value("pid", 0), json.value("started", std::string()))) {
+      continue;
+    }
+    if (json.is_object() && json.contains("path") && json["path"].is_string()) {
+      TemporaryKind kind = json.value("kind", std::string()) == "folder" ? TemporaryKind::folder : TemporaryKind::file;
+      remove_named(json["path"].get<std::string>(), kind);
+    }
+    std::error_code ignored;
+    fs::remove(record, ignored);
+  }
+}
+
+}  // namespace tz

@@ -1,0 +1,40 @@
+#pragma once
+
+// Temporary files and folders the program makes outside its own folders (an export's sibling of
+// the chosen file, a storage move's partial root) are recorded, while they exist, in a folder of
+// the host's own. A process killed before it could remove one leaves its record behind, and the
+// next start removes what such a record names: only paths the program itself made, and only when
+// they still look the way it made them.
+
+#include <filesystem>
+#include <string>
+
+namespace tz {
+
+enum class TemporaryKind { file, folder };
+
+// Where records are kept; set once at start. Without it nothing is recorded.
+void set_pending_temporaries_folder(std::filesystem::path folder);
+
+// Records `path` before it is created and drops the record when destroyed, once the path has been
+// renamed into place or removed; a path that could not be removed keeps its record for the next
+// start. Throws std::system_error when the record cannot be written.
+class PendingTemporary {
+ public:
+  PendingTemporary(std::filesystem::path path, TemporaryKind kind);
+  ~PendingTemporary();
+  PendingTemporary(const PendingTemporary&) = delete;
+  PendingTemporary& operator=(const PendingTemporary&) = delete;
+
+  // Drops the record now, for a path that turned out to be not this process's to remove.
+  void forget() noexcept;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path record_;
+};
+
+// Removes what the records of processes that are gone name, and those records. Never fails.
+void remove_abandoned_temporaries() noexcept;
+
+}  // namespace tz

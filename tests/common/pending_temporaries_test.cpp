@@ -1,0 +1,82 @@
+#include "common/pending_temporaries.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/json.h"
+#include "support/temp_dir.h"
+
+namespace tz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A process id that is not running (the highest one the kernel hands out is far below it).
+constexpr int kGonePid = 2'000'000'000;
+
+class PendingTemporaries : public ::testing::Test {
+ protected:
+  void SetUp() override { set_pending_temporaries_folder(dir_ / "records"); }
+  void TearDown() override { set_pending_temporaries_folder({}); }
+
+  void plant(const std::string& name, const fs::path& path, const std::string& kind, int pid = kGonePid) {
+    testing::write_file(dir_ / "records" / (name + ".pending"),
+                        Json{{"path", path.string()}, {"kind", kind}, {"pid", pid}, {"started", "1"}}.dump());
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(PendingTemporaries, TheNextStartRemovesOnlyWhatTheProgramMadeAndNoLongerUses) {
+  fs::path user = dir_ / "Documents";
+  struct Case {
+    const char* label;
+    fs::path path;
+    std::string kind;
+    bool removed;
+  };
+  testing::write_file(user / ".b.tavori.k3j5h2abcdef.tmp", "PK");
+  testing::write_file(user / "TAVORI Zirer.partial/media/a.png", "image");
+  fs::rename(user / "TAVORI Zirer.partial", user / ".TAVORI Zirer.partial");
+  testing::write_file(user / "notes.txt", "the user's own");
+  testing::write_file(user / "elsewhere/.keep.tmp", "the link's target");
+  fs::create_symlink(user / "elsewhere/.keep.tmp", user / ".link.tmp");
+  fs::create_directories(user / ".folder.tmp");
+  testing::write_file(user / ".plain.partial", "a file, not a folder");
+  const std::vector<Case> cases = {
+      {"an export's sibling", user / ".b.tavori.k3j5h2abcdef.tmp", "file", true},
+      {"a move's partial root", user / ".TAVORI Zirer.partial", "folder", true},
+      {"a file of another shape", user / "notes.txt", "file", false},
+      {"a link of the right shape", user / ".link.tmp", "file", false},
+      {"a folder recorded as a file", user / ".folder.tmp", "file", false},
+      {"a file recorded as a folder", user / ".plain.partial", "folder", false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) plant("r" + std::to_string(i), cases[i].path, cases[i].kind);
+
+  remove_abandoned_temporaries();
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(fs::symlink_status(c.path)), c.removed) << c.label;
+  EXPECT_TRUE(fs::exists(user / "elsewhere/.keep.tmp"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "records"));
+}
+
+TEST_F(PendingTemporaries, AWorkInProgressIsLeftAloneAndItsRecordGoesWithIt) {
+  fs::path temporary = dir_ / "Documents/.b.tavori.abc.tmp";
+  {
+    PendingTemporary pending(temporary, TemporaryKind::file);
+    testing::write_file(temporary, "PK");
+    // Another start while this process still writes.
+    remove_abandoned_temporaries();
+    EXPECT_TRUE(fs::exists(temporary));
+    fs::remove(temporary);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ / "records"));
+
+  {
+    PendingTemporary pending(temporary, TemporaryKind::file);
+    testing::write_file(temporary, "PK");  // say its removal failed
+  }
+  EXPECT_FALSE(fs::is_empty(dir_ / "records"));
+}
+
+}  // namespace
+}  // namespace tz

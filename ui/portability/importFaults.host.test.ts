@@ -1,0 +1,105 @@
+// A card import against the real host with failures injected into the host's file calls (libfiu):
+// it ends in a message or in success, and once the host is started again without injection the
+// collection is exactly the one before the import or the one with all of it, and sound.
+import { existsSync } from 'node:fs';
+import { afterAll, describe, expect, it } from 'vitest';
+import { closeDatabase, getDatabase } from '../data/database';
+import { findTestHost, routePageTo } from '../data/testing/testHost';
+import { startTestHost, type RunningTestHost } from '../../tests/support/test-host.mjs';
+import { parseCardImport } from './cardImportParser';
+import { importCardRecords } from './importCardRecords';
+
+const executable = findTestHost();
+const PRELOAD = ['/usr/lib/fiu/fiu_run_preload.so', '/usr/lib/fiu/fiu_posix_preload.so'];
+const SEEDS = 15;
+const PROBABILITIES = [0.0005, 0.002, 0.01];
+
+function faults(seed: number): Record<string, string> {
+  const probability = PROBABILITIES[seed % PROBABILITIES.length];
+  const names = ['posix/io/oc/*', 'posix/io/rw/*', 'posix/io/sync/*', 'posix/io/dir/*'];
+  return {
+    LD_PRELOAD: PRELOAD.join(' '),
+    FIU_PRNG_SEED: String(seed),
+    TZ_TESTHOST_FAULTS: names.map((name) => `enable_random name=${name},probability=${probability}`).join('\n'),
+  };
+}
+
+async function collection() {
+  const database = await getDatabase();
+  const read = (query: string) => database.select(query);
+  return {
+    areas: await read('SELECT * FROM subject_areas ORDER BY id'),
+    decks: await read('SELECT * FROM decks ORDER BY id'),
+    notes: await read('SELECT * FROM card_notes ORDER BY id'),
+    cards: await read('SELECT * FROM cards ORDER BY id'),
+    runs: await read('SELECT * FROM card_import_runs'),
+    integrity: await read('PRAGMA integrity_check'),
+  };
+}
+
+describe('a card import on a failing disk', () => {
+  let host: RunningTestHost | undefined;
+  let unroute = () => {};
+
+  async function start(root?: string, env?: Record<string, string>): Promise<void> {
+    host = await startTestHost(executable, { root, env });
+    unroute();
+    unroute = routePageTo({ ...host, baseUrl: host.url, home: '', configDir: '', localDataDir: '', cacheDir: '' });
+  }
+
+  async function end(): Promise<void> {
+    await closeDatabase().catch(() => undefined);
+    await host?.kill();
+  }
+
+  afterAll(async () => {
+    await closeDatabase().catch(() => undefined);
+    unroute();
+    await host?.stop();
+  });
+
+  it('ends wholly without or wholly with the file, whatever call fails', async () => {
+    expect(
+      PRELOAD.every((library) => existsSync(library)),
+      'libfiu is missing: scripts/install-deps.sh',
+    ).toBe(true);
+    const lines = ['subject_area;deck;front;back'];
+    for (let row = 0; row < 40; row += 1) lines.push(`Gebiet ${row % 2};Deck ${row % 3};F${row};B${row}`);
+    const { records } = parseCardImport(lines.join('\n'));
+
+    await start();
+    const root = host!.folders.root;
+    let before = await collection();
+    await end();
+    const outcomes = { succeeded: 0, failed: 0, messages: new Set<string>() };
+    for (let seed = 1; seed <= SEEDS; seed += 1) {
+      await start(root, faults(seed));
+      const outcome = await importCardRecords(records).then(
+        () => null,
+        (error: unknown) => (error instanceof Error ? error.message : String(error)),
+      );
+      await end();
+      if (outcome === null) outcomes.succeeded += 1;
+      else {
+        outcomes.failed += 1;
+        expect(outcome).not.toBe('');
+        outcomes.messages.add(outcome.split(':')[0]);
+      }
+
+      await start(root);
+      const after = await collection();
+      await end();
+      expect(after.integrity).toEqual([{ integrity_check: 'ok' }]);
+      expect(after.runs).toEqual([]);
+      if (outcome === null || after.cards.length !== before.cards.length) {
+        expect(after.cards.length, `seed ${seed}`).toBe(before.cards.length + records.length);
+      } else {
+        expect(after, `seed ${seed}`).toEqual(before);
+      }
+      before = after;
+    }
+    console.info(
+      `import with faults: ${SEEDS} seeds, ${outcomes.succeeded} succeeded, ${outcomes.failed} failed with: ${[...outcomes.messages].join(' | ')}`,
+    );
+  }, 300_000);
+});
