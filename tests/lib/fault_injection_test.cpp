@@ -251,8 +251,9 @@ TEST_F(FaultInjection, AnExportIsWholeOrAbsentAndTheCollectionUntouched) {
         EXPECT_EQ(fingerprint(live_place(home)), before_);
         fs::path target = picked(home) / "b.tavori";
         EXPECT_EQ(fs::exists(target), succeeded);
-        if (succeeded)
+        if (succeeded) {
           EXPECT_EQ(backup::read_backup_archive(target.string()).data.cards.size(), kDecks * kCardsPerDeck);
+        }
         if (fs::exists(picked(home))) {
           for (const auto& entry : fs::directory_iterator(picked(home))) EXPECT_EQ(entry.path().filename(), "b.tavori");
         }
@@ -280,7 +281,9 @@ TEST_F(FaultInjection, AStorageMoveThereAndBackKeepsTheDataInUseWhole) {
       [&](const fs::path& home, bool succeeded) {
         EXPECT_EQ(fingerprint(live_place(home)), before_);
         EXPECT_EQ(fs::exists(custom(home).database.parent_path()), succeeded);
-        if (succeeded) EXPECT_EQ(fingerprint(custom(home)), before_);
+        if (succeeded) {
+          EXPECT_EQ(fingerprint(custom(home)), before_);
+        }
         for (const auto& entry : fs::directory_iterator(picked(home)))
           EXPECT_EQ(entry.path().filename(), "TAVORI Zirer");
       });
@@ -308,7 +311,9 @@ TEST_F(FaultInjection, AStorageMoveThereAndBackKeepsTheDataInUseWhole) {
       [&](const fs::path& home, bool succeeded) {
         // The custom data stays whole and in use until the page saves the default places.
         EXPECT_EQ(fingerprint(custom(home)), before_);
-        if (succeeded) EXPECT_EQ(fingerprint(live_place(home)), before_);
+        if (succeeded) {
+          EXPECT_EQ(fingerprint(live_place(home)), before_);
+        }
         EXPECT_FALSE(fs::exists(live_place(home).database.parent_path() / "tavori-learn.db.restore.tmp"));
       });
 }

@@ -120,7 +120,9 @@ TEST(KilledHost, AnExportLeavesNoTemporaryFileBesideTheTargetAfterTheNextStart) 
       home, [&](TesthostProcess& host) { host.call("export_tavori_learn_backup", args); },
       [&](TesthostProcess&) {
         // Whatever lies at the target is a whole archive.
-        if (fs::exists(target)) EXPECT_EQ(backup::read_backup_archive(target.string()).data.card_media.size(), kImages);
+        if (fs::exists(target)) {
+          EXPECT_EQ(backup::read_backup_archive(target.string()).data.card_media.size(), kImages);
+        }
         fs::remove(target);
       },
       [&](TesthostProcess& host) {
