@@ -6,22 +6,25 @@ bash scripts/install-deps.sh
 # After install-deps.sh, which may have installed the project's own Node.
 source scripts/node-env.sh
 
-echo "== style checks"
-bash scripts/check-style.sh
+# Runs one phase and says how long it took, so a slow run shows where its time went.
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  echo "== $name took $((SECONDS - start)) s"
+}
 
-bash scripts/build.sh
+page_types() {
+  npx tsc --noEmit -p tsconfig.json
+  npx tsc --noEmit -p tsconfig.tests.json
+}
 
-echo "== native tests"
-ctest --test-dir build --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
-
-echo "== page tests"
-npx tsc --noEmit -p tsconfig.json
-npx tsc --noEmit -p tsconfig.tests.json
-npx vitest run
-
-echo "== browser journeys"
-node tests/e2e/run.mjs
-
-echo "== window smoke test"
-SMOKE_TABLE=app_settings bash tests/window/smoke.sh build/tavori-zirer
-echo "all tests passed"
+phase "style checks" bash scripts/check-style.sh
+phase "build" bash scripts/build.sh
+phase "native tests" ctest --test-dir build --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+phase "page type checks" page_types
+phase "page tests" npx vitest run
+phase "browser journeys" node tests/e2e/run.mjs
+phase "window smoke test" env SMOKE_TABLE=app_settings bash tests/window/smoke.sh build/tavori-zirer
+echo "all tests passed in $SECONDS s"
