@@ -6,13 +6,14 @@ bash scripts/install-deps.sh
 # After install-deps.sh, which may have installed the project's own Node.
 source scripts/node-env.sh
 
-# Runs one phase and says how long it took, so a slow run shows where its time went.
+# Runs one phase and says how long it took, failed or not, so a slow run shows where its time went.
 phase() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS status=0
   shift
   echo "== $name"
-  "$@"
+  "$@" || status=$?
   echo "== $name took $((SECONDS - start)) s"
+  return "$status"
 }
 
 page_types() {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -77,10 +78,17 @@ HostAnswer TesthostProcess::post(const std::string& name, const std::string& bod
                                  const std::string& header_args) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(600, 0);
+  client.set_write_timeout(600, 0);
   httplib::Headers headers;
   if (!header_args.empty()) headers.emplace("X-Ipc-Args", header_args);
-  auto result = client.Post("/__ipc/" + httplib::detail::encode_query_param(name), headers, body,
-                            header_args.empty() ? "application/json" : "application/octet-stream");
+  // Streamed, so the request starts as soon as it is connected: the host drops a connection that stays
+  // silent for a second, and copying a body of many MiB first takes that long on a busy machine.
+  auto result = client.Post(
+      "/__ipc/" + httplib::detail::encode_query_param(name), headers, body.size(),
+      [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(body.data() + offset, std::min<std::size_t>(length, 1 << 16));
+      },
+      header_args.empty() ? "application/json" : "application/octet-stream");
   if (!result) return {};
   return {result->status, result->body};
 }
