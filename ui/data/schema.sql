@@ -124,6 +124,16 @@ CREATE INDEX IF NOT EXISTS idx_cards_deck_irregular_due ON cards (deck_id, next_
     (substr(next_review_at, 9, 2) BETWEEN '01' AND '28' OR (substr(next_review_at, 9, 2) IN ('29', '30') AND substr(next_review_at, 6, 2) <> '02') OR
       (substr(next_review_at, 9, 2) = '31' AND substr(next_review_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))));
 
+-- The reviews whose local day SQLite works out itself (normally none): not a plain valid ISO 8601 UTC moment,
+-- or outside the years in which the page's day ranges and SQLite agree; the condition of the review-day reads.
+CREATE INDEX IF NOT EXISTS idx_reviews_unranged ON reviews (reviewed_at, rating)
+  WHERE NOT ((typeof(reviewed_at) = 'text' AND
+    reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+    substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND
+    (substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+      (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+    AND reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z');
+
 -- A deck's cards in creation order without sorting them, for the study queue.
 CREATE INDEX IF NOT EXISTS idx_cards_deck_created ON cards (deck_id, created_at);
 

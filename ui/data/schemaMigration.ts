@@ -57,6 +57,7 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('idx_reviews_card_latest'),
   schema('idx_cards_deck_schedule'),
   schema('idx_cards_deck_irregular_due'),
+  schema('idx_reviews_unranged'),
   schema('idx_cards_deck_created'),
   column('decks', 'cover_path', 'TEXT'),
   column('decks', 'cover_mime_type', 'TEXT'),

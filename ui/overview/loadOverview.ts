@@ -4,7 +4,8 @@ import { countOf } from '../lib/countOf';
 import { dueCardCondition, dueMomentBound, irregularMomentCondition } from '../lib/dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../lib/reviewDays/localDayRanges';
+import { dayRangesParameter, localDayRanges } from '../lib/reviewDays/localDayRanges';
+import { DAY_HAS_REVIEWS, REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY } from '../lib/reviewDays/reviewDaySql';
 import { FIRST_STREAK_PROBE, firstProbedDay, readCurrentStreakDates, streakWithin } from '../lib/reviewDays/reviewDates';
 
 interface DeckRow {
@@ -52,10 +53,7 @@ const CARDS_BY_DECK =
 const RECENT_DAYS = 4 * FIRST_STREAK_PROBE;
 
 // For each recent day its reviews counted from $2 on (the week), and before it only whether it has any.
-const RECENT_REVIEW_DAYS =
-  'SELECT day, CASE WHEN day >= $2 THEN (SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) ' +
-  'ELSE EXISTS (SELECT 1 FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) END AS reviews ' +
-  `FROM ${DAY_RANGES_SOURCE}`;
+const RECENT_REVIEW_DAYS = `SELECT day, CASE WHEN day >= $2 THEN ${REVIEWS_ON_DAY} ELSE ${DAY_HAS_REVIEWS} END AS reviews FROM ${REVIEW_DAYS_SOURCE}`;
 
 async function readRecentReviewDays(
   database: DatabaseHandle,

@@ -6,6 +6,8 @@ import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
 import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
+import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
+import { UNRANGED_REVIEW } from '../lib/reviewDays/reviewDaySql';
 import { clearStudyData, insertCard, insertDeck, insertReviews } from '../data/testing/seedStudyData';
 
 const executable = findTestHost();
@@ -164,6 +166,75 @@ describe('overview and right panel data on the real host', () => {
     expect(plan.map((row) => row.detail).join('\n')).toContain('idx_cards_deck_irregular_due');
     const found = await database.select<{ id: string }>(`SELECT id FROM cards c WHERE ${condition} ORDER BY id`);
     expect(found.map((row) => row.id)).toEqual(['a-odd']);
+  });
+
+  // Berlin's summer time begins on 29 March 2026 at 01:00 UTC: 23:30 UTC that evening is 01:30 on the 30th.
+  it("puts a review stored in SQLite's own form on the local day SQLite gives it", async () => {
+    await seedReviewedCard([
+      [3, '2026-03-29T08:00:00.000Z'],
+      [1, '2026-03-29T21:59:00.000Z'],
+      [3, '2026-03-29 23:30:00'],
+      [4, '2026-03-30T06:00:00.000Z'],
+      [3, '2026-03-30T09:00:00.000Z'],
+      [2, '2026-03-30T10:00:00.000Z'],
+      [3, '2026-03-30T11:00:00.000Z'],
+    ]);
+    const today = new Date('2026-03-30T12:00:00.000Z');
+    const overview = await loadOverview(today);
+    expect([overview.reviewedToday, overview.streakDays]).toEqual([5, 2]);
+    expect(overview.activity.slice(-2).map((day) => [day.key, day.reviews])).toEqual([
+      ['2026-03-29', 2],
+      ['2026-03-30', 5],
+    ]);
+    expect((await loadWeeklyProgress('de-DE', today)).slice(-2).map((day) => [day.reviews, day.accuracy])).toEqual([
+      [2, 50],
+      [5, 80],
+    ]);
+    expect((await loadCalendarMonth(2026, 2, today)).activity).toEqual([
+      { date: '2026-03-29', reviews: 2 },
+      { date: '2026-03-30', reviews: 5 },
+    ]);
+  });
+
+  it('leaves a review SQLite cannot date out of every day and keeps the statistics', async () => {
+    await seedReviewedCard([
+      [3, '2025-06-14T10:00:00.000Z'],
+      [3, 'garbage'],
+      [1, '2025-06-15T08:00:00.000Z'],
+    ]);
+    const overview = await loadOverview(now);
+    expect([overview.reviewedToday, overview.streakDays, overview.accuracy]).toEqual([1, 2, 67]);
+    const statistics = await loadStatisticsOverview(now);
+    expect([statistics.totalReviews, statistics.currentStreak, statistics.longestStreak]).toEqual([3, 2, 2]);
+    expect(await loadCalendarMonth(2025, 5, now)).toEqual({
+      activity: [
+        { date: '2025-06-14', reviews: 1 },
+        { date: '2025-06-15', reviews: 1 },
+      ],
+      currentStreak: 2,
+      streakDates: ['2025-06-15', '2025-06-14'],
+    });
+  });
+
+  it('finds the reviews SQLite dates itself in their partial index, none of the others', async () => {
+    await seedReviewedCard([
+      [3, '2025-06-14T10:00:00.000Z'],
+      [3, '2025-06-14 10:00:00'],
+      [3, 'garbage'],
+      [3, '1969-12-31T12:00:00.000Z'],
+    ]);
+    const database = await getDatabase();
+    const plans = await Promise.all(
+      [
+        `SELECT date(reviewed_at, 'localtime'), COUNT(*), SUM(rating >= 3) FROM reviews WHERE ${UNRANGED_REVIEW} GROUP BY 1`,
+        `SELECT COUNT(*) FROM reviews WHERE ${UNRANGED_REVIEW} AND reviewed_at >= '2025-06-13' AND reviewed_at < '2025-06-14' AND rating >= 3`,
+      ].map((query) => database.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${query}`)),
+    );
+    for (const plan of plans) expect(plan.map((row) => row.detail).join('\n')).toContain('COVERING INDEX idx_reviews_unranged');
+    const found = await database.select<{ reviewed_at: string }>(
+      `SELECT reviewed_at FROM reviews WHERE ${UNRANGED_REVIEW} ORDER BY reviewed_at`,
+    );
+    expect(found.map((row) => row.reviewed_at)).toEqual(['1969-12-31T12:00:00.000Z', '2025-06-14 10:00:00', 'garbage']);
   });
 
   it.each([

@@ -2,11 +2,13 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
+import type { FsrsInsights } from '../statistics/statisticsTypes';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
-import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
+import { loadWeeklyProgress, type ProgressDay } from './rightPanel/loadWeeklyProgress';
+import type { OverviewData } from './overviewTypes';
 import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
 import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
 import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
@@ -15,6 +17,17 @@ import { referenceLoadStatisticsOverview } from './testing/reference/referenceSt
 import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeeklyProgress';
 
 const executable = findTestHost();
+
+// The weekday labels are left out: the references hold only the Parts' figures, and the labels have tests of their own.
+const overviewFigures = (overview: OverviewData) => ({
+  ...overview,
+  activity: overview.activity.map(({ key, reviews }) => ({ key, reviews })),
+});
+const progressFigures = (week: ProgressDay[]) => week.map(({ key, accuracy, reviews }) => ({ key, accuracy, reviews }));
+const insightFigures = (insights: FsrsInsights) => ({
+  ...insights,
+  forecast: insights.forecast.map(({ key, count }) => ({ key, count })),
+});
 
 // Days on which one of the zones below changes its clock in 2025 (Europe, North America, Lord Howe, Chile).
 const CLOCK_CHANGE_DAYS = ['2025-03-09', '2025-03-30', '2025-04-06', '2025-09-07', '2025-10-05', '2025-10-26', '2025-11-02'];
@@ -247,6 +260,8 @@ async function seedScenario(cards: readonly ScenarioCard[]): Promise<void> {
 
 describe.skipIf(executable === null).each(TIME_ZONES)(
   'the page reads give what the reference statements give in %s',
+  // Each read runs twice, page and reference, against the real host; a busy machine must not fail them.
+  { timeout: 60_000 },
   (timeZone) => {
     const host = useTestHostLifecycle(executable!, { timeZone });
 
@@ -261,12 +276,12 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         for (const limit of [4, 30, 400]) {
           expect(await listNextDueCards(limit, now)).toEqual(await referenceListNextDueCards(limit, now));
         }
-        expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
-        expect(await loadWeeklyProgress('de-DE', now)).toEqual(await referenceLoadWeeklyProgress('de-DE', now));
+        expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
+        expect(progressFigures(await loadWeeklyProgress('de-DE', now))).toEqual(await referenceLoadWeeklyProgress(now));
         expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
         const insights = await loadFsrsInsights('de-DE', 'Heute', now);
         expect(insights.problemCards).toHaveLength(5);
-        expect(insights).toEqual(await referenceLoadFsrsInsights('de-DE', 'Heute', now));
+        expect(insightFigures(insights)).toEqual(await referenceLoadFsrsInsights(now));
       },
     );
 
@@ -287,18 +302,91 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
           "(SELECT i, strftime('%Y-%m-%dT%H:%M:%fZ', '2026-01-01T12:00:00.000Z', printf('-%d hours', i * 24)) AS at FROM n)",
       );
       for (const now of [new Date('2026-01-01T13:00:00.000Z'), new Date('2026-01-02T13:00:00.000Z')]) {
-        expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+        expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
         expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
       }
     });
+
+    it('review moments in every form SQLite reads as a date, and in none', async () => {
+      const database = await getDatabase();
+      // Near local midnights of the zones above, on the first day of a week, on clock-change days and past
+      // the years in which the page's local days and SQLite's agree.
+      const instants = [
+        '2025-06-14T13:20:00.250Z',
+        '2025-06-14T18:29:59.000Z',
+        '2025-06-14T21:45:00.000Z',
+        '2025-06-14T22:30:00.000Z',
+        '2025-06-15T03:55:00.000Z',
+        '2025-06-15T04:10:00.000Z',
+        '2025-06-08T22:30:00.000Z',
+        '2025-03-29T23:30:00.000Z',
+        '2025-10-25T22:30:00.000Z',
+        '2025-10-26T12:00:00.000Z',
+      ];
+      const forms = [
+        "strftime('%Y-%m-%d %H:%M:%S', value)",
+        "strftime('%Y-%m-%d %H:%M:%f', value)",
+        "strftime('%Y-%m-%dT%H:%M:%S', value)",
+        "strftime('%Y-%m-%dT%H:%M', value)",
+        "strftime('%Y-%m-%dT%H:%M:%SZ', value)",
+        "strftime('%Y-%m-%dT%H:%M:%S', value) || '.5Z'",
+        "strftime('%Y-%m-%dT%H:%M:%f', value, '+2 hours') || '+02:00'",
+        "strftime('%Y-%m-%dT%H:%M:%f', value, '-330 minutes') || '-05:30'",
+        'lower(value)',
+        'CAST(julianday(value) AS TEXT)',
+        'CAST(value AS BLOB)',
+      ];
+      await database.execute(
+        'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+          `SELECT printf('form-%02d-%02d', f.key, i.key), printf('card-%03d', (f.key * 17 + i.key) % 300), 1 + (f.key + i.key) % 4, ` +
+          `CASE f.key ${forms.map((form, index) => `WHEN ${index} THEN ${form.replaceAll('value', 'i.value')}`).join(' ')} END, '2025-06-15T10:00:00.000Z', 2, 2, '{}' ` +
+          'FROM json_each($1) i, json_each($2) f',
+        [JSON.stringify(instants), JSON.stringify(forms)],
+      );
+      const others = [
+        'garbage',
+        '',
+        '2025-06-15',
+        '2025-06-14T24:00:00.000Z',
+        '2025-02-29T10:00:00.000Z',
+        '2025-06-31T12:00:00.000Z',
+        '1969-12-31T23:30:00.000Z',
+        '1970-01-01T23:30:00.000Z',
+        '2037-12-31T12:00:00.000Z',
+        '2040-01-01T00:30:00.000Z',
+      ];
+      await database.execute(
+        'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+          "SELECT printf('other-%02d', key), 'card-007', 1 + key % 4, value, value, 2, 2, '{}' FROM json_each($1)",
+        [JSON.stringify(others)],
+      );
+      for (const now of [...MOMENTS, new Date('2025-06-15T23:00:00.000Z'), new Date('2025-03-30T09:00:00.000Z')]) {
+        expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
+        expect(progressFigures(await loadWeeklyProgress('de-DE', now))).toEqual(await referenceLoadWeeklyProgress(now));
+        expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+        expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
+      }
+      const now = new Date('2025-06-15T12:00:00.000Z');
+      for (const [year, monthIndex] of [
+        [2025, 5],
+        [2025, 2],
+        [2025, 9],
+        [1969, 11],
+        [1970, 0],
+        [2037, 11],
+        [2040, 0],
+      ]) {
+        expect(await loadCalendarMonth(year, monthIndex, now)).toEqual(await referenceLoadCalendarMonth(year, monthIndex, now));
+      }
+    }, 60_000);
 
     it('an empty review log', async () => {
       const database = await getDatabase();
       await database.execute('DELETE FROM reviews');
       const now = MOMENTS[0];
-      expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+      expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
       expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
-      expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
+      expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
       expect(await loadCalendarMonth(2025, 5, now)).toEqual(await referenceLoadCalendarMonth(2025, 5, now));
     });
 
@@ -349,16 +437,16 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         '2024-02-29T10:00:00.000Z',
       ];
       for (const now of [...MOMENTS, ...around.map((moment) => new Date(moment))]) {
-        expect(await loadOverview(now)).toEqual(await referenceLoadOverview(now));
+        expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
         expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
-        expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
+        expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
       }
     }, 60_000);
 
     it.each(PROBLEM_SCENARIOS)('problem cards: %s', async (_, cards) => {
       await seedScenario(cards);
       const now = MOMENTS[0];
-      expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
+      expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
     });
 
     // The statistics cut the cards into parts by rowid; gaps and the ends of the 64-bit range must not lose or repeat one.
@@ -376,7 +464,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         await database.execute(`UPDATE cards SET rowid = ${rowid} WHERE id = $1`, [`scenario-${String(index).padStart(2, '0')}`]);
       }
       const now = MOMENTS[0];
-      expect(await loadFsrsInsights('en-US', 'Today', now)).toEqual(await referenceLoadFsrsInsights('en-US', 'Today', now));
+      expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
       expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
     });
   },

@@ -1,47 +1,34 @@
 import type { DatabaseHandle } from '../../data/database';
 import { currentStreakDates } from '../currentStreak';
 import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRange, localDayRanges } from './localDayRanges';
+import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from './localDayRanges';
+import {
+  DAY_HAS_REVIEWS,
+  RANGED_DAY_HAS_REVIEWS,
+  RANGED_REVIEW,
+  REVIEW_DAYS_SOURCE,
+  UNRANGED_REVIEW_DATES,
+} from './reviewDaySql';
 
-const REVIEW_DATES_BY_SQLITE =
-  "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date ASC";
+const FIRST_AND_LAST_RANGED_REVIEW =
+  `SELECT (SELECT reviewed_at FROM reviews WHERE ${RANGED_REVIEW} ORDER BY reviewed_at ASC LIMIT 1) AS first_at, ` +
+  `(SELECT reviewed_at FROM reviews WHERE ${RANGED_REVIEW} ORDER BY reviewed_at DESC LIMIT 1) AS last_at`;
 
-const FIRST_AND_LAST_REVIEW =
-  'SELECT (SELECT MIN(reviewed_at) FROM reviews) AS first_at, (SELECT MAX(reviewed_at) FROM reviews) AS last_at';
+const ALL_REVIEW_DATES = `SELECT day FROM ${DAY_RANGES_SOURCE} WHERE ${RANGED_DAY_HAS_REVIEWS} UNION ${UNRANGED_REVIEW_DATES} ORDER BY 1 ASC`;
 
-const DAYS_WITH_REVIEWS =
-  `SELECT day FROM ${DAY_RANGES_SOURCE} ` +
-  'WHERE EXISTS (SELECT 1 FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) ORDER BY day ASC';
-
-// Where the page's local days and SQLite's agree: SQLite moves moments outside these years to a
-// similar year before it applies the time zone.
-const FIRST_SAFE = Date.parse('1970-01-02T00:00:00.000Z');
-const LAST_SAFE = Date.parse('2037-12-30T00:00:00.000Z');
-const ISO_MOMENT = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/;
-
-function safeMoment(value: unknown): Date | null {
-  if (typeof value !== 'string' || !ISO_MOMENT.test(value)) return null;
-  const moment = new Date(value);
-  const time = moment.getTime();
-  return time >= FIRST_SAFE && time <= LAST_SAFE ? moment : null;
-}
+const DAYS_WITH_REVIEWS = `SELECT day FROM ${REVIEW_DAYS_SOURCE} WHERE ${DAY_HAS_REVIEWS} ORDER BY day ASC`;
 
 /**
  * The distinct local dates of all reviews, oldest first: one probe of the review-time index per day between
- * the first and the last review instead of a date computed for every review. Moments the ranges cannot
- * judge like SQLite does fall back to SQLite's own dates.
+ * the first and the last ranged review instead of a date computed for every review; SQLite dates the others.
  */
 export async function readReviewDates(database: DatabaseHandle): Promise<string[]> {
-  const [bounds] = await database.select<{ first_at: unknown; last_at: unknown }>(FIRST_AND_LAST_REVIEW);
-  if (bounds?.first_at === null || bounds?.first_at === undefined) return [];
-  const first = safeMoment(bounds.first_at);
-  const last = safeMoment(bounds.last_at);
-  if (first === null || last === null) {
-    const rows = await database.select<{ review_date: string }>(REVIEW_DATES_BY_SQLITE);
-    return rows.map((row) => row.review_date);
-  }
-  const ranges = localDayRanges(toLocalDateKey(first), toLocalDateKey(last));
-  const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(ranges)]);
+  const [bounds] = await database.select<{ first_at: string | null; last_at: string | null }>(FIRST_AND_LAST_RANGED_REVIEW);
+  const ranges =
+    typeof bounds?.first_at === 'string' && typeof bounds.last_at === 'string'
+      ? localDayRanges(toLocalDateKey(new Date(bounds.first_at)), toLocalDateKey(new Date(bounds.last_at)))
+      : [];
+  const rows = await database.select<{ day: string }>(ALL_REVIEW_DATES, [dayRangesParameter(ranges)]);
   return rows.map((row) => row.day);
 }
 
@@ -61,10 +48,6 @@ export function streakWithin(reviewDays: Iterable<string>, firstKey: string, now
   return streak.length > 0 && streak[streak.length - 1] === firstKey ? null : streak;
 }
 
-function probeIsSafe(firstKey: string, now: Date): boolean {
-  return safeMoment(localDayRange(firstKey).start) !== null && safeMoment(localDayRange(toLocalDateKey(now)).end) !== null;
-}
-
 /**
  * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: only
  * the days back from today are probed, in growing steps until a day without reviews ends the run.
@@ -77,7 +60,6 @@ export async function readCurrentStreakDates(
   const today = toLocalDateKey(now);
   for (let days = firstProbe; ; days *= 4) {
     const firstKey = firstProbedDay(now, days);
-    if (!probeIsSafe(firstKey, now)) return currentStreakDates(await readReviewDates(database), now);
     const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
     const streak = streakWithin(
       rows.map((row) => row.day),

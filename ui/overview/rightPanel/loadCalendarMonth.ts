@@ -1,6 +1,7 @@
 import { getBackgroundDatabase } from '../../data/database';
 import { toLocalDateKey } from '../../lib/localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
+import { dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
+import { REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY } from '../../lib/reviewDays/reviewDaySql';
 import { readCurrentStreakDates } from '../../lib/reviewDays/reviewDates';
 
 export interface CalendarDayActivity {
@@ -18,9 +19,7 @@ export interface CalendarMonth extends CalendarStreak {
   activity: CalendarDayActivity[];
 }
 
-const REVIEWS_PER_DAY_BETWEEN =
-  `SELECT day AS review_date, (SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) AS reviews ` +
-  `FROM ${DAY_RANGES_SOURCE} WHERE reviews > 0 ORDER BY day ASC`;
+const REVIEWS_PER_DAY_BETWEEN = `SELECT day AS review_date, ${REVIEWS_ON_DAY} AS reviews FROM ${REVIEW_DAYS_SOURCE} WHERE reviews > 0 ORDER BY day ASC`;
 
 // The reviews per local day of one month; days without reviews are left out.
 export async function loadMonthActivity(year: number, monthIndex: number): Promise<CalendarDayActivity[]> {

@@ -1,6 +1,7 @@
 import { getBackgroundDatabase } from '../../data/database';
 import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../../lib/localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
+import { dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
+import { REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY, SUCCESSFUL_REVIEWS_ON_DAY } from '../../lib/reviewDays/reviewDaySql';
 
 export interface ProgressDay {
   key: string;
@@ -17,10 +18,8 @@ interface ProgressRow {
 }
 
 const REVIEWS_PER_DAY =
-  'SELECT day AS review_date, ' +
-  '(SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end) AS total, ' +
-  '(SELECT COUNT(*) FROM reviews WHERE reviewed_at >= day_start AND reviewed_at < day_end AND rating >= 3) AS successful ' +
-  `FROM ${DAY_RANGES_SOURCE} ORDER BY day ASC`;
+  `SELECT day AS review_date, ${REVIEWS_ON_DAY} AS total, ${SUCCESSFUL_REVIEWS_ON_DAY} AS successful ` +
+  `FROM ${REVIEW_DAYS_SOURCE} ORDER BY day ASC`;
 
 // English labels only for an English document; German otherwise.
 export function progressLocale(documentLanguage: string): string {

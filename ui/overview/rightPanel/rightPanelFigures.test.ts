@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { calendarCells, calendarMonthTitle, shiftMonth } from './calendarGrid';
-import type { ProgressDay } from './loadWeeklyProgress';
+import { emptyProgressWeek, progressLocale, type ProgressDay } from './loadWeeklyProgress';
 import { latestAccuracy, progressAreaPath, progressLinePath, progressPoints } from './progressChartPath';
 import { dueTone, relativeDueTime } from './relativeDueTime';
 
@@ -50,6 +50,25 @@ function week(accuracies: Array<number | null>): ProgressDay[] {
     reviews: accuracy === null ? 0 : 4,
   }));
 }
+
+describe('weekly progress days', () => {
+  it.each([
+    ['en', 'en-US', ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']],
+    ['de', 'de-DE', ['Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa', 'So']],
+    ['fr', 'de-DE', ['Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa', 'So']],
+  ])('a document in %s is labelled in %s, six days ago to today, just after local midnight', (language, locale, labels) => {
+    expect(progressLocale(language)).toBe(locale);
+    const days = emptyProgressWeek(progressLocale(language), new Date('2025-06-14T22:30:00.000Z'));
+    expect(days).toEqual(
+      ['09', '10', '11', '12', '13', '14', '15'].map((day, index) => ({
+        key: `2025-06-${day}`,
+        label: labels[index],
+        accuracy: null,
+        reviews: 0,
+      })),
+    );
+  });
+});
 
 describe('weekly progress drawing', () => {
   it.each([

@@ -1,20 +1,7 @@
-// The read as it stood before it was backed by indexes and day ranges: the reference the differential
-// test holds the page's reads to.
+// The Part's statements of the study calendar and its streak: the reference the differential test holds the
+// page's reads to.
 import { getDatabase } from '../../../data/database';
-import { currentStreakDates } from '../../../lib/currentStreak';
-import { toLocalDateKey } from '../../../lib/localDates';
-
-interface CalendarDayActivity {
-  date: string;
-  reviews: number;
-}
-
-interface CalendarMonth {
-  activity: CalendarDayActivity[];
-  currentStreak: number;
-  // Newest first.
-  streakDates: string[];
-}
+import { count, currentStreak, datedOnly, localKey } from './referenceDays';
 
 const REVIEWS_PER_DAY_BETWEEN =
   "SELECT date(reviewed_at, 'localtime') AS review_date, COUNT(*) AS reviews FROM reviews " +
@@ -23,22 +10,15 @@ const REVIEWS_PER_DAY_BETWEEN =
 const REVIEW_DATES_NEWEST_FIRST =
   "SELECT DISTINCT date(reviewed_at, 'localtime') AS review_date FROM reviews ORDER BY review_date DESC";
 
-export async function referenceLoadCalendarMonth(
-  year: number,
-  monthIndex: number,
-  now: Date = new Date(),
-): Promise<CalendarMonth> {
-  const first = toLocalDateKey(new Date(year, monthIndex, 1));
-  const last = toLocalDateKey(new Date(year, monthIndex + 1, 0));
+export async function referenceLoadCalendarMonth(year: number, monthIndex: number, now: Date) {
+  const first = localKey(new Date(year, monthIndex, 1));
+  const last = localKey(new Date(year, monthIndex + 1, 0));
   const database = await getDatabase();
   const days = await database.select<{ review_date: string; reviews: unknown }>(REVIEWS_PER_DAY_BETWEEN, [first, last]);
-  const dates = await database.select<{ review_date: string }>(REVIEW_DATES_NEWEST_FIRST);
-  const streakDates = currentStreakDates(
-    dates.map((row) => row.review_date),
-    now,
-  );
+  const dates = await database.select<{ review_date: string | null }>(REVIEW_DATES_NEWEST_FIRST);
+  const streakDates = currentStreak(datedOnly(dates), now);
   return {
-    activity: days.map((row) => ({ date: row.review_date, reviews: Number(row.reviews ?? 0) })),
+    activity: days.map((row) => ({ date: row.review_date, reviews: count(row.reviews) })),
     currentStreak: streakDates.length,
     streakDates,
   };

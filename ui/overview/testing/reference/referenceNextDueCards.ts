@@ -1,13 +1,5 @@
-// The read as it stood before it was backed by indexes and day ranges: the reference the differential
-// test holds the page's reads to.
+// The Part's statement of the next due cards: the reference the differential test holds the page's read to.
 import { getDatabase } from '../../../data/database';
-
-interface NextDueCard {
-  id: string;
-  deckName: string;
-  front: string;
-  dueAt: string | null;
-}
 
 interface NextDueRow {
   id: string;
@@ -16,7 +8,6 @@ interface NextDueRow {
   next_review_at: string | null;
 }
 
-// Never rated first, then due, then the soonest ahead, so the list fills with upcoming cards when few are due.
 const NEXT_DUE_CARDS =
   'SELECT c.id, d.name AS deck_name, c.front, c.next_review_at ' +
   'FROM cards c INNER JOIN decks d ON d.id = c.deck_id ' +
@@ -25,7 +16,7 @@ const NEXT_DUE_CARDS =
   'COALESCE(c.next_review_at, c.created_at) ASC ' +
   'LIMIT $2';
 
-export async function referenceListNextDueCards(limit = 5, now: Date = new Date()): Promise<NextDueCard[]> {
+export async function referenceListNextDueCards(limit: number, now: Date) {
   const database = await getDatabase();
   const rows = await database.select<NextDueRow>(NEXT_DUE_CARDS, [now.toISOString(), limit]);
   return rows.map((row) => ({ id: row.id, deckName: row.deck_name, front: row.front, dueAt: row.next_review_at ?? null }));
