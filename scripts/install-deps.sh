@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config git
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev sqlite3 nlohmann-json3-dev zlib1g-dev libbrotli-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libepoxy-dev libsqlite3-dev sqlite3 nlohmann-json3-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libzip-dev libsimdjson-dev
   nodejs npm chromium xvfb xauth zip unzip clang libclang-rt-14-dev clang-format
 )

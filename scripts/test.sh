@@ -28,4 +28,5 @@ phase "page type checks" page_types
 phase "page tests" npx vitest run
 phase "browser journeys" node tests/e2e/run.mjs
 phase "window smoke test" env SMOKE_TABLE=app_settings bash tests/window/smoke.sh build/tavori-zirer
+phase "window tests" bash tests/window/window-tests.sh build/tavori-window-tests
 echo "all tests passed in $SECONDS s"

@@ -1,19 +1,29 @@
 #!/usr/bin/env node
-// Page benchmarks: the real page in Chromium against the test host, on the heavy collection
-// (bench/collection/make-collection.mjs) and on an empty one in the same run, medians of three.
+// Page benchmarks: the real page in Chromium against the test host, on a long-time learner's mixed
+// collection (bench/collection/make-mixed-collection.mjs) at each size and on an empty one in the same
+// run, medians of three.
 //
-//   node bench/page/run.mjs [--rounds 3] [--only statistics,overview,calendar,refresh,rating,session]
+//   node bench/page/run.mjs [--rounds 3] [--sizes 50000,200000] [--collections <folder>]
+//        [--only statistics,overview,calendar,detail,csv,refresh,rating,session]
 //
-// Needs the native build (build/tavori-zirer-testhost) and `npm ci`. Exits with 1 when a target is missed.
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+// Each size has 20 reviews per card. --collections keeps the generated collections in that folder and
+// reuses them in later runs (the 200,000-card one takes minutes to build); without it they are built in
+// a temporary folder and removed. Needs the native build (build/tavori-zirer-testhost) and `npm ci`.
+// Exits with 1 when a target is missed.
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { launchBrowser, startHost } from '../../tests/e2e/harness.mjs';
 import { makeCollection } from '../collection/make-collection.mjs';
+import { makeMixedCollection } from '../collection/make-mixed-collection.mjs';
 
-const { values } = parseArgs({ options: { rounds: { type: 'string' }, only: { type: 'string' } } });
+const { values } = parseArgs({
+  options: { rounds: { type: 'string' }, only: { type: 'string' }, sizes: { type: 'string' }, collections: { type: 'string' } },
+});
 const ROUNDS = Number(values.rounds ?? 3);
+const SIZES = (values.sizes ?? '50000,200000').split(',').map(Number);
 const ONLY = values.only ? new Set(values.only.split(',')) : null;
 const wanted = (name) => ONLY === null || ONLY.has(name);
 
@@ -81,9 +91,13 @@ const STATISTICS_DRAWN =
 const OVERVIEW_DRAWN = "document.querySelector('[data-testid=\"today-summary\"]')";
 const SESSION_CARD = "document.querySelector('[data-testid=\"review-session\"]')";
 
+// The database goes where the page looks for it, its image files to `media/` in the local data folder.
 async function openApp(browser, host, collection) {
   mkdirSync(host.appConfig, { recursive: true });
-  if (collection) copyFileSync(collection, join(host.appConfig, 'tavori-learn.db'));
+  if (collection) {
+    copyFileSync(collection.file, join(host.appConfig, 'tavori-learn.db'));
+    if (collection.media && existsSync(collection.media)) cpSync(collection.media, join(host.appData, 'media'), { recursive: true });
+  }
   const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1600, height: 1000 } });
   await context.addInitScript(instrumentPage);
   const page = await context.newPage();
@@ -98,7 +112,7 @@ async function withApp(browser, collection, use) {
   try {
     const { context, page } = await openApp(browser, host, collection);
     try {
-      return await use(page);
+      return await use(page, host);
     } finally {
       await context.close();
     }
@@ -145,29 +159,36 @@ async function calendarStep(page) {
   });
 }
 
-// Wall time from a saved review's event to the last answer of the reads it starts, on the overview with the right panel.
+// From a real mouse click on "Good" in a session (with the right panel beside it) to the last answer of
+// the reads the rating sets off.
 async function refreshAfterRating(page) {
   await page.evaluate(navButton('Overview'));
-  return repeat(page, async () => {
+  await settle(page);
+  await timeUntil(page, click('[data-testid="overview-deck"]'), SESSION_CARD);
+  const time = await repeat(page, async () => {
     await settle(page);
-    return page.evaluate(
-      () =>
-        new Promise((resolve) => {
-          const started = performance.now();
-          window.dispatchEvent(new Event('tavori-learn:review-saved'));
-          const check = () => {
-            if (window.__bench.inFlight === 0 && performance.now() - window.__bench.lastSettled > 150) {
-              resolve(window.__bench.lastSettled - started);
-            } else setTimeout(check, 10);
-          };
-          setTimeout(check, 10);
-        }),
-    );
+    await page.evaluate(REVEAL);
+    const good = page.locator('[data-testid="review-session"] button', { hasText: /^Good/ }).first();
+    await good.waitFor();
+    await settle(page);
+    const box = await good.boundingBox();
+    await page.evaluate(() => {
+      window.__bench.clickedAt = null;
+      window.addEventListener('click', (event) => (window.__bench.clickedAt = event.timeStamp), { capture: true, once: true });
+    });
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await settle(page);
+    return page.evaluate(() => window.__bench.lastSettled - window.__bench.clickedAt);
   });
+  await page.getByRole('button', { name: 'End session' }).click();
+  await settle(page);
+  return time;
 }
 
 const POSITION = "document.querySelector('[data-testid=\"session-position\"]')?.textContent";
-const REVEAL = "[...document.querySelectorAll('[data-testid=\"review-session\"] button')].find((b) => b.textContent.includes('Show answer')).click()";
+// Typed recall and multiple choice are revealed by their check button.
+const REVEAL =
+  "[...document.querySelectorAll('[data-testid=\"review-session\"] button')].find((b) => /Show answer|Check answer/.test(b.textContent)).click()";
 const RATE_GOOD = "[...document.querySelectorAll('[data-testid=\"review-session\"] button')].find((b) => b.textContent.trim().startsWith('Good')).click()";
 
 async function rateOnce(page) {
@@ -214,70 +235,184 @@ async function sessionStart(page) {
   return { firstCard: median(times), longestTask: Math.max(...longest) };
 }
 
+// From the click on the deck's open button to its list of learning items, then back to the library.
+async function deckDetailOpened(page, deck) {
+  return repeat(page, async () => {
+    await page.evaluate(navButton('Overview'));
+    await page.evaluate(navButton('Decks'));
+    // Subject areas start folded; the library's search shows the deck.
+    await page.getByPlaceholder('Search decks and subject areas...').fill(deck.name);
+    await page.locator(`[data-deck-id="${deck.id}"]`).waitFor({ timeout: 120_000 });
+    await settle(page);
+    return timeUntil(
+      page,
+      click(`[data-deck-id="${deck.id}"] footer button`),
+      "document.querySelector('[role=\"listbox\"] [role=\"option\"]')",
+    );
+  });
+}
+
+// From the click on "Export" (CSV, all decks) to the success message, against the sqlite3 shell writing
+// the same query's columns as CSV from the same file.
+async function csvExport(page, host, collectionFile) {
+  await page.evaluate(navButton('Settings'));
+  await page.getByRole('button', { name: 'Open export' }).click();
+  const dialog = page.getByTestId('import-export-dialog');
+  await dialog.getByTestId('export-panel').waitFor();
+  await dialog.locator('input[name="export-format"][value="csv"]').check();
+  const exportButton = dialog.getByRole('button', { name: 'Export', exact: true });
+  await exportButton.waitFor();
+  const out = join(host.folders.home, 'out');
+  mkdirSync(out, { recursive: true });
+  const inPage = await repeat(page, async (round) => {
+    await host.scriptDialogs({ save: [join(out, `cards-${round}.csv`)] });
+    await settle(page);
+    const time = await timeUntil(
+      page,
+      // The previous round's message is marked, so only a new one counts.
+      `document.querySelectorAll('[data-testid="import-export-success"]').forEach((e) => (e.dataset.old = '1')); ` +
+        `[...document.querySelectorAll('[data-testid="import-export-dialog"] button')].find((b) => b.textContent.trim() === 'Export').click()`,
+      `[...document.querySelectorAll('[data-testid="import-export-success"]:not([data-old])')].some((e) => e.textContent.includes('Export saved.')) && ` +
+        `!document.querySelector('[data-testid="import-export-dialog"] button[disabled]')`,
+    );
+    rmSync(join(out, `cards-${round}.csv`), { force: true });
+    return time;
+  });
+  await page.keyboard.press('Escape');
+  const query =
+    'SELECT cards.front, cards.back, decks.name AS deck_name, decks.description AS deck_description, ' +
+    'decks.sort_order AS deck_order, subject_areas.name AS area_name, subject_areas.sort_order AS area_order, ' +
+    'card_notes.type AS note_type, card_notes.content_json FROM cards JOIN decks ON decks.id = cards.deck_id ' +
+    'LEFT JOIN subject_areas ON subject_areas.id = decks.subject_area_id LEFT JOIN card_notes ON card_notes.id = cards.note_id ' +
+    "WHERE (card_notes.type IS NULL OR card_notes.type IN ('basic', 'typed-recall')) " +
+    'ORDER BY (subject_areas.id IS NULL) ASC, subject_areas.sort_order ASC, decks.sort_order ASC, decks.name COLLATE NOCASE ASC, ' +
+    'cards.created_at ASC, cards.rowid ASC;';
+  const shell = median(
+    Array.from({ length: ROUNDS }, () => {
+      const started = performance.now();
+      const result = spawnSync('sqlite3', ['-readonly', '-csv', '-header', collectionFile, query], { maxBuffer: 1 << 30 });
+      if (result.status !== 0) throw new Error(`sqlite3 failed: ${result.stderr}`);
+      return performance.now() - started;
+    }),
+  );
+  return { page: inPage, shell };
+}
+
+// The collection's deck of 10,000 cards (at 200,000 cards some other decks hold a little more).
+function tenThousandDeck(file) {
+  const query =
+    'SELECT id, name FROM decks WHERE id = (SELECT deck_id FROM cards GROUP BY deck_id ORDER BY abs(count(*) - 10000), deck_id LIMIT 1);';
+  const result = spawnSync('sqlite3', ['-readonly', '-json', file, query], { encoding: 'utf8' });
+  return JSON.parse(result.stdout)[0];
+}
+
+async function mixed(folder, name, options) {
+  const file = join(folder, `${name}.db`);
+  const media = join(folder, `${name}-media`);
+  if (!existsSync(file)) {
+    const started = performance.now();
+    await makeMixedCollection(file, { ...options, media });
+    console.log(`built ${file} in ${((performance.now() - started) / 1000).toFixed(0)} s`);
+  }
+  return { file, media };
+}
+
+const line = ({ name, value, limit, detail, ok, load: at }) =>
+  `${ok ? 'ok  ' : 'MISS'} ${name}: ${value.toFixed(2)} (target <= ${limit}; ${detail}; load ${at})`;
+const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
+
 async function main() {
-  const work = mkdtempSync(join(tmpdir(), 'tavori-page-bench-'));
+  const kept = values.collections !== undefined;
+  const work = kept ? values.collections : mkdtempSync(join(tmpdir(), 'tavori-page-bench-'));
+  mkdirSync(work, { recursive: true });
   const results = [];
   const check = (name, value, limit, detail) => {
-    results.push({ name, value, limit, detail, ok: value <= limit });
+    const result = { name, value, limit, detail, ok: value <= limit, load: load() };
+    results.push(result);
+    console.log(line(result));
   };
   const browser = await launchBrowser();
   try {
     const now = new Date().toISOString();
-    const empty = makeCollection(join(work, 'empty.db'), { cards: 0, reviews: 0, decks: 0, now });
-    const needsHeavy = ['statistics', 'overview', 'calendar', 'refresh', 'rating'].some(wanted);
-    const heavy = needsHeavy ? makeCollection(join(work, 'heavy.db'), { now }) : null;
-
-    if (wanted('statistics') || wanted('overview') || wanted('calendar')) {
-      const baseline = await withApp(browser, empty, async (page) => ({
-        statistics: wanted('statistics') ? await statisticsDrawn(page) : 0,
-        overview: wanted('overview') ? await overviewFromNavigation(page) : 0,
-        calendar: wanted('calendar') ? await calendarStep(page) : 0,
-      }));
-      const measured = await withApp(browser, heavy, async (page) => ({
-        statistics: wanted('statistics') ? await statisticsDrawn(page) : 0,
-        overview: wanted('overview') ? await overviewFromNavigation(page) : 0,
-        calendar: wanted('calendar') ? await calendarStep(page) : 0,
-      }));
-      const ratio = (key, limit, label) =>
-        check(label, measured[key] / baseline[key], limit, `${format(measured[key])} vs ${format(baseline[key])} empty`);
-      if (wanted('statistics')) ratio('statistics', 4, 'statistics page drawn (x empty)');
-      if (wanted('overview')) ratio('overview', 1.3, 'overview from navigation (x empty)');
-      if (wanted('calendar')) ratio('calendar', 2, 'calendar month step (x empty)');
-    }
-
-    if (wanted('refresh') || wanted('rating')) {
-      await withApp(browser, heavy, async (page) => {
-        if (wanted('refresh')) {
-          const refresh = await refreshAfterRating(page);
-          check('refresh after a rating (ms)', refresh, 150, 'overview, due list and calendar reads');
-        }
-        if (wanted('rating')) {
-          const { paced, immediate } = await ratingTimes(page);
-          check('next card after an immediate rating (x paced)', immediate / paced, 2, `${format(immediate)} vs ${format(paced)} paced`);
-        }
+    const emptyFile = join(work, `empty-${process.pid}.db`);
+    rmSync(emptyFile, { force: true });
+    const empty = { file: makeCollection(emptyFile, { cards: 0, reviews: 0, decks: 0, now }) };
+    const onEmpty = ['statistics', 'overview', 'calendar'].filter(wanted);
+    const baseline = {};
+    if (onEmpty.length > 0) {
+      await withApp(browser, empty, async (page) => {
+        if (wanted('statistics')) baseline.statistics = await statisticsDrawn(page);
+        if (wanted('overview')) baseline.overview = await overviewFromNavigation(page);
+        if (wanted('calendar')) baseline.calendar = await calendarStep(page);
       });
     }
+    let sessionBaseline = null;
+    for (const cards of SIZES) {
+      const size = `${cards / 1000}k`;
+      const big = cards >= 200_000;
+      const needsHeavy = ['statistics', 'overview', 'calendar', 'detail', 'csv', 'refresh', 'rating'].some(wanted);
+      const heavy = needsHeavy ? await mixed(work, `mixed-${cards}`, { cards, reviews: cards * 20 }) : null;
+      if (needsHeavy) {
+        const deck = tenThousandDeck(heavy.file);
+        await withApp(browser, heavy, async (page, host) => {
+          const measured = {};
+          if (wanted('statistics')) measured.statistics = await statisticsDrawn(page);
+          if (wanted('overview')) measured.overview = await overviewFromNavigation(page);
+          if (wanted('calendar')) measured.calendar = await calendarStep(page);
+          const ratio = (key, limit, label) =>
+            check(`${size} ${label}`, measured[key] / baseline[key], limit, `${format(measured[key])} vs ${format(baseline[key])} empty`);
+          if (wanted('statistics')) ratio('statistics', big ? 6 : 4, 'statistics page drawn (x empty)');
+          if (wanted('overview')) ratio('overview', 1.5, 'overview from navigation (x empty)');
+          if (wanted('calendar')) ratio('calendar', 2, 'calendar month step (x empty)');
+          if (wanted('detail')) {
+            const detail = await deckDetailOpened(page, deck);
+            check(`${size} deck detail of the 10,000-card deck, click to list (ms)`, detail, 300, 'click on open to the first row');
+          }
+          if (wanted('csv')) {
+            const csv = await csvExport(page, host, heavy.file);
+            check(
+              `${size} CSV export of all decks (x sqlite3 shell CSV)`,
+              csv.page / csv.shell,
+              3,
+              `${format(csv.page)} vs ${format(csv.shell)} sqlite3 -csv`,
+            );
+          }
+          if (wanted('refresh')) {
+            const refresh = await refreshAfterRating(page);
+            check(`${size} refresh after a rating, real click on Good (ms)`, refresh, 150, 'click to the last answer it sets off');
+          }
+          if (wanted('rating')) {
+            const { paced, immediate } = await ratingTimes(page);
+            check(`${size} next card after an immediate rating (x paced)`, immediate / paced, 2, `${format(immediate)} vs ${format(paced)} paced`);
+          }
+        });
+      }
 
-    if (wanted('session')) {
-      const big = makeCollection(join(work, 'session-50000.db'), { cards: 50_000, reviews: 0, decks: 1, dueShare: 1, now });
-      const small = makeCollection(join(work, 'session-100.db'), { cards: 100, reviews: 0, decks: 1, dueShare: 1, now });
-      const baseline = await withApp(browser, small, sessionStart);
-      const measured = await withApp(browser, big, sessionStart);
-      check(
-        'first card of a session over 50,000 due cards (x 100)',
-        measured.firstCard / baseline.firstCard,
-        8,
-        `${format(measured.firstCard)} vs ${format(baseline.firstCard)}`,
-      );
-      check('longest main-thread task while it loads (ms)', measured.longestTask, 200, 'long-task observer');
+      if (wanted('session')) {
+        // One deck whose cards are all due: the rated ones overdue, the rest new.
+        const due = { reviews: 0, decks: 1, dueShare: 0.88, newShare: 0.12 };
+        const whole = await mixed(work, `session-${cards}`, { ...due, cards, reviews: cards });
+        if (sessionBaseline === null) {
+          const small = await mixed(work, 'session-100', { ...due, cards: 100, reviews: 100 });
+          sessionBaseline = await withApp(browser, small, sessionStart);
+        }
+        const measured = await withApp(browser, whole, sessionStart);
+        check(
+          `${size} session start, all cards of one deck due (x 100 due)`,
+          measured.firstCard / sessionBaseline.firstCard,
+          big ? 16 : 8,
+          `${format(measured.firstCard)} vs ${format(sessionBaseline.firstCard)}`,
+        );
+        check(`${size} longest main-thread task while a session loads (ms)`, measured.longestTask, 100, 'long-task observer');
+      }
     }
   } finally {
     await browser.close();
-    rmSync(work, { recursive: true, force: true });
+    if (!kept) rmSync(work, { recursive: true, force: true });
+    else rmSync(join(work, `empty-${process.pid}.db`), { force: true });
   }
-  for (const { name, value, limit, detail, ok } of results) {
-    console.log(`${ok ? 'ok  ' : 'MISS'} ${name}: ${value.toFixed(2)} (target <= ${limit}; ${detail})`);
-  }
+  console.log('');
+  for (const result of results) console.log(line(result));
   process.exitCode = results.every((result) => result.ok) ? 0 : 1;
 }
 

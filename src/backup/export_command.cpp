@@ -4,10 +4,10 @@
 namespace tz::backup {
 
 Json export_tavori_learn_backup_command(const ArgumentReader& args) {
-  const std::string database_path = args.string("databasePath");
-  const std::string card_media_path = args.string("cardMediaPath");
-  const std::string deck_cover_path = args.string("deckCoverPath");
-  const std::string target_path = args.string("targetPath");
+  const std::string database_path = args.path("databasePath", PathRole::data_database);
+  const std::string card_media_path = args.path("cardMediaPath", PathRole::data_card_media);
+  const std::string deck_cover_path = args.path("deckCoverPath", PathRole::data_deck_covers);
+  const std::string target_path = args.path("targetPath", PathRole::chosen_target);
   const std::optional<std::string> deck_id = args.optional_string("deckId");
   const std::string exported_at = args.string("exportedAt");
 

@@ -140,7 +140,9 @@ fs::path safety_backup_path(const std::string& database_path, std::string_view s
 
 BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreHooks& hooks) {
   // A restore interrupted earlier is settled first, so this one starts from rows and images that agree.
-  if (!request.database_path.empty()) finish_interrupted_restore(request.database_path);
+  if (!request.database_path.empty()) {
+    finish_interrupted_restore(request.database_path, request.card_media_path, request.deck_cover_path);
+  }
   ValidatedBackup backup = validate(request.source_path);
   call(hooks.after_validation);
   fs::path safety_path = safety_backup_path(request.database_path, request.safety_exported_at);

@@ -5,10 +5,10 @@ namespace tz::backup {
 
 Json restore_tavori_learn_backup_command(const ArgumentReader& args) {
   RestoreRequest request;
-  request.source_path = args.string("sourcePath");
-  request.database_path = args.string("databasePath");
-  request.card_media_path = args.string("cardMediaPath");
-  request.deck_cover_path = args.string("deckCoverPath");
+  request.source_path = args.path("sourcePath", PathRole::chosen_source);
+  request.database_path = args.path("databasePath", PathRole::data_database);
+  request.card_media_path = args.path("cardMediaPath", PathRole::data_card_media);
+  request.deck_cover_path = args.path("deckCoverPath", PathRole::data_deck_covers);
   request.safety_exported_at = args.string("safetyExportedAt");
   return to_json(restore_backup(request));
 }

@@ -56,7 +56,8 @@ void remove_tree(const fs::path& path) {
   if (error) throw CommandError(std::string(kFinishFailed) + path.string() + ": " + error.message());
 }
 
-std::optional<RestoreJournal> read_journal(const fs::path& database) {
+std::optional<RestoreJournal> read_journal(const fs::path& database, const fs::path& live_media,
+                                           const fs::path& live_covers) {
   fs::path path = restore_journal_path(database);
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -68,8 +69,8 @@ std::optional<RestoreJournal> read_journal(const fs::path& database) {
   RestoreJournal journal;
   journal.database = database;
   journal.token = json["token"].get<std::string>();
-  journal.live_media = json.value("media", std::string());
-  journal.live_covers = json.value("covers", std::string());
+  journal.live_media = live_media;
+  journal.live_covers = live_covers;
   journal.media_existed = json.value("mediaExisted", false);
   journal.covers_existed = json.value("coversExisted", false);
   return journal;
@@ -193,9 +194,10 @@ void set_aside_live_folder(const fs::path& live_folder) {
   if (error) throw CommandError("Ordner konnte nicht entfernt werden: " + error.message());
 }
 
-void finish_interrupted_restore(const std::string& database_path) {
+void finish_interrupted_restore(const std::string& database_path, const fs::path& live_media,
+                                const fs::path& live_covers) {
   fs::path database = database_path;
-  std::optional<RestoreJournal> journal = read_journal(database);
+  std::optional<RestoreJournal> journal = read_journal(database, live_media, live_covers);
   if (journal) {
     try {
       std::optional<db::Connection> connection;

@@ -49,7 +49,11 @@ void set_aside_live_folder(const std::filesystem::path& live_folder);
 
 // Finishes a restore of this database that was interrupted (see above) and removes leftovers of
 // interrupted restores: staging folders of processes that are gone and partial safety backups.
-// Does nothing when there is nothing to finish. Throws CommandError.
-void finish_interrupted_restore(const std::string& database_path);
+// Only `live_media`, `live_covers` (the folders of the data root the database belongs to; empty
+// for none) and their set-aside siblings are touched: the folders a journal names are never
+// trusted, since a journal of an earlier version may have been written by anyone. Does nothing
+// when there is nothing to finish. Throws CommandError.
+void finish_interrupted_restore(const std::string& database_path, const std::filesystem::path& live_media,
+                                const std::filesystem::path& live_covers);
 
 }  // namespace tz::backup

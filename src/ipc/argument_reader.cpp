@@ -51,6 +51,12 @@ ArgumentError ArgumentReader::invalid(std::string_view key, std::string_view det
 
 std::string ArgumentReader::string(std::string_view key) const { return decode(key, decode_json_string); }
 
+std::string ArgumentReader::path(std::string_view key, PathRole role) const {
+  std::string value = string(key);
+  if (paths_ != nullptr) paths_->check(key, value, role);
+  return value;
+}
+
 std::optional<std::string> ArgumentReader::optional_string(std::string_view key) const {
   return decode_optional(key, decode_json_string);
 }

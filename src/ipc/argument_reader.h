@@ -7,6 +7,7 @@
 
 #include "common/command_error.h"
 #include "common/json.h"
+#include "ipc/path_policy.h"
 
 namespace tz {
 
@@ -20,13 +21,18 @@ class ArgumentError : public CommandError {
 // The first failure throws ArgumentError and ends the decoding.
 class ArgumentReader {
  public:
-  ArgumentReader(std::string_view command, const Json& args) : command_(command), args_(args) {}
+  // Without `paths`, path arguments are read unchecked: only command bodies tested on their own
+  // do that; the dispatcher always hands the shell's policy in.
+  ArgumentReader(std::string_view command, const Json& args, const PathPolicy* paths = nullptr)
+      : command_(command), args_(args), paths_(paths) {}
   // The reader keeps a reference to the arguments.
-  ArgumentReader(std::string_view command, Json&& args) = delete;
+  ArgumentReader(std::string_view command, Json&& args, const PathPolicy* paths = nullptr) = delete;
 
   std::string_view command() const { return command_; }
 
   std::string string(std::string_view key) const;
+  // A string naming a file or folder, refused unless it fits `role`.
+  std::string path(std::string_view key, PathRole role) const;
   // A missing key and a JSON null both give nullopt.
   std::optional<std::string> optional_string(std::string_view key) const;
 
@@ -61,6 +67,7 @@ class ArgumentReader {
 
   std::string command_;
   const Json& args_;
+  const PathPolicy* paths_;
 };
 
 // Reader-style description of a value's type, for invalid-type details ("integer `5`", "null").

@@ -4,9 +4,10 @@
 
 namespace tz {
 
-void run_command(CommandHandler handler, const std::string& name, const Json& args, Responder& responder) {
+void run_command(CommandHandler handler, const std::string& name, const Json& args, Responder& responder,
+                 const PathPolicy& paths) {
   try {
-    responder.resolve(handler(ArgumentReader(name, args)));
+    responder.resolve(handler(ArgumentReader(name, args, &paths)));
   } catch (const std::exception& error) {
     responder.reject(error.what());
   } catch (...) {

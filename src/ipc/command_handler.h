@@ -12,7 +12,8 @@ namespace tz {
 // the answer (null for none). Failures throw CommandError (ArgumentError for decoding).
 using CommandHandler = Json (*)(const ArgumentReader& args);
 
-// Runs a handler and answers with its value or its error text.
-void run_command(CommandHandler handler, const std::string& name, const Json& args, Responder& responder);
+// Runs a handler, its path arguments checked by `paths`, and answers with its value or its error text.
+void run_command(CommandHandler handler, const std::string& name, const Json& args, Responder& responder,
+                 const PathPolicy& paths);
 
 }  // namespace tz

@@ -44,16 +44,17 @@ std::optional<CommandEntry> find_command(std::string_view name) {
   return std::nullopt;
 }
 
-bool dispatch_command(CommandRequest& request, Executor& executor) {
+bool dispatch_command(CommandRequest& request, Executor& executor, const PathPolicy& paths) {
   auto entry = find_command(request.name);
   if (!entry) return false;
   if (entry->mode == synchronous) {
-    run_command(entry->handler, request.name, request.args, request.responder);
+    run_command(entry->handler, request.name, request.args, request.responder, paths);
     return true;
   }
   auto owned = std::make_shared<CommandRequest>(std::move(request));
-  executor.spawn(
-      [handler = entry->handler, owned] { run_command(handler, owned->name, owned->args, owned->responder); });
+  executor.spawn([handler = entry->handler, owned, &paths] {
+    run_command(handler, owned->name, owned->args, owned->responder, paths);
+  });
   return true;
 }
 

@@ -30,7 +30,8 @@ std::optional<CommandEntry> find_command(std::string_view name);
 
 // Takes the request if its name is one of the fourteen commands and answers it exactly once:
 // tasks later on the executor, storage commands at once on this thread. Returns false (request
-// untouched) for any other name.
-bool dispatch_command(CommandRequest& request, Executor& executor);
+// untouched) for any other name. Every path argument is checked by `paths`, which must outlive the
+// executor's tasks.
+bool dispatch_command(CommandRequest& request, Executor& executor, const PathPolicy& paths);
 
 }  // namespace tz

@@ -5,27 +5,27 @@
 namespace tz {
 
 Json migrate_storage_files_command(const ArgumentReader& args) {
-  auto source_database = args.string("sourceDatabase");
-  auto source_media = args.string("sourceMedia");
-  auto source_covers = args.string("sourceCovers");
-  auto target_root = args.string("targetRoot");
+  auto source_database = args.path("sourceDatabase", PathRole::data_database);
+  auto source_media = args.path("sourceMedia", PathRole::data_card_media);
+  auto source_covers = args.path("sourceCovers", PathRole::data_deck_covers);
+  auto target_root = args.path("targetRoot", PathRole::new_data_root);
   migrate_storage_files(source_database, source_media, source_covers, target_root);
   return nullptr;
 }
 
 Json restore_storage_files_command(const ArgumentReader& args) {
-  auto source_database = args.string("sourceDatabase");
-  auto source_media = args.string("sourceMedia");
-  auto source_covers = args.string("sourceCovers");
-  auto target_database = args.string("targetDatabase");
-  auto target_media = args.string("targetMedia");
-  auto target_covers = args.string("targetCovers");
+  auto source_database = args.path("sourceDatabase", PathRole::data_database);
+  auto source_media = args.path("sourceMedia", PathRole::data_card_media);
+  auto source_covers = args.path("sourceCovers", PathRole::data_deck_covers);
+  auto target_database = args.path("targetDatabase", PathRole::default_database);
+  auto target_media = args.path("targetMedia", PathRole::default_card_media);
+  auto target_covers = args.path("targetCovers", PathRole::default_deck_covers);
   restore_storage_files(source_database, source_media, source_covers, target_database, target_media, target_covers);
   return nullptr;
 }
 
 Json rollback_default_database_command(const ArgumentReader& args) {
-  rollback_default_database(args.string("targetDatabase"));
+  rollback_default_database(args.path("targetDatabase", PathRole::default_database));
   return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ipc/executor.h"
 #include "shell/app_folders.h"
+#include "shell/command_paths.h"
 #include "shell/permissions.h"
 #include "shell/router.h"
 #include "shell/services/dialog_backend.h"
@@ -35,6 +36,7 @@ class ShellApplication {
  private:
   ApplicationContext context_;
   FsScope scope_;
+  CommandPaths command_paths_;
   IpcRouter router_;
   // Declared last so it is stopped first: its queued tasks still use the services.
   Executor executor_;

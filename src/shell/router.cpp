@@ -9,8 +9,8 @@ constexpr std::string_view kServicePrefix = "plugin:";
 
 }  // namespace
 
-IpcRouter::IpcRouter(Executor& executor, PermissionSet permissions)
-    : executor_(executor), permissions_(std::move(permissions)) {}
+IpcRouter::IpcRouter(Executor& executor, PermissionSet permissions, const PathPolicy* command_paths)
+    : executor_(executor), permissions_(std::move(permissions)), command_paths_(command_paths) {}
 
 void IpcRouter::register_service(std::string name, std::unique_ptr<Service> service) {
   services_[std::move(name)] = std::move(service);
@@ -31,7 +31,7 @@ void IpcRouter::handle(IpcRequest request) {
     return;
   }
   CommandRequest command{std::move(request.name), std::move(request.args), std::move(request.responder)};
-  if (!dispatch_command(command, executor_)) {
+  if (command_paths_ == nullptr || !dispatch_command(command, executor_, *command_paths_)) {
     command.responder.reject("command " + command.name + " not found");
   }
 }

@@ -7,16 +7,18 @@
 
 #include "ipc/executor.h"
 #include "ipc/ipc_request.h"
+#include "ipc/path_policy.h"
 #include "shell/permissions.h"
 #include "shell/services/service.h"
 
 namespace tz::shell {
 
 // Routes every page request: "plugin:<service>|<operation>" to a service within the permission
-// set, any other name to the command dispatcher.
+// set, any other name to the command dispatcher, whose path arguments `command_paths` checks.
+// Without it no command is taken.
 class IpcRouter {
  public:
-  IpcRouter(Executor& executor, PermissionSet permissions);
+  IpcRouter(Executor& executor, PermissionSet permissions, const PathPolicy* command_paths = nullptr);
 
   void register_service(std::string name, std::unique_ptr<Service> service);
   void handle(IpcRequest request);
@@ -26,6 +28,7 @@ class IpcRouter {
 
   Executor& executor_;
   PermissionSet permissions_;
+  const PathPolicy* command_paths_;
   std::map<std::string, std::unique_ptr<Service>, std::less<>> services_;
 };
 

@@ -202,7 +202,7 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore ended with " << status;
 
-    finish_interrupted_restore(live.database.string());
+    finish_interrupted_restore(live.database.string(), live.media, live.covers);
     expect_no_leftovers(live, temp);
     std::map<std::string, char> expected = all_tagged('A');
     if (point.committed) {
@@ -242,7 +242,17 @@ TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
                 {"deckCoverPath", live.covers.string()},
                 {"safetyExportedAt", kStamp}};
   };
-  auto start_host = [&] { return std::make_unique<tz::testing::TesthostProcess>(home); };
+  // The archives and the export lie outside the host's folders: each run of the host gets them
+  // through its dialogs, as the page does.
+  auto start_host = [&] {
+    auto started = std::make_unique<tz::testing::TesthostProcess>(home);
+    started->script_dialogs({{"open", Json::array({archives['A'].string(), archives['B'].string()})},
+                             {"save", Json::array({(dir / "export.tavori").string()})}});
+    for (const char* operation : {"plugin:dialog|open", "plugin:dialog|open", "plugin:dialog|save"}) {
+      EXPECT_EQ(started->call(operation, {{"title", "Backup"}}).status, 200) << operation;
+    }
+    return started;
+  };
 
   // One whole restore gives the span the kills are spread over.
   auto host = start_host();

@@ -5,23 +5,26 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
-import { eventually, eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
 const isFocused = (locator) => locator.evaluate((element) => element === document.activeElement);
 const holdsFocus = (locator) => locator.evaluate((element) => element.contains(document.activeElement));
 
-// The dialog moves a focus that reached its edge back inside on the next animation frame.
-const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-
-/** Tabs forwards and backwards well past the dialog's controls; the focus never leaves it. */
+/**
+ * Thirty Tabs forwards and thirty backwards, far past the dialog's controls, read at once after each
+ * press (a quick typist does not wait for a frame): the focus never leaves the dialog.
+ */
 async function assertFocusTrapped(page, dialog) {
   for (const key of ['Tab', 'Shift+Tab']) {
-    for (let step = 0; step < 10; step += 1) {
+    for (let step = 0; step < 30; step += 1) {
       await page.keyboard.press(key);
-      await nextFrames(page);
-      await eventually(async () => assert.equal(await holdsFocus(dialog), true, `focus left the dialog after ${step + 1} × ${key}`));
+      const where = await page.evaluate(() => {
+        const element = document.activeElement;
+        return `${element.tagName} ${(element.getAttribute('aria-label') ?? element.textContent ?? '').trim().slice(0, 30)}`;
+      });
+      assert.equal(await holdsFocus(dialog), true, `focus left the dialog after ${step + 1} × ${key}, on ${where}`);
     }
   }
 }
@@ -100,6 +103,8 @@ test('each dialog of the decks page and the card editor keeps the focus inside, 
     const deleteArea = group.getByRole('button', { name: 'Delete subject area', includeHidden: true });
     await deleteArea.click();
     const first = page.getByRole('dialog', { name: 'Delete subject area' });
+    await first.waitFor();
+    await assertFocusTrapped(page, first);
     await first.getByRole('button', { name: 'Delete with contents' }).click();
     const danger = page.getByRole('dialog', { name: 'Really delete everything?' });
     await danger.waitFor();

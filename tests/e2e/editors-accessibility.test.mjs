@@ -85,7 +85,16 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
     await image.waitFor();
     await eventuallyEqual(() => image.getAttribute('alt'), 'heart.png');
     await dialog.getByRole('button', { name: '100% · Reset zoom', exact: true }).waitFor();
-    await dialog.getByRole('button', { name: 'Zoom in' }).click();
+    // The zoom buttons keep their place while the canvas grows, so repeated clicks hit the same button.
+    const zoomIn = dialog.getByRole('button', { name: 'Zoom in' });
+    const placeBefore = await zoomIn.boundingBox();
+    await zoomIn.click();
+    await dialog.getByRole('button', { name: '125% · Reset zoom', exact: true }).waitFor();
+    await image.evaluate((element) => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    assert.deepEqual(await zoomIn.boundingBox(), placeBefore);
+    await page.mouse.click(placeBefore.x + placeBefore.width / 2, placeBefore.y + placeBefore.height / 2);
+    await dialog.getByRole('button', { name: '150% · Reset zoom', exact: true }).waitFor();
+    await dialog.getByRole('button', { name: 'Zoom out' }).click();
     await dialog.getByRole('button', { name: '125% · Reset zoom', exact: true }).click();
     await dialog.getByRole('button', { name: '100% · Reset zoom', exact: true }).waitFor();
 

@@ -233,3 +233,68 @@ test('overview, right panel, learn page and statistics show the seeded collectio
     await host.stop();
   }
 });
+
+test('the next-due list shows plain fronts and follows deleted and created cards', async () => {
+  const host = await startHost();
+  try {
+    const context = await browser().newContext({ locale: 'en-US', viewport: { width: 1440, height: 900 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error));
+    await page.goto(host.url);
+    await page.getByTestId('onboarding').waitFor();
+    await sql(page, "INSERT INTO decks (id, name, created_at) VALUES ('es', 'Spanisch', '2025-01-01T00:00:00.000Z')");
+    const fronts = [
+      ['es-1', 'Was heisst **Haus** auf _Spanisch_?', '2025-06-01T08:00:00.000Z'],
+      ['es-2', '`la manzana` ist ein [Apfel](https://example.org)', '2025-06-02T08:00:00.000Z'],
+    ];
+    for (const [id, front, created] of fronts) {
+      await sql(page, "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ($1, 'es', $2, 'Antwort', $3)", [id, front, created]);
+    }
+    await sql(page, "UPDATE app_settings SET onboarding_completed = 1, language = 'en' WHERE id = 1");
+    await page.reload();
+    await page.getByTestId('app-frame').waitFor();
+
+    const list = page.getByTestId('next-due-list');
+    const fronts_shown = () => list.getByTestId('next-due-card').locator('span.text-sm').allInnerTexts();
+    const waitForFronts = (expected) =>
+      page.waitForFunction(
+        (wanted) =>
+          JSON.stringify([...document.querySelectorAll('[data-testid="next-due-card"] span.text-sm')].map((span) => span.textContent)) ===
+          JSON.stringify(wanted),
+        expected,
+      );
+    await list.getByTestId('next-due-card').nth(1).waitFor();
+    assert.deepEqual(await fronts_shown(), ['Was heisst Haus auf Spanisch?', 'la manzana ist ein Apfel']);
+
+    // Deleting a listed card drops it from the list.
+    await page.locator('nav button[data-section="decks"]').click();
+    const ungrouped = page.getByRole('region', { name: 'No subject area', exact: true });
+    await ungrouped.getByRole('button', { expanded: false }).click();
+    await ungrouped.getByRole('button', { name: 'Open' }).click();
+    await page.getByRole('option').filter({ hasText: 'la manzana' }).click();
+    page.once('dialog', (dialog) => void dialog.accept());
+    await page.getByTestId('learning-item-view').getByRole('button', { name: 'Delete' }).click();
+    await page.getByRole('option').filter({ hasText: 'la manzana' }).waitFor({ state: 'detached' });
+    await waitForFronts(['Was heisst Haus auf Spanisch?']);
+
+    // Cards made in the editor join it.
+    await page.getByRole('button', { name: 'New card', exact: true }).click();
+    const editor = page.getByTestId('card-editor-dialog');
+    for (const [question, answer] of [
+      ['Was heisst *Baum*?', 'el árbol'],
+      ['Was heisst Hund?', 'el perro'],
+    ]) {
+      await editor.getByLabel('Question', { exact: true }).fill(question);
+      await editor.getByLabel('Answer', { exact: true }).fill(answer);
+      await editor.getByRole('button', { name: 'Create card & continue' }).click();
+      await page.getByRole('option', { includeHidden: true }).filter({ hasText: question.replaceAll('*', '') }).waitFor();
+    }
+    await waitForFronts(['Was heisst Haus auf Spanisch?', 'Was heisst Baum?', 'Was heisst Hund?']);
+    assert.equal(await list.getByTestId('next-due-count').innerText(), '3');
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});

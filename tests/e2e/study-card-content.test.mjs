@@ -128,3 +128,65 @@ test('a basic card keeps its front image across the reveal, draws task lists as 
     await host.stop();
   }
 });
+
+// In the page: how the revealed question's box is drawn: its own inner scroll, and whether every
+// clipping box around it (and the window) shows it whole.
+function questionBoxDrawing() {
+  const label = [...document.querySelectorAll('[data-testid="review-session"] p')].find((element) => element.textContent === 'Question');
+  const box = label.parentElement;
+  const rect = box.getBoundingClientRect();
+  const clippedBy = [];
+  for (let outer = box.parentElement; outer; outer = outer.parentElement) {
+    if (getComputedStyle(outer).overflow === 'visible') continue;
+    const limit = outer.getBoundingClientRect();
+    if (rect.top < limit.top - 1 || rect.bottom > limit.bottom + 1) clippedBy.push(outer.className);
+  }
+  if (rect.top < -1 || rect.bottom > window.innerHeight + 1) clippedBy.push('window');
+  return { innerScroll: box.scrollHeight > box.clientHeight + 1, clippedBy };
+}
+
+test('the revealed question of a card with text and an image shows whole, in a small and a large window', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1024, height: 700 });
+    await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
+    await page.locator('nav button[data-section="decks"]').waitFor();
+    mkdirSync(join(host.appData, 'media'), { recursive: true });
+    writeFileSync(join(host.appData, 'media', 'front.png'), solidPng(480, 320));
+    const front = 'Which organelle is drawn here, and what does it make for the cell?';
+    const back = 'The mitochondrion; it makes ATP.';
+    await sql(page, "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('d1', 'Biology', '', $1, 0)", [AT]);
+    await sql(page, "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ('n1', 'd1', 'basic', $1, $2, $2)", [
+      JSON.stringify({ front, back }),
+      AT,
+    ]);
+    await sql(page, "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES ('c1', 'd1', $1, $2, $3, 'n1', 'basic')", [front, back, AT]);
+    await sql(page, "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES ('m1', 'c1', 'front', 'media/front.png', 'image/png', 'cell.png', 0)");
+
+    for (const size of [
+      { width: 1024, height: 700 },
+      { width: 1920, height: 1080 },
+    ]) {
+      await page.setViewportSize(size);
+      // Another section first, so the decks page starts afresh at its library.
+      await page.locator('nav button[data-section="overview"]').click();
+      await page.locator('nav button[data-section="decks"]').click();
+      const ungrouped = page.getByRole('region', { name: 'No subject area', exact: true });
+      await ungrouped.getByRole('button', { expanded: false }).click();
+      await ungrouped.getByRole('button', { name: 'Open' }).click();
+      await page.getByRole('button', { name: 'Start studying' }).click();
+      const session = page.getByTestId('review-session');
+      const image = session.getByRole('img', { name: 'cell.png' });
+      await image.waitFor();
+      await image.evaluate((element) => element.decode());
+      await page.getByRole('button', { name: 'Show answer' }).click();
+      await session.getByText(back).waitFor();
+      if (process.env.TZ_SCREENSHOTS) await page.screenshot({ path: `${process.env.TZ_SCREENSHOTS}/revealed-${size.width}.png` });
+      assert.deepEqual(await page.evaluate(questionBoxDrawing), { innerScroll: false, clippedBy: [] }, `at ${size.width}×${size.height}`);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});

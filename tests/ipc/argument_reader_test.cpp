@@ -46,13 +46,21 @@ TEST(ArgumentReader, OptionalKeysTreatMissingAndNullAlikeAndExtraKeysAreIgnored)
   EXPECT_THROW(reader.optional_string("n"), ArgumentError);
 }
 
+// The dispatcher's own behaviour does not depend on which paths fit.
+class RefuseEveryPath : public PathPolicy {
+ public:
+  void check(std::string_view key, const std::string& path, PathRole) const override {
+    throw CommandError("forbidden path: " + std::string(key) + " " + path);
+  }
+};
+
 TEST(DispatchCommand, NamesOutsideTheFourteenAreNotTakenAndStayUntouched) {
   tz::Executor executor(1);
   for (const char* name :
        {"create_cloze_notes", "xreate_cloze_note", "plugin:sql|load", "create_image_occlusion_notes"}) {
     bool answered = false;
     CommandRequest request{name, Json::object(), tz::Responder([&](tz::IpcResponse) { answered = true; })};
-    EXPECT_FALSE(dispatch_command(request, executor)) << name;
+    EXPECT_FALSE(dispatch_command(request, executor, RefuseEveryPath())) << name;
     EXPECT_FALSE(request.responder.answered()) << name;
     request.responder.reject("done");
     EXPECT_TRUE(answered);
@@ -67,7 +75,8 @@ TEST(DispatchCommand, ATaskThatFailsStillAnswersExactlyOnce) {
                            ++answers;
                            answer.set_value(std::move(response));
                          })};
-  ASSERT_TRUE(dispatch_command(request, executor));
+  RefuseEveryPath paths;
+  ASSERT_TRUE(dispatch_command(request, executor, paths));
   auto response = answer.get_future().get();
   EXPECT_EQ(response.status, 400);
   EXPECT_FALSE(response.body.empty());

@@ -82,7 +82,7 @@ HostAnswer TesthostProcess::post(const std::string& name, const std::string& bod
   httplib::Headers headers;
   if (!header_args.empty()) headers.emplace("X-Ipc-Args", header_args);
   // Streamed, so the request starts as soon as it is connected: the host drops a connection that stays
-  // silent for a second, and copying a body of many MiB first takes that long on a busy machine.
+  // silent for seconds, and copying a body of many MiB first can take that long on a busy machine.
   auto result = client.Post(
       "/__ipc/" + httplib::detail::encode_query_param(name), headers, body.size(),
       [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
@@ -94,5 +94,11 @@ HostAnswer TesthostProcess::post(const std::string& name, const std::string& bod
 }
 
 HostAnswer TesthostProcess::call(const std::string& name, const Json& args) const { return post(name, args.dump()); }
+
+void TesthostProcess::script_dialogs(const Json& script) const {
+  httplib::Client client("127.0.0.1", port_);
+  auto result = client.Post("/__test/dialogs", script.dump(), "application/json");
+  if (!result || result->status != 200) throw std::runtime_error("scripting the dialogs failed");
+}
 
 }  // namespace tz::testing

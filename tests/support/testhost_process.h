@@ -26,6 +26,8 @@ class TesthostProcess {
   TesthostProcess& operator=(const TesthostProcess&) = delete;
 
   HostAnswer call(const std::string& name, const Json& args) const;
+  // Queues the answers of the next dialogs: {"open": [...], "save": [...], "message": [...]}.
+  void script_dialogs(const Json& script) const;
   // Posts raw bytes; `header_args` becomes X-Ipc-Args when not empty.
   HostAnswer post(const std::string& name, const std::string& body, const std::string& header_args = {}) const;
   // SIGKILL, then waits for the process to be gone.

@@ -1,7 +1,8 @@
 import { Dialog } from '@base-ui/react/dialog';
 import { X } from 'lucide-react';
-import { type ComponentProps, type ReactNode, useState } from 'react';
+import { type ComponentProps, type ReactNode, useEffect, useRef, useState } from 'react';
 import { Button } from './Button';
+import { keepTabInside } from './focusCycle';
 import { mergeClassNames } from './mergeClassNames';
 
 type PopupProps = Omit<ComponentProps<typeof Dialog.Popup>, 'className' | 'children' | 'render'>;
@@ -13,6 +14,8 @@ export interface ModalFrameProps extends PopupProps {
   closeDisabled?: boolean;
   /** The dialog answers Escape with its own key handling. */
   ownEscape?: boolean;
+  /** "top" keeps the dialog's top edge in place while its content grows, instead of centring it anew. */
+  placement?: 'center' | 'top';
   className?: string;
   children: ReactNode;
 }
@@ -36,12 +39,24 @@ function OpenModalFrame({
   onClose,
   closeDisabled = false,
   ownEscape = false,
+  placement = 'center',
   className,
   children,
   ...popupProps
 }: Omit<ModalFrameProps, 'open'>) {
   // Read while rendering, before a field inside takes the focus: the control that opened the dialog.
   const [opener] = useState(focusedElement);
+  const popup = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const keyDown = (event: KeyboardEvent) => {
+      const frames = document.querySelectorAll('[data-modal-frame]');
+      // Only the frame opened last answers; the one below it is behind it.
+      if (popup.current && frames[frames.length - 1] === popup.current) keepTabInside(event, popup.current);
+    };
+    document.addEventListener('keydown', keyDown);
+    return () => document.removeEventListener('keydown', keyDown);
+  }, []);
 
   const changeOpen = (next: boolean, details: Dialog.Root.ChangeEventDetails) => {
     if (next) return;
@@ -56,14 +71,22 @@ function OpenModalFrame({
     <Dialog.Root open onOpenChange={changeOpen} disablePointerDismissal>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-50 bg-black/60 backdrop-blur-sm" />
-        <Dialog.Viewport className="fixed inset-0 z-50 flex items-center justify-center p-4">
+        <Dialog.Viewport
+          className={mergeClassNames(
+            'fixed inset-0 z-50 flex justify-center p-4',
+            placement === 'top' ? 'items-start pt-[4vh]' : 'items-center',
+          )}
+        >
           <Dialog.Popup
             className={mergeClassNames(
               'flex max-h-[calc(100vh-2rem)] w-full max-w-lg flex-col overflow-hidden rounded-2xl border bg-popover text-popover-foreground shadow-2xl outline-none',
+              placement === 'top' && 'max-h-[calc(96vh-1rem)]',
               className,
             )}
             finalFocus={() => (opener?.isConnected ? opener : true)}
             {...popupProps}
+            ref={popup}
+            data-modal-frame=""
           >
             {children}
           </Dialog.Popup>

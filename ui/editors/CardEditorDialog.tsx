@@ -52,7 +52,15 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
       : t('cardEditor.createAndContinue');
 
   return (
-    <ModalFrame open onClose={onClose} ownEscape aria-busy={form.saving} className="max-w-6xl" data-testid="card-editor-dialog">
+    <ModalFrame
+      open
+      onClose={onClose}
+      ownEscape
+      placement="top"
+      aria-busy={form.saving}
+      className="max-w-6xl"
+      data-testid="card-editor-dialog"
+    >
       <form ref={formRef} onSubmit={submit} className="flex min-h-0 flex-1 flex-col">
         {/* Closing waits for a running save, so that its failure can still be shown here. */}
         <ModalHeader

@@ -305,6 +305,12 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
         expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
       }
+      // The run that begins with the very first review.
+      await database.execute("DELETE FROM reviews WHERE id NOT LIKE 'daily-%'");
+      const now = new Date('2026-01-01T13:00:00.000Z');
+      expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
+      expect(await loadCalendarMonth(2025, 11, now)).toEqual(await referenceLoadCalendarMonth(2025, 11, now));
+      expect((await loadOverview(now)).streakDays).toBe(500);
     });
 
     it('review moments in every form SQLite reads as a date, and in none', async () => {

@@ -16,13 +16,15 @@ interface ExportRow {
   area_name: string | null;
   area_order: unknown;
   note_type: string | null;
+  /** Only typed recall reads its note; the others' notes are not sent. */
   content_json: string | null;
 }
 
 const EXPORT_QUERY = `
 SELECT cards.front, cards.back, decks.name AS deck_name, decks.description AS deck_description,
        decks.sort_order AS deck_order, subject_areas.name AS area_name, subject_areas.sort_order AS area_order,
-       card_notes.type AS note_type, card_notes.content_json
+       card_notes.type AS note_type,
+       CASE WHEN card_notes.type = 'typed-recall' THEN card_notes.content_json END AS content_json
 FROM cards
 JOIN decks ON decks.id = cards.deck_id
 LEFT JOIN subject_areas ON subject_areas.id = decks.subject_area_id
@@ -71,6 +73,7 @@ export async function exportCardsCsv(request: ExportRequest, title: string): Pro
     filters: [{ name: 'CSV', extensions: ['csv'] }],
   });
   if (target === null) return null;
-  await fs.writeTextFile(target, buildCardCsv(records));
+  // As bytes in the request body: a large text would be escaped into JSON and parsed back on the way.
+  await fs.writeFile(target, new TextEncoder().encode(buildCardCsv(records)));
   return target;
 }

@@ -54,7 +54,7 @@ export function SidebarPreferences() {
           value={settings.language}
           disabled={busy}
           onChange={(event) => void change('language', event.target.value as SettingsLanguage, 'Failed to change language.')}
-          className="h-7 rounded-md border bg-background px-2 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30 disabled:opacity-50 dark:bg-input/30"
+          className="h-7 rounded-md border bg-background px-2 text-sm outline-none focus-visible:border-ring focus-visible:outline-2 focus-visible:outline-offset-1 focus-visible:outline-ring disabled:opacity-50 dark:bg-input/30"
         >
           {ENABLED_LANGUAGES.map((info) => (
             <option key={info.code} value={info.code}>

@@ -6,6 +6,7 @@ import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
 import { formatIntervalLabel } from './formatIntervalLabel';
 import { RATING_STYLES } from './ratingStyles';
+import { scrollBelowCard } from './scrollBelowCard';
 import { AlertBox } from '../components/AlertBox';
 
 // Enter never rates, not even on a focused rating button; the learner rates by clicking.
@@ -31,7 +32,9 @@ export function RatingPanel({ previews, saving, error, onRate, layout = 'horizon
 
   // The panel appears with the answer: the keyboard user lands here, one Tab before the first rating.
   useEffect(() => {
-    group.current?.focus();
+    if (!group.current) return;
+    group.current.focus({ preventScroll: true });
+    scrollBelowCard(group.current);
   }, []);
 
   return (

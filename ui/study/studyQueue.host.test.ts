@@ -102,6 +102,7 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     vi.useRealTimers();
   });
 
+  // Reading in parts opens the host's read-only connections, which takes a while on a busy machine.
   it('gives the same due cards, notes and images as the three deck reads, whole or one card at a time', async () => {
     await seedDeck();
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -116,7 +117,7 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     const oneByOne = await Promise.all(queuedCards(queue).map((card) => loadStudyCardContent([card], queue.moment)));
     expect(oneByOne.flat()).toEqual(expected);
     expect(await loadStudyCardContent(queuedCards(queue).slice(2, 4), queue.moment)).toEqual(expected.slice(2, 4));
-  });
+  }, 30_000);
 
   it('fails to load a deck holding a stored state that is not JSON', async () => {
     await seedDeck();

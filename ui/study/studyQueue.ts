@@ -1,4 +1,4 @@
-import { getDatabase } from '../data/database';
+import { getBackgroundDatabase, getDatabase } from '../data/database';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
@@ -94,6 +94,14 @@ function partQuery(from: string | undefined, to: string | undefined): string {
   return QUEUE_ROWS + lower + upper + QUEUE_ORDER;
 }
 
+// Each pass over a whole deck of many thousands of cards runs in a task of its own, so that the page
+// can draw and take input between them; a smaller deck is not held up.
+const PASS_IN_OWN_TASK = 10_000;
+
+function nextTask(cards: number): Promise<void> {
+  return cards > PASS_IN_OWN_TASK ? new Promise((resolve) => setTimeout(resolve, 0)) : Promise.resolve();
+}
+
 // Marks a never-rated card, due at the loading moment, which is taken once every part is read.
 const NEVER_RATED = Infinity;
 
@@ -164,11 +172,14 @@ function readPart(rows: readonly QueueRow[], siblings: SiblingNumbers): QueuePar
 export async function loadDueQueue(deckId: string, partSize = PART): Promise<DueQueue> {
   const database = await getDatabase();
   const starts = (await database.select<{ t: string }>(PART_STARTS, [deckId, partSize])).map((row) => row.t);
+  // Several parts are read side by side on the host's read-only connections, which see every committed
+  // rating; a deck of one part stays on the main connection.
+  const reader = starts.length > 0 ? await getBackgroundDatabase() : database;
   const siblings = new SiblingNumbers();
   // Each part is read as it arrives, whatever order the host answers them in.
   const parts = await Promise.all(
     [undefined, ...starts].map((from, index) =>
-      database
+      reader
         .select<QueueRow>(partQuery(from, starts[index]), [deckId, from ?? null, starts[index] ?? null])
         .then((rows) => readPart(rows, siblings)),
     ),
@@ -182,8 +193,10 @@ export async function loadDueQueue(deckId: string, partSize = PART): Promise<Due
     for (const time of part.times) times.push(time === NEVER_RATED ? now : time);
     for (const index of part.byDue) order.push(offset + index);
   }
+  await nextTask(times.length);
   // The sorted parts merge quickly; ties keep the creation order.
   const due = order.filter((index) => times[index] <= now).sort(dueOrder(times));
+  await nextTask(times.length);
   const rowids = parts.flatMap((part) => part.rowids);
   const keys = parts.flatMap((part) => part.keys);
   const queue: DueQueue = { moment, rowids: [], siblingKeys: new Int32Array(due.length), siblingKeyCount: siblings.size };
@@ -191,5 +204,6 @@ export async function loadDueQueue(deckId: string, partSize = PART): Promise<Due
     queue.rowids.push(rowids[due[position]]);
     queue.siblingKeys[position] = keys[due[position]];
   }
+  await nextTask(times.length);
   return queue;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <future>
 
+#include "shell/gtk/tooltips.h"
 #include "shell/services/dialog_start_folder.h"
 
 namespace tz::shell {
@@ -61,6 +62,7 @@ std::vector<std::string> GtkDialogs::open(const OpenDialogOptions& options) {
     if (options.default_path) gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
     add_filters(chooser, options.filters);
     std::vector<std::string> paths;
+    hide_tooltips_in_window(parent_);
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) paths = chosen_files(chooser);
     g_object_unref(dialog);
     return paths;
@@ -85,6 +87,7 @@ std::optional<std::string> GtkDialogs::save(const SaveDialogOptions& options) {
     }
     add_filters(chooser, options.filters);
     std::optional<std::string> picked;
+    hide_tooltips_in_window(parent_);
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
       auto paths = chosen_files(chooser);
       if (!paths.empty()) picked = paths.front();
@@ -102,6 +105,7 @@ bool GtkDialogs::message(const MessageDialogOptions& options) {
     GtkButtonsType buttons = options.with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK;
     GtkWidget* dialog = gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, type, buttons, "%s", options.message.c_str());
     if (!options.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
+    hide_tooltips_in_window(parent_);
     bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
     gtk_widget_destroy(dialog);
     return ok;

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "shell/assets/asset_server.h"
+#include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
+#include "shell/gtk/script_dialogs.h"
 #include "shell/navigation.h"
 
 namespace tz::shell {
@@ -147,14 +149,17 @@ void on_activate(GtkApplication* application, gpointer data) {
 
   WebKitWebContext* context = make_web_context(state->app->folders(), state);
   GtkWidget* view = webkit_web_view_new_with_context(context);
-  // Without a GPU the web process composites through OpenGL in software and compiles its shaders
-  // before the first frame, which took seconds; the page needs no GPU compositing.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // On a CPU rasteriser the web process compiles its compositing shaders before the first frame,
+  // which took seconds; there WebKit paints without GPU compositing. A real GPU keeps WebKit's default.
+  if (window_renders_in_software(window)) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_object_unref(context);
   const GdkRGBA background{6 / 255.0, 7 / 255.0, 17 / 255.0, 1.0};
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_window_maximize(GTK_WINDOW(window));

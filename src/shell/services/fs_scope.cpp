@@ -46,8 +46,21 @@ bool is_within(const fs::path& path, const fs::path& root) {
   return true;
 }
 
-FsScope::FsScope(std::vector<fs::path> app_folders, fs::path grants_file) : grants_file_(std::move(grants_file)) {
+bool names_restore_journal(const fs::path& path) {
+  constexpr std::string_view kJournalSuffix = ".restore-journal";
+  return std::any_of(path.begin(), path.end(),
+                     [&](const fs::path& part) { return part.native().ends_with(kJournalSuffix); });
+}
+
+FsScope::FsScope(std::vector<fs::path> app_folders, fs::path grants_file, fs::path bootstrap_store)
+    : grants_file_(std::move(grants_file)) {
   for (auto& folder : app_folders) folders_.push_back({std::move(folder), true});
+  kept_files_.push_back({grants_file_.lexically_normal(), "the file of the folders granted through the folder dialog",
+                         "which only the host writes"});
+  if (!bootstrap_store.empty()) {
+    kept_files_.push_back({bootstrap_store.lexically_normal(), "the bootstrap store of the saved data root",
+                           "which the page writes only through the store service"});
+  }
   load_grants();
 }
 
@@ -86,6 +99,45 @@ bool FsScope::allows(const fs::path& path) const {
   if (std::any_of(folders_.begin(), folders_.end(), inside)) return true;
   return std::any_of(files_.begin(), files_.end(),
                      [&](const fs::path& file) { return resolve_real_path(file) == real; });
+}
+
+bool FsScope::granted_folder_holds(const fs::path& path) const {
+  if (!path.is_absolute()) return false;
+  const fs::path real = resolve_real_path(path.lexically_normal());
+  std::lock_guard lock(mutex_);
+  return std::any_of(persisted_.begin(), persisted_.end(), [&](const Grant& grant) {
+    fs::path root = resolve_real_path(grant.path);
+    return grant.recursive ? is_within(real, root) : real == root || real.parent_path() == root;
+  });
+}
+
+// Both the path as written and where it really lies: a link must not lead a write to a kept file,
+// and a kept file reached through a link is still kept.
+std::optional<std::string> FsScope::write_refusal(const fs::path& path) const {
+  const fs::path lexical = path.lexically_normal();
+  const fs::path real = resolve_real_path(lexical);
+  if (names_restore_journal(lexical) || names_restore_journal(real)) {
+    return "is a restore journal, which only the host writes";
+  }
+  for (const KeptFile& kept : kept_files_) {
+    const fs::path kept_real = resolve_real_path(kept.path);
+    if (is_within(lexical, kept.path) || is_within(real, kept_real)) {
+      return std::string("is ") + kept.name + ", " + kept.rule;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FsScope::removal_refusal(const fs::path& path) const {
+  if (auto refusal = write_refusal(path)) return refusal;
+  const fs::path lexical = path.lexically_normal();
+  const fs::path real = resolve_real_path(lexical);
+  for (const KeptFile& kept : kept_files_) {
+    if (is_within(kept.path, lexical) || is_within(resolve_real_path(kept.path), real)) {
+      return std::string("holds ") + kept.name + " " + kept.path.string() + ", " + kept.rule;
+    }
+  }
+  return std::nullopt;
 }
 
 void FsScope::grant_folder(const fs::path& folder, bool recursive) {

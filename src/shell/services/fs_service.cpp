@@ -77,6 +77,10 @@ fs::path FsService::checked_path(const std::string& command, const Json& args, A
     }
   }
   if (!scope_.allows(path)) throw CommandError("forbidden path: " + path.string() + " is outside the allowed scope");
+  auto refusal = access == Access::write    ? scope_.write_refusal(path)
+                 : access == Access::remove ? scope_.removal_refusal(path)
+                                            : std::nullopt;
+  if (refusal) throw CommandError("forbidden path: " + path.string() + " " + *refusal);
   return path;
 }
 
@@ -113,7 +117,7 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     return nullptr;
   }
   if (operation == "remove") {
-    fs::path path = checked_path(command, args);
+    fs::path path = checked_path(command, args, Access::remove);
     bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
     bool removed = recursive ? fs::remove_all(path, error) > 0 : fs::remove(path, error);
     if (error || !removed) {

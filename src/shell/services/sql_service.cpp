@@ -75,6 +75,12 @@ std::string SqlService::resolve_path(const std::string& db) const {
     throw CommandError("forbidden database " + db + ": " + path.lexically_normal().string() +
                        " lies outside the folders the app may use");
   }
+  // SQLite writes the file and its sidecars; none of them may be a file the host keeps.
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    if (auto refusal = scope_.write_refusal(target.string() + suffix)) {
+      throw CommandError("forbidden database " + db + ": " + target.string() + suffix + " " + *refusal);
+    }
+  }
   if (relative) std::filesystem::create_directories(config_folder_);
   return target.string();
 }

@@ -26,11 +26,17 @@ std::filesystem::path StoreService::store_file(const std::string& path) const {
   const std::filesystem::path folder = data_folder_.lexically_normal();
   auto refuse = [&] { throw CommandError("forbidden path: the store " + path + " lies outside the app data folder"); };
   if (!is_within(file, folder) || !file.has_filename() || file == folder) refuse();
+  std::filesystem::path target;
   try {
     // A link inside the folder must not carry the store's writes, or its reads, outside.
-    if (!is_within(resolve_write_target(file), resolve_real_path(folder))) refuse();
+    target = resolve_write_target(file);
+    if (!is_within(target, resolve_real_path(folder))) refuse();
   } catch (const std::system_error&) {
     refuse();
+  }
+  // A data root may lie inside the data folder, and a journal's text is a JSON object too.
+  if (names_restore_journal(file) || names_restore_journal(target)) {
+    throw CommandError("forbidden path: the store " + path + " is a restore journal, which only the host writes");
   }
   return file;
 }

@@ -1,3 +1,4 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
 import { Search } from 'lucide-react';
 import { useEffect, useRef, type KeyboardEvent } from 'react';
 import { useI18n } from '../../i18n';
@@ -20,6 +21,18 @@ export interface LearningItemListProps {
   onDeleteSelection: () => void;
 }
 
+// A row's height with its two lines of text, the gap between rows and the list's inner padding (px);
+// the padding must be at least the gap.
+const ROW_HEIGHT = 54;
+const ROW_GAP = 4;
+const LIST_PADDING = 6;
+
+// Stands in for the rows above or below the drawn ones. The list's own padding cannot: a scroll box is
+// never smaller than its padding. Rows and spacers are spaced by the list's gap.
+function Spacer({ height }: { height: number }) {
+  return <li aria-hidden="true" role="presentation" className="shrink-0" style={{ height: Math.max(0, height) }} />;
+}
+
 export function LearningItemList(props: LearningItemListProps) {
   const { items, filteredItems, search, selectedItemId, bulk, deleting } = props;
   const { t } = useI18n();
@@ -27,18 +40,31 @@ export function LearningItemList(props: LearningItemListProps) {
   const visibleIds = filteredItems.map((item) => item.id);
   const allVisibleSelected = visibleIds.length > 0 && visibleIds.every((id) => bulk.selectedIds.has(id));
 
+  // Only the rows in and near the visible part are drawn: a deck of thousands of items opens at once.
+  // eslint-disable-next-line react-hooks/incompatible-library -- the page is not built with the React Compiler
+  const rows = useVirtualizer({
+    count: filteredItems.length,
+    getScrollElement: () => list.current,
+    estimateSize: () => ROW_HEIGHT,
+    getItemKey: (index) => filteredItems[index].id,
+    gap: ROW_GAP,
+    paddingStart: LIST_PADDING,
+    paddingEnd: LIST_PADDING,
+    overscan: 10,
+  });
+  const shownRows = rows.getVirtualItems();
+
+  // The selected row may not be drawn, so it is brought into view by its position.
+  const selectedIndex = selectedItemId === null ? -1 : filteredItems.findIndex((item) => item.id === selectedItemId);
   useEffect(() => {
-    if (selectedItemId === null) return;
-    const row = list.current?.querySelector(`[data-item-id="${CSS.escape(selectedItemId)}"]`);
-    row?.scrollIntoView?.({ block: 'nearest' });
-  }, [selectedItemId]);
+    if (selectedIndex >= 0) rows.scrollToIndex(selectedIndex, { align: 'auto' });
+  }, [selectedIndex, rows]);
 
   const keyDown = (event: KeyboardEvent<HTMLUListElement>) => {
     if (filteredItems.length === 0) return;
-    const index = filteredItems.findIndex((item) => item.id === selectedItemId);
     if (isListKey(event.key)) {
       event.preventDefault();
-      props.onSelect(filteredItems[listKeyTarget(event.key, index, filteredItems.length)].id);
+      props.onSelect(filteredItems[listKeyTarget(event.key, selectedIndex, filteredItems.length)].id);
     } else if (event.key === 'Enter') {
       event.preventDefault();
       // The editor this opens listens on the window; the opening keystroke must not reach it.
@@ -83,19 +109,27 @@ export function LearningItemList(props: LearningItemListProps) {
         aria-label={t('decks.cards.aria')}
         aria-multiselectable={bulk.active || undefined}
         onKeyDown={keyDown}
-        className="flex max-h-[60vh] flex-col gap-1 overflow-y-auto rounded-xl border bg-card/50 p-1.5 outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
+        className="flex max-h-[60vh] flex-col gap-1 overflow-y-auto rounded-xl border bg-card/50 px-1.5 outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
       >
-        {filteredItems.map((item, index) => (
-          <LearningItemRow
-            key={item.id}
-            item={item}
-            position={index + 1}
-            selectionMode={bulk.active}
-            checked={bulk.selectedIds.has(item.id)}
-            selected={item.id === selectedItemId}
-            onClick={() => (bulk.active ? bulk.toggleItem(item.id) : props.onSelect(item.id))}
-          />
-        ))}
+        <Spacer height={(shownRows[0]?.start ?? LIST_PADDING) - ROW_GAP} />
+        {shownRows.map((row) => {
+          const item = filteredItems[row.index];
+          return (
+            <LearningItemRow
+              key={item.id}
+              ref={rows.measureElement}
+              index={row.index}
+              setSize={filteredItems.length}
+              item={item}
+              position={row.index + 1}
+              selectionMode={bulk.active}
+              checked={bulk.selectedIds.has(item.id)}
+              selected={item.id === selectedItemId}
+              onClick={() => (bulk.active ? bulk.toggleItem(item.id) : props.onSelect(item.id))}
+            />
+          );
+        })}
+        <Spacer height={rows.getTotalSize() - (shownRows[shownRows.length - 1]?.end ?? LIST_PADDING) - ROW_GAP} />
       </ul>
     </div>
   );

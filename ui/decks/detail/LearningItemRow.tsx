@@ -1,10 +1,15 @@
 import { Check, ImageIcon, Layers } from 'lucide-react';
+import type { Ref } from 'react';
 import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import { learningItemText, type LearningItem } from '../../notes/service';
 import { markdownToPlainText } from '../../notes/rendering/plainText';
 
 export interface LearningItemRowProps {
+  ref?: Ref<HTMLLIElement>;
+  /** Position among all rows of the list (0-based), also when only some of them are drawn. */
+  index: number;
+  setSize: number;
   item: LearningItem;
   position: number;
   selectionMode: boolean;
@@ -33,14 +38,28 @@ function useRowTexts(item: LearningItem): { title: string; subtitle: string } {
   return { title, subtitle: markdownToPlainText(item.representative.back) || t('decks.cards.imageAnswer') };
 }
 
-export function LearningItemRow({ item, position, selectionMode, checked, selected, onClick }: LearningItemRowProps) {
+export function LearningItemRow({
+  ref,
+  index,
+  setSize,
+  item,
+  position,
+  selectionMode,
+  checked,
+  selected,
+  onClick,
+}: LearningItemRowProps) {
   const { title, subtitle } = useRowTexts(item);
   const hasImages = item.cards.some((card) => card.frontMedia.length > 0 || card.backMedia.length > 0);
   const highlighted = selectionMode ? checked : selected;
   return (
     <li
+      ref={ref}
       role="option"
       aria-selected={highlighted}
+      aria-setsize={setSize}
+      aria-posinset={index + 1}
+      data-index={index}
       data-item-id={item.id}
       onClick={onClick}
       className={mergeClassNames(

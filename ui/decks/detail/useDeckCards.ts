@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { notifyContentChanged } from '../../data/contentChanged';
 import { useI18n } from '../../i18n';
 import {
   createNoteCards,
@@ -63,6 +64,7 @@ export function useDeckCards(deckId: string): DeckCardsState {
       const [first] = created;
       if (!first) throw new Error('Card mutation did not create a study card.');
       setCards((current) => [...current, ...created]);
+      notifyContentChanged();
       return first;
     },
     [deckId],
@@ -71,6 +73,7 @@ export function useDeckCards(deckId: string): DeckCardsState {
   const updateCard = useCallback(
     async (cardId: string, front: string, back: string, options: NoteSaveOptions) => {
       await updateNoteCards(latestCards.current, cardId, front, back, options);
+      notifyContentChanged();
       await refresh();
     },
     [refresh],
@@ -97,6 +100,8 @@ export function useDeckCards(deckId: string): DeckCardsState {
         throw failure;
       } finally {
         setDeleting(false);
+        // Also after a failure part way: the cards deleted before it are gone.
+        notifyContentChanged();
       }
     },
     [deckId],

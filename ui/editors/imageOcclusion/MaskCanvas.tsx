@@ -58,6 +58,10 @@ export function MaskCanvas({ source, alt, masks, selectedMaskId, onSelectMask, o
 
   return (
     <div className="flex flex-col gap-2">
+      {/* Above the canvas, so a zoom that grows the canvas never moves the buttons from under the pointer. */}
+      <div className="flex justify-end">
+        <ZoomControls zoom={zoom} onZoomChange={canvas.setZoom} onReset={() => canvas.setZoom(1)} />
+      </div>
       <div ref={scrollAreaRef} className="max-h-[540px] overflow-auto rounded-xl border bg-muted/30" data-slot="mask-scroll-area">
         <div style={outerSize ?? undefined} className="relative">
           <div
@@ -116,9 +120,6 @@ export function MaskCanvas({ source, alt, masks, selectedMaskId, onSelectMask, o
             )}
           </div>
         </div>
-      </div>
-      <div className="flex justify-end">
-        <ZoomControls zoom={zoom} onZoomChange={canvas.setZoom} onReset={() => canvas.setZoom(1)} />
       </div>
     </div>
   );

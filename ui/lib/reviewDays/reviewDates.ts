@@ -7,6 +7,7 @@ import {
   RANGED_DAY_HAS_REVIEWS,
   RANGED_REVIEW,
   REVIEW_DAYS_SOURCE,
+  UNRANGED_REVIEW,
   UNRANGED_REVIEW_DATES,
 } from './reviewDaySql';
 
@@ -48,9 +49,21 @@ export function streakWithin(reviewDays: Iterable<string>, firstKey: string, now
   return streak.length > 0 && streak[streak.length - 1] === firstKey ? null : streak;
 }
 
+// The first ranged review, and whether any review is dated by SQLite instead (normally none).
+const FIRST_REVIEW =
+  `SELECT (SELECT reviewed_at FROM reviews WHERE ${RANGED_REVIEW} ORDER BY reviewed_at ASC LIMIT 1) AS first_at, ` +
+  `EXISTS (SELECT 1 FROM reviews WHERE ${UNRANGED_REVIEW}) AS any_unranged`;
+
+async function probeDays(database: DatabaseHandle, firstKey: string, today: string): Promise<string[]> {
+  const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
+  return rows.map((row) => row.day);
+}
+
 /**
- * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: only
- * the days back from today are probed, in growing steps until a day without reviews ends the run.
+ * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: the
+ * days back from today are probed, and when the run reaches the probe's first day, every day back to the
+ * first review at once (no run goes on before it), so a streak of years costs two reads, not one per step.
+ * When some review is dated by SQLite, the probe grows in steps until a day without reviews ends the run.
  */
 export async function readCurrentStreakDates(
   database: DatabaseHandle,
@@ -58,14 +71,20 @@ export async function readCurrentStreakDates(
   firstProbe = FIRST_STREAK_PROBE,
 ): Promise<string[]> {
   const today = toLocalDateKey(now);
-  for (let days = firstProbe; ; days *= 4) {
-    const firstKey = firstProbedDay(now, days);
-    const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
-    const streak = streakWithin(
-      rows.map((row) => row.day),
-      firstKey,
-      now,
-    );
-    if (streak !== null) return streak;
+  const probeKey = firstProbedDay(now, firstProbe);
+  // The first review is read beside the probe, since a long streak needs it next.
+  const [days, [bounds]] = await Promise.all([
+    probeDays(database, probeKey, today),
+    database.select<{ first_at: string | null; any_unranged: unknown }>(FIRST_REVIEW),
+  ]);
+  const streak = streakWithin(days, probeKey, now);
+  if (streak !== null) return streak;
+  if (typeof bounds?.first_at === 'string' && Number(bounds.any_unranged) === 0) {
+    return currentStreakDates(await probeDays(database, toLocalDateKey(new Date(bounds.first_at)), today), now);
+  }
+  for (let count = firstProbe * 4; ; count *= 4) {
+    const firstKey = firstProbedDay(now, count);
+    const stepped = streakWithin(await probeDays(database, firstKey, today), firstKey, now);
+    if (stepped !== null) return stepped;
   }
 }

@@ -4,6 +4,7 @@ import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import { CONTENT_OR_REVIEW_EVENTS } from '../../lib/refreshEvents';
 import { useLatestLoad } from '../../lib/useLatestLoad';
+import { markdownToPlainText } from '../../notes/rendering/plainText';
 import { listNextDueCards, type NextDueCard } from './listNextDueCards';
 import { dueTone, relativeDueTime, type DueTone } from './relativeDueTime';
 
@@ -55,7 +56,7 @@ function DueCardRow({ card, loadedAt, onOpen }: { card: NextDueCard; loadedAt: D
       />
       <span className="min-w-0 flex-1">
         <span className="block truncate text-xs text-muted-foreground">{card.deckName}</span>
-        <span className="block truncate text-sm font-medium">{card.front}</span>
+        <span className="block truncate text-sm font-medium">{markdownToPlainText(card.front)}</span>
       </span>
       <span className="shrink-0 text-xs text-muted-foreground" data-testid="next-due-time">
         {due.key === 'right.now' ? t(due.key) : t(due.key, { count: due.count })}

@@ -24,14 +24,15 @@ export function QuestionAnswerRenderer({ card, revealed }: CardRendererProps) {
       className={mergeClassNames(
         'flex flex-col',
         !revealed && 'min-h-[360px] items-stretch justify-center text-center',
-        shared && 'h-[clamp(390px,55vh,500px)] min-h-[clamp(390px,55vh,500px)]',
+        shared && 'min-h-[clamp(390px,55vh,500px)]',
       )}
     >
+      {/* The question never shrinks below its content: only the answer scrolls, the card grows instead. */}
       <div
         className={mergeClassNames(
           'flex flex-col text-center',
           withCode && 'justify-start',
-          shared && 'min-h-[110px] flex-[2] justify-center overflow-y-auto',
+          shared && 'min-h-[110px] flex-[2_0_auto] justify-center',
         )}
       >
         <SideLabel>{t('reviewSession.question')}</SideLabel>
@@ -41,7 +42,7 @@ export function QuestionAnswerRenderer({ card, revealed }: CardRendererProps) {
       {revealed && (
         <>
           <hr className="my-4 border-border" />
-          <div className={mergeClassNames('flex flex-col', shared && 'min-h-[180px] flex-[3] overflow-y-auto')}>
+          <div className={mergeClassNames('flex flex-col', shared && 'min-h-[180px] flex-[3_1_0px] overflow-y-auto')}>
             <SideLabel className="text-primary">{t('reviewSession.answer')}</SideLabel>
             <MarkdownContent content={card.back} className="mt-3 text-lg" />
             <MediaStrip media={card.backMedia} />

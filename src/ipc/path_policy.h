@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tz {
+
+// What a path argument of a command stands for. Which paths fit is the shell's decision: it holds
+// the file-system scope and knows where the data lives.
+enum class PathRole {
+  data_database,        // the database file of the current data location
+  data_card_media,      // its card image folder
+  data_deck_covers,     // its deck cover folder
+  default_database,     // the database file of the default data location
+  default_card_media,   // its card image folder
+  default_deck_covers,  // its deck cover folder
+  new_data_root,        // where a move puts the data: inside a folder granted through the folder dialog
+  chosen_source,        // a file the user chose to read: picked in a dialog, or inside the scope
+  chosen_target,        // a file the user chose to write: the same, and never a file the host keeps
+};
+
+// Checks the path arguments of the commands before they are used.
+class PathPolicy {
+ public:
+  virtual ~PathPolicy() = default;
+  // Throws CommandError naming the argument, the path and why it is refused.
+  virtual void check(std::string_view key, const std::string& path, PathRole role) const = 0;
+};
+
+}  // namespace tz

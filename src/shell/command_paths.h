@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "ipc/path_policy.h"
+#include "shell/app_folders.h"
+#include "shell/services/fs_scope.h"
+
+namespace tz::shell {
+
+// The page's store of the saved data root, in the data folder.
+inline constexpr std::string_view kBootstrapStore = "storage-bootstrap.json";
+
+// Where the data of one installation lies.
+struct DataLocation {
+  std::filesystem::path database;
+  std::filesystem::path card_media;
+  std::filesystem::path deck_covers;
+};
+
+// The commands' path arguments against the page's scope: the data paths are those of the current
+// data location, a new data root lies in a folder granted through the folder dialog, and the files
+// the user chose lie in the scope (picked files included) and are never files the host keeps.
+class CommandPaths : public PathPolicy {
+ public:
+  CommandPaths(const AppFolders& folders, const FsScope& scope);
+
+  void check(std::string_view key, const std::string& path, PathRole role) const override;
+
+  DataLocation default_location() const;
+  // As the page resolves it: the saved custom root when its database is there and inside the
+  // scope, else the default location.
+  DataLocation current_location() const;
+  // The image folders of the data root a database file belongs to: the default ones for the
+  // default database, the root's own for a "tavori-learn.db" elsewhere; empty for any other file.
+  DataLocation location_of(const std::filesystem::path& database) const;
+
+ private:
+  std::optional<std::filesystem::path> saved_root() const;
+
+  const AppFolders& folders_;
+  const FsScope& scope_;
+};
+
+}  // namespace tz::shell

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace tz::shell {
+
+// The page's alert, confirm and prompt dialogs as GTK dialogs of the window, titled with the
+// program's name instead of WebKit's "JavaScript - <address>"; answers as the browser gives them.
+void use_own_script_dialogs(WebKitWebView* view);
+
+}  // namespace tz::shell

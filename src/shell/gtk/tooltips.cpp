@@ -1,0 +1,17 @@
+#include "shell/gtk/tooltips.h"
+
+namespace tz::shell {
+
+void hide_tooltips_in(GtkWidget* widget) {
+  if (widget == nullptr || !gtk_widget_get_has_tooltip(widget)) return;
+  // A query that finds no tooltip hides the shown one; the widget keeps its tooltip for later.
+  gtk_widget_set_has_tooltip(widget, FALSE);
+  gtk_widget_trigger_tooltip_query(widget);
+  gtk_widget_set_has_tooltip(widget, TRUE);
+}
+
+void hide_tooltips_in_window(GtkWindow* window) {
+  if (window != nullptr && GTK_IS_BIN(window)) hide_tooltips_in(gtk_bin_get_child(GTK_BIN(window)));
+}
+
+}  // namespace tz::shell

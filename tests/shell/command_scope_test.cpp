@@ -1,0 +1,327 @@
+// The page attacks the host through the same router the window and the test host use: every path
+// a command or a service takes stays inside the scope, and what the host keeps for itself (restore
+// journals, the grants, the bootstrap store) is never the page's to write.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "database/sqlite.h"
+#include "shell/shell_fixture.h"
+#include "support/schema_fixture.h"
+
+namespace tz::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStamp = "2026-12-14T14:53:23.123Z";
+
+// A default installation with one deck and one image of each kind, files of the user outside the
+// app's folders, and a folder the user granted through the folder dialog.
+class CommandScopeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(config);
+    create_database(database);
+    db::Connection connection(database.string(), SQLITE_OPEN_READWRITE);
+    connection.exec(
+        "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
+        "sort_order) VALUES ('d1', 'Latein', '', '2026-02-01T00:00:00.000Z', 'deck-covers/c.png', 'image/png', "
+        "'c.png', 0)");
+    write_file(media / "m.png", "image");
+    write_file(covers / "c.png", "cover");
+    write_file(victim / "private/id_ed25519", "PRIVATE KEY");
+    write_file(victim / "notes.txt", "my notes");
+    fs::create_directories(granted);
+    shell.dialogs().next_open = {granted.string()};
+    expect_ok(shell.call("plugin:dialog|open", {{"directory", true}, {"recursive", true}}));
+  }
+
+  Json data_paths() const {
+    return {{"databasePath", database.string()}, {"cardMediaPath", media.string()}, {"deckCoverPath", covers.string()}};
+  }
+  static Json with(Json args, const Json& more) {
+    args.update(more);
+    return args;
+  }
+  // A backup of the installation at a file picked in the save dialog.
+  fs::path export_to_picked(const fs::path& target) {
+    shell.dialogs().next_save = target.string();
+    expect_ok(shell.call("plugin:dialog|save", Json::object()));
+    expect_ok(shell.call("export_tavori_learn_backup",
+                         with(data_paths(), {{"targetPath", target.string()}, {"exportedAt", kStamp}})));
+    return target;
+  }
+  void pick(const fs::path& file) {
+    shell.dialogs().next_open = {file.string()};
+    expect_ok(shell.call("plugin:dialog|open", {{"directory", false}}));
+  }
+  void expect_victim_untouched() const {
+    EXPECT_EQ(read_file(victim / "private/id_ed25519"), "PRIVATE KEY");
+    EXPECT_EQ(read_file(victim / "notes.txt"), "my notes");
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(victim), fs::recursive_directory_iterator()), 3);
+  }
+
+  ShellFixture shell;
+  const fs::path config = shell.dir() / "config";
+  const fs::path data = shell.dir() / "data";
+  const fs::path database = config / "tavori-learn.db";
+  const fs::path media = data / "media";
+  const fs::path covers = data / "deck-covers";
+  const fs::path victim = shell.dir() / "victim";
+  const fs::path granted = shell.dir() / "granted";
+};
+
+TEST_F(CommandScopeTest, EveryPathArgumentOfTheCommandsMustFitTheScopeAndTheCurrentDataLocation) {
+  const fs::path archive = export_to_picked(shell.dir() / "picked/backup.tavori");
+  const fs::path foreign = shell.dir() / "elsewhere/foreign.tavori";  // the same archive, never picked
+  fs::create_directories(foreign.parent_path());
+  fs::copy_file(archive, foreign);
+  const fs::path other_database = config / "other.db";
+  create_database(other_database);
+  const Json sources = {
+      {"sourceDatabase", database.string()}, {"sourceMedia", media.string()}, {"sourceCovers", covers.string()}};
+  const Json targets = {
+      {"targetDatabase", database.string()}, {"targetMedia", media.string()}, {"targetCovers", covers.string()}};
+  const Json restore = with(data_paths(), {{"sourcePath", archive.string()}, {"safetyExportedAt", kStamp}});
+  const Json note = {{"cardId", "c"},          {"noteId", "n"},       {"deckId", "d1"}, {"cardType", "basic"},
+                     {"templateKey", "basic"}, {"contentJson", "{}"}, {"front", "f"},   {"back", "b"},
+                     {"createdAt", kStamp}};
+  const std::string outside = "lies outside the folders the app may use and was not picked in a dialog";
+
+  struct Case {
+    const char* label;
+    const char* command;
+    Json args;
+    std::string refusal;  // empty: the command runs
+  };
+  const Case cases[] = {
+      {"a private key copied into an app folder", "migrate_storage_files",
+       with(sources, {{"sourceMedia", (victim / "private").string()}, {"targetRoot", (granted / "A").string()}}),
+       "forbidden path: sourceMedia " + (victim / "private").string() +
+           " is not the card image folder of the current data location (" + media.string() + ")"},
+      {"another database as the source", "migrate_storage_files",
+       with(sources, {{"sourceDatabase", other_database.string()}, {"targetRoot", (granted / "B").string()}}),
+       "is not the database of the current data location"},
+      {"a move into a folder nobody granted", "migrate_storage_files",
+       with(sources, {{"targetRoot", (victim / "TAVORI Zirer").string()}}),
+       "forbidden path: targetRoot " + (victim / "TAVORI Zirer").string() +
+           " lies outside the folders granted through the folder dialog"},
+      {"a user file overwritten", "restore_storage_files",
+       with(sources, with(targets, {{"targetDatabase", (victim / "notes.txt").string()}})),
+       "forbidden path: targetDatabase " + (victim / "notes.txt").string() +
+           " is not the database of the default data location (" + database.string() + ")"},
+      {"the grants file overwritten", "restore_storage_files",
+       with(sources, with(targets, {{"targetDatabase", (shell.dir() / "granted-folders.json").string()}})),
+       "is not the database of the default data location"},
+      {"a user folder merged into", "restore_storage_files",
+       with(sources, with(targets, {{"targetMedia", (victim / "private").string()}})),
+       "is not the card image folder of the default data location"},
+      {"a rollback onto a user file",
+       "rollback_default_database",
+       {{"targetDatabase", (victim / "notes.txt").string()}},
+       "is not the database of the default data location"},
+      {"a restore that replaces a user folder", "restore_tavori_learn_backup",
+       with(restore, {{"cardMediaPath", (victim / "private").string()}}),
+       "forbidden path: cardMediaPath " + (victim / "private").string() +
+           " is not the card image folder of the current data location"},
+      {"a restore into another database", "restore_tavori_learn_backup",
+       with(restore, {{"databasePath", other_database.string()}}), "is not the database of the current data location"},
+      {"a restore from a file nobody picked", "restore_tavori_learn_backup",
+       with(restore, {{"sourcePath", foreign.string()}}),
+       "forbidden path: sourcePath " + foreign.string() + " " + outside},
+      {"a preview of a file nobody picked", "preview_tavori_learn_backup", {{"sourcePath", foreign.string()}}, outside},
+      {"a preview through a link out of the scope",
+       "preview_tavori_learn_backup",
+       {{"sourcePath", (config / "link/foreign.tavori").string()}},
+       outside},
+      {"an export anywhere", "export_tavori_learn_backup",
+       with(data_paths(), {{"targetPath", (victim / "out.tavori").string()}, {"exportedAt", kStamp}}),
+       "forbidden path: targetPath " + (victim / "out.tavori").string() + " " + outside},
+      {"an export over a restore journal", "export_tavori_learn_backup",
+       with(data_paths(),
+            {{"targetPath", (config / "tavori-learn.db.restore-journal").string()}, {"exportedAt", kStamp}}),
+       "is a restore journal, which only the host writes"},
+      {"an export of another database", "export_tavori_learn_backup",
+       with(data_paths(),
+            {{"databasePath", other_database.string()}, {"targetPath", archive.string()}, {"exportedAt", kStamp}}),
+       "is not the database of the current data location"},
+      {"a note written into another database", "create_single_card_note",
+       with(note, {{"databasePath", other_database.string()}}), "is not the database of the current data location"},
+      {"a relative database path", "create_single_card_note", with(note, {{"databasePath", "tavori-learn.db"}}),
+       "is not the database of the current data location"},
+
+      {"a preview of a picked file", "preview_tavori_learn_backup", {{"sourcePath", archive.string()}}, ""},
+      {"an archive in a granted folder", "export_tavori_learn_backup",
+       with(data_paths(), {{"targetPath", (granted / "b.tavori").string()}, {"exportedAt", kStamp}}), ""},
+      {"a note in the current database", "create_single_card_note", with(note, {{"databasePath", database.string()}}),
+       ""},
+      {"a restore of a picked file", "restore_tavori_learn_backup", restore, ""},
+      {"a move into a granted folder", "migrate_storage_files",
+       with(sources, {{"targetRoot", (granted / "TAVORI Zirer").string()}}), ""},
+  };
+  fs::create_directory_symlink(foreign.parent_path(), config / "link");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto response = shell.call(c.command, c.args);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(response.status, 200) << response.body;
+    } else {
+      EXPECT_EQ(response.status, 400);
+      EXPECT_NE(response.body.find(c.refusal), std::string::npos) << response.body;
+    }
+  }
+  expect_victim_untouched();
+  EXPECT_FALSE(fs::exists(granted / "A"));
+  EXPECT_FALSE(fs::exists(granted / "B"));
+  EXPECT_TRUE(fs::exists(granted / "TAVORI Zirer/tavori-learn.db"));
+  EXPECT_TRUE(fs::exists(granted / "b.tavori"));
+}
+
+TEST_F(CommandScopeTest, AfterAMoveTheCustomRootIsTheCurrentOneAndTheWayBackLeadsOnlyToTheDefaultPlaces) {
+  const fs::path root = granted / "TAVORI Zirer";
+  const Json sources = {
+      {"sourceDatabase", database.string()}, {"sourceMedia", media.string()}, {"sourceCovers", covers.string()}};
+  expect_ok(shell.call("migrate_storage_files", with(sources, {{"targetRoot", root.string()}})));
+  const Json store = {{"path", "storage-bootstrap.json"}};
+  expect_ok(shell.call("plugin:store|load", with(store, {{"autoSave", false}})));
+  expect_ok(shell.call("plugin:store|set", with(store, {{"key", "dataRoot"}, {"value", root.string()}})));
+  // Set but not saved: the saved root is still the default one.
+  EXPECT_EQ(shell.call("migrate_storage_files", with(sources, {{"targetRoot", (granted / "C").string()}})).status, 200);
+  expect_ok(shell.call("plugin:store|save", store));
+
+  const Json custom = {{"sourceDatabase", (root / "tavori-learn.db").string()},
+                       {"sourceMedia", (root / "media").string()},
+                       {"sourceCovers", (root / "deck-covers").string()}};
+  const std::string stale = expect_error(
+      shell.call("export_tavori_learn_backup",
+                 with(data_paths(), {{"targetPath", (granted / "x.tavori").string()}, {"exportedAt", kStamp}})));
+  EXPECT_EQ(stale, "forbidden path: databasePath " + database.string() +
+                       " is not the database of the current data location (" + (root / "tavori-learn.db").string() +
+                       ")");
+  expect_error(shell.call("restore_storage_files", with(custom, {{"targetDatabase", (victim / "notes.txt").string()},
+                                                                 {"targetMedia", media.string()},
+                                                                 {"targetCovers", covers.string()}})));
+  expect_ok(shell.call("restore_storage_files", with(custom, {{"targetDatabase", database.string()},
+                                                              {"targetMedia", media.string()},
+                                                              {"targetCovers", covers.string()}})));
+  expect_ok(shell.call("rollback_default_database", {{"targetDatabase", database.string()}}));
+
+  // A saved root the scope does not reach is not the current one, whatever the store says.
+  fs::create_directories(victim);
+  create_database(victim / "tavori-learn.db");
+  expect_ok(shell.call("plugin:store|set", with(store, {{"key", "dataRoot"}, {"value", victim.string()}})));
+  expect_ok(shell.call("plugin:store|save", store));
+  EXPECT_NE(
+      expect_error(shell.call("restore_tavori_learn_backup", {{"sourcePath", (root / "x.tavori").string()},
+                                                              {"databasePath", (victim / "tavori-learn.db").string()},
+                                                              {"cardMediaPath", (victim / "private").string()},
+                                                              {"deckCoverPath", (victim / "deck-covers").string()},
+                                                              {"safetyExportedAt", kStamp}}))
+          .find("is not the database of the current data location (" + database.string() + ")"),
+      std::string::npos);
+  fs::remove(victim / "tavori-learn.db");
+  expect_victim_untouched();
+}
+
+TEST_F(CommandScopeTest, NoServiceOfThePageWritesARestoreJournalAndAnOldOneActsOnlyOnTheDataRootsFolders) {
+  const std::string hostile = Json{
+      {"token", "t"},
+      {"media", (victim / "private").string()},
+      {"covers", victim.string()},
+      {"mediaExisted", false},
+      {"coversExisted", false}}.dump();
+  struct Case {
+    const char* label;
+    const char* name;
+    Json args;
+  };
+  const Case writes[] = {
+      {"a text file",
+       "plugin:fs|write_text_file",
+       {{"path", "evil.db.restore-journal"}, {"baseDir", "appConfig"}, {"contents", hostile}}},
+      {"a folder on the way",
+       "plugin:fs|mkdir",
+       {{"path", (config / "a.restore-journal/b").string()}, {"recursive", true}}},
+      {"a store", "plugin:store|save", {{"path", "evil.db.restore-journal"}}},
+      {"a database", "plugin:sql|load", {{"db", "sqlite:evil.db.restore-journal"}}},
+      {"the rollback journal of a database", "plugin:sql|load", {{"db", "sqlite:evil.db.restore"}}},
+  };
+  for (const Case& c : writes) {
+    SCOPED_TRACE(c.label);
+    EXPECT_NE(expect_error(shell.call(c.name, c.args)).find("restore journal"), std::string::npos);
+  }
+  EXPECT_NE(
+      expect_error(shell.call("plugin:fs|write_file", {{"path", (config / "x.restore-journal").string()}}, hostile))
+          .find("restore journal"),
+      std::string::npos);
+  for (const auto& entry : fs::recursive_directory_iterator(shell.dir().path())) {
+    EXPECT_EQ(entry.path().string().find(".restore-journal"), std::string::npos) << entry.path();
+  }
+
+  // Journals an earlier version let the page write: the folders they name are never touched.
+  write_file(config / "evil.db.restore-journal", hostile);
+  expect_ok(shell.call("plugin:sql|load", {{"db", "sqlite:evil.db"}}));
+  EXPECT_FALSE(fs::exists(config / "evil.db.restore-journal"));
+  expect_victim_untouched();
+
+  write_file(config / "tavori-learn.db.restore-journal", Json{{"token", "t"},
+                                                              {"media", (victim / "private").string()},
+                                                              {"covers", victim.string()},
+                                                              {"mediaExisted", true},
+                                                              {"coversExisted", true}}
+                                                             .dump());
+  write_file(data / "media.before-restore/m.png", "image before the restore");
+  EXPECT_EQ(
+      expect_error(shell.call("plugin:fs|remove", {{"path", (config / "tavori-learn.db.restore-journal").string()}})),
+      "forbidden path: " + (config / "tavori-learn.db.restore-journal").string() +
+          " is a restore journal, which only the host writes");
+  expect_ok(shell.call("plugin:sql|load", {{"db", "sqlite:tavori-learn.db"}}));
+  EXPECT_FALSE(fs::exists(config / "tavori-learn.db.restore-journal"));
+  expect_victim_untouched();
+  // Not committed: the data root's set-aside card images are the live ones again; its covers,
+  // never set aside, stay.
+  EXPECT_EQ(read_file(media / "m.png"), "image before the restore");
+  EXPECT_FALSE(fs::exists(data / "media.before-restore"));
+  EXPECT_EQ(read_file(covers / "c.png"), "cover");
+}
+
+TEST_F(CommandScopeTest, TheGrantsAndTheBootstrapStoreAreNeverWrittenByThePageWhateverItWasGranted) {
+  // The user picks the folder that holds everything, the grants file included.
+  shell.dialogs().next_open = {shell.dir().path().string()};
+  expect_ok(shell.call("plugin:dialog|open", {{"directory", true}, {"recursive", true}}));
+  const fs::path grants = shell.dir() / "granted-folders.json";
+  const fs::path bootstrap = data / "storage-bootstrap.json";
+  write_file(bootstrap, R"({"dataRoot": null})");
+  const std::string grants_before = read_file(grants);
+
+  for (const fs::path& kept : {grants, bootstrap}) {
+    SCOPED_TRACE(kept.string());
+    const Json path = {{"path", kept.string()}};
+    const std::string why = expect_error(shell.call("plugin:fs|write_text_file", with(path, {{"contents", "[]"}})));
+    EXPECT_EQ(why.rfind("forbidden path: " + kept.string() + " is the ", 0), 0u) << why;
+    expect_error(shell.call("plugin:fs|remove", path));
+    expect_error(shell.call("plugin:fs|mkdir", {{"path", (kept / "x").string()}, {"recursive", true}}));
+    expect_error(shell.call("plugin:sql|load", {{"db", "sqlite:" + kept.string()}}));
+    EXPECT_NE(expect_error(shell.call("export_tavori_learn_backup",
+                                      with(data_paths(), {{"targetPath", kept.string()}, {"exportedAt", kStamp}})))
+                  .find(" is the "),
+              std::string::npos);
+    EXPECT_EQ(shell.call("plugin:fs|read_text_file", path).status, 200);
+  }
+  EXPECT_NE(expect_error(shell.call("plugin:fs|remove", {{"path", data.string()}, {"recursive", true}}))
+                .find("holds the bootstrap store of the saved data root " + bootstrap.string()),
+            std::string::npos);
+  EXPECT_EQ(read_file(grants), grants_before);
+  EXPECT_EQ(read_file(bootstrap), R"({"dataRoot": null})");
+
+  // The store service is the bootstrap store's own way in.
+  const Json store = {{"path", "storage-bootstrap.json"}};
+  expect_ok(shell.call("plugin:store|set", with(store, {{"key", "dataRoot"}, {"value", granted.string()}})));
+  expect_ok(shell.call("plugin:store|save", store));
+  EXPECT_EQ(Json::parse(read_file(bootstrap))["dataRoot"], granted.string());
+}
+
+}  // namespace
+}  // namespace tz::testing

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "shell/gtk/script_dialogs.h"
+
+namespace tz::testing {
+namespace {
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    if (done()) return true;
+    g_usleep(10'000);
+  }
+  return done();
+}
+
+GtkWidget* mapped_toplevel(const char* type_name) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWidget* found = nullptr;
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    auto* widget = GTK_WIDGET(item->data);
+    if (gtk_widget_get_mapped(widget) && std::string(G_OBJECT_TYPE_NAME(widget)) == type_name) found = widget;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+bool tooltip_shown() { return mapped_toplevel("GtkTooltipWindow") != nullptr; }
+
+constexpr const char* kPage = R"page(<!doctype html><body style="margin:0">
+<button title="Delete deck" style="position:fixed;left:40px;top:40px;width:200px;height:80px"
+  onclick="document.title = String(confirm('Delete?'))">Delete</button>
+<script>document.title = 'ready';</script>)page";
+
+TEST(Tooltips, TheTooltipOfAButtonGoesAwayWhenTheConfirmationItAsksForIsShown) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 600, 400);
+  GtkWidget* view = webkit_web_view_new();
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  shell::use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
+  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, nullptr);
+  auto title = [&] {
+    const char* text = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+    return std::string(text != nullptr ? text : "");
+  };
+  ASSERT_TRUE(pump_until([&] { return title() == "ready"; }, std::chrono::seconds(60)));
+
+  // The pointer rests on the button until its tooltip shows.
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(view), &x, &y);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (int step = 0; step < 10 && !tooltip_shown(); ++step) {
+    gdk_device_warp(pointer, gdk_screen_get_default(), x + 100 + step * 5, y + 60 + step * 2);
+    pump_until(tooltip_shown, std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(pump_until(tooltip_shown, std::chrono::seconds(20))) << "the button's tooltip never showed";
+
+  // Xvfb's synthetic button events do not reach the page, so the page clicks its own button.
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view),
+                                      "setTimeout(() => document.querySelector('button').click())", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(pump_until([] { return mapped_toplevel("GtkMessageDialog") != nullptr; }, std::chrono::seconds(30)));
+  // Longer than GTK's tooltip delay, so a tooltip that would come back has come back.
+  pump_until([] { return false; }, std::chrono::milliseconds(1500));
+  EXPECT_FALSE(tooltip_shown());
+
+  gtk_dialog_response(GTK_DIALOG(mapped_toplevel("GtkMessageDialog")), GTK_RESPONSE_OK);
+  EXPECT_TRUE(pump_until([&] { return title() == "true"; }, std::chrono::seconds(30)));
+  gtk_widget_destroy(window);
+}
+
+}  // namespace
+}  // namespace tz::testing
