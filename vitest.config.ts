@@ -1,8 +1,34 @@
-import { defineConfig } from 'vitest/config';
+import { configDefaults, defineConfig } from 'vitest/config';
+
+// Tests that talk to the real test host start a host process per file and wait on its answers; on a
+// busy machine those answers come late, so they get a limit far above their need and few workers.
+const hostTests = 'ui/**/*.host.test.ts';
+const hostTestLimitMs = 120_000;
 
 export default defineConfig({
   test: {
-    include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx'],
     environment: 'node',
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: 'unit',
+          include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx'],
+          exclude: [...configDefaults.exclude, hostTests],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: 'host',
+          include: [hostTests],
+          testTimeout: hostTestLimitMs,
+          hookTimeout: hostTestLimitMs,
+          maxWorkers: 2,
+          // A project's own worker count needs a group of its own; it runs after the unit tests.
+          sequence: { groupOrder: 1 },
+        },
+      },
+    ],
   },
 });

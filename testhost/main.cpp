@@ -158,9 +158,11 @@ int main() {
   httplib::Server server;
   // Set once the port is bound, before the first request is served.
   std::string own_origin;
-  // Small requests answer at once, and a stop does not wait on idle browser connections.
+  // Small requests answer at once. A connection is dropped after five silent seconds, also before its
+  // first request: a busy machine can keep a client that long between connecting and writing, and one
+  // second lost such requests. A stop waits that long at most for idle connections.
   server.set_tcp_nodelay(true);
-  server.set_keep_alive_timeout(1);
+  server.set_keep_alive_timeout(5);
   // The library closes a connection after five requests by default, so every fifth page request
   // paid for a new connection. Each open connection holds one of the server's threads.
   server.set_keep_alive_max_count(kRequestsPerConnection);

@@ -167,9 +167,13 @@ for (const run of RUNS) {
         await look(`session ${position} ${type} answer`);
         const counter = await page.getByTestId('session-position').textContent();
         await session.locator('[data-rating="3"]').click();
+        // The next card's position, or the end of the session once its text is drawn.
         await page.waitForFunction(
-          (before) => document.querySelector('[data-testid="session-position"]')?.textContent !== before,
-          counter,
+          ({ before, done }) => {
+            const position = document.querySelector('[data-testid="session-position"]')?.textContent;
+            return position === undefined ? document.body.textContent.includes(done) : position !== before;
+          },
+          { before: counter, done: texts.done },
         );
         if ((await page.getByText(texts.done).count()) > 0) break;
       }

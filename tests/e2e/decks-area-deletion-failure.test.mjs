@@ -2,7 +2,7 @@
 // open above the page, and not in the page's own error box under the backdrop.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventually, eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -32,15 +32,17 @@ test('a failed deletion with contents shows its message in the dialog that stays
     await danger.getByRole('button', { name: 'Delete permanently' }).click();
 
     await danger.getByRole('alert').filter({ hasText: FAILURE }).waitFor();
-    assert.equal(await danger.getByRole('button', { name: 'Delete permanently' }).isEnabled(), true);
+    await eventuallyEqual(() => danger.getByRole('button', { name: 'Delete permanently' }).isEnabled(), true);
     assert.equal(await page.locator('[data-page="decks"] > [role="alert"]').count(), 0);
-    assert.deepEqual(await sql(page, 'SELECT name FROM decks'), [{ name: 'Held' }]);
+    await eventuallyEqual(() => sql(page, 'SELECT name FROM decks'), [{ name: 'Held' }]);
 
     // Closed, the dialog takes its message with it.
     await danger.getByRole('button', { name: 'Cancel' }).first().click();
     await danger.waitFor({ state: 'detached' });
     assert.equal(await page.getByText(FAILURE).count(), 0);
-    assert.ok(logged.length > 0 && logged.every((text) => text.includes('Subject area could not be deleted')), logged.join('\n'));
+    await eventually(() =>
+      assert.ok(logged.length > 0 && logged.every((text) => text.includes('Subject area could not be deleted')), logged.join('\n')),
+    );
     await context.close();
   } finally {
     await host.stop();

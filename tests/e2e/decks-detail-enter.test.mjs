@@ -2,7 +2,7 @@
 // taken by the editor as "save": the editor stays open and the note is not rewritten.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -40,13 +40,13 @@ test('Enter on the focused item list opens the editor, which stays open and writ
       await list.press('Enter');
       const editor = page.getByTestId('card-editor-dialog');
       await editor.waitFor();
-      assert.equal(await editor.locator('textarea').nth(0).inputValue(), 'What is ATP?');
+      await eventuallyEqual(() => editor.locator('textarea').nth(0).inputValue(), 'What is ATP?');
       // A save started by the keystroke would keep Cancel disabled and then close the dialog.
       await editor.getByRole('button', { name: 'Cancel', exact: true }).last().click({ timeout: 5000 });
       await editor.waitFor({ state: 'detached' });
     }
 
-    assert.deepEqual(await sql(page, 'SELECT updated_at FROM card_notes'), [{ updated_at: STORED_AT }]);
+    await eventuallyEqual(() => sql(page, 'SELECT updated_at FROM card_notes'), [{ updated_at: STORED_AT }]);
     assert.equal(commands.filter((name) => name.startsWith('update_')).length, 0);
     assert.deepEqual(errors, []);
     await context.close();

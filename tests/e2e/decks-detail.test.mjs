@@ -2,7 +2,7 @@
 // a study session opened and left, items deleted one by one and as a selection, and a first card created.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventually, eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -46,7 +46,11 @@ test('a deck opens on its learning items; search, keys, study, deleting one item
     await page.locator('#deck-name').fill('Biology');
     await page.locator('#deck-description').fill('Cells and energy');
     await page.getByRole('button', { name: 'Create deck' }).click();
-    const [{ id: deckId }] = await sql(page, 'SELECT id FROM decks');
+    const [{ id: deckId }] = await eventually(async () => {
+      const decks = await sql(page, 'SELECT id FROM decks');
+      assert.equal(decks.length, 1);
+      return decks;
+    });
     await seedCards(page, deckId);
 
     // The new deck's card count comes with the next load of the library.
@@ -58,33 +62,33 @@ test('a deck opens on its learning items; search, keys, study, deleting one item
     await ungrouped.getByRole('button', { name: 'Open' }).click();
 
     await page.getByRole('heading', { name: 'Biology' }).waitFor();
-    assert.equal(await page.getByTestId('deck-detail-counts').textContent(), '3 learning items · 4 study cards');
+    await eventuallyEqual(() => page.getByTestId('deck-detail-counts').textContent(), '3 learning items · 4 study cards');
     await page.getByRole('listbox', { name: 'Learning items of the deck' }).waitFor();
-    assert.deepEqual(await rowTitles(page), ['What is ATP?', 'Mitochondria make ATP', 'Plain question']);
-    assert.equal(await page.getByRole('option').getByText('2 cloze deletions').count(), 1);
-    assert.equal(await selectedTitle(page), 'What is ATP?');
+    await eventuallyEqual(() => rowTitles(page), ['What is ATP?', 'Mitochondria make ATP', 'Plain question']);
+    await eventuallyEqual(() => page.getByRole('option').getByText('2 cloze deletions').count(), 1);
+    await eventuallyEqual(() => selectedTitle(page), 'What is ATP?');
     await page.getByTestId('learning-item-view').getByText('The energy currency').waitFor();
 
     // Keys walk the list; the cloze view offers its gaps in number order.
     const list = page.getByRole('listbox');
     await list.focus();
     await list.press('ArrowDown');
-    assert.equal(await selectedTitle(page), 'Mitochondria make ATP');
+    await eventuallyEqual(() => selectedTitle(page), 'Mitochondria make ATP');
     const view = page.getByTestId('learning-item-view');
-    assert.deepEqual(await view.getByRole('button', { name: /^c\d$/ }).allTextContents(), ['c1', 'c2']);
+    await eventuallyEqual(() => view.getByRole('button', { name: /^c\d$/ }).allTextContents(), ['c1', 'c2']);
     await view.getByRole('button', { name: 'c2' }).click();
     await view.getByText('Solution').waitFor();
-    assert.equal(await view.getByText('2 of 3').count(), 1);
+    await eventuallyEqual(() => view.getByText('2 of 3').count(), 1);
     await list.press('End');
-    assert.equal(await selectedTitle(page), 'Plain question');
+    await eventuallyEqual(() => selectedTitle(page), 'Plain question');
     await list.press('ArrowDown');
-    assert.equal(await selectedTitle(page), 'Plain question');
+    await eventuallyEqual(() => selectedTitle(page), 'Plain question');
     await list.press('Home');
-    assert.equal(await selectedTitle(page), 'What is ATP?');
+    await eventuallyEqual(() => selectedTitle(page), 'What is ATP?');
 
     // A search that matches only a card's back keeps its item.
     await page.getByPlaceholder('Search learning items...').fill('currency');
-    assert.deepEqual(await rowTitles(page), ['What is ATP?']);
+    await eventuallyEqual(() => rowTitles(page), ['What is ATP?']);
     await page.getByText('1 of 3 learning items').waitFor();
     await page.getByPlaceholder('Search learning items...').fill('');
 
@@ -104,9 +108,9 @@ test('a deck opens on its learning items; search, keys, study, deleting one item
     });
     await page.getByRole('button', { name: 'Delete selection' }).click();
     await page.getByRole('button', { name: 'Select', exact: true }).waitFor();
-    assert.deepEqual(await rowTitles(page), ['What is ATP?']);
-    assert.deepEqual(await sql(page, 'SELECT id FROM cards'), [{ id: 'c-basic' }]);
-    assert.deepEqual(await sql(page, 'SELECT id FROM card_notes'), [{ id: 'n-basic' }]);
+    await eventuallyEqual(() => rowTitles(page), ['What is ATP?']);
+    await eventuallyEqual(() => sql(page, 'SELECT id FROM cards'), [{ id: 'c-basic' }]);
+    await eventuallyEqual(() => sql(page, 'SELECT id FROM card_notes'), [{ id: 'n-basic' }]);
 
     // The last item from its view; the deck is then empty and cannot be studied.
     page.once('dialog', (dialog) => {
@@ -115,9 +119,9 @@ test('a deck opens on its learning items; search, keys, study, deleting one item
     });
     await page.getByTestId('learning-item-view').getByRole('button', { name: 'Delete' }).click();
     await page.getByText('This deck has no cards yet.').waitFor();
-    assert.equal(await page.getByRole('button', { name: 'Start studying' }).isDisabled(), true);
-    assert.equal(await page.getByTestId('deck-detail-counts').textContent(), '0 learning items · 0 study cards');
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM card_notes'), [{ n: 0 }]);
+    await eventuallyEqual(() => page.getByRole('button', { name: 'Start studying' }).isDisabled(), true);
+    await eventuallyEqual(() => page.getByTestId('deck-detail-counts').textContent(), '0 learning items · 0 study cards');
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM card_notes'), [{ n: 0 }]);
 
     // The first card through the editor: it is stored, listed and selected, and the editor stays open.
     await page.getByRole('button', { name: 'Create the first card' }).click();
@@ -126,11 +130,11 @@ test('a deck opens on its learning items; search, keys, study, deleting one item
     await editor.locator('textarea').nth(1).fill('Water');
     await editor.getByRole('button', { name: 'Create card & continue' }).click();
     await page.locator('[role="option"][aria-selected="true"]').filter({ hasText: 'What is H2O?' }).waitFor();
-    assert.equal(await editor.isVisible(), true);
+    await eventuallyEqual(() => editor.isVisible(), true);
     await editor.getByRole('button', { name: 'Done' }).last().click();
     await editor.waitFor({ state: 'detached' });
-    assert.deepEqual(await sql(page, 'SELECT front, back FROM cards'), [{ front: 'What is H2O?', back: 'Water' }]);
-    assert.equal(await page.getByTestId('deck-detail-counts').textContent(), '1 learning item · 1 study card');
+    await eventuallyEqual(() => sql(page, 'SELECT front, back FROM cards'), [{ front: 'What is H2O?', back: 'Water' }]);
+    await eventuallyEqual(() => page.getByTestId('deck-detail-counts').textContent(), '1 learning item · 1 study card');
 
     await page.getByRole('button', { name: 'Back to decks' }).click();
     const library = page.getByRole('region', { name: 'No subject area', exact: true });

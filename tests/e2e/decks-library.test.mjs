@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventually, eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 import { solidPng } from './png.mjs';
 
 const browser = useBrowser();
@@ -55,9 +55,9 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     await page.locator('main').getByRole('button', { name: 'New subject area', exact: true }).click();
     const areaDialog = page.getByRole('dialog', { name: 'New subject area' });
     const areaName = areaDialog.locator('#subject-area-name');
-    assert.equal(await areaName.evaluate((field) => field === document.activeElement), true);
+    await eventuallyEqual(() => areaName.evaluate((field) => field === document.activeElement), true);
     await areaName.fill('   ');
-    assert.equal(await areaDialog.getByRole('button', { name: 'Save' }).isDisabled(), true);
+    await eventuallyEqual(() => areaDialog.getByRole('button', { name: 'Save' }).isDisabled(), true);
     await areaName.fill('Languages');
     await areaDialog.getByRole('button', { name: 'Save' }).click();
     await areaDialog.waitFor({ state: 'detached' });
@@ -65,7 +65,7 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     await createDeck(page, 'Spanish', 'Languages', 'Basic vocabulary');
     await createDeck(page, 'French', 'Languages');
     await createDeck(page, 'Loose', 'No subject area');
-    assert.deepEqual(await deckRows(page), [
+    await eventuallyEqual(() => deckRows(page), [
       { name: 'Loose', ungrouped: 1, sort_order: 0 },
       { name: 'Spanish', ungrouped: 0, sort_order: 0 },
       { name: 'French', ungrouped: 0, sort_order: 1 },
@@ -74,17 +74,17 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     // Groups start collapsed.
     assert.equal(await group(page, 'Languages').getByTestId('deck-tile').count(), 0);
     await expand(page, 'Languages');
-    assert.deepEqual(await tileNames(group(page, 'Languages')), ['Spanish', 'French']);
+    await eventuallyEqual(() => tileNames(group(page, 'Languages')), ['Spanish', 'French']);
 
     // French before Spanish, then check the stored numbers after a reload.
     const spanishTile = page.getByTestId('deck-tile').filter({ has: page.getByRole('heading', { name: 'Spanish' }) });
     await dragDeck(page, 'French', spanishTile, 'before');
-    assert.deepEqual(await tileNames(group(page, 'Languages')), ['French', 'Spanish']);
+    await eventuallyEqual(() => tileNames(group(page, 'Languages')), ['French', 'Spanish']);
     await page.reload();
     await page.locator('nav button[data-section="decks"]').click();
     await expand(page, 'Languages');
-    assert.deepEqual(await tileNames(group(page, 'Languages')), ['French', 'Spanish']);
-    assert.deepEqual(await deckRows(page), [
+    await eventuallyEqual(() => tileNames(group(page, 'Languages')), ['French', 'Spanish']);
+    await eventuallyEqual(() => deckRows(page), [
       { name: 'Loose', ungrouped: 1, sort_order: 0 },
       { name: 'French', ungrouped: 0, sort_order: 0 },
       { name: 'Spanish', ungrouped: 0, sort_order: 1 },
@@ -94,14 +94,14 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     await sql(page, "CREATE TRIGGER refuse_order BEFORE UPDATE OF sort_order ON decks BEGIN SELECT RAISE(ABORT, 'refused'); END");
     await dragDeck(page, 'Spanish', page.getByTestId('deck-tile').filter({ hasText: 'French' }), 'before');
     await page.getByText('The order of the decks could not be saved.').waitFor();
-    assert.deepEqual(await tileNames(group(page, 'Languages')), ['French', 'Spanish']);
+    await eventuallyEqual(() => tileNames(group(page, 'Languages')), ['French', 'Spanish']);
     await sql(page, 'DROP TRIGGER refuse_order');
 
     // Dropped on the collapsed ungrouped group: appended there.
     const ungrouped = group(page, 'No subject area');
     await dragDeck(page, 'Spanish', ungrouped.locator('header'), 'before');
     await page.getByText('The order of the decks could not be saved.').waitFor({ state: 'detached' });
-    assert.deepEqual(await deckRows(page), [
+    await eventuallyEqual(() => deckRows(page), [
       { name: 'Loose', ungrouped: 1, sort_order: 0 },
       { name: 'Spanish', ungrouped: 1, sort_order: 1 },
       { name: 'French', ungrouped: 0, sort_order: 0 },
@@ -110,15 +110,15 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     // While searching nothing can be dragged.
     await page.getByPlaceholder('Search decks and subject areas...').fill('fren');
     await page.getByText('Reordering is disabled while searching.').waitFor();
-    assert.deepEqual(await tileNames(page.locator('main')), ['French']);
-    assert.equal(await page.getByTestId('deck-drag-handle').getAttribute('draggable'), 'false');
+    await eventuallyEqual(() => tileNames(page.locator('main')), ['French']);
+    await eventuallyEqual(() => page.getByTestId('deck-drag-handle').getAttribute('draggable'), 'false');
     await page.getByPlaceholder('Search decks and subject areas...').fill('');
 
     // Edit: rename, move back into the area, add a cover.
     await expand(page, 'No subject area');
     await page.getByTestId('deck-tile').filter({ hasText: 'Spanish' }).getByRole('button', { name: 'Edit deck' }).click();
     const editDialog = page.getByRole('dialog', { name: 'Edit deck' });
-    assert.equal(await editDialog.locator('#deck-name').inputValue(), 'Spanish');
+    await eventuallyEqual(() => editDialog.locator('#deck-name').inputValue(), 'Spanish');
     await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('x') });
     await editDialog.getByText('Only PNG, JPEG and WebP are supported.').waitFor();
     await editDialog.getByTestId('deck-cover-input').setInputFiles({ name: 'cover.png', mimeType: 'image/png', buffer: solidPng(1, 1) });
@@ -127,9 +127,12 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     await editDialog.locator('#deck-subject-area').selectOption({ label: 'Languages' });
     await editDialog.locator('#deck-name').press('Control+Enter');
     await editDialog.waitFor({ state: 'detached' });
-    const [edited] = await sql(page, "SELECT cover_path, cover_original_name, sort_order FROM decks WHERE name = 'Español'");
-    assert.match(edited.cover_path, /^deck-covers\/[0-9a-f-]{36}\.png$/);
-    assert.deepEqual([edited.cover_original_name, edited.sort_order], ['cover.png', 1]);
+    const edited = await eventually(async () => {
+      const [row] = await sql(page, "SELECT cover_path, cover_original_name, sort_order FROM decks WHERE name = 'Español'");
+      assert.match(row.cover_path, /^deck-covers\/[0-9a-f-]{36}\.png$/);
+      assert.deepEqual([row.cover_original_name, row.sort_order], ['cover.png', 1]);
+      return row;
+    });
     assert.equal(existsSync(join(host.appData, edited.cover_path)), true);
     await group(page, 'Languages').getByRole('img', { name: 'Español' }).waitFor();
 
@@ -140,8 +143,9 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
     });
     await page.getByTestId('deck-tile').filter({ hasText: 'Español' }).getByRole('button', { name: 'Delete deck' }).click();
     await page.getByTestId('deck-tile').filter({ hasText: 'Español' }).waitFor({ state: 'detached' });
-    assert.deepEqual(await sql(page, 'SELECT name FROM decks ORDER BY name'), [{ name: 'French' }, { name: 'Loose' }]);
-    assert.equal(existsSync(join(host.appData, edited.cover_path)), false);
+    await eventuallyEqual(() => sql(page, 'SELECT name FROM decks ORDER BY name'), [{ name: 'French' }, { name: 'Loose' }]);
+    // The cover file goes after the rows.
+    await eventuallyEqual(() => existsSync(join(host.appData, edited.cover_path)), false);
 
     assert.deepEqual(errors, []);
     await context.close();
@@ -174,7 +178,7 @@ test('deleting a subject area keeps its decks ungrouped, or deletes them behind 
     await keepDialog.getByText('“Keep” contains 1 deck and 0 cards.').waitFor();
     await keepDialog.getByRole('button', { name: 'Delete subject area only' }).click();
     await keepDialog.waitFor({ state: 'detached' });
-    assert.deepEqual(await sql(page, "SELECT subject_area_id FROM decks WHERE name = 'Kept deck'"), [{ subject_area_id: null }]);
+    await eventuallyEqual(() => sql(page, "SELECT subject_area_id FROM decks WHERE name = 'Kept deck'"), [{ subject_area_id: null }]);
 
     await group(page, 'Purge').getByRole('button', { name: 'Delete subject area' }).click();
     await page.getByRole('dialog').getByText('“Purge” contains 2 decks and 1 card.').waitFor();
@@ -184,10 +188,10 @@ test('deleting a subject area keeps its decks ungrouped, or deletes them behind 
     await danger.getByRole('button', { name: 'Delete permanently' }).click();
     await danger.waitFor({ state: 'detached' });
 
-    assert.deepEqual(await sql(page, 'SELECT name FROM decks'), [{ name: 'Kept deck' }]);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM subject_areas'), [{ n: 0 }]);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM cards'), [{ n: 0 }]);
-    assert.equal(await page.getByRole('region').count(), 1);
+    await eventuallyEqual(() => sql(page, 'SELECT name FROM decks'), [{ name: 'Kept deck' }]);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM subject_areas'), [{ n: 0 }]);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM cards'), [{ n: 0 }]);
+    await eventuallyEqual(() => page.getByRole('region').count(), 1);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

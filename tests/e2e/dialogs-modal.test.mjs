@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -31,7 +31,7 @@ async function assertFocusTrapped(page, dialog) {
 
 /** The page behind is hidden from assistive technology and a click on one of its controls lands on the backdrop. */
 async function assertBackgroundShielded(page, dialog, behind) {
-  assert.equal(await behind.evaluate((element) => element.closest('[aria-hidden="true"]') !== null), true);
+  await eventuallyEqual(() => behind.evaluate((element) => element.closest('[aria-hidden="true"]') !== null), true);
   const box = await behind.boundingBox();
   const hit = await page.evaluate(
     ({ x, y }) => {
@@ -41,7 +41,7 @@ async function assertBackgroundShielded(page, dialog, behind) {
     { x: box.x + box.width / 2, y: box.y + box.height / 2 },
   );
   assert.equal(hit.inPage, false);
-  assert.equal(await dialog.isVisible(), true);
+  await eventuallyEqual(() => dialog.isVisible(), true);
 }
 
 async function openDecksPage(page) {
@@ -68,22 +68,22 @@ test('each dialog of the decks page and the card editor keeps the focus inside, 
     await page.keyboard.press('Enter');
     const create = page.getByRole('dialog', { name: 'Create a new deck' });
     await create.waitFor();
-    assert.equal(await isFocused(create.locator('#deck-name')), true);
+    await eventuallyEqual(() => isFocused(create.locator('#deck-name')), true);
     await assertFocusTrapped(page, create);
     await assertBackgroundShielded(page, create, newDeck);
     await page.keyboard.press('Escape');
     await create.waitFor({ state: 'detached' });
-    assert.equal(await isFocused(newDeck), true);
+    await eventuallyEqual(() => isFocused(newDeck), true);
 
     // New subject area, opened and cancelled with the mouse.
     const newArea = main.getByRole('button', { name: 'New subject area', exact: true, includeHidden: true });
     await newArea.click();
     const area = page.getByRole('dialog', { name: 'New subject area' });
-    assert.equal(await isFocused(area.locator('#subject-area-name')), true);
+    await eventuallyEqual(() => isFocused(area.locator('#subject-area-name')), true);
     await assertFocusTrapped(page, area);
     await area.locator('footer').getByRole('button', { name: 'Cancel' }).click();
     await area.waitFor({ state: 'detached' });
-    assert.equal(await isFocused(newArea), true);
+    await eventuallyEqual(() => isFocused(newArea), true);
 
     // Edit deck.
     // The openers stay findable while a dialog hides them from assistive technology.
@@ -92,12 +92,12 @@ test('each dialog of the decks page and the card editor keeps the focus inside, 
     const editDeck = group.getByRole('button', { name: 'Edit deck', includeHidden: true });
     await editDeck.click();
     const edit = page.getByRole('dialog', { name: 'Edit deck' });
-    assert.equal(await isFocused(edit.locator('#deck-name')), true);
+    await eventuallyEqual(() => isFocused(edit.locator('#deck-name')), true);
     await assertFocusTrapped(page, edit);
     await assertBackgroundShielded(page, edit, editDeck);
     await page.keyboard.press('Escape');
     await edit.waitFor({ state: 'detached' });
-    assert.equal(await isFocused(editDeck), true);
+    await eventuallyEqual(() => isFocused(editDeck), true);
 
     // Delete subject area: each step starts on its safe button; the dialog stays one dialog.
     const deleteArea = group.getByRole('button', { name: 'Delete subject area', includeHidden: true });
@@ -108,15 +108,15 @@ test('each dialog of the decks page and the card editor keeps the focus inside, 
     await first.getByRole('button', { name: 'Delete with contents' }).click();
     const danger = page.getByRole('dialog', { name: 'Really delete everything?' });
     await danger.waitFor();
-    assert.equal(await isFocused(danger.getByRole('button', { name: 'Back' })), true);
+    await eventuallyEqual(() => isFocused(danger.getByRole('button', { name: 'Back' })), true);
     await assertFocusTrapped(page, danger);
     await page.keyboard.press('Enter');
     await first.waitFor();
-    assert.equal(await isFocused(first.locator('footer').getByRole('button', { name: 'Cancel' })), true);
+    await eventuallyEqual(() => isFocused(first.locator('footer').getByRole('button', { name: 'Cancel' })), true);
     await page.keyboard.press('Escape');
     await first.waitFor({ state: 'detached' });
-    assert.equal(await isFocused(deleteArea), true);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM subject_areas'), [{ n: 1 }]);
+    await eventuallyEqual(() => isFocused(deleteArea), true);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM subject_areas'), [{ n: 1 }]);
 
     // The card editor: its first field has the focus; Escape closes it and the opener has the focus again.
     await group.getByRole('button', { name: 'Open' }).click();
@@ -124,12 +124,12 @@ test('each dialog of the decks page and the card editor keeps the focus inside, 
     await newCard.click();
     const editor = page.getByRole('dialog', { name: 'New card' });
     await editor.waitFor();
-    assert.equal(await isFocused(editor.getByLabel('Question', { exact: true })), true);
+    await eventuallyEqual(() => isFocused(editor.getByLabel('Question', { exact: true })), true);
     await assertFocusTrapped(page, editor);
     await assertBackgroundShielded(page, editor, newCard);
     await page.keyboard.press('Escape');
     await editor.waitFor({ state: 'detached' });
-    assert.equal(await isFocused(newCard), true);
+    await eventuallyEqual(() => isFocused(newCard), true);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {
@@ -171,7 +171,7 @@ test('the import and export dialog keeps the focus, scrolls its success message 
     await dialog.getByRole('button', { name: 'Export', exact: true }).click();
     const success = dialog.getByTestId('import-export-success');
     await success.getByText('TAVORI Zirer backup saved.').waitFor();
-    assert.equal(await shownInBody(success), true);
+    await eventuallyEqual(() => shownInBody(success), true);
 
     await host.scriptDialogs({ open: [archive] });
     await dialog.getByRole('button', { name: 'Choose backup' }).click();
@@ -179,12 +179,12 @@ test('the import and export dialog keeps the focus, scrolls its success message 
     await dialog.getByRole('button', { name: 'Restore', exact: true }).click();
     const confirmation = dialog.getByTestId('restore-confirmation');
     await confirmation.waitFor();
-    assert.equal(await shownInBody(confirmation), true);
+    await eventuallyEqual(() => shownInBody(confirmation), true);
     await confirmation.getByRole('button', { name: 'Cancel' }).click();
 
     await dialog.getByRole('button', { name: 'Close' }).last().click();
     await dialog.waitFor({ state: 'detached' });
-    assert.equal(await isFocused(openExport), true);
+    await eventuallyEqual(() => isFocused(openExport), true);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

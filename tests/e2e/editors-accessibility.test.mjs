@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { DECK, OCCLUSION_FILE, seedCollection } from './collection-seed.mjs';
 import { solidPng } from './png.mjs';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, eventuallyMatch, openPage, sql, startHost, useBrowser } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 
 const browser = useBrowser();
@@ -47,43 +47,43 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
     const formula = dialog.getByRole('button', { name: 'Mathematical formula' }).first();
     await formula.click();
     const menu = dialog.getByRole('menu', { name: 'Mathematical formula' });
-    assert.equal(await menu.getByRole('menuitem').count(), 2);
-    assert.equal(await formula.getAttribute('aria-expanded'), 'true');
-    assert.match(await activeText(page), /^Inline formula/);
+    await eventuallyEqual(() => menu.getByRole('menuitem').count(), 2);
+    await eventuallyEqual(() => formula.getAttribute('aria-expanded'), 'true');
+    await eventuallyMatch(() => activeText(page), /^Inline formula/);
     await page.keyboard.press('ArrowDown');
-    assert.match(await activeText(page), /^Display formula/);
+    await eventuallyMatch(() => activeText(page), /^Display formula/);
     await page.keyboard.press('ArrowDown');
-    assert.match(await activeText(page), /^Inline formula/);
+    await eventuallyMatch(() => activeText(page), /^Inline formula/);
     await page.keyboard.press('ArrowUp');
-    assert.match(await activeText(page), /^Display formula/);
+    await eventuallyMatch(() => activeText(page), /^Display formula/);
     await page.keyboard.press('Home');
-    assert.match(await activeText(page), /^Inline formula/);
+    await eventuallyMatch(() => activeText(page), /^Inline formula/);
     await page.keyboard.press('End');
-    assert.match(await activeText(page), /^Display formula/);
+    await eventuallyMatch(() => activeText(page), /^Display formula/);
     await page.keyboard.press('Escape');
     await menu.waitFor({ state: 'detached' });
-    assert.equal(await formula.evaluate((button) => button === document.activeElement), true);
-    assert.equal(await dialog.isVisible(), true);
+    await eventuallyEqual(() => formula.evaluate((button) => button === document.activeElement), true);
+    await eventuallyEqual(() => dialog.isVisible(), true);
     await question.evaluate((field) => field.setSelectionRange(field.value.length, field.value.length));
     await formula.click();
     await page.keyboard.press('Enter');
     await menu.waitFor({ state: 'detached' });
     await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
-    assert.equal(await question.inputValue(), 'Energy: $E = mc^2$');
+    await eventuallyEqual(() => question.inputValue(), 'Energy: $E = mc^2$');
 
     // Multiple choice: every answer field is named by its number, also once typed into; in German too.
     await dialog.getByLabel('Card type').selectOption('multiple-choice');
     const firstAnswer = dialog.getByRole('textbox', { name: 'Answer 1', exact: true });
     await firstAnswer.fill('Nucleus');
     await dialog.getByRole('textbox', { name: 'Answer 2', exact: true }).fill('Ribosome');
-    assert.equal(await firstAnswer.inputValue(), 'Nucleus');
+    await eventuallyEqual(() => firstAnswer.inputValue(), 'Nucleus');
 
     // Image occlusion: the zoom reset's name holds the percentage it shows.
     await dialog.getByLabel('Card type').selectOption('image-occlusion');
     await dialog.locator('[data-slot="occlusion-image-picker"]').setInputFiles({ name: 'heart.png', mimeType: 'image/png', buffer: solidPng(600, 400) });
     const image = dialog.locator('[data-slot="mask-canvas"] img');
     await image.waitFor();
-    assert.equal(await image.getAttribute('alt'), 'heart.png');
+    await eventuallyEqual(() => image.getAttribute('alt'), 'heart.png');
     await dialog.getByRole('button', { name: '100% · Reset zoom', exact: true }).waitFor();
     // The zoom buttons keep their place while the canvas grows, so repeated clicks hit the same button.
     const zoomIn = dialog.getByRole('button', { name: 'Zoom in' });
@@ -105,7 +105,7 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
     assert.ok(before.scroll > 0, 'the editor body is scrolled');
     await drawMask(page, [0.2, 0.7], [0.5, 0.95]);
     await dialog.getByText('1 study card will be created.').waitFor();
-    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('placeholder')), 'Optional hint');
+    await eventuallyEqual(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')), 'Optional hint');
     assert.equal(await body.evaluate((element) => element.scrollTop), before.scroll);
     assert.equal((await image.boundingBox()).y, before.image);
     await shoot(page, 'editor-new-mask-hint-focused-dark');
@@ -137,13 +137,13 @@ test('the occlusion image is described by the note prompt in the item view, the 
     await page.getByRole('option').filter({ hasText: prompt }).click();
     const itemImage = page.getByTestId('learning-item-view').locator('[data-slot="image-occlusion"] img');
     await itemImage.waitFor();
-    assert.equal(await itemImage.getAttribute('alt'), prompt);
+    await eventuallyEqual(() => itemImage.getAttribute('alt'), prompt);
 
     await page.getByTestId('learning-item-view').getByRole('button', { name: 'Edit', exact: true }).click();
     const editor = page.getByRole('dialog', { name: 'Edit card' });
     const canvasImage = editor.locator('[data-slot="mask-canvas"] img');
     await canvasImage.waitFor();
-    assert.equal(await canvasImage.getAttribute('alt'), prompt);
+    await eventuallyEqual(() => canvasImage.getAttribute('alt'), prompt);
     await editor.locator('footer').getByRole('button', { name: 'Cancel' }).click();
     await editor.waitFor({ state: 'detached' });
 
@@ -156,12 +156,12 @@ test('the occlusion image is described by the note prompt in the item view, the 
       await studyImage.waitFor();
       return studyImage.getAttribute('alt');
     };
-    assert.equal(await studyAlt(), prompt);
+    await eventuallyEqual(() => studyAlt(), prompt);
 
     // Without a prompt the stored image's file name describes it.
     const [note] = await sql(page, "SELECT content_json FROM card_notes WHERE id = 'n-occlusion'");
     await sql(page, "UPDATE card_notes SET content_json = $1 WHERE id = 'n-occlusion'", [JSON.stringify({ ...JSON.parse(note.content_json), prompt: '' })]);
-    assert.equal(await studyAlt(), OCCLUSION_FILE);
+    await eventuallyEqual(() => studyAlt(), OCCLUSION_FILE);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

@@ -5,7 +5,7 @@ import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { solidPng } from './png.mjs';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -95,21 +95,21 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     await question.fill('What is the **powerhouse** of the cell?');
     await answer.fill('Mitochondria');
     await answer.press('Enter');
-    assert.equal(await answer.inputValue(), 'Mitochondria\n');
+    await eventuallyEqual(() => answer.inputValue(), 'Mitochondria\n');
     await page.evaluate(() => (window.__clipboardScript = false));
     await pasteInto(answer, {
       plain: 'Part Role',
       html: '<table><tr><th>Part</th><th>Role</th></tr><tr><td>Matrix<img src="x" onerror="window.__clipboardScript = true"></td><td>ATP | energy</td></tr></table>',
     });
-    assert.equal(await answer.inputValue(), 'Mitochondria\n| Part | Role |\n| --- | --- |\n| Matrix | ATP \\| energy |');
-    assert.equal(await page.evaluate(() => window.__clipboardScript), false);
+    await eventuallyEqual(() => answer.inputValue(), 'Mitochondria\n| Part | Role |\n| --- | --- |\n| Matrix | ATP \\| energy |');
+    await eventuallyEqual(() => page.evaluate(() => window.__clipboardScript), false);
     const frontZone = dialog.locator('[data-slot="image-drop-zone"]').first();
     await dropFiles(page, frontZone, [
       { name: 'notes.pdf', type: 'application/pdf', bytes: Buffer.from('%PDF-1.4') },
       { name: 'cell.png', type: 'image/png', bytes: solidPng(8, 8) },
     ]);
     await dialog.locator('[data-slot="attached-image"]').first().waitFor();
-    assert.equal(await dialog.locator('[data-slot="attached-image"]').count(), 1);
+    await eventuallyEqual(() => dialog.locator('[data-slot="attached-image"]').count(), 1);
 
     await dialog.getByRole('button', { name: 'Preview' }).click();
     await dialog.getByRole('button', { name: 'Show answer' }).click();
@@ -119,7 +119,7 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     await dialog.getByLabel('Answer', { exact: true }).press('Control+Enter');
     await page.getByRole('option', { includeHidden: true }).filter({ hasText: 'What is the powerhouse of the cell?' }).waitFor();
     await waitForEmptyDraft(page);
-    assert.equal(await dialog.getByLabel('Card type').inputValue(), 'basic');
+    await eventuallyEqual(() => dialog.getByLabel('Card type').inputValue(), 'basic');
     const [basic] = await sql(page, "SELECT c.id, c.front, c.back, n.content_json FROM cards c JOIN card_notes n ON n.id = c.note_id WHERE n.type = 'basic'");
     assert.equal(basic.front, 'What is the **powerhouse** of the cell?');
     assert.equal(basic.back, 'Mitochondria\n| Part | Role |\n| --- | --- |\n| Matrix | ATP \\| energy |');
@@ -140,13 +140,13 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     await dialog.getByLabel('Question', { exact: true }).fill('Paris is the capital of France.');
     await dialog.getByLabel('Card type').selectOption('cloze');
     const clozeText = dialog.getByLabel('Cloze text', { exact: true });
-    assert.equal(await clozeText.inputValue(), 'Paris is the capital of France.');
+    await eventuallyEqual(() => clozeText.inputValue(), 'Paris is the capital of France.');
     const gapButton = dialog.getByTitle('Turn selected text into a cloze deletion');
     await selectText(clozeText, 'Paris');
     await gapButton.click();
     await selectText(clozeText, 'France');
     await gapButton.click();
-    assert.equal(await clozeText.inputValue(), '{{c1::Paris}} is the capital of {{c2::France}}.');
+    await eventuallyEqual(() => clozeText.inputValue(), '{{c1::Paris}} is the capital of {{c2::France}}.');
     await dialog.getByText('2 study cards will be created.').waitFor();
     await dialog.getByRole('button', { name: 'Preview' }).click();
     await dialog.getByRole('button', { name: 'c2' }).click();
@@ -172,10 +172,10 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     await dialog.locator('[data-slot="mask-canvas"] img').waitFor();
     await drawMask(page, [0.1, 0.2], [0.5, 0.6]);
     await drawMask(page, [0.7, 0.7], [0.7, 0.7]);
-    assert.equal(await dialog.locator('[data-slot="mask"]').count(), 1);
+    await eventuallyEqual(() => dialog.locator('[data-slot="mask"]').count(), 1);
     await dialog.getByText('1 study card will be created.').waitFor();
-    assert.equal(await dialog.getByPlaceholder('Answer for this area').inputValue(), 'Area 1');
-    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('placeholder')), 'Optional hint');
+    await eventuallyEqual(() => dialog.getByPlaceholder('Answer for this area').inputValue(), 'Area 1');
+    await eventuallyEqual(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')), 'Optional hint');
     await dialog.getByPlaceholder('Answer for this area').fill('Left ventricle');
     // Enter in a one-line field is not a save (a save would empty the draft and fail the steps below).
     await dialog.getByPlaceholder('Answer for this area').press('Enter');
@@ -196,42 +196,42 @@ test('basic, cloze and image-occlusion notes are created with their images, and 
     assert.deepEqual({ label: mask.label, hint: mask.hint }, { label: 'Left ventricle', hint: 'pumps to the body' });
     assert.ok(Math.abs(mask.x - 0.1) < 0.02 && Math.abs(mask.y - 0.2) < 0.02, JSON.stringify(mask));
     assert.ok(Math.abs(mask.width - 0.4) < 0.02 && Math.abs(mask.height - 0.4) < 0.02, JSON.stringify(mask));
-    assert.deepEqual(await sql(page, 'SELECT template_key, front, back FROM cards WHERE note_id = $1', [occlusion.id]), [
+    await eventuallyEqual(() => sql(page, 'SELECT template_key, front, back FROM cards WHERE note_id = $1', [occlusion.id]), [
       { template_key: `mask:${mask.id}`, front: 'Image occlusion 1', back: 'Left ventricle' },
     ]);
-    assert.equal(mediaFiles(host).length, 2);
+    await eventuallyEqual(() => mediaFiles(host).length, 2);
     assert.ok(existsSync(join(host.appData, source.relative_path)));
 
     await dialog.locator('footer').getByRole('button', { name: 'Done' }).click();
     await dialog.waitFor({ state: 'detached' });
-    assert.equal(await page.getByTestId('deck-detail-counts').textContent(), '3 learning items · 4 study cards');
+    await eventuallyEqual(() => page.getByTestId('deck-detail-counts').textContent(), '3 learning items · 4 study cards');
 
     // Editing the basic note: its type is locked, its image removed, its answer changed; the dialog closes.
     await page.getByRole('option').filter({ hasText: 'What is the powerhouse of the cell?' }).click();
     await page.getByTestId('learning-item-view').getByRole('button', { name: 'Edit' }).click();
     const editDialog = page.getByRole('dialog', { name: 'Edit card' });
     await editDialog.waitFor();
-    assert.equal(await editDialog.getByLabel('Card type').isDisabled(), true);
+    await eventuallyEqual(() => editDialog.getByLabel('Card type').isDisabled(), true);
     await editDialog.getByText('Locked while editing').waitFor();
-    assert.equal(await editDialog.getByLabel('Question', { exact: true }).inputValue(), 'What is the **powerhouse** of the cell?');
+    await eventuallyEqual(() => editDialog.getByLabel('Question', { exact: true }).inputValue(), 'What is the **powerhouse** of the cell?');
     await editDialog.getByRole('button', { name: 'cell.png' }).click();
     await editDialog.getByLabel('Answer', { exact: true }).fill('The mitochondrion');
     await editDialog.getByRole('button', { name: 'Save changes · Ctrl+Enter' }).click();
     await editDialog.waitFor({ state: 'detached' });
-    assert.deepEqual(await sql(page, 'SELECT back FROM cards WHERE id = $1', [basic.id]), [{ back: 'The mitochondrion' }]);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM card_media'), [{ n: 0 }]);
-    assert.deepEqual(mediaFiles(host), [source.relative_path.slice('media/'.length)]);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM cards WHERE deck_id = $1', [deckId]), [{ n: 4 }]);
+    await eventuallyEqual(() => sql(page, 'SELECT back FROM cards WHERE id = $1', [basic.id]), [{ back: 'The mitochondrion' }]);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM card_media'), [{ n: 0 }]);
+    await eventuallyEqual(() => mediaFiles(host), [source.relative_path.slice('media/'.length)]);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM cards WHERE deck_id = $1', [deckId]), [{ n: 4 }]);
 
     // The image-occlusion note opens on its stored image with its mask; cancelling changes nothing.
     await page.getByRole('option').filter({ hasText: 'Left ventricle' }).click();
     await page.getByTestId('learning-item-view').getByRole('button', { name: 'Edit' }).click();
     await editDialog.locator('[data-slot="mask-canvas"] img').waitFor();
-    assert.equal(await editDialog.locator('[data-slot="mask"]').count(), 1);
-    assert.equal(await editDialog.getByPlaceholder('Optional hint').inputValue(), 'pumps to the body');
+    await eventuallyEqual(() => editDialog.locator('[data-slot="mask"]').count(), 1);
+    await eventuallyEqual(() => editDialog.getByPlaceholder('Optional hint').inputValue(), 'pumps to the body');
     await editDialog.locator('footer').getByRole('button', { name: 'Cancel' }).click();
     await editDialog.waitFor({ state: 'detached' });
-    assert.deepEqual(await sql(page, 'SELECT content_json FROM card_notes WHERE id = $1', [occlusion.id]), [
+    await eventuallyEqual(() => sql(page, 'SELECT content_json FROM card_notes WHERE id = $1', [occlusion.id]), [
       { content_json: occlusion.content_json },
     ]);
 
@@ -259,8 +259,8 @@ test('a refused image and a failed host command are shown in the dialog, which k
     await drawMask(page, [0.2, 0.2], [0.6, 0.8]);
     await dialog.getByRole('button', { name: 'Create card & continue' }).click();
     await dialog.getByRole('alert').getByText('The image must not exceed 10 MB.').waitFor();
-    assert.equal(await dialog.locator('[data-slot="mask"]').count(), 1);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM card_notes'), [{ n: 0 }]);
+    await eventuallyEqual(() => dialog.locator('[data-slot="mask"]').count(), 1);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM card_notes'), [{ n: 0 }]);
     assert.deepEqual(mediaFiles(host), []);
 
     // The host refuses a note for a deck that is gone; its German text is not shown, the dialog's own is.
@@ -270,8 +270,8 @@ test('a refused image and a failed host command are shown in the dialog, which k
     await sql(page, 'DELETE FROM decks WHERE id = $1', [deckId]);
     await dialog.getByLabel('Answer', { exact: true }).press('Control+Enter');
     await dialog.getByRole('alert').getByText('The card could not be saved.').waitFor();
-    assert.equal(await dialog.getByLabel('Question', { exact: true }).inputValue(), 'Where is the sinoatrial node?');
-    assert.equal(await dialog.getByRole('button', { name: 'Create card & continue' }).isEnabled(), true);
+    await eventuallyEqual(() => dialog.getByLabel('Question', { exact: true }).inputValue(), 'Where is the sinoatrial node?');
+    await eventuallyEqual(() => dialog.getByRole('button', { name: 'Create card & continue' }).isEnabled(), true);
 
     // Escape closes the dialog when no save runs.
     await page.keyboard.press('Escape');

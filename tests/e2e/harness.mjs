@@ -1,12 +1,36 @@
 // Browser journeys run the real page in Debian's Chromium against the real test host.
+import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { chromium } from 'playwright-core';
 import { startTestHost, testHostPath } from '../support/test-host.mjs';
 
 export { testHostPath };
+
+// How long a journey waits for what the user would see: far above what a quiet machine needs, so a
+// busy one only makes the journey slower.
+export const WAIT_LIMIT_MS = 30_000;
+
+// Runs the check until it passes and gives its result; past the limit its last failure is thrown.
+export async function eventually(check, { timeout = WAIT_LIMIT_MS } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() >= deadline) throw error;
+    }
+    await sleep(50);
+  }
+}
+
+// Reads until the value is deeply equal to the expected one (a page redraws and saves in the background).
+export const eventuallyEqual = (read, expected, options) => eventually(async () => assert.deepEqual(await read(), expected), options);
+
+export const eventuallyMatch = (read, pattern, options) => eventually(async () => assert.match(await read(), pattern), options);
 
 const repository = resolve(import.meta.dirname, '../..');
 

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, eventuallyMatch, sql, startHost, useBrowser } from './harness.mjs';
 import { solidPng } from './png.mjs';
 
 process.env.TZ = 'Europe/Berlin';
@@ -122,66 +122,60 @@ test('overview, right panel, learn page and statistics show the seeded collectio
 
     // Overview: three due cards, two reviews today, 3 of 5 successful, a streak of three days.
     await page.getByText('3 due cards are waiting for you').waitFor();
-    assert.match(await tile(page, 'Due cards').innerText(), /3\s+Ready to study/);
-    assert.match(await tile(page, 'Studied today').innerText(), /2\s+4% of daily goal/);
-    assert.match(await tile(page, 'Accuracy').innerText(), /60 %/);
-    assert.match(await tile(page, 'Study streak').innerText(), /3 days\s+Keep it up/);
-    assert.equal(await page.getByTestId('daily-goal-percent').innerText(), '4 %');
-    assert.equal(await page.getByRole('progressbar', { name: 'Daily goal' }).getAttribute('aria-valuenow'), '4');
+    await eventuallyMatch(() => tile(page, 'Due cards').innerText(), /3\s+Ready to study/);
+    await eventuallyMatch(() => tile(page, 'Studied today').innerText(), /2\s+4% of daily goal/);
+    await eventuallyMatch(() => tile(page, 'Accuracy').innerText(), /60 %/);
+    await eventuallyMatch(() => tile(page, 'Study streak').innerText(), /3 days\s+Keep it up/);
+    await eventuallyEqual(() => page.getByTestId('daily-goal-percent').innerText(), '4 %');
+    await eventuallyEqual(() => page.getByRole('progressbar', { name: 'Daily goal' }).getAttribute('aria-valuenow'), '4');
 
     // Four decks at most, by their soonest card; an empty deck is never listed.
     const deckTiles = page.getByTestId('overview-deck');
-    assert.equal(await deckTiles.count(), 4);
-    const deckNames = (await texts(deckTiles)).map((text) => text.split('\n').find((line) => DECKS.some(([, name]) => name === line)));
-    assert.deepEqual(deckNames, ['Physik', 'Biologie', 'Chemie', 'Geschichte']);
-    assert.match(await deckTiles.nth(1).innerText(), /2 due[\s\S]*3 cards[\s\S]*Ready to study/);
-    assert.match(await deckTiles.nth(3).innerText(), /1 cards[\s\S]*All caught up/);
+    await eventuallyEqual(() => deckTiles.count(), 4);
+    const deckNames = async () => (await texts(deckTiles)).map((text) => text.split('\n').find((line) => DECKS.some(([, name]) => name === line)));
+    await eventuallyEqual(deckNames, ['Physik', 'Biologie', 'Chemie', 'Geschichte']);
+    await eventuallyMatch(() => deckTiles.nth(1).innerText(), /2 due[\s\S]*3 cards[\s\S]*Ready to study/);
+    await eventuallyMatch(() => deckTiles.nth(3).innerText(), /1 cards[\s\S]*All caught up/);
     const cover = deckTiles.nth(0).getByRole('img', { name: 'Physik' });
     await cover.waitFor();
-    assert.match(await cover.getAttribute('src'), /^blob:/);
-    assert.equal(await cover.evaluate((image) => image.complete && image.naturalWidth), 1);
+    await eventuallyMatch(() => cover.getAttribute('src'), /^blob:/);
+    await eventuallyEqual(() => cover.evaluate((image) => image.complete && image.naturalWidth), 1);
     assert.equal(await deckTiles.nth(2).locator('img').count(), 0);
-    assert.equal(await deckTiles.nth(2).locator('.animate-pulse').count(), 1);
+    await eventuallyEqual(() => deckTiles.nth(2).locator('.animate-pulse').count(), 1);
 
     // German weekday labels in every language; 5 px for a day without reviews.
     const bars = page.getByTestId('week-activity').locator('[data-day]');
-    assert.deepEqual(
-      (await texts(bars)).map((text) => text.replace(/\s+/g, ' ').trim()),
-      ['0 Mo', '1 Di', '0 Mi', '0 Do', '1 Fr', '1 Sa', '2 So'],
-    );
-    assert.equal(await bars.first().locator('div').evaluate((bar) => bar.style.height), '5px');
-    assert.equal(await bars.last().locator('div').evaluate((bar) => bar.style.height), '100px');
+    await eventuallyEqual(async () => (await texts(bars)).map((text) => text.replace(/\s+/g, ' ').trim()), ['0 Mo', '1 Di', '0 Mi', '0 Do', '1 Fr', '1 Sa', '2 So']);
+    await eventuallyEqual(() => bars.first().locator('div').evaluate((bar) => bar.style.height), '5px');
+    await eventuallyEqual(() => bars.last().locator('div').evaluate((bar) => bar.style.height), '100px');
 
     // Right panel: never rated first, then due, then the card due in 90 seconds.
     const dueRows = page.getByTestId('next-due-card');
     await dueRows.first().waitFor();
-    assert.equal(await page.getByTestId('next-due-count').innerText(), '4');
-    assert.deepEqual(await texts(page.getByTestId('next-due-time')), ['Now', 'Now', 'Now', 'in 2 min']);
-    assert.match(await dueRows.nth(0).innerText(), /Physik\s+Was ist Kraft\?/);
-    assert.deepEqual(
-      await dueRows.locator('[data-tone]').evaluateAll((dots) => dots.map((dot) => dot.dataset.tone)),
-      ['accent', 'accent', 'danger', 'warning'],
-    );
+    await eventuallyEqual(() => page.getByTestId('next-due-count').innerText(), '4');
+    await eventuallyEqual(() => texts(page.getByTestId('next-due-time')), ['Now', 'Now', 'Now', 'in 2 min']);
+    await eventuallyMatch(() => dueRows.nth(0).innerText(), /Physik\s+Was ist Kraft\?/);
+    await eventuallyEqual(() => dueRows.locator('[data-tone]').evaluateAll((dots) => dots.map((dot) => dot.dataset.tone)), ['accent', 'accent', 'danger', 'warning']);
 
     // The weekly chart draws the days with reviews; today's accuracy is the badge.
     const progress = page.getByTestId('weekly-progress');
     await progress.getByTestId('progress-line').waitFor();
-    assert.match(await progress.innerText(), /50 %/);
-    assert.equal(await progress.getByTestId('progress-area').count(), 1);
+    await eventuallyMatch(() => progress.innerText(), /50 %/);
+    await eventuallyEqual(() => progress.getByTestId('progress-area').count(), 1);
 
     // Calendar: June 2025 starts on a Sunday; the 13th to the 15th are the streak, the 10th a study day.
     const calendar = page.getByTestId('study-calendar');
-    assert.equal(await calendar.getByTestId('calendar-month').innerText(), 'June 2025');
-    assert.equal(await calendar.getByTestId('calendar-blank').count(), 42 - 30);
+    await eventuallyEqual(() => calendar.getByTestId('calendar-month').innerText(), 'June 2025');
+    await eventuallyEqual(() => calendar.getByTestId('calendar-blank').count(), 42 - 30);
     await calendar.locator('[data-streak]').nth(2).waitFor();
-    assert.deepEqual(await texts(calendar.locator('[data-streak]')), ['13', '14', '15']);
-    assert.equal(await calendar.locator('[data-today]').innerText(), '15');
-    assert.equal(await calendar.locator('[title="1 reviews"]').first().innerText(), '10');
+    await eventuallyEqual(() => texts(calendar.locator('[data-streak]')), ['13', '14', '15']);
+    await eventuallyEqual(() => calendar.locator('[data-today]').innerText(), '15');
+    await eventuallyEqual(() => calendar.locator('[title="1 reviews"]').first().innerText(), '10');
     assert.equal(await calendar.getByRole('button', { name: 'Today' }).count(), 0);
     await calendar.getByRole('button', { name: 'Previous month' }).click();
-    assert.equal(await calendar.getByTestId('calendar-month').innerText(), 'May 2025');
+    await eventuallyEqual(() => calendar.getByTestId('calendar-month').innerText(), 'May 2025');
     await calendar.getByRole('button', { name: 'Today' }).click();
-    assert.equal(await calendar.getByTestId('calendar-month').innerText(), 'June 2025');
+    await eventuallyEqual(() => calendar.getByTestId('calendar-month').innerText(), 'June 2025');
 
     await screenshot(page, 'overview-page.png');
 
@@ -192,43 +186,40 @@ test('overview, right panel, learn page and statistics show the seeded collectio
     await page.getByRole('button', { name: /^Good/ }).click();
     await page.getByRole('button', { name: 'Back to deck' }).click();
     await page.getByText('2 due cards are waiting for you').waitFor();
-    assert.match(await tile(page, 'Studied today').innerText(), /3\s+6% of daily goal/);
+    await eventuallyMatch(() => tile(page, 'Studied today').innerText(), /3\s+6% of daily goal/);
     await page.waitForFunction(() => document.querySelector('[data-testid="next-due-card"]')?.textContent.includes('Osmose'));
-    assert.deepEqual(await texts(page.getByTestId('next-due-time')), ['Now', 'Now', 'in 2 min', 'in 10 min']);
+    await eventuallyEqual(() => texts(page.getByTestId('next-due-time')), ['Now', 'Now', 'in 2 min', 'in 10 min']);
 
     // Learn page: every deck with cards, German next-due words, a disabled button without due cards.
     await page.locator('nav').getByRole('button', { name: 'Study' }).click();
     const learnDecks = page.getByTestId('learn-deck');
     await learnDecks.first().waitFor();
-    assert.equal(await learnDecks.count(), 5);
-    assert.deepEqual(await texts(page.getByTestId('learn-deck-next-due')), ['Jetzt', 'in 10 Min.', 'in 2 Std.', 'in 2 Tagen', 'in 5 Tagen']);
-    assert.equal(await learnDecks.filter({ hasText: 'Chemie' }).getByRole('button', { name: 'Later' }).isDisabled(), true);
-    assert.equal(await learnDecks.filter({ hasText: 'Biologie' }).getByRole('button', { name: 'Study now' }).isEnabled(), true);
-    assert.match(await page.getByTestId('daily-goal-ring').innerText(), /6 %\s+3 \/ 50[\s\S]*47 cards remaining/);
+    await eventuallyEqual(() => learnDecks.count(), 5);
+    await eventuallyEqual(() => texts(page.getByTestId('learn-deck-next-due')), ['Jetzt', 'in 10 Min.', 'in 2 Std.', 'in 2 Tagen', 'in 5 Tagen']);
+    await eventuallyEqual(() => learnDecks.filter({ hasText: 'Chemie' }).getByRole('button', { name: 'Later' }).isDisabled(), true);
+    await eventuallyEqual(() => learnDecks.filter({ hasText: 'Biologie' }).getByRole('button', { name: 'Study now' }).isEnabled(), true);
+    await eventuallyMatch(() => page.getByTestId('daily-goal-ring').innerText(), /6 %\s+3 \/ 50[\s\S]*47 cards remaining/);
     await screenshot(page, 'learn-page.png');
 
     // Statistics: every section, from the seeded reviews and FSRS states.
     await page.locator('nav').getByRole('button', { name: 'Statistics' }).click();
     const status = page.getByTestId('learning-status');
     await status.waitFor();
-    assert.match(await status.innerText(), /2 cards need attention/);
-    assert.equal(await status.getByRole('button', { name: 'Study now' }).count(), 1);
-    const summary = await page.getByTestId('statistics-summary').innerText();
-    assert.match(summary, /6\s+Reviews · 7 cards/);
-    assert.match(summary, /Streak · Record 3/);
-    assert.match(summary, /Library · 6 decks/);
-    const forecast = await page.getByTestId('forecast').innerText();
-    assert.match(forecast, /7\s+planned/);
-    assert.match(forecast, /Today: highest workload with 5 cards\./);
-    assert.match(await page.getByTestId('rating-distribution').innerText(), /6\s+Reviews/);
+    await eventuallyMatch(() => status.innerText(), /2 cards need attention/);
+    await eventuallyEqual(() => status.getByRole('button', { name: 'Study now' }).count(), 1);
+    const summary = () => page.getByTestId('statistics-summary').innerText();
+    await eventuallyMatch(summary, /6\s+Reviews · 7 cards/);
+    await eventuallyMatch(summary, /Streak · Record 3/);
+    await eventuallyMatch(summary, /Library · 6 decks/);
+    const forecast = () => page.getByTestId('forecast').innerText();
+    await eventuallyMatch(forecast, /7\s+planned/);
+    await eventuallyMatch(forecast, /Today: highest workload with 5 cards\./);
+    await eventuallyMatch(() => page.getByTestId('rating-distribution').innerText(), /6\s+Reviews/);
     const problems = page.getByTestId('problem-card');
-    assert.deepEqual(
-      (await texts(problems)).map((text) => text.split('\n')[0]),
-      ['Was ist ein Gen?', 'Was ist ein Atom?'],
-    );
+    await eventuallyEqual(async () => (await texts(problems)).map((text) => text.split('\n')[0]), ['Was ist ein Gen?', 'Was ist ein Atom?']);
     const health = page.getByTestId('deck-health');
-    assert.equal(await health.count(), 4);
-    assert.deepEqual(await health.locator('[data-status]').evaluateAll((badges) => badges.map((badge) => badge.dataset.status)), [
+    await eventuallyEqual(() => health.count(), 4);
+    await eventuallyEqual(() => health.locator('[data-status]').evaluateAll((badges) => badges.map((badge) => badge.dataset.status)), [
       'attention',
       'stable',
       'new',

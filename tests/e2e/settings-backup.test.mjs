@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { sql, startHost, useBrowser } from './harness.mjs';
-import { afterReload, eventually, openSettings, showSettings } from './settings-steps.mjs';
+import { eventuallyEqual, sql, startHost, useBrowser } from './harness.mjs';
+import { afterReload, openSettings, showSettings } from './settings-steps.mjs';
 
 const browser = useBrowser();
 
@@ -53,7 +53,7 @@ test('a backup of all decks is exported, a foreign file is refused, and the rest
     await dialog.getByRole('button', { name: 'Choose backup' }).click();
     const preview = dialog.getByTestId('restore-preview');
     await preview.getByText('backup.tavori').waitFor();
-    assert.deepEqual(await preview.locator('.grid > div p:last-child').allTextContents(), ['1', '1', '0', '0']);
+    await eventuallyEqual(() => preview.locator('.grid > div p:last-child').allTextContents(), ['1', '1', '0', '0']);
     assert.equal(await dialog.getByTestId('import-export-error').count(), 0);
 
     await preview.getByRole('button', { name: 'Restore', exact: true }).click();
@@ -64,8 +64,8 @@ test('a backup of all decks is exported, a foreign file is refused, and the rest
     await dialog.getByText('Backup restored. Reloading TAVORI Zirer...').waitFor();
     await afterReload(page, reloaded);
 
-    assert.deepEqual(await deckNames(page), ['Latein']);
-    assert.deepEqual(await sql(page, 'SELECT front, back FROM cards'), [{ front: 'amare', back: 'lieben' }]);
+    await eventuallyEqual(() => deckNames(page), ['Latein']);
+    await eventuallyEqual(() => sql(page, 'SELECT front, back FROM cards'), [{ front: 'amare', back: 'lieben' }]);
     const safety = readdirSync(host.appConfig).filter((name) => name.startsWith('tavori-learn-before-restore-'));
     assert.equal(safety.length, 1);
     await showSettings(page);
@@ -103,13 +103,13 @@ test('a restore the host refuses shows the failure, changes nothing and leaves t
     await dialog.getByTestId('restore-confirmation').getByRole('button', { name: 'Restore now' }).click();
     await dialog.getByTestId('import-export-error').getByText('The restore failed. Your existing data is unchanged.').waitFor();
 
-    assert.deepEqual(await deckNames(page), ['Andere', 'Latein']);
-    assert.deepEqual(await sql(page, 'SELECT id, deck_id FROM cards'), [{ id: 'c-1', deck_id: 'd-other' }]);
+    await eventuallyEqual(() => deckNames(page), ['Andere', 'Latein']);
+    await eventuallyEqual(() => sql(page, 'SELECT id, deck_id FROM cards'), [{ id: 'c-1', deck_id: 'd-other' }]);
     await dialog.getByRole('button', { name: 'Close' }).last().click();
     const goal = page.locator('#settings-daily-goal');
     await goal.fill('77');
     await goal.press('Enter');
-    await eventually(async () => (await sql(page, 'SELECT daily_goal FROM app_settings'))[0].daily_goal, 77);
+    await eventuallyEqual(async () => (await sql(page, 'SELECT daily_goal FROM app_settings'))[0].daily_goal, 77);
     await page.getByText('Changes are saved automatically.').waitFor();
     assert.equal(await page.getByText('The settings could not be saved.').count(), 0);
   } finally {

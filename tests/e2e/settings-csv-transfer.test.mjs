@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
-import { eventually, finishOnboarding, showSettings } from './settings-steps.mjs';
+import { eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { finishOnboarding, showSettings } from './settings-steps.mjs';
 
 const browser = useBrowser();
 
@@ -36,11 +36,11 @@ test('import-only from the first-run screen, a refused file, the corrected impor
     await dialog.getByTestId('export-panel').waitFor();
     await dialog.getByRole('button', { name: 'Choose file' }).click();
     await dialog.getByText('broken.csv').waitFor();
-    assert.deepEqual(await dialog.getByTestId('import-issues').locator('li').allTextContents(), [
+    await eventuallyEqual(() => dialog.getByTestId('import-issues').locator('li').allTextContents(), [
       'Row 3: Card type “cloze” is not supported yet.',
       'Row 4: Deck is missing.',
     ]);
-    assert.equal(await dialog.getByRole('button', { name: 'Import 1 card' }).isDisabled(), true);
+    await eventuallyEqual(() => dialog.getByRole('button', { name: 'Import 1 card' }).isDisabled(), true);
 
     const fixed = join(host.folders.home, 'fixed.csv');
     writeFileSync(fixed, `\uFEFF${HEADER}\r\n${ROWS.join('\r\n')}\r\n`);
@@ -86,8 +86,8 @@ test('import-only from the first-run screen, a refused file, the corrected impor
     await dialog.locator('select').selectOption({ label: 'Biologie' });
     const exportButton = dialog.getByRole('button', { name: 'Export', exact: true });
     await exportButton.click();
-    await eventually(async () => (await saveCalls()).length, savesBefore + 1);
-    await eventually(() => exportButton.isEnabled(), true);
+    await eventuallyEqual(async () => (await saveCalls()).length, savesBefore + 1);
+    await eventuallyEqual(() => exportButton.isEnabled(), true);
     assert.equal((await saveCalls()).at(-1).options.defaultPath, 'tavori-learn-Biologie.csv');
     assert.equal(await dialog.getByTestId('import-export-success').count(), 0);
     assert.equal(await dialog.getByTestId('import-export-error').count(), 0);
@@ -112,7 +112,7 @@ test('a CSV file saved in Windows-1252 is imported with its umlauts, quotes and 
     await dialog.getByText('Grundwortschatz.csv').waitFor();
     await dialog.getByRole('button', { name: 'Import 3 cards' }).click();
     await dialog.getByTestId('import-export-success').waitFor();
-    assert.deepEqual(await sql(page, 'SELECT front, back FROM cards ORDER BY front'), [
+    await eventuallyEqual(() => sql(page, 'SELECT front, back FROM cards ORDER BY front'), [
       { front: 'Größe – „Maß“', back: 'size €' },
       { front: 'Mädchen', back: 'girl' },
       { front: 'Straße', back: 'street' },

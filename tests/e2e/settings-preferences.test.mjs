@@ -2,8 +2,8 @@
 // read back after a reload; a theme switched in the sidebar is kept by the next save here.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { sql, startHost, useBrowser } from './harness.mjs';
-import { eventually, openSettings, showSettings } from './settings-steps.mjs';
+import { eventuallyEqual, sql, startHost, useBrowser } from './harness.mjs';
+import { openSettings, showSettings } from './settings-steps.mjs';
 
 const browser = useBrowser();
 
@@ -15,43 +15,43 @@ test('daily goal and retention are clamped, saved on commit and shown again afte
   try {
     const { page, errors } = await openSettings(browser(), host);
     const goal = page.locator('#settings-daily-goal');
-    assert.equal(await goal.inputValue(), '50');
-    assert.equal(await page.getByTestId('settings-footer').textContent(), 'Changes are saved automatically.');
+    await eventuallyEqual(() => goal.inputValue(), '50');
+    await eventuallyEqual(() => page.getByTestId('settings-footer').textContent(), 'Changes are saved automatically.');
 
     await goal.fill('600');
     await goal.press('Enter');
-    assert.equal(await goal.inputValue(), '500');
-    await eventually(async () => (await savedRow(page)).daily_goal, 500);
+    await eventuallyEqual(() => goal.inputValue(), '500');
+    await eventuallyEqual(async () => (await savedRow(page)).daily_goal, 500);
 
     await page.getByRole('button', { name: '−5' }).click();
-    await eventually(async () => (await savedRow(page)).daily_goal, 495);
-    assert.equal(await goal.inputValue(), '495');
+    await eventuallyEqual(async () => (await savedRow(page)).daily_goal, 495);
+    await eventuallyEqual(() => goal.inputValue(), '495');
 
     await goal.fill('12.7');
     await goal.blur();
-    await eventually(async () => (await savedRow(page)).daily_goal, 12);
+    await eventuallyEqual(async () => (await savedRow(page)).daily_goal, 12);
 
     await goal.fill('');
     await goal.blur();
-    assert.equal(await goal.inputValue(), '12');
+    await eventuallyEqual(() => goal.inputValue(), '12');
 
     // A theme chosen in the sidebar must survive the next save made on this page.
     await page.locator('[data-theme-option="light"]').click();
-    await eventually(async () => (await savedRow(page)).theme, 'light');
+    await eventuallyEqual(async () => (await savedRow(page)).theme, 'light');
 
     const slider = page.locator('#settings-retention');
-    assert.equal(await page.getByTestId('retention-value').textContent(), '90 %');
+    await eventuallyEqual(() => page.getByTestId('retention-value').textContent(), '90 %');
     await slider.focus();
     for (let step = 0; step < 5; step += 1) await slider.press('ArrowRight');
-    assert.equal(await page.getByTestId('retention-value').textContent(), '95 %');
-    await eventually(async () => savedRow(page), { daily_goal: 12, request_retention: 0.95, theme: 'light' });
+    await eventuallyEqual(() => page.getByTestId('retention-value').textContent(), '95 %');
+    await eventuallyEqual(async () => savedRow(page), { daily_goal: 12, request_retention: 0.95, theme: 'light' });
 
     await page.reload();
     await page.getByTestId('app-frame').waitFor();
     await showSettings(page);
-    assert.equal(await page.locator('#settings-daily-goal').inputValue(), '12');
-    assert.equal(await page.getByTestId('retention-value').textContent(), '95 %');
-    assert.equal(await page.getByTestId('settings-appearance').getByRole('button', { name: 'Light' }).getAttribute('aria-pressed'), 'true');
+    await eventuallyEqual(() => page.locator('#settings-daily-goal').inputValue(), '12');
+    await eventuallyEqual(() => page.getByTestId('retention-value').textContent(), '95 %');
+    await eventuallyEqual(() => page.getByTestId('settings-appearance').getByRole('button', { name: 'Light' }).getAttribute('aria-pressed'), 'true');
     assert.deepEqual(errors, []);
   } finally {
     await host.stop();
@@ -67,8 +67,8 @@ test('a language stored outside the enabled ones shows German, and choosing Engl
     await page.getByTestId('app-frame').waitFor();
     await page.locator('nav button[data-section="settings"]').click();
     await page.getByTestId('settings-footer').waitFor();
-    assert.equal(await page.locator('#settings-language').inputValue(), 'de');
-    assert.equal(await page.getByTestId('settings-footer').textContent(), 'Änderungen werden automatisch gespeichert.');
+    await eventuallyEqual(() => page.locator('#settings-language').inputValue(), 'de');
+    await eventuallyEqual(() => page.getByTestId('settings-footer').textContent(), 'Änderungen werden automatisch gespeichert.');
 
     await page.locator('#settings-language').selectOption('en');
     await page.getByText('Changes are saved automatically.').waitFor();

@@ -1,22 +1,5 @@
-// Steps the settings journeys share: reaching the settings page and waiting for a saved value.
-import assert from 'node:assert/strict';
-import { setTimeout as sleep } from 'node:timers/promises';
+// Steps the settings journeys share: reaching the settings page and coming back after a reload.
 import { openPage } from './harness.mjs';
-
-// Polls until the read gives the expected value; a save runs in the background of a blur or click.
-export async function eventually(read, expected, { attempts = 100 } = {}) {
-  let last;
-  for (let attempt = 0; attempt < attempts; attempt += 1) {
-    last = await read();
-    try {
-      assert.deepEqual(last, expected);
-      return;
-    } catch {
-      await sleep(50);
-    }
-  }
-  assert.deepEqual(last, expected);
-}
 
 export async function finishOnboarding(page) {
   await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();

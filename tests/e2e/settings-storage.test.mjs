@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { sql, startHost, useBrowser } from './harness.mjs';
-import { afterReload, eventually, openSettings, showSettings } from './settings-steps.mjs';
+import { eventuallyEqual, sql, startHost, useBrowser } from './harness.mjs';
+import { afterReload, openSettings, showSettings } from './settings-steps.mjs';
 
 const browser = useBrowser();
 
@@ -28,8 +28,8 @@ test('the data moves into a picked folder and back, and a second move onto the s
       writeFileSync(join(host.appData, folder, file), folder);
     }
     const defaultDatabase = join(host.appConfig, 'tavori-learn.db');
-    assert.equal(await storageMode(page), 'Default');
-    assert.deepEqual(await storagePaths(page), [defaultDatabase, join(host.appData, 'media'), join(host.appData, 'deck-covers')]);
+    await eventuallyEqual(() => storageMode(page), 'Default');
+    await eventuallyEqual(() => storagePaths(page), [defaultDatabase, join(host.appData, 'media'), join(host.appData, 'deck-covers')]);
     assert.equal(await page.getByRole('button', { name: 'Restore default' }).count(), 0);
 
     const picked = join(host.folders.home, 'Sync');
@@ -41,8 +41,8 @@ test('the data moves into a picked folder and back, and a second move onto the s
     await afterReload(page, movedOut);
     await showSettings(page);
 
-    assert.equal(await storageMode(page), 'Custom');
-    assert.deepEqual(await storagePaths(page), [join(root, 'tavori-learn.db'), join(root, 'media'), join(root, 'deck-covers')]);
+    await eventuallyEqual(() => storageMode(page), 'Custom');
+    await eventuallyEqual(() => storagePaths(page), [join(root, 'tavori-learn.db'), join(root, 'media'), join(root, 'deck-covers')]);
     assert.equal(savedRoot(host), root);
     assert.equal(readFileSync(join(root, 'media', 'picture.png'), 'utf8'), 'media');
     assert.equal(readFileSync(join(root, 'deck-covers', 'cover.png'), 'utf8'), 'deck-covers');
@@ -63,7 +63,7 @@ test('the data moves into a picked folder and back, and a second move onto the s
     });
 
     const customDatabase = `sqlite:${join(root, 'tavori-learn.db')}`;
-    assert.deepEqual(await sql(page, 'SELECT name FROM decks', [], customDatabase), [{ name: 'Vorher' }]);
+    await eventuallyEqual(() => sql(page, 'SELECT name FROM decks', [], customDatabase), [{ name: 'Vorher' }]);
     await sql(page, insertDeck('d-2', 'Nur im Ordner'), [], customDatabase);
 
     await host.scriptDialogs({ message: [true] });
@@ -72,19 +72,19 @@ test('the data moves into a picked folder and back, and a second move onto the s
     await afterReload(page, movedBack);
     await showSettings(page);
 
-    assert.equal(await storageMode(page), 'Default');
+    await eventuallyEqual(() => storageMode(page), 'Default');
     assert.equal(savedRoot(host), undefined);
-    assert.deepEqual(await sql(page, 'SELECT name FROM decks ORDER BY name'), [{ name: 'Nur im Ordner' }, { name: 'Vorher' }]);
+    await eventuallyEqual(() => sql(page, 'SELECT name FROM decks ORDER BY name'), [{ name: 'Nur im Ordner' }, { name: 'Vorher' }]);
     assert.equal(existsSync(join(host.appConfig, 'tavori-learn.db.before-restore.bak')), true);
     assert.equal(existsSync(join(root, 'tavori-learn.db')), true);
 
     await host.scriptDialogs({ open: [picked], message: [true] });
     await page.getByRole('button', { name: 'Change location' }).click();
     await page.getByTestId('storage-error').getByText(`Der Zielordner existiert bereits: ${root}`).waitFor();
-    assert.equal(await storageMode(page), 'Default');
+    await eventuallyEqual(() => storageMode(page), 'Default');
     assert.equal(savedRoot(host), undefined);
-    assert.equal(await page.getByRole('button', { name: 'Change location' }).isEnabled(), true);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS decks FROM decks'), [{ decks: 2 }]);
+    await eventuallyEqual(() => page.getByRole('button', { name: 'Change location' }).isEnabled(), true);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS decks FROM decks'), [{ decks: 2 }]);
     assert.deepEqual(errors, []);
   } finally {
     await host.stop();
@@ -101,15 +101,15 @@ test('cancelling the folder dialog or the confirmation changes nothing', async (
     const change = page.getByRole('button', { name: 'Change location' });
     const kinds = async () => (await host.dialogCalls()).map((call) => call.kind);
     await change.click();
-    await eventually(kinds, ['open']);
-    await eventually(() => change.isEnabled(), true);
+    await eventuallyEqual(kinds, ['open']);
+    await eventuallyEqual(() => change.isEnabled(), true);
     await change.click();
-    await eventually(kinds, ['open', 'open', 'message']);
-    await eventually(() => change.isEnabled(), true);
-    assert.equal(await storageMode(page), 'Default');
+    await eventuallyEqual(kinds, ['open', 'open', 'message']);
+    await eventuallyEqual(() => change.isEnabled(), true);
+    await eventuallyEqual(() => storageMode(page), 'Default');
     assert.equal(existsSync(join(picked, 'TAVORI Zirer')), false);
     assert.equal(await page.getByTestId('storage-error').count(), 0);
-    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS decks FROM decks'), [{ decks: 0 }]);
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS decks FROM decks'), [{ decks: 0 }]);
   } finally {
     await host.stop();
   }

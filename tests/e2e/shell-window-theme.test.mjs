@@ -1,8 +1,7 @@
 // The page tells the host the theme it applies, so native popups (select lists) follow it: at
 // start from the stored setting and on every change in the sidebar.
 import { test } from 'node:test';
-import { openPage, startHost, useBrowser } from './harness.mjs';
-import { eventually } from './settings-steps.mjs';
+import { eventuallyEqual, openPage, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -16,15 +15,15 @@ test('the host hears the applied theme at start and on each change, also after a
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.getByTestId('app-frame').waitFor();
     // Onboarding applies the theme once when the settings load and once when they are saved.
-    await eventually(() => themeCalls(host), ['dark', 'dark']);
+    await eventuallyEqual(() => themeCalls(host), ['dark', 'dark']);
 
     await page.getByRole('button', { name: 'Light' }).click();
     await page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
-    await eventually(() => themeCalls(host), ['dark', 'dark', 'light']);
+    await eventuallyEqual(() => themeCalls(host), ['dark', 'dark', 'light']);
 
     await page.reload();
     await page.getByTestId('app-frame').waitFor();
-    await eventually(() => themeCalls(host), ['dark', 'dark', 'light', 'light']);
+    await eventuallyEqual(() => themeCalls(host), ['dark', 'dark', 'light', 'light']);
     await context.close();
   } finally {
     await host.stop();

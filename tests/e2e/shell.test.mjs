@@ -1,7 +1,7 @@
 // First start, onboarding, the start-up splash and the application frame.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -45,30 +45,30 @@ test('first start in English: onboarding without splash; a language click saves 
     const { page, context } = await openPage(browser(), host, { locale: 'en-US' });
     await page.getByRole('heading', { name: 'Choose your language' }).waitFor();
     assert.equal(await page.locator('#tavori-startup').isVisible(), false);
-    assert.equal(await page.evaluate(() => localStorage.getItem('tavori-learn:has-launched')), '1');
-    assert.equal(await page.getByRole('button', { name: /English/ }).getAttribute('aria-pressed'), 'true');
+    await eventuallyEqual(() => page.evaluate(() => localStorage.getItem('tavori-learn:has-launched')), '1');
+    await eventuallyEqual(() => page.getByRole('button', { name: /English/ }).getAttribute('aria-pressed'), 'true');
 
     await page.getByRole('button', { name: /Deutsch/ }).click();
     await page.getByRole('heading', { name: 'Sprache auswählen' }).waitFor();
-    assert.equal(await page.getByRole('button', { name: 'TAVORI Zirer starten' }).count(), 1);
+    await eventuallyEqual(() => page.getByRole('button', { name: 'TAVORI Zirer starten' }).count(), 1);
     assert.equal((await documentState(page)).lang, 'de');
     await page.getByRole('button', { name: /English/ }).click();
     await page.getByRole('heading', { name: 'Choose your language' }).waitFor();
-    assert.deepEqual(await settingsRow(page), { language: 'de', theme: 'dark', onboarding_completed: 0 });
+    await eventuallyEqual(() => settingsRow(page), { language: 'de', theme: 'dark', onboarding_completed: 0 });
 
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.getByTestId('app-frame').waitFor();
-    assert.equal(await page.locator('nav [aria-current="page"]').textContent(), 'Overview');
-    assert.equal(await page.locator('main[data-section="overview"]').count(), 1);
-    assert.deepEqual(await settingsRow(page), { language: 'en', theme: 'dark', onboarding_completed: 1 });
-    assert.deepEqual(await documentState(page), { lang: 'en', dark: true, rootDark: true });
+    await eventuallyEqual(() => page.locator('nav [aria-current="page"]').textContent(), 'Overview');
+    await eventuallyEqual(() => page.locator('main[data-section="overview"]').count(), 1);
+    await eventuallyEqual(() => settingsRow(page), { language: 'en', theme: 'dark', onboarding_completed: 1 });
+    await eventuallyEqual(() => documentState(page), { lang: 'en', dark: true, rootDark: true });
 
     await page.addInitScript(watchSplash);
     await page.reload();
     await page.getByTestId('app-frame').waitFor();
     await page.waitForFunction(() => window.__splash.includes('removed'));
-    assert.deepEqual(await splashEvents(page), ['shown', 'fading', 'removed']);
-    assert.equal(await page.locator('nav [aria-current="page"]').textContent(), 'Overview');
+    await eventuallyEqual(() => splashEvents(page), ['shown', 'fading', 'removed']);
+    await eventuallyEqual(() => page.locator('nav [aria-current="page"]').textContent(), 'Overview');
     await context.close();
   } finally {
     await host.stop();
@@ -86,41 +86,41 @@ test('the sidebar switches language and theme for the whole page, and the frame 
       window.addEventListener('tavori-learn:settings-changed', () => (window.__settingsEvents += 1));
     });
     const navigation = () => page.locator('nav button').allTextContents();
-    assert.deepEqual(await navigation(), ['Overview', 'Study', 'Decks', 'Statistics', 'Settings']);
+    await eventuallyEqual(() => navigation(), ['Overview', 'Study', 'Decks', 'Statistics', 'Settings']);
 
     await page.selectOption('#sidebar-language', 'de');
     await page.getByText('Schnellzugriff').waitFor();
-    assert.deepEqual(await navigation(), ['Übersicht', 'Lernen', 'Decks', 'Statistiken', 'Einstellungen']);
-    assert.equal(await page.getByText('Daten lokal gespeichert').count(), 1);
+    await eventuallyEqual(() => navigation(), ['Übersicht', 'Lernen', 'Decks', 'Statistiken', 'Einstellungen']);
+    await eventuallyEqual(() => page.getByText('Daten lokal gespeichert').count(), 1);
     assert.equal((await documentState(page)).lang, 'de');
 
     await page.getByRole('button', { name: 'Hell' }).click();
     await page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
-    assert.deepEqual(await documentState(page), { lang: 'de', dark: false, rootDark: false });
-    assert.equal(await page.getByRole('button', { name: 'Hell' }).getAttribute('aria-pressed'), 'true');
+    await eventuallyEqual(() => documentState(page), { lang: 'de', dark: false, rootDark: false });
+    await eventuallyEqual(() => page.getByRole('button', { name: 'Hell' }).getAttribute('aria-pressed'), 'true');
     // Pressing the theme that is already on changes nothing.
     await page.getByRole('button', { name: 'Hell' }).click();
     await page.getByRole('button', { name: 'Dunkel' }).click();
     await page.waitForFunction(() => document.documentElement.classList.contains('dark'));
-    assert.deepEqual(await documentState(page), { lang: 'de', dark: true, rootDark: true });
-    assert.equal(await page.evaluate(() => window.__settingsEvents), 3);
-    assert.deepEqual(await settingsRow(page), { language: 'de', theme: 'dark', onboarding_completed: 1 });
+    await eventuallyEqual(() => documentState(page), { lang: 'de', dark: true, rootDark: true });
+    await eventuallyEqual(() => page.evaluate(() => window.__settingsEvents), 3);
+    await eventuallyEqual(() => settingsRow(page), { language: 'de', theme: 'dark', onboarding_completed: 1 });
 
     const columns = () =>
       page.getByTestId('app-frame').evaluate((frame) => getComputedStyle(frame).gridTemplateColumns.split(' ').length);
-    assert.equal(await columns(), 3);
-    assert.equal(await page.getByTestId('right-panel').isVisible(), true);
+    await eventuallyEqual(() => columns(), 3);
+    await eventuallyEqual(() => page.getByTestId('right-panel').isVisible(), true);
     await page.setViewportSize({ width: 1279, height: 800 });
     await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-testid="app-frame"]')).gridTemplateColumns.split(' ').length === 2);
-    assert.equal(await page.getByTestId('right-panel').isVisible(), false);
+    await eventuallyEqual(() => page.getByTestId('right-panel').isVisible(), false);
 
     // A stored language without texts sets the document language and reads German.
     await page.getByRole('button', { name: 'Statistiken' }).click();
     await setSettingsRow(page, "language = 'fr', theme = 'light'");
     await page.reload();
     await page.getByTestId('app-frame').waitFor();
-    assert.deepEqual(await documentState(page), { lang: 'fr', dark: false, rootDark: false });
-    assert.equal(await page.locator('nav [aria-current="page"]').textContent(), 'Übersicht');
+    await eventuallyEqual(() => documentState(page), { lang: 'fr', dark: false, rootDark: false });
+    await eventuallyEqual(() => page.locator('nav [aria-current="page"]').textContent(), 'Übersicht');
     await context.close();
   } finally {
     await host.stop();

@@ -5,7 +5,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { solidPng } from './png.mjs';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -89,7 +89,7 @@ test('a basic card keeps its front image across the reveal, draws task lists as 
 
     await page.getByRole('button', { name: 'Show answer' }).click();
     await session.getByText('Made in the mitochondria.').waitFor();
-    assert.equal(await image.getAttribute('data-shown-before-reveal'), 'yes');
+    await eventuallyEqual(() => image.getAttribute('data-shown-before-reveal'), 'yes');
     assert.equal(await page.evaluate(() => window.__placeholders), 0);
     assert.equal(imageReads, 1);
 
@@ -107,12 +107,12 @@ test('a basic card keeps its front image across the reveal, draws task lists as 
     const note = 'li[id$="fn-1"]';
     const reference = session.locator('a[data-footnote-ref]');
     assert.equal(await page.evaluate(shownInItsScrollBox, note), false);
-    assert.equal(await reference.getAttribute('target'), null);
+    await eventuallyEqual(() => reference.getAttribute('target'), null);
     await reference.click();
     await page.waitForFunction(shownInItsScrollBox, note);
-    assert.equal(await page.evaluate(shownInItsScrollBox, 'a[data-footnote-ref]'), false);
+    await eventuallyEqual(() => page.evaluate(shownInItsScrollBox, 'a[data-footnote-ref]'), false);
     const backLink = session.locator('a[data-footnote-backref]');
-    assert.equal(await backLink.getAttribute('target'), null);
+    await eventuallyEqual(() => backLink.getAttribute('target'), null);
     await backLink.click();
     await page.waitForFunction(shownInItsScrollBox, 'a[data-footnote-ref]');
     assert.equal(page.url(), url);

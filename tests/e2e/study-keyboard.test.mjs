@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { DECK, seedCollection } from './collection-seed.mjs';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventually, eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 import { shoot } from './screenshots.mjs';
 
 const browser = useBrowser();
@@ -42,7 +42,7 @@ async function revealFromKeyboard(page, type) {
   const view = session(page);
   if (type === 'typed-recall') {
     const field = view.getByRole('textbox');
-    assert.equal(await isFocused(field), true, 'the answer field has the focus when its card appears');
+    await eventually(async () => assert.equal(await isFocused(field), true, 'the answer field has the focus when its card appears'));
     await page.keyboard.type('mitochondrion');
     await page.keyboard.press('Enter');
     return;
@@ -74,7 +74,7 @@ for (const theme of ['dark', 'light']) {
         const type = await session(page).getAttribute('data-card-type');
         await revealFromKeyboard(page, type);
         await ratingGroup(page).waitFor();
-        assert.equal(await isFocused(ratingGroup(page)), true, `the rating group has the focus after the ${type} answer`);
+        await eventually(async () => assert.equal(await isFocused(ratingGroup(page)), true, `the rating group has the focus after the ${type} answer`));
 
         // One Tab reaches the first rating; the ring is drawn in the theme's text colour.
         await page.keyboard.press('Tab');
@@ -94,8 +94,8 @@ for (const theme of ['dark', 'light']) {
       }
 
       await page.getByText('Session complete').waitFor();
-      const [{ reviews }] = await sql(page, "SELECT COUNT(*) AS reviews FROM reviews WHERE rating = 3 AND id NOT LIKE 'r-%'");
-      assert.equal(reviews, total);
+      const goodReviews = async () => (await sql(page, "SELECT COUNT(*) AS reviews FROM reviews WHERE rating = 3 AND id NOT LIKE 'r-%'"))[0].reviews;
+      await eventuallyEqual(goodReviews, total);
       assert.deepEqual(errors, []);
       await context.close();
     } finally {

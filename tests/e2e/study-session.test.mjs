@@ -4,7 +4,7 @@ import { randomUUID } from 'node:crypto';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { addPlatformToPage, openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { addPlatformToPage, eventually, eventuallyEqual, openPage, sql, startHost, useBrowser, WAIT_LIMIT_MS } from './harness.mjs';
 import { blocksPng } from './png.mjs';
 
 const MINUTE = 60_000;
@@ -157,7 +157,7 @@ async function answerAndReveal(page, card, texts) {
     await field.fill('  paris ');
     await field.press('Enter');
     await view.locator('[data-result="correct"]').waitFor();
-    assert.equal(await field.isDisabled(), true);
+    await eventuallyEqual(() => field.isDisabled(), true);
     return;
   }
   if (card.type === 'multiple-choice') {
@@ -166,14 +166,14 @@ async function answerAndReveal(page, card, texts) {
     await option('7').click();
     await view.getByRole('button', { name: texts.checkAnswer }).click();
     await view.locator('[data-result="correct"]').waitFor();
-    assert.equal(await view.locator('[data-option-state="correct"]').count(), 2);
+    await eventuallyEqual(() => view.locator('[data-option-state="correct"]').count(), 2);
     return;
   }
   if (card.type === 'image-occlusion') {
-    assert.deepEqual(await maskAppearances(page), ['active']);
+    await eventuallyEqual(() => maskAppearances(page), ['active']);
     await view.getByRole('button', { name: texts.showAnswer }).click();
     await view.locator('[data-slot="image-occlusion-solution"]').waitFor();
-    assert.deepEqual(await maskAppearances(page), ['covered', 'covered', 'highlight']);
+    await eventuallyEqual(() => maskAppearances(page), ['covered', 'covered', 'highlight']);
     return;
   }
   if (card.type === 'basic') {
@@ -207,8 +207,12 @@ async function scheduleOf(page, cardId) {
   return row;
 }
 
-/** One review row and a stored state that agree with it, for a card that was new. */
+/** One review row and a stored state that agree with it, for a card that was new; the save may end after the card moved on. */
 async function assertReviewedOnce(page, cardId, rating) {
+  await eventually(() => checkReviewedOnce(page, cardId, rating));
+}
+
+async function checkReviewedOnce(page, cardId, rating) {
   const reviews = await reviewsOf(page, cardId);
   assert.equal(reviews.length, 1, `one review row for ${cardId}`);
   const [review] = reviews;
@@ -273,7 +277,7 @@ test('a session over every card type reveals, rates and stores each review and s
     await rate(page, 1);
     await session(page).getByRole('alert').filter({ hasText: texts.saveFailed }).waitFor();
     assert.equal((await currentCard(page)).position, `2 / ${total}`);
-    assert.deepEqual(await scheduleOf(page, card.id), { fsrs_state: null, next_review_at: null, last_review_at: null });
+    await eventuallyEqual(() => scheduleOf(page, card.id), { fsrs_state: null, next_review_at: null, last_review_at: null });
     assert.deepEqual(await reviewsOf(page, card.id), []);
     await sql(page, 'DROP TRIGGER refuse_reviews');
     await rate(page, 1);
@@ -311,8 +315,7 @@ test('a session over every card type reveals, rates and stores each review and s
 
     await page.getByText('Session abgeschlossen').waitFor();
     await page.getByText('Du hast 2 Karten bearbeitet.').waitFor();
-    const [{ reviews }] = await sql(page, 'SELECT COUNT(*) AS reviews FROM reviews');
-    assert.equal(reviews, total);
+    await eventuallyEqual(async () => (await sql(page, 'SELECT COUNT(*) AS reviews FROM reviews'))[0].reviews, total);
     await page.getByRole('button', { name: 'Zurück zum Deck' }).click();
     await page.getByTestId('overview-deck').filter({ hasText: DECK.name }).waitFor();
 
@@ -399,10 +402,10 @@ test('a session longer than the cards read at its start shows each card with its
     await page.getByTestId('overview-deck').filter({ hasText: 'Long deck' }).click();
     await session(page).waitFor();
     // Driven from inside the page, card by card: each shows its position and its own question, then its own answer.
-    const seen = await page.evaluate(async (count) => {
+    const seen = await page.evaluate(async ({ count, limit }) => {
       const view = () => document.querySelector('[data-testid="review-session"]');
       const until = async (condition, what) => {
-        for (let frame = 0; frame < 600; frame += 1) {
+        for (const deadline = performance.now() + limit; performance.now() < deadline; ) {
           const value = condition();
           if (value) return value;
           await new Promise((resolve) => requestAnimationFrame(resolve));
@@ -422,12 +425,11 @@ test('a session longer than the cards read at its start shows each card with its
         (await until(() => view().querySelector('[data-rating="3"]'), 'Good')).click();
       }
       return seen;
-    }, count);
+    }, { count, limit: WAIT_LIMIT_MS });
     assert.equal(new Set(seen).size, count);
     await page.getByText(`You reviewed ${count} cards.`).waitFor();
     await addPlatformToPage(page);
-    const [stored] = await sql(page, "SELECT COUNT(*) AS reviews FROM reviews WHERE card_id LIKE 'long-%'");
-    assert.equal(stored.reviews, count);
+    await eventuallyEqual(async () => (await sql(page, "SELECT COUNT(*) AS reviews FROM reviews WHERE card_id LIKE 'long-%'"))[0].reviews, count);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

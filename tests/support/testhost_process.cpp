@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -103,8 +104,14 @@ HostAnswer TesthostProcess::post(const std::string& name, const std::string& bod
   client.set_write_timeout(600, 0);
   httplib::Headers headers;
   if (!header_args.empty()) headers.emplace("X-Ipc-Args", header_args);
-  auto result = client.Post("/__ipc/" + httplib::detail::encode_query_param(name), headers, body,
-                            header_args.empty() ? "application/json" : "application/octet-stream");
+  // Streamed, so the request starts as soon as it is connected: the host drops a connection that stays
+  // silent for seconds, and copying a body of many MiB first can take that long on a busy machine.
+  auto result = client.Post(
+      "/__ipc/" + httplib::detail::encode_query_param(name), headers, body.size(),
+      [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(body.data() + offset, std::min<std::size_t>(length, 1 << 16));
+      },
+      header_args.empty() ? "application/json" : "application/octet-stream");
   if (!result) return {0, httplib::to_string(result.error())};
   return {result->status, result->body};
 }
