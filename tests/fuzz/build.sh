@@ -22,6 +22,10 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
   "$root/src/backup/backup_decoding.cpp" \
   "$root/src/backup/backup_decoding_fast.cpp" \
   "$root/src/backup/backup_validation.cpp" \
+  "$root/src/backup/backup_documents.cpp" \
+  "$root/src/backup/string_table.cpp" \
+  "$root/src/backup/json_pretty_writer.cpp" \
+  "$root/src/backup/utf8_validation.cpp" \
   "$root/src/common/unicode_trim.cpp" \
   "$root/src/common/utf8_decoder.cpp" \
   -lz -lsimdjson -o "$out/backup_reader_fuzz"
