@@ -3,7 +3,7 @@
 // an item that is not drawn, Enter edits it, and "Select all visible" takes all items, drawn or not.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { openPage, sql, startHost, useBrowser } from './harness.mjs';
+import { eventually, eventuallyEqual, openPage, sql, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -63,9 +63,11 @@ test('a long deck draws a window of its rows; keys, search, Enter and select-all
     const list = page.getByRole('listbox', { name: 'Learning items of the deck' });
     await selectedTitleInView(list, title(ITEMS - 1));
 
-    const drawn = await list.getByRole('option').count();
-    assert.ok(drawn > 5 && drawn < 100, `only a window of rows is drawn (${drawn})`);
-    assert.equal(await list.getByRole('option').first().getAttribute('aria-setsize'), String(ITEMS));
+    await eventually(async () => {
+      const drawn = await list.getByRole('option').count();
+      assert.ok(drawn > 5 && drawn < 100, `only a window of rows is drawn (${drawn})`);
+    });
+    await eventuallyEqual(() => list.getByRole('option').first().getAttribute('aria-setsize'), String(ITEMS));
     await page.getByText(`${ITEMS} of ${ITEMS} learning items`).waitFor();
 
     // Keys move over all items, also to rows that were not drawn, and bring them into view.
@@ -80,7 +82,7 @@ test('a long deck draws a window of its rows; keys, search, Enter and select-all
     for (const [key, expected, position] of keys) {
       await list.press(key);
       await selectedTitleInView(list, expected);
-      assert.equal(await selectedOption(list).getAttribute('aria-posinset'), String(position), key);
+      await eventuallyEqual(() => selectedOption(list).getAttribute('aria-posinset'), String(position));
       await page.getByText(`${position} of ${ITEMS}`, { exact: true }).waitFor();
     }
 
@@ -97,7 +99,7 @@ test('a long deck draws a window of its rows; keys, search, Enter and select-all
     await list.press('Enter');
     const editor = page.getByTestId('card-editor-dialog');
     await editor.waitFor();
-    assert.equal(await editor.locator('textarea').nth(0).inputValue(), title(123));
+    await eventuallyEqual(() => editor.locator('textarea').nth(0).inputValue(), title(123));
     await editor.getByRole('button', { name: 'Cancel', exact: true }).last().click();
     await editor.waitFor({ state: 'detached' });
 

@@ -265,7 +265,7 @@ test('the next-due list shows plain fronts and follows deleted and created cards
         expected,
       );
     await list.getByTestId('next-due-card').nth(1).waitFor();
-    assert.deepEqual(await fronts_shown(), ['Was heisst Haus auf Spanisch?', 'la manzana ist ein Apfel']);
+    await eventuallyEqual(fronts_shown, ['Was heisst Haus auf Spanisch?', 'la manzana ist ein Apfel']);
 
     // Deleting a listed card drops it from the list.
     await page.locator('nav button[data-section="decks"]').click();
@@ -291,7 +291,7 @@ test('the next-due list shows plain fronts and follows deleted and created cards
       await page.getByRole('option', { includeHidden: true }).filter({ hasText: question.replaceAll('*', '') }).waitFor();
     }
     await waitForFronts(['Was heisst Haus auf Spanisch?', 'Was heisst Baum?', 'Was heisst Hund?']);
-    assert.equal(await list.getByTestId('next-due-count').innerText(), '3');
+    await eventuallyEqual(() => list.getByTestId('next-due-count').innerText(), '3');
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

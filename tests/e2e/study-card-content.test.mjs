@@ -182,7 +182,7 @@ test('the revealed question of a card with text and an image shows whole, in a s
       await page.getByRole('button', { name: 'Show answer' }).click();
       await session.getByText(back).waitFor();
       if (process.env.TZ_SCREENSHOTS) await page.screenshot({ path: `${process.env.TZ_SCREENSHOTS}/revealed-${size.width}.png` });
-      assert.deepEqual(await page.evaluate(questionBoxDrawing), { innerScroll: false, clippedBy: [] }, `at ${size.width}×${size.height}`);
+      await eventuallyEqual(() => page.evaluate(questionBoxDrawing), { innerScroll: false, clippedBy: [] });
     }
     assert.deepEqual(errors, []);
     await context.close();
