@@ -577,21 +577,6 @@ class NoSink : public BackupRecordVisitor {
   void visit(const BackupNoteMedia&) override {}
 };
 
-class CollectingSink : public BackupRecordVisitor {
- public:
-  explicit CollectingSink(BackupData& data) : data_(data) {}
-  void visit(const BackupSubjectArea& record) override { data_.subject_areas.push_back(record); }
-  void visit(const BackupDeck& record) override { data_.decks.push_back(record); }
-  void visit(const BackupNote& record) override { data_.notes.push_back(record); }
-  void visit(const BackupCard& record) override { data_.cards.push_back(record); }
-  void visit(const BackupReview& record) override { data_.reviews.push_back(record); }
-  void visit(const BackupCardMedia& record) override { data_.card_media.push_back(record); }
-  void visit(const BackupNoteMedia& record) override { data_.note_media.push_back(record); }
-
- private:
-  BackupData& data_;
-};
-
 template <class Record>
 Record decode_document(ByteStream& input, BackupRecordVisitor& sink) {
   Record record;
@@ -628,7 +613,7 @@ BackupData decode_padded_backup_data(std::string_view json, std::size_t readable
 BackupData decode_backup_data_strict(std::string_view json) {
   BackupData data;
   TextStream input(json);
-  CollectingSink sink(data);
+  CollectingVisitor sink(data);
   decode_document<BackupData>(input, sink);
   return data;
 }

@@ -25,6 +25,22 @@ class BackupRecordVisitor {
   virtual void begin_list(std::size_t /*index*/) {}
 };
 
+// Keeps every record it is handed, for the callers that need the whole document after all.
+class CollectingVisitor : public BackupRecordVisitor {
+ public:
+  explicit CollectingVisitor(BackupData& data) : data_(data) {}
+  void visit(const BackupSubjectArea& record) override { data_.subject_areas.push_back(record); }
+  void visit(const BackupDeck& record) override { data_.decks.push_back(record); }
+  void visit(const BackupNote& record) override { data_.notes.push_back(record); }
+  void visit(const BackupCard& record) override { data_.cards.push_back(record); }
+  void visit(const BackupReview& record) override { data_.reviews.push_back(record); }
+  void visit(const BackupCardMedia& record) override { data_.card_media.push_back(record); }
+  void visit(const BackupNoteMedia& record) override { data_.note_media.push_back(record); }
+
+ private:
+  BackupData& data_;
+};
+
 // The records of data.json, list by list, in document order; the document never has to be held.
 class BackupDataSource {
  public:
