@@ -36,7 +36,7 @@ std::string read_whole_file(const fs::path& path) {
     // Stopped early: a larger answer would be refused anyway, after the whole file had been held.
     if (bytes.size() + static_cast<std::size_t>(n) > kMaxAnswerBytes) {
       throw CommandError("failed to read file at path: " + path.string() + " with error: it is larger than " +
-                         std::to_string(kMaxAnswerBytes >> 20) + " MiB, the most one answer may carry");
+                         mebibytes_text(kMaxAnswerBytes) + ", the most one answer may carry");
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }

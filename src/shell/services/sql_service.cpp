@@ -12,11 +12,12 @@ namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
 
-// The reads one refresh sends at once; more readers would only compete for the same cores.
+// The reads one refresh sends at once; more readers would only compete for the same cores. The page sends
+// as many at once (ui/data/readLanes.ts), and its tests hold the two equal.
 constexpr std::size_t kBackgroundReaders = 5;
 
 bool decode_json_flag(const Json& value) {
-  if (!value.is_boolean()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a boolean");
+  if (!value.is_boolean()) throw invalid_type_error(describe_json_value(value), "a boolean");
   return value.get<bool>();
 }
 
