@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { statedValues } from '../testing/repositoryFiles';
+import { statedValues } from '../platform/testing/repositoryFiles';
 import { BACKGROUND_READERS, createBackgroundLane } from './readLanes';
 
 // A statement whose answer (or failure) the test releases, recording when it was sent.

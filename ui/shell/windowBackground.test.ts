@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { statedValues } from '../testing/repositoryFiles';
+import { statedValues } from '../platform/testing/repositoryFiles';
 
 const [windowBackground] = statedValues('src/shell/gtk/window_background.h', /kWindowBackground = "(#[0-9a-f]{6})"/);
 

@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs';
 
-const repositoryRoot = new URL('../../', import.meta.url);
+const repositoryRoot = new URL('../../../', import.meta.url);
 
 /** A file of the repository as text, named from the repository's root. */
 export function repositoryText(path: string): string {
