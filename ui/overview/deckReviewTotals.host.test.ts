@@ -1,16 +1,15 @@
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { resolveDataLocations } from '../data/dataLocations';
-import { getDatabase, reopenDatabase } from '../data/database';
+import { closeDatabase, getDatabase, reopenDatabase } from '../data/database';
 import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
 import { deleteDeck } from '../decks/decksData';
 import { deleteCard } from '../notes/service/deckCards';
-import { referenceLoadStatisticsOverview } from '../overview/testing/reference/referenceStatisticsOverview';
 import { invoke } from '../platform';
 import { parseCardImport } from '../portability/cardImportParser';
 import { importCardRecords } from '../portability/importCardRecords';
-import { restoreBackup } from '../settings/importExport/backupTransfer';
-import { loadStatisticsOverview } from './loadStatisticsOverview';
+import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
+import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
 
 const executable = findTestHost();
 const now = new Date('2025-06-15T10:00:00.000Z');
@@ -52,7 +51,7 @@ async function seed(): Promise<void> {
   ];
   for (const [card, deck, note, ratings] of cards) {
     await run(
-      "INSERT OR IGNORE INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, 'basic', '{\"front\":\"F\",\"back\":\"B\"}', $3, $3)",
+      'INSERT OR IGNORE INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, \'basic\', \'{"front":"F","back":"B"}\', $3, $3)',
       [note, deck, at],
     );
     await run(
@@ -91,52 +90,75 @@ async function exportedBackup(folder: string): Promise<string> {
   return targetPath;
 }
 
+// As the settings page runs it: the page's connection closed, the host's restore, then the page opens the file again.
 async function restored(sourcePath: string): Promise<void> {
-  const preview = await invoke<Parameters<typeof restoreBackup>[0]['preview']>('preview_tavori_learn_backup', { sourcePath });
-  await restoreBackup({ sourcePath, sourceName: 'totals-backup.tavori', preview });
+  const locations = await resolveDataLocations();
+  await closeDatabase();
+  await invoke('restore_tavori_learn_backup', {
+    sourcePath,
+    databasePath: locations.databasePath,
+    cardMediaPath: locations.cardMediaPath,
+    deckCoverPath: locations.deckCoverPath,
+    safetyExportedAt: now.toISOString(),
+  });
   await reopenDatabase();
 }
 
 const CHANGES: [string, () => Promise<void>][] = [
-  ['a review added, one deleted and one rated again', async () => {
-    await run(
-      'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
-        "VALUES ('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z', '2025-06-10T09:00:00.000Z', 0, 1, '{}')",
-    );
-    await run("DELETE FROM reviews WHERE id = 'b1-1'");
-    await run("UPDATE reviews SET rating = 1 WHERE id = 'c1-0'");
-    await run("UPDATE reviews SET card_id = 'b2' WHERE id = 'c2-0'");
-  }],
-  ['a card deleted, alone and as the last card of its note', async () => {
-    await deleteCard('b1');
-    await deleteCard('c1');
-  }],
-  ['a note deleted with its cards', () => run("DELETE FROM card_notes WHERE id = 'nb1'")],
-  ['a deck deleted with its cards and reviews', () => deleteDeck('bio')],
-  ['a deck deleted and made again under the same id', async () => {
-    await deleteDeck('chem');
-    await run("INSERT INTO decks (id, name, created_at) VALUES ('chem', 'Chemie', '2025-06-02T00:00:00.000Z')");
-  }],
-  ['a card moved to another deck', () => run("UPDATE cards SET deck_id = 'empty' WHERE id = 'c1'")],
-  ['cards imported from CSV into a reviewed deck and new ones', async () => {
-    const { records } = parseCardImport(['deck;front;back', 'Biologie;Neu?;Ja', 'Physik;Kraft?;F = m a'].join('\n'));
-    await importCardRecords(records);
-  }],
-  ['reviews of a card id stored before the card, with foreign keys off', async () => {
-    const database = await getDatabase();
-    await database.execute('PRAGMA foreign_keys = OFF');
-    try {
+  [
+    'a review added, one deleted and one rated again',
+    async () => {
       await run(
         'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
-          "VALUES ('late-0', 'late', 4, '2025-06-11T09:00:00.000Z', '2025-06-11T09:00:00.000Z', 0, 1, '{}')",
+          "VALUES ('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z', '2025-06-10T09:00:00.000Z', 0, 1, '{}')",
       );
-      await run(
-        "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES ('late', 'chem', 'F', 'B', '2025-06-01T08:00:00.000Z', 'nc2', 'basic')",
-      );
-    } finally {
-      await database.execute('PRAGMA foreign_keys = ON');
-    }
-  }],
+      await run("DELETE FROM reviews WHERE id = 'b1-1'");
+      await run("UPDATE reviews SET rating = 1 WHERE id = 'c1-0'");
+      await run("UPDATE reviews SET card_id = 'b2' WHERE id = 'c2-0'");
+    },
+  ],
+  [
+    'a card deleted, alone and as the last card of its note',
+    async () => {
+      await deleteCard('b1');
+      await deleteCard('c1');
+    },
+  ],
+  ['a note deleted with its cards', () => run("DELETE FROM card_notes WHERE id = 'nb1'")],
+  ['a deck deleted with its cards and reviews', () => deleteDeck('bio')],
+  [
+    'a deck deleted and made again under the same id',
+    async () => {
+      await deleteDeck('chem');
+      await run("INSERT INTO decks (id, name, created_at) VALUES ('chem', 'Chemie', '2025-06-02T00:00:00.000Z')");
+    },
+  ],
+  ['a card moved to another deck', () => run("UPDATE cards SET deck_id = 'empty' WHERE id = 'c1'")],
+  [
+    'cards imported from CSV into a reviewed deck and new ones',
+    async () => {
+      const { records } = parseCardImport(['deck;front;back', 'Biologie;Neu?;Ja', 'Physik;Kraft?;F = m a'].join('\n'));
+      await importCardRecords(records);
+    },
+  ],
+  [
+    'reviews of a card id stored before the card, with foreign keys off',
+    async () => {
+      const database = await getDatabase();
+      await database.execute('PRAGMA foreign_keys = OFF');
+      try {
+        await run(
+          'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+            "VALUES ('late-0', 'late', 4, '2025-06-11T09:00:00.000Z', '2025-06-11T09:00:00.000Z', 0, 1, '{}')",
+        );
+        await run(
+          "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES ('late', 'chem', 'F', 'B', '2025-06-01T08:00:00.000Z', 'nc2', 'basic')",
+        );
+      } finally {
+        await database.execute('PRAGMA foreign_keys = ON');
+      }
+    },
+  ],
 ];
 
 describe('the per-deck review totals the triggers keep', () => {
