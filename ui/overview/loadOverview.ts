@@ -6,13 +6,7 @@ import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
 import { dayRangesParameter, localDayRanges } from '../lib/reviewDays/localDayRanges';
 import { DAY_HAS_REVIEWS, REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY } from '../lib/reviewDays/reviewDaySql';
-import {
-  FIRST_STREAK_PROBE,
-  firstProbedDay,
-  readFirstReview,
-  streakBeyondProbe,
-  streakWithin,
-} from '../lib/reviewDays/reviewDates';
+import { FIRST_STREAK_PROBE, firstProbedDay, readCurrentStreakDates, streakWithin } from '../lib/reviewDays/reviewDates';
 
 interface DeckRow {
   id: string | null;
@@ -91,21 +85,19 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
   };
 }
 
-// The reads run side by side on the background connections; only a streak longer than the recent days reads
-// more, in one read back to the first review, which comes with the others.
+// The reads run side by side on the background connections; only a streak longer than the recent days reads more.
 async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<OverviewRows> {
   const week = emptyWeekActivity(now);
   // One read of the recent days serves the week and, mostly, the streak.
   const firstKey = firstProbedDay(now, RECENT_DAYS);
-  const [decks, perDay, [reviewCount], [unsuccessfulCount], first] = await Promise.all([
+  const [decks, perDay, [reviewCount], [unsuccessfulCount]] = await Promise.all([
     database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]),
     readRecentReviewDays(database, firstKey, week),
     database.select<{ total: unknown }>(REVIEW_COUNT),
     database.select<{ unsuccessful: unknown }>(UNSUCCESSFUL_REVIEW_COUNT),
-    readFirstReview(database),
   ]);
   const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
-  const streak = streakWithin(reviewDays, firstKey, now) ?? (await streakBeyondProbe(database, now, first, RECENT_DAYS));
+  const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * RECENT_DAYS));
   const total = countOf(reviewCount?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),

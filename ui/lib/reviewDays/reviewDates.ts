@@ -54,54 +54,37 @@ const FIRST_REVIEW =
   `SELECT (SELECT reviewed_at FROM reviews WHERE ${RANGED_REVIEW} ORDER BY reviewed_at ASC LIMIT 1) AS first_at, ` +
   `EXISTS (SELECT 1 FROM reviews WHERE ${UNRANGED_REVIEW}) AS any_unranged`;
 
-export interface FirstReview {
-  first_at: string | null;
-  any_unranged: unknown;
-}
-
-export async function readFirstReview(database: DatabaseHandle): Promise<FirstReview | undefined> {
-  return (await database.select<FirstReview>(FIRST_REVIEW))[0];
-}
-
 async function probeDays(database: DatabaseHandle, firstKey: string, today: string): Promise<string[]> {
   const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
   return rows.map((row) => row.day);
 }
 
 /**
- * The current streak's dates when the run reaches back to the first day of a probe of `probed` days: every
- * day back to the first review at once (no run goes on before it). When some review is dated by SQLite,
- * the probe grows in steps until a day without reviews ends the run.
- */
-export async function streakBeyondProbe(
-  database: DatabaseHandle,
-  now: Date,
-  first: FirstReview | undefined,
-  probed: number,
-): Promise<string[]> {
-  const today = toLocalDateKey(now);
-  if (typeof first?.first_at === 'string' && Number(first.any_unranged) === 0) {
-    return currentStreakDates(await probeDays(database, toLocalDateKey(new Date(first.first_at)), today), now);
-  }
-  for (let count = probed * 4; ; count *= 4) {
-    const firstKey = firstProbedDay(now, count);
-    const stepped = streakWithin(await probeDays(database, firstKey, today), firstKey, now);
-    if (stepped !== null) return stepped;
-  }
-}
-
-/**
  * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: the
- * days back from today are probed, and when the run reaches the probe's first day, the days before it (see
- * streakBeyondProbe), so a streak of years costs two reads, not one per step.
+ * days back from today are probed, and when the run reaches the probe's first day, every day back to the
+ * first review at once (no run goes on before it), so a streak of years costs two reads, not one per step.
+ * When some review is dated by SQLite, the probe grows in steps until a day without reviews ends the run.
  */
 export async function readCurrentStreakDates(
   database: DatabaseHandle,
   now: Date,
   firstProbe = FIRST_STREAK_PROBE,
 ): Promise<string[]> {
+  const today = toLocalDateKey(now);
   const probeKey = firstProbedDay(now, firstProbe);
   // The first review is read beside the probe, since a long streak needs it next.
-  const [days, first] = await Promise.all([probeDays(database, probeKey, toLocalDateKey(now)), readFirstReview(database)]);
-  return streakWithin(days, probeKey, now) ?? streakBeyondProbe(database, now, first, firstProbe);
+  const [days, [bounds]] = await Promise.all([
+    probeDays(database, probeKey, today),
+    database.select<{ first_at: string | null; any_unranged: unknown }>(FIRST_REVIEW),
+  ]);
+  const streak = streakWithin(days, probeKey, now);
+  if (streak !== null) return streak;
+  if (typeof bounds?.first_at === 'string' && Number(bounds.any_unranged) === 0) {
+    return currentStreakDates(await probeDays(database, toLocalDateKey(new Date(bounds.first_at)), today), now);
+  }
+  for (let count = firstProbe * 4; ; count *= 4) {
+    const firstKey = firstProbedDay(now, count);
+    const stepped = streakWithin(await probeDays(database, firstKey, today), firstKey, now);
+    if (stepped !== null) return stepped;
+  }
 }
