@@ -1,3 +1,4 @@
+import { QueryClientProvider } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
 import { mergeClassNames } from '../components/mergeClassNames';
 import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboardingFlag';
@@ -21,6 +22,7 @@ import { StatisticsPage } from '../statistics/StatisticsPage';
 import type { AppSection } from './appSection';
 import { applyAppearance } from './applyAppearance';
 import { openImportOnly } from '../lib/importExportRequest';
+import { createAppQueryClient } from '../lib/query/appQueryClient';
 import { Onboarding } from './Onboarding';
 import { Sidebar } from './Sidebar';
 
@@ -53,6 +55,7 @@ function LoadingSpinner() {
 }
 
 export function App() {
+  const [queryClient] = useState(createAppQueryClient);
   const [theme, setTheme] = useState<SettingsTheme>('dark');
   const [language, setLanguage] = useState<SettingsLanguage>('de');
   const [loaded, setLoaded] = useState(false);
@@ -105,7 +108,8 @@ export function App() {
   }, [language]);
 
   return (
-    <I18nProvider language={language}>
+    <QueryClientProvider client={queryClient}>
+      <I18nProvider language={language}>
       <div
         className={mergeClassNames('relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
         style={{ background: APP_BACKGROUND }}
@@ -140,6 +144,7 @@ export function App() {
         )}
         <ImportExportDialog />
       </div>
-    </I18nProvider>
+      </I18nProvider>
+    </QueryClientProvider>
   );
 }

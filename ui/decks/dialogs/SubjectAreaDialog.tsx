@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Button } from '../../components/Button';
 import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
-import type { SubjectArea } from '../decksData';
+import type { SubjectArea } from '../data/subjectAreas';
 import { AlertBox } from '../../components/AlertBox';
 import { fieldClassName, labelClassName } from './fieldStyles';
 

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { validateImageFile } from '../../data/imageFiles';
 import { useI18n } from '../../i18n';
-import type { Deck, DeckInput } from '../decksData';
+import type { Deck, DeckInput } from '../data/decks';
 
 export interface DeckEditFormOptions {
   open: boolean;
