@@ -82,10 +82,15 @@ export function useDecks(): DecksState {
     [client],
   );
 
-  const error = readFailed(decks)
-    ? t('decks.errors.loadDecks')
-    : orderFailed
-      ? t('decks.subjectAreas.errors.deckOrder')
-      : null;
-  return { decks: decks.data ?? NO_DECKS, loading: decks.isPending, error, createDeck, updateDeck, moveDeck, deleteDeck, refresh };
+  const error = readFailed(decks) ? t('decks.errors.loadDecks') : orderFailed ? t('decks.subjectAreas.errors.deckOrder') : null;
+  return {
+    decks: decks.data ?? NO_DECKS,
+    loading: decks.isPending,
+    error,
+    createDeck,
+    updateDeck,
+    moveDeck,
+    deleteDeck,
+    refresh,
+  };
 }

@@ -44,7 +44,7 @@ export function useSubjectAreas(): SubjectAreasState {
     await reloadQueries(client, { queryKey: AREAS_KEY });
   }, [client]);
 
-  const change = useCallback(async <T,>(errorKey: AreaErrorKey, run: () => Promise<T>): Promise<T> => {
+  const change = useCallback(async <T>(errorKey: AreaErrorKey, run: () => Promise<T>): Promise<T> => {
     setFailedChange(null);
     try {
       return await run();

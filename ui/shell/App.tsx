@@ -110,40 +110,40 @@ export function App() {
   return (
     <QueryClientProvider client={queryClient}>
       <I18nProvider language={language}>
-      <div
-        className={mergeClassNames('relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
-        style={{ background: APP_BACKGROUND }}
-        data-testid="app-root"
-      >
         <div
-          aria-hidden="true"
-          className="pointer-events-none absolute inset-0 bg-[linear-gradient(to_bottom,rgba(255,255,255,0.012),transparent_28%)]"
-        />
-        {!loaded ? (
-          <LoadingSpinner />
-        ) : !onboardingCompleted ? (
-          <Onboarding
-            language={normalizeLanguage(language)}
-            onLanguageChange={changeOnboardingLanguage}
-            onContinue={completeOnboarding}
-            onImport={openImportOnly}
-          />
-        ) : (
+          className={mergeClassNames('relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
+          style={{ background: APP_BACKGROUND }}
+          data-testid="app-root"
+        >
           <div
-            className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
-            data-testid="app-frame"
-          >
-            <Sidebar activeSection={section} onSectionChange={setSection} />
-            <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
-              <SectionView section={section} onOpen={setSection} />
-            </main>
-            <aside className="hidden h-full min-h-0 overflow-y-auto border-l xl:block" data-testid="right-panel">
-              <RightPanel onOpenLearn={() => setSection('learn')} />
-            </aside>
-          </div>
-        )}
-        <ImportExportDialog />
-      </div>
+            aria-hidden="true"
+            className="pointer-events-none absolute inset-0 bg-[linear-gradient(to_bottom,rgba(255,255,255,0.012),transparent_28%)]"
+          />
+          {!loaded ? (
+            <LoadingSpinner />
+          ) : !onboardingCompleted ? (
+            <Onboarding
+              language={normalizeLanguage(language)}
+              onLanguageChange={changeOnboardingLanguage}
+              onContinue={completeOnboarding}
+              onImport={openImportOnly}
+            />
+          ) : (
+            <div
+              className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
+              data-testid="app-frame"
+            >
+              <Sidebar activeSection={section} onSectionChange={setSection} />
+              <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
+                <SectionView section={section} onOpen={setSection} />
+              </main>
+              <aside className="hidden h-full min-h-0 overflow-y-auto border-l xl:block" data-testid="right-panel">
+                <RightPanel onOpenLearn={() => setSection('learn')} />
+              </aside>
+            </div>
+          )}
+          <ImportExportDialog />
+        </div>
       </I18nProvider>
     </QueryClientProvider>
   );

@@ -4,7 +4,17 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getDatabase } from '../../data/database';
 import { writeSavedDataRoot } from '../../data/storageBootstrap';
 import { findTestHost, resetPageData, useTestHostLifecycle } from '../../data/testing/testHost';
-import { createDeck, deleteDeck, getDeck, listDecks, nextDeckSortOrder, saveDeckOrder, sortDecks, updateDeck, type Deck } from './decks';
+import {
+  createDeck,
+  deleteDeck,
+  getDeck,
+  listDecks,
+  nextDeckSortOrder,
+  saveDeckOrder,
+  sortDecks,
+  updateDeck,
+  type Deck,
+} from './decks';
 import { createSubjectArea, deleteSubjectArea, listSubjectAreas, renameSubjectArea, saveSubjectAreaOrder } from './subjectAreas';
 import { getDeckCoverPath, removeDeckCover, setDeckCover } from './deckCovers';
 

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { Button } from '../../components/Button';
 import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
@@ -21,11 +21,16 @@ export function SubjectAreaDialog({ open, area, onClose, onSave }: SubjectAreaDi
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
 
-  useEffect(() => {
-    if (!open) return;
-    setName(area?.name ?? '');
-    setError(null);
-  }, [open, area]);
+  // Each opening, and another area while open, starts from the area's stored name.
+  const openedFor = open ? area : undefined;
+  const [formFor, setFormFor] = useState<SubjectArea | null | undefined>(undefined);
+  if (formFor !== openedFor) {
+    setFormFor(openedFor);
+    if (open) {
+      setName(area?.name ?? '');
+      setError(null);
+    }
+  }
 
   if (!open) return null;
 

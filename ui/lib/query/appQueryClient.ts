@@ -1,5 +1,6 @@
 import { QueryCache, QueryClient } from '@tanstack/react-query';
 import type { DataChange } from './dataChanges';
+import { releaseHeldObjectUrl } from './objectUrls';
 
 declare module '@tanstack/react-query' {
   interface Register {
@@ -8,6 +9,8 @@ declare module '@tanstack/react-query' {
       failureLog?: string;
       // The changes after which a shown read runs again.
       reloadAfter?: readonly DataChange[];
+      // The answer holds an object address, released with the read.
+      holdsObjectUrl?: boolean;
     };
   }
 }
@@ -18,14 +21,18 @@ declare module '@tanstack/react-query' {
  * so a view shown again starts afresh. The host is always there, so nothing waits for a network.
  */
 export function createAppQueryClient(): QueryClient {
+  const queryCache = new QueryCache({
+    onError: (error, query) => {
+      const label = query.meta?.failureLog;
+      if (label === undefined) console.error(error);
+      else console.error(label, error);
+    },
+  });
+  queryCache.subscribe((event) => {
+    if (event.type === 'removed') releaseHeldObjectUrl(event.query);
+  });
   return new QueryClient({
-    queryCache: new QueryCache({
-      onError: (error, query) => {
-        const label = query.meta?.failureLog;
-        if (label === undefined) console.error(error);
-        else console.error(label, error);
-      },
-    }),
+    queryCache,
     defaultOptions: {
       queries: {
         retry: false,

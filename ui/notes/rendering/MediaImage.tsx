@@ -1,6 +1,6 @@
 import type { CardMedia } from '../../data/cardMedia';
 import { mergeClassNames } from '../../components/mergeClassNames';
-import { useStoredImageUrl } from './useStoredImageUrl';
+import { useStoredImageUrl } from '../../lib/query/objectUrls';
 
 const LOAD_FAILURE_LOG = '[TAVORI Zirer] Bild konnte nicht geladen werden:';
 
