@@ -9,6 +9,10 @@ import { decksQuery, subjectAreasQuery } from './deckQueries';
 
 const executable = findTestHost();
 
+interface Named {
+  name: string;
+}
+
 interface Gate {
   promise: Promise<void>;
   open: () => void;
@@ -24,7 +28,7 @@ function gate(): Gate {
  * The library's read as the app runs it, except that the read numbered `held` keeps its answer from the
  * host until `release()`: it answers after every later read, as a slow read on a busy machine would.
  */
-function holdingOneRead(read: () => Promise<{ name: string }[]>, held: number) {
+function holdingOneRead<T>(read: () => Promise<T>, held: number) {
   const answered = gate();
   const released = gate();
   const settled = gate();
@@ -51,7 +55,7 @@ const LISTS = [
   {
     list: 'decks',
     query: decksQuery,
-    read: listDecks,
+    read: (): Promise<Named[]> => listDecks(),
     add: () => createDeck({ name: 'Later', description: '' }),
     // The way the app reloads the decks after a change to the content.
     reload: (client: QueryClient) => reloadAfter(client, 'content'),
@@ -59,7 +63,7 @@ const LISTS = [
   {
     list: 'subject areas',
     query: subjectAreasQuery,
-    read: listSubjectAreas,
+    read: (): Promise<Named[]> => listSubjectAreas(),
     add: () => createSubjectArea('Later'),
     // The page's own reload of the areas.
     reload: (client: QueryClient) => reloadQueries(client, { queryKey: subjectAreasQuery.queryKey }),
@@ -82,14 +86,14 @@ describe('the library reads on the real host', () => {
   });
 
   describe.each(LISTS)('$list', ({ query, read, add, reload }) => {
-    const names = () => (client.getQueryData(query.queryKey) as { name: string }[] | undefined)?.map((row) => row.name);
+    const names = () => client.getQueryData<Named[]>(query.queryKey)?.map((row) => row.name);
 
     it.each([
       ['the first read, before anything is shown', 1],
       ['a read again while a list is shown', 2],
     ])('keeps a later read when %s answers after it', async (_case, held) => {
       const reads = holdingOneRead(read, held);
-      const observer = new QueryObserver(client, { ...query, queryFn: reads.queryFn });
+      const observer = new QueryObserver<Named[]>(client, { queryKey: query.queryKey, meta: query.meta, queryFn: reads.queryFn });
       const shown = new Promise<void>((resolve) => {
         unsubscribe = observer.subscribe((result) => {
           if (result.data !== undefined) resolve();

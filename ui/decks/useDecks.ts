@@ -5,7 +5,7 @@ import { changeShownData, reloadAfter, reloadQueries } from '../lib/query/dataCh
 import { readFailed } from '../lib/query/loadState';
 import { useOptimisticListSave } from '../lib/query/optimisticListSave';
 import { removeDeckCover, setDeckCover } from './data/deckCovers';
-import * as decksData from './data/decks';
+import * as storedDecks from './data/decks';
 import type { Deck, DeckInput } from './data/decks';
 import { decksQuery } from './deckQueries';
 import { reorderDecks } from './reorder';
@@ -28,7 +28,7 @@ export function useDecks(): DecksState {
   const { t } = useI18n();
   const client = useQueryClient();
   const decks = useQuery(decksQuery);
-  const saveOrder = useOptimisticListSave<Deck>(DECKS_KEY, decksData.saveDeckOrder);
+  const saveOrder = useOptimisticListSave<Deck>(DECKS_KEY, storedDecks.saveDeckOrder);
   // Shown until the next move or the next reload the page asks for.
   const [orderFailed, setOrderFailed] = useState(false);
 
@@ -39,7 +39,7 @@ export function useDecks(): DecksState {
 
   const createDeck = useCallback(
     async (input: DeckInput) => {
-      const deck = await decksData.createDeck(input);
+      const deck = await storedDecks.createDeck(input);
       changeShownData<Deck[]>(client, DECKS_KEY, (shown) => [...shown, deck]);
       return deck;
     },
@@ -48,10 +48,10 @@ export function useDecks(): DecksState {
 
   const updateDeck = useCallback(
     async (deckId: string, input: DeckInput, coverFile: File | null, removeCover: boolean) => {
-      await decksData.updateDeck(deckId, input);
+      await storedDecks.updateDeck(deckId, input);
       if (coverFile) await setDeckCover(deckId, coverFile);
       else if (removeCover) await removeDeckCover(deckId);
-      const reloaded = await decksData.getDeck(deckId);
+      const reloaded = await storedDecks.getDeck(deckId);
       changeShownData<Deck[]>(client, DECKS_KEY, (shown) => shown.map((deck) => (deck.id === deckId ? reloaded : deck)));
       return reloaded;
     },
@@ -75,7 +75,7 @@ export function useDecks(): DecksState {
 
   const deleteDeck = useCallback(
     async (deckId: string) => {
-      await decksData.deleteDeck(deckId);
+      await storedDecks.deleteDeck(deckId);
       changeShownData<Deck[]>(client, DECKS_KEY, (shown) => shown.filter((deck) => deck.id !== deckId));
       void reloadAfter(client, 'content');
     },

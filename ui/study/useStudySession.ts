@@ -76,16 +76,17 @@ export function useStudySession(deckId: string): StudySession {
   const savingNow = useRef(false);
 
   const needed = batchesNeeded(queue, index);
+  // The first batch came with the queue; each later one is its own read, asked for once.
   const batches = useQueries({
-    queries: Array.from({ length: Math.max(0, needed - 1) }, (_, offset) => {
-      const batch = offset + 1;
-      return {
-        queryKey: queue === undefined ? ['study-content'] : contentKey(queue, batch),
-        queryFn: () => (queue === undefined ? [] : loadStudyCardContent(queue.batch(batch), queue.moment)),
-        staleTime: Infinity,
-        meta: { failureLog: LOAD_FAILURE_LOG },
-      };
-    }),
+    queries:
+      queue === undefined
+        ? []
+        : Array.from({ length: Math.max(0, needed - 1) }, (_, offset) => ({
+            queryKey: contentKey(queue, offset + 1),
+            queryFn: () => loadStudyCardContent(queue.batch(offset + 1), queue.moment),
+            staleTime: Infinity,
+            meta: { failureLog: LOAD_FAILURE_LOG },
+          })),
   });
   const cards = useMemo(
     () => (queue === undefined ? [] : Array.from({ length: needed }, (_, batch) => queue.batch(batch)).flat()),
