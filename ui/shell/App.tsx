@@ -1,4 +1,4 @@
-import { QueryClientProvider } from '@tanstack/react-query';
+import { QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
 import { mergeClassNames } from '../components/mergeClassNames';
 import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboardingFlag';
@@ -54,35 +54,49 @@ function LoadingSpinner() {
   );
 }
 
+interface StartupState {
+  theme: SettingsTheme;
+  language: SettingsLanguage;
+  onboardingCompleted: boolean;
+}
+
+async function loadStartup(): Promise<StartupState> {
+  const [settings, completed] = await Promise.all([loadSettings(), isOnboardingCompleted()]);
+  const startLanguage = completed ? settings.language : pickPreferredLanguage(navigator.languages);
+  applyAppearance({ theme: settings.theme, language: startLanguage });
+  return { theme: settings.theme, language: startLanguage, onboardingCompleted: completed };
+}
+
 export function App() {
   const [queryClient] = useState(createAppQueryClient);
+  return (
+    <QueryClientProvider client={queryClient}>
+      <AppFrame />
+    </QueryClientProvider>
+  );
+}
+
+function AppFrame() {
   const [theme, setTheme] = useState<SettingsTheme>('dark');
   const [language, setLanguage] = useState<SettingsLanguage>('de');
-  const [loaded, setLoaded] = useState(false);
   const [onboardingCompleted, setOnboardingCompleted] = useState(false);
   const [section, setSection] = useState<AppSection>('overview');
-
-  useEffect(() => {
-    let mounted = true;
-    Promise.all([loadSettings(), isOnboardingCompleted()])
-      .then(([settings, completed]) => {
-        if (!mounted) return;
-        const startLanguage = completed ? settings.language : pickPreferredLanguage(navigator.languages);
-        setTheme(settings.theme);
-        setLanguage(startLanguage);
-        setOnboardingCompleted(completed);
-        applyAppearance({ theme: settings.theme, language: startLanguage });
-      })
-      .catch((error: unknown) => {
-        console.error('Failed to load app startup state.', error);
-      })
-      .finally(() => {
-        if (mounted) setLoaded(true);
-      });
-    return () => {
-      mounted = false;
-    };
-  }, []);
+  const startup = useQuery({
+    queryKey: ['startup'],
+    queryFn: loadStartup,
+    staleTime: Infinity,
+    meta: { failureLog: 'Failed to load app startup state.' },
+  });
+  // The stored state starts the app once; from then on the app's own switches and saves lead.
+  const [loaded, setLoaded] = useState(false);
+  if (!loaded && !startup.isPending) {
+    setLoaded(true);
+    if (startup.data) {
+      setTheme(startup.data.theme);
+      setLanguage(startup.data.language);
+      setOnboardingCompleted(startup.data.onboardingCompleted);
+    }
+  }
 
   useEffect(() => {
     const followSettings = (event: Event) => {
@@ -108,43 +122,41 @@ export function App() {
   }, [language]);
 
   return (
-    <QueryClientProvider client={queryClient}>
-      <I18nProvider language={language}>
+    <I18nProvider language={language}>
+      <div
+        className={mergeClassNames('relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
+        style={{ background: APP_BACKGROUND }}
+        data-testid="app-root"
+      >
         <div
-          className={mergeClassNames('relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
-          style={{ background: APP_BACKGROUND }}
-          data-testid="app-root"
-        >
-          <div
-            aria-hidden="true"
-            className="pointer-events-none absolute inset-0 bg-[linear-gradient(to_bottom,rgba(255,255,255,0.012),transparent_28%)]"
+          aria-hidden="true"
+          className="pointer-events-none absolute inset-0 bg-[linear-gradient(to_bottom,rgba(255,255,255,0.012),transparent_28%)]"
+        />
+        {!loaded ? (
+          <LoadingSpinner />
+        ) : !onboardingCompleted ? (
+          <Onboarding
+            language={normalizeLanguage(language)}
+            onLanguageChange={changeOnboardingLanguage}
+            onContinue={completeOnboarding}
+            onImport={openImportOnly}
           />
-          {!loaded ? (
-            <LoadingSpinner />
-          ) : !onboardingCompleted ? (
-            <Onboarding
-              language={normalizeLanguage(language)}
-              onLanguageChange={changeOnboardingLanguage}
-              onContinue={completeOnboarding}
-              onImport={openImportOnly}
-            />
-          ) : (
-            <div
-              className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
-              data-testid="app-frame"
-            >
-              <Sidebar activeSection={section} onSectionChange={setSection} />
-              <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
-                <SectionView section={section} onOpen={setSection} />
-              </main>
-              <aside className="hidden h-full min-h-0 overflow-y-auto border-l xl:block" data-testid="right-panel">
-                <RightPanel onOpenLearn={() => setSection('learn')} />
-              </aside>
-            </div>
-          )}
-          <ImportExportDialog />
-        </div>
-      </I18nProvider>
-    </QueryClientProvider>
+        ) : (
+          <div
+            className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
+            data-testid="app-frame"
+          >
+            <Sidebar activeSection={section} onSectionChange={setSection} />
+            <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
+              <SectionView section={section} onOpen={setSection} />
+            </main>
+            <aside className="hidden h-full min-h-0 overflow-y-auto border-l xl:block" data-testid="right-panel">
+              <RightPanel onOpenLearn={() => setSection('learn')} />
+            </aside>
+          </div>
+        )}
+        <ImportExportDialog />
+      </div>
+    </I18nProvider>
   );
 }
