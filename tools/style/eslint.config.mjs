@@ -49,7 +49,7 @@ export default defineConfig(
       '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }],
       // The page's data hooks mark themselves loading as an effect starts its load; moving that
       // into the event that starts a load is a redesign of every data hook, not a style fix.
-      'react-hooks/set-state-in-effect': 'off',
+      'react-hooks/set-state-in-effect': 'error',
     },
   },
   {

@@ -1,9 +1,10 @@
+import { logLabel } from '../platform';
 import { FolderPlus, Plus } from 'lucide-react';
 import { useState } from 'react';
 import { Button } from '../components/Button';
 import { useI18n } from '../i18n';
-import { logLabel } from '../platform';
-import type { Deck, DeckInput, SubjectArea } from './decksData';
+import type { Deck, DeckInput } from './data/decks';
+import type { SubjectArea } from './data/subjectAreas';
 import { DeckDetailPage } from './detail/DeckDetailPage';
 import { CreateDeckDialog } from './dialogs/CreateDeckDialog';
 import { DeleteSubjectAreaDialog } from './dialogs/DeleteSubjectAreaDialog';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { sortDecks, type Deck, type SubjectArea } from './decksData';
+import { sortDecks, type Deck } from './data/decks';
+import { type SubjectArea } from './data/subjectAreas';
 import { reorderDecks, reorderSubjectAreas } from './reorder';
 
 function deck(id: string, subjectAreaId: string | null, sortOrder: number, createdAt = '2025-01-01T00:00:00.000Z'): Deck {

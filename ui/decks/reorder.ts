@@ -1,4 +1,5 @@
-import { compareDecks, sortDecks, type Deck, type SubjectArea } from './decksData';
+import { compareDecks, sortDecks, type Deck } from './data/decks';
+import { type SubjectArea } from './data/subjectAreas';
 
 function clamp(value: number, low: number, high: number): number {
   return Math.min(Math.max(value, low), high);

@@ -1,9 +1,14 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
-import { useI18n } from '../i18n';
 import { logLabel } from '../platform';
-import * as decksData from './decksData';
-import type { Deck, DeckInput } from './decksData';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useState } from 'react';
+import { useI18n } from '../i18n';
+import { changeShownData, reloadAfter, reloadQueries } from '../lib/query/dataChanges';
+import { readFailed } from '../lib/query/loadState';
+import { useOptimisticListSave } from '../lib/query/optimisticListSave';
+import { removeDeckCover, setDeckCover } from './data/deckCovers';
+import * as storedDecks from './data/decks';
+import type { Deck, DeckInput } from './data/decks';
+import { decksQuery } from './deckQueries';
 import { reorderDecks } from './reorder';
 
 export interface DecksState {
@@ -17,90 +22,76 @@ export interface DecksState {
   refresh: () => Promise<void>;
 }
 
+const DECKS_KEY = decksQuery.queryKey;
+const NO_DECKS: Deck[] = [];
+
 export function useDecks(): DecksState {
   const { t } = useI18n();
-  const [decks, setDecksState] = useState<Deck[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
-  // The list as last shown, so a failed move can tell whether a later change has replaced it.
-  const shown = useRef<Deck[]>([]);
-  const setDecks = useCallback((next: Deck[] | ((current: Deck[]) => Deck[])) => {
-    const value = typeof next === 'function' ? next(shown.current) : next;
-    shown.current = value;
-    setDecksState(value);
-  }, []);
-  const texts = useRef(t);
-  useEffect(() => {
-    texts.current = t;
-  }, [t]);
+  const client = useQueryClient();
+  const decks = useQuery(decksQuery);
+  const saveOrder = useOptimisticListSave<Deck>(DECKS_KEY, storedDecks.saveDeckOrder);
+  // Shown until the next move or the next reload the page asks for.
+  const [orderFailed, setOrderFailed] = useState(false);
 
   const refresh = useCallback(async () => {
-    setError(null);
-    try {
-      setDecks(await decksData.listDecks());
-    } catch (failure) {
-      console.error(logLabel('Decks could not be loaded:'), failure);
-      setError(texts.current('decks.errors.loadDecks'));
-    } finally {
-      setLoading(false);
-    }
-  }, [setDecks]);
-
-  useEffect(() => {
-    void refresh();
-    const reload = () => void refresh();
-    window.addEventListener(CONTENT_CHANGED_EVENT, reload);
-    return () => window.removeEventListener(CONTENT_CHANGED_EVENT, reload);
-  }, [refresh]);
+    setOrderFailed(false);
+    await reloadQueries(client, { queryKey: DECKS_KEY });
+  }, [client]);
 
   const createDeck = useCallback(
     async (input: DeckInput) => {
-      const deck = await decksData.createDeck(input);
-      setDecks((current) => [...current, deck]);
+      const deck = await storedDecks.createDeck(input);
+      changeShownData<Deck[]>(client, DECKS_KEY, (shown) => [...shown, deck]);
       return deck;
     },
-    [setDecks],
+    [client],
   );
 
   const updateDeck = useCallback(
     async (deckId: string, input: DeckInput, coverFile: File | null, removeCover: boolean) => {
-      await decksData.updateDeck(deckId, input);
-      if (coverFile) await decksData.setDeckCover(deckId, coverFile);
-      else if (removeCover) await decksData.removeDeckCover(deckId);
-      const reloaded = await decksData.getDeck(deckId);
-      setDecks((current) => current.map((deck) => (deck.id === deckId ? reloaded : deck)));
+      await storedDecks.updateDeck(deckId, input);
+      if (coverFile) await setDeckCover(deckId, coverFile);
+      else if (removeCover) await removeDeckCover(deckId);
+      const reloaded = await storedDecks.getDeck(deckId);
+      changeShownData<Deck[]>(client, DECKS_KEY, (shown) => shown.map((deck) => (deck.id === deckId ? reloaded : deck)));
       return reloaded;
     },
-    [setDecks],
+    [client],
   );
 
   const moveDeck = useCallback(
     async (deckId: string, targetAreaId: string | null, targetIndex: number) => {
-      const kept = shown.current;
-      const moved = reorderDecks(kept, deckId, targetAreaId, targetIndex);
-      setDecks(moved);
-      setError(null);
+      const kept = client.getQueryData<Deck[]>(DECKS_KEY) ?? NO_DECKS;
+      setOrderFailed(false);
       try {
-        await decksData.saveDeckOrder(moved);
+        await saveOrder({ kept, next: reorderDecks(kept, deckId, targetAreaId, targetIndex) });
       } catch (failure) {
         console.error(logLabel('Deck order could not be saved:'), failure);
-        // A later move already stored its own whole list; only the database knows what holds now.
-        if (shown.current === moved) setDecks(kept);
-        else void refresh();
-        setError(texts.current('decks.subjectAreas.errors.deckOrder'));
+        setOrderFailed(true);
         throw failure;
       }
     },
-    [refresh, setDecks],
+    [client, saveOrder],
   );
 
   const deleteDeck = useCallback(
     async (deckId: string) => {
-      await decksData.deleteDeck(deckId);
-      setDecks((current) => current.filter((deck) => deck.id !== deckId));
+      await storedDecks.deleteDeck(deckId);
+      changeShownData<Deck[]>(client, DECKS_KEY, (shown) => shown.filter((deck) => deck.id !== deckId));
+      void reloadAfter(client, 'content');
     },
-    [setDecks],
+    [client],
   );
 
-  return { decks, loading, error, createDeck, updateDeck, moveDeck, deleteDeck, refresh };
+  const error = readFailed(decks) ? t('decks.errors.loadDecks') : orderFailed ? t('decks.subjectAreas.errors.deckOrder') : null;
+  return {
+    decks: decks.data ?? NO_DECKS,
+    loading: decks.isPending,
+    error,
+    createDeck,
+    updateDeck,
+    moveDeck,
+    deleteDeck,
+    refresh,
+  };
 }

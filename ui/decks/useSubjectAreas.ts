@@ -1,8 +1,13 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { useI18n, type TranslationKey } from '../i18n';
 import { logLabel } from '../platform';
-import * as decksData from './decksData';
-import type { SubjectArea } from './decksData';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useState } from 'react';
+import { useI18n, type TranslationKey } from '../i18n';
+import { changeShownData, reloadQueries } from '../lib/query/dataChanges';
+import { readFailed } from '../lib/query/loadState';
+import { useOptimisticListSave } from '../lib/query/optimisticListSave';
+import * as areasData from './data/subjectAreas';
+import type { SubjectArea } from './data/subjectAreas';
+import { subjectAreasQuery } from './deckQueries';
 import { reorderSubjectAreas } from './reorder';
 
 export interface SubjectAreasState {
@@ -16,102 +21,89 @@ export interface SubjectAreasState {
   refresh: () => Promise<void>;
 }
 
+type AreaErrorKey = Extract<
+  TranslationKey,
+  | 'decks.subjectAreas.errors.create'
+  | 'decks.subjectAreas.errors.save'
+  | 'decks.subjectAreas.errors.delete'
+  | 'decks.subjectAreas.errors.order'
+>;
+
+const AREAS_KEY = subjectAreasQuery.queryKey;
+const NO_AREAS: SubjectArea[] = [];
+
 export function useSubjectAreas(): SubjectAreasState {
   const { t } = useI18n();
-  const [subjectAreas, setAreasState] = useState<SubjectArea[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
-  const shown = useRef<SubjectArea[]>([]);
-  const setAreas = useCallback((next: SubjectArea[] | ((current: SubjectArea[]) => SubjectArea[])) => {
-    const value = typeof next === 'function' ? next(shown.current) : next;
-    shown.current = value;
-    setAreasState(value);
-  }, []);
-  const texts = useRef(t);
-  useEffect(() => {
-    texts.current = t;
-  }, [t]);
-
-  const fail = useCallback((key: TranslationKey, failure: unknown) => {
-    console.error(logLabel('Subject area operation failed:'), failure);
-    setError(texts.current(key));
-  }, []);
+  const client = useQueryClient();
+  const areas = useQuery(subjectAreasQuery);
+  const saveOrder = useOptimisticListSave<SubjectArea>(AREAS_KEY, areasData.saveSubjectAreaOrder);
+  // The failure of the last change, shown until the next change or the next reload the page asks for.
+  const [failedChange, setFailedChange] = useState<AreaErrorKey | null>(null);
 
   const refresh = useCallback(async () => {
-    setError(null);
-    try {
-      setAreas(await decksData.listSubjectAreas());
-    } catch (failure) {
-      fail('decks.subjectAreas.errors.load', failure);
-    } finally {
-      setLoading(false);
-    }
-  }, [fail, setAreas]);
+    setFailedChange(null);
+    await reloadQueries(client, { queryKey: AREAS_KEY });
+  }, [client]);
 
-  useEffect(() => {
-    void refresh();
-  }, [refresh]);
+  const change = useCallback(async <T>(errorKey: AreaErrorKey, run: () => Promise<T>): Promise<T> => {
+    setFailedChange(null);
+    try {
+      return await run();
+    } catch (failure) {
+      console.error(logLabel('Subject area operation failed:'), failure);
+      setFailedChange(errorKey);
+      throw failure;
+    }
+  }, []);
 
   const createSubjectArea = useCallback(
-    async (name: string) => {
-      setError(null);
-      try {
-        const area = await decksData.createSubjectArea(name);
-        setAreas((current) => [...current, area]);
+    (name: string) =>
+      change('decks.subjectAreas.errors.create', async () => {
+        const area = await areasData.createSubjectArea(name);
+        changeShownData<SubjectArea[]>(client, AREAS_KEY, (shown) => [...shown, area]);
         return area;
-      } catch (failure) {
-        fail('decks.subjectAreas.errors.create', failure);
-        throw failure;
-      }
-    },
-    [fail, setAreas],
+      }),
+    [change, client],
   );
 
   const renameSubjectArea = useCallback(
-    async (areaId: string, name: string) => {
-      setError(null);
-      try {
-        await decksData.renameSubjectArea(areaId, name);
-        setAreas((current) => current.map((area) => (area.id === areaId ? { ...area, name: name.trim() } : area)));
-      } catch (failure) {
-        fail('decks.subjectAreas.errors.save', failure);
-        throw failure;
-      }
-    },
-    [fail, setAreas],
+    (areaId: string, name: string) =>
+      change('decks.subjectAreas.errors.save', async () => {
+        await areasData.renameSubjectArea(areaId, name);
+        changeShownData<SubjectArea[]>(client, AREAS_KEY, (shown) =>
+          shown.map((area) => (area.id === areaId ? { ...area, name: name.trim() } : area)),
+        );
+      }),
+    [change, client],
   );
 
   const deleteSubjectArea = useCallback(
-    async (areaId: string) => {
-      setError(null);
-      try {
-        await decksData.deleteSubjectArea(areaId);
-        setAreas((current) => current.filter((area) => area.id !== areaId));
-      } catch (failure) {
-        fail('decks.subjectAreas.errors.delete', failure);
-        throw failure;
-      }
-    },
-    [fail, setAreas],
+    (areaId: string) =>
+      change('decks.subjectAreas.errors.delete', async () => {
+        await areasData.deleteSubjectArea(areaId);
+        changeShownData<SubjectArea[]>(client, AREAS_KEY, (shown) => shown.filter((area) => area.id !== areaId));
+      }),
+    [change, client],
   );
 
   const moveSubjectArea = useCallback(
-    async (areaId: string, targetIndex: number) => {
-      const kept = shown.current;
-      const moved = reorderSubjectAreas(kept, areaId, targetIndex);
-      setAreas(moved);
-      setError(null);
-      try {
-        await decksData.saveSubjectAreaOrder(moved);
-      } catch (failure) {
-        if (shown.current === moved) setAreas(kept);
-        else void refresh();
-        fail('decks.subjectAreas.errors.order', failure);
-        throw failure;
-      }
-    },
-    [fail, refresh, setAreas],
+    (areaId: string, targetIndex: number) =>
+      change('decks.subjectAreas.errors.order', () => {
+        const kept = client.getQueryData<SubjectArea[]>(AREAS_KEY) ?? NO_AREAS;
+        return saveOrder({ kept, next: reorderSubjectAreas(kept, areaId, targetIndex) });
+      }),
+    [change, client, saveOrder],
   );
 
-  return { subjectAreas, loading, error, createSubjectArea, renameSubjectArea, deleteSubjectArea, moveSubjectArea, refresh };
+  const error = readFailed(areas) ? t('decks.subjectAreas.errors.load') : failedChange === null ? null : t(failedChange);
+  return {
+    subjectAreas: areas.data ?? NO_AREAS,
+    loading: areas.isPending,
+    error,
+    createSubjectArea,
+    renameSubjectArea,
+    deleteSubjectArea,
+    moveSubjectArea,
+    refresh,
+  };
 }

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { resolveDataLocations } from '../data/dataLocations';
 import { closeDatabase, getDatabase, reopenDatabase } from '../data/database';
 import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
-import { deleteDeck } from '../decks/decksData';
+import { deleteDeck } from '../decks/data/decks';
 import { deleteCard } from '../notes/service/deckCards';
 import { invoke } from '../platform';
 import { parseCardImport } from '../portability/cardImportParser';

@@ -1,7 +1,9 @@
-import { useLatestLoad } from '../lib/useLatestLoad';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback } from 'react';
+import { reloadQueries } from '../lib/query/dataChanges';
+import { readFailed } from '../lib/query/loadState';
 import { loadOverview } from './loadOverview';
 import type { OverviewData } from './overviewTypes';
-import { CONTENT_OR_REVIEW_EVENTS } from '../lib/refreshEvents';
 
 export interface OverviewDataState {
   overview: OverviewData | null;
@@ -10,10 +12,21 @@ export interface OverviewDataState {
   refresh: () => Promise<void>;
 }
 
-const LOAD_OPTIONS = { events: CONTENT_OR_REVIEW_EVENTS, loadingOnEveryLoad: true } as const;
+const OVERVIEW_KEY = ['overview'] as const;
 
 // A failed refresh keeps the data shown before; the error text follows the language it is given.
 export function useOverviewData(errorText: string): OverviewDataState {
-  const { value, loading, failed, reload } = useLatestLoad(loadOverview, LOAD_OPTIONS);
-  return { overview: value, loading, error: failed ? errorText : null, refresh: reload };
+  const client = useQueryClient();
+  const overview = useQuery({
+    queryKey: OVERVIEW_KEY,
+    queryFn: () => loadOverview(),
+    meta: { reloadAfter: ['content', 'reviews'] },
+  });
+  const refresh = useCallback(() => reloadQueries(client, { queryKey: OVERVIEW_KEY }), [client]);
+  return {
+    overview: overview.data ?? null,
+    loading: overview.isFetching,
+    error: readFailed(overview) ? errorText : null,
+    refresh,
+  };
 }

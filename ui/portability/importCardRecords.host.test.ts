@@ -1,5 +1,4 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
 import { getDatabase } from '../data/database';
 import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
 import { parseCardImport } from './cardImportParser';
@@ -26,12 +25,6 @@ async function snapshot() {
   };
 }
 
-function countContentChanges(): { count: number } {
-  const heard = { count: 0 };
-  window.addEventListener(CONTENT_CHANGED_EVENT, () => (heard.count += 1));
-  return heard;
-}
-
 const EXISTING = [
   "INSERT INTO subject_areas (id, name, sort_order, created_at) VALUES ('area-natur', 'Natur', 4, '2026-01-01T00:00:00.000Z')",
   "INSERT INTO decks (id, name, description, created_at, subject_area_id, sort_order) VALUES ('deck-bio', 'Biology', 'alt', '2026-01-01T00:00:00.000Z', 'area-natur', 2)",
@@ -47,7 +40,6 @@ describe('card import on the real host', () => {
 
   it('reuses decks and areas by name, numbers new ones after the existing ones and creates one note per row', async () => {
     await seed(EXISTING);
-    const heard = countContentChanges();
     const { records } = parseCardImport(
       [
         'subject;subject_area_order;deck;deck_description;deck_order;type;front;back;accepted_answers;case_sensitive',
@@ -61,7 +53,6 @@ describe('card import on the real host', () => {
     );
 
     expect(await importCardRecords(records)).toEqual({ importedCards: 6, createdDecks: 4 });
-    expect(heard.count).toBe(1);
 
     expect(await rows('SELECT name, sort_order FROM subject_areas ORDER BY sort_order')).toEqual([
       { name: 'Natur', sort_order: 4 },
@@ -97,7 +88,6 @@ describe('card import on the real host', () => {
       "CREATE TRIGGER refuse_card BEFORE INSERT ON cards WHEN NEW.front = 'Explode' BEGIN SELECT RAISE(ABORT, 'card refused'); END",
     ]);
     const before = await snapshot();
-    const heard = countContentChanges();
     const { records } = parseCardImport(
       [
         'subject_area;deck;front;back',
@@ -111,7 +101,6 @@ describe('card import on the real host', () => {
 
     await expect(importCardRecords(records)).rejects.toEqual(expect.stringContaining('card refused'));
     expect(await snapshot()).toEqual(before);
-    expect(heard.count).toBe(0);
   });
   it('reports the first failing row of many and keeps none of the cards that were under way beside it', async () => {
     await seed([

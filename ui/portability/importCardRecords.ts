@@ -1,5 +1,4 @@
 import { beginCardImportRun, endCardImportRun, undoUnfinishedCardImports } from '../data/cardImportRuns';
-import { notifyContentChanged } from '../data/contentChanged';
 import { getDatabasePath } from '../data/dataLocations';
 import { getDatabase, type DatabaseHandle } from '../data/database';
 import { createBasicNote, createTypedRecallNote } from '../notes/service';
@@ -206,7 +205,6 @@ export async function importCardRecords(records: readonly CardTransferRecord[]):
     });
     throw error;
   }
-  notifyContentChanged();
   return { importedCards: state.created.cards.length, createdDecks: state.created.decks.length };
 }
 

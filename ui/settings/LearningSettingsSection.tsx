@@ -1,5 +1,5 @@
 import { Target } from 'lucide-react';
-import { useEffect, useState, type KeyboardEvent } from 'react';
+import { useState, type KeyboardEvent } from 'react';
 import { Button } from '../components/Button';
 import { SETTINGS_LIMITS } from '../data/settings';
 import { useI18n } from '../i18n';
@@ -11,8 +11,12 @@ export function LearningSettingsSection({ settings, updateSettings, saving }: Se
   const { t } = useI18n();
   const savedGoal = settings.dailyGoal;
   const [text, setText] = useState(String(savedGoal));
-
-  useEffect(() => setText(String(savedGoal)), [savedGoal]);
+  // A goal saved anew, here or elsewhere, replaces what is typed.
+  const [shownGoal, setShownGoal] = useState(savedGoal);
+  if (shownGoal !== savedGoal) {
+    setShownGoal(savedGoal);
+    setText(String(savedGoal));
+  }
 
   const commit = (typed: string) => {
     const { shown, save } = commitDailyGoal(typed, savedGoal);

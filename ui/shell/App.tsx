@@ -1,3 +1,4 @@
+import { QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
 import { mergeClassNames } from '../components/mergeClassNames';
 import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboardingFlag';
@@ -21,6 +22,7 @@ import { StatisticsPage } from '../statistics/StatisticsPage';
 import type { AppSection } from './appSection';
 import { applyAppearance } from './applyAppearance';
 import { openImportOnly } from '../lib/importExportRequest';
+import { createAppQueryClient } from '../lib/query/appQueryClient';
 import { Onboarding } from './Onboarding';
 import { Sidebar } from './Sidebar';
 
@@ -52,34 +54,49 @@ function LoadingSpinner() {
   );
 }
 
+interface StartupState {
+  theme: SettingsTheme;
+  language: SettingsLanguage;
+  onboardingCompleted: boolean;
+}
+
+async function loadStartup(): Promise<StartupState> {
+  const [settings, completed] = await Promise.all([loadSettings(), isOnboardingCompleted()]);
+  const startLanguage = completed ? settings.language : pickPreferredLanguage(navigator.languages);
+  applyAppearance({ theme: settings.theme, language: startLanguage });
+  return { theme: settings.theme, language: startLanguage, onboardingCompleted: completed };
+}
+
 export function App() {
+  const [queryClient] = useState(createAppQueryClient);
+  return (
+    <QueryClientProvider client={queryClient}>
+      <AppFrame />
+    </QueryClientProvider>
+  );
+}
+
+function AppFrame() {
   const [theme, setTheme] = useState<SettingsTheme>('dark');
   const [language, setLanguage] = useState<SettingsLanguage>('de');
-  const [loaded, setLoaded] = useState(false);
   const [onboardingCompleted, setOnboardingCompleted] = useState(false);
   const [section, setSection] = useState<AppSection>('overview');
-
-  useEffect(() => {
-    let mounted = true;
-    Promise.all([loadSettings(), isOnboardingCompleted()])
-      .then(([settings, completed]) => {
-        if (!mounted) return;
-        const startLanguage = completed ? settings.language : pickPreferredLanguage(navigator.languages);
-        setTheme(settings.theme);
-        setLanguage(startLanguage);
-        setOnboardingCompleted(completed);
-        applyAppearance({ theme: settings.theme, language: startLanguage });
-      })
-      .catch((error: unknown) => {
-        console.error('Failed to load app startup state.', error);
-      })
-      .finally(() => {
-        if (mounted) setLoaded(true);
-      });
-    return () => {
-      mounted = false;
-    };
-  }, []);
+  const startup = useQuery({
+    queryKey: ['startup'],
+    queryFn: loadStartup,
+    staleTime: Infinity,
+    meta: { failureLog: 'Failed to load app startup state.' },
+  });
+  // The stored state starts the app once; from then on the app's own switches and saves lead.
+  const [loaded, setLoaded] = useState(false);
+  if (!loaded && !startup.isPending) {
+    setLoaded(true);
+    if (startup.data) {
+      setTheme(startup.data.theme);
+      setLanguage(startup.data.language);
+      setOnboardingCompleted(startup.data.onboardingCompleted);
+    }
+  }
 
   useEffect(() => {
     const followSettings = (event: Event) => {

@@ -1,8 +1,9 @@
+import { logLabel } from '../platform';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback } from 'react';
 import { useI18n } from '../i18n';
-import { REVIEW_EVENTS } from '../lib/refreshEvents';
-import { useLatestLoad } from '../lib/useLatestLoad';
-import { logLabel } from '../platform';
+import { reloadQueries } from '../lib/query/dataChanges';
+import { readFailed } from '../lib/query/loadState';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';
 import type { FsrsInsights, StatisticsOverview } from './statisticsTypes';
@@ -15,28 +16,29 @@ export interface StatisticsState {
   refresh: () => Promise<void>;
 }
 
-const LOAD_OPTIONS = {
-  events: REVIEW_EVENTS,
-  loadingOnEveryLoad: true,
-  failureLabel: logLabel('Statistics could not be loaded:'),
-} as const;
+const STATISTICS_KEY = 'statistics';
 
 // Loads when shown, when the language changes and after every saved review; content changes are not followed.
 export function useStatistics(): StatisticsState {
   const { locale, t } = useI18n();
+  const client = useQueryClient();
   const todayLabel = t('statistics.forecast.today');
-  const load = useCallback(async () => {
-    // The insights' reads go first: they are the longest.
-    const [insights, overview] = await Promise.all([loadFsrsInsights(locale, todayLabel), loadStatisticsOverview()]);
-    return { overview, insights };
-  }, [locale, todayLabel]);
-  const { value, loading, failed, reload } = useLatestLoad(load, LOAD_OPTIONS);
+  const statistics = useQuery({
+    queryKey: [STATISTICS_KEY, locale, todayLabel],
+    queryFn: async () => {
+      // The insights' reads go first: they are the longest.
+      const [insights, overview] = await Promise.all([loadFsrsInsights(locale, todayLabel), loadStatisticsOverview()]);
+      return { overview, insights };
+    },
+    meta: { reloadAfter: ['reviews'], failureLog: logLabel('Statistics could not be loaded:') },
+  });
+  const refresh = useCallback(() => reloadQueries(client, { queryKey: [STATISTICS_KEY] }), [client]);
 
   return {
-    overview: value?.overview ?? null,
-    insights: value?.insights ?? null,
-    loading,
-    error: failed ? t('statistics.errors.load') : null,
-    refresh: reload,
+    overview: statistics.data?.overview ?? null,
+    insights: statistics.data?.insights ?? null,
+    loading: statistics.isFetching,
+    error: readFailed(statistics) ? t('statistics.errors.load') : null,
+    refresh,
   };
 }

@@ -1,5 +1,4 @@
 import { getCachedSettings, loadSettings } from '../data/settings';
-import { REVIEW_SAVED_EVENT } from '../lib/refreshEvents';
 import type { FsrsCard, Rating } from './fsrsCard';
 import { type RatingPreview, previewRatings, scheduleReview } from './fsrsScheduler';
 import { saveReview } from './saveReview';
@@ -10,12 +9,11 @@ export function previewCardRatings(card: FsrsCard): RatingPreview[] {
   return previewRatings(card, getCachedSettings().requestRetention, new Date());
 }
 
-/** Schedules with the retention stored now, saves, and tells the open views. */
+/** Schedules with the retention stored now and saves; the caller tells the open views. */
 export async function recordRating(studyCard: StudyCard, rating: Rating): Promise<FsrsCard> {
   const settings = await loadSettings();
   const reviewedAt = new Date();
   const { nextCard, reviewLogJson } = scheduleReview(studyCard.fsrsCard, rating, settings.requestRetention, reviewedAt);
   await saveReview({ studyCard, rating, nextCard, reviewLogJson, reviewedAt });
-  window.dispatchEvent(new Event(REVIEW_SAVED_EVENT));
   return nextCard;
 }

@@ -1,13 +1,16 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useI18n } from '../i18n';
 import { logLabel } from '../platform';
+import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useMemo, useReducer, useRef } from 'react';
+import { useI18n } from '../i18n';
+import { reloadAfter } from '../lib/query/dataChanges';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
-import { SiblingInterleaving } from './interleaveSiblings';
+import { PlacedQueue } from './placedQueue';
 import { previewCardRatings, recordRating } from './recordRating';
 import { sessionProgressPercent } from './sessionProgress';
 import type { StudyCard } from './studyCard';
 import { loadStudyCardContent } from './studyCardContent';
+import { advanceStudy, NO_PROGRESS, shownProgress } from './studyProgress';
 import { type QueuedCard, loadDueQueue } from './studyQueue';
 
 export interface StudySession {
@@ -32,117 +35,111 @@ export interface StudySession {
 const CONTENT_BATCH = 200;
 const CONTENT_AHEAD = 100;
 
-function placed(interleaving: SiblingInterleaving<number> | null, count: number): QueuedCard[] {
-  return interleaving === null ? [] : interleaving.take(count).map((rowid) => ({ rowid }));
+const LOAD_FAILURE_LOG = logLabel('Study cards could not be loaded:');
+
+interface OpenedSession {
+  queue: PlacedQueue;
+  // The content of the first batch: the session shows nothing before its first card can be shown.
+  first: StudyCard[];
 }
 
-/** The queue of one deck, built when the session opens and again when the deck or the language changes. */
+async function openSession(deckId: string): Promise<OpenedSession> {
+  const queue = new PlacedQueue(await loadDueQueue(deckId), CONTENT_BATCH, Math.random);
+  return { queue, first: await loadStudyCardContent(queue.batch(0), queue.moment) };
+}
+
+// Batches asked for so far: the first, and each one whose start the learner is close to.
+function batchesNeeded(queue: PlacedQueue | undefined, index: number): number {
+  if (queue === undefined) return 0;
+  return Math.min(queue.batchCount, Math.floor((index + CONTENT_AHEAD) / CONTENT_BATCH) + 1);
+}
+
+const contentKey = (queue: PlacedQueue, batch: number) => ['study-content', queue.id, batch] as const;
+
+/**
+ * The queue of one deck, built when the session opens and again when the deck or the language changes.
+ * Nothing reads it again while it is shown: no change elsewhere reorders the cards under the learner.
+ */
 export function useStudySession(deckId: string): StudySession {
   const { language, t } = useI18n();
-  const [cards, setCards] = useState<QueuedCard[]>([]);
-  const [count, setCount] = useState(0);
-  const [moment, setMoment] = useState(() => new Date());
-  const [content, setContent] = useState<ReadonlyMap<number, StudyCard>>(() => new Map());
-  const [index, setIndex] = useState(0);
-  const [revealed, setRevealed] = useState(false);
-  const [loading, setLoading] = useState(true);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  // A load or a rating that ends after a newer load began must not touch the newer queue.
-  const generation = useRef(0);
+  const client = useQueryClient();
+  const session = useQuery({
+    queryKey: ['study-session', deckId, language],
+    queryFn: () => openSession(deckId),
+    staleTime: Infinity,
+    meta: { failureLog: LOAD_FAILURE_LOG },
+  });
+  const queue = session.data?.queue;
+  const [state, dispatch] = useReducer(advanceStudy, NO_PROGRESS);
+  const progress = shownProgress(state, queue?.id ?? null);
+  const { index } = progress;
   // The state flag reaches the buttons only after a render; a second click before it must not write twice.
   const savingNow = useRef(false);
-  // Queue positions whose content has been asked for, from the start of the queue.
-  const requested = useRef(0);
-  const interleaving = useRef<SiblingInterleaving<number> | null>(null);
 
-  useEffect(() => {
-    const load = ++generation.current;
-    const isCurrent = () => load === generation.current;
-    setLoading(true);
-    setError(null);
-    requested.current = 0;
-    loadDueQueue(deckId)
-      .then(async (queue) => {
-        const order = new SiblingInterleaving(queue.rowids, queue.siblingKeys, queue.siblingKeyCount, Math.random);
-        const head = placed(order, CONTENT_BATCH);
-        const first = await loadStudyCardContent(head, queue.moment);
-        if (!isCurrent()) return;
-        interleaving.current = order;
-        requested.current = head.length;
-        setCards(head);
-        setCount(queue.rowids.length);
-        setMoment(queue.moment);
-        setContent(new Map(first.map((card, position) => [head[position].rowid, card])));
-        setIndex(0);
-        setRevealed(false);
-      })
-      .catch((loadError: unknown) => {
-        if (!isCurrent()) return;
-        console.error(logLabel('Study cards could not be loaded:'), loadError);
-        interleaving.current = null;
-        setCards([]);
-        setCount(0);
-        setContent(new Map());
-        setIndex(0);
-        setError(t('reviewSession.errors.loadCards'));
-      })
-      .finally(() => {
-        if (isCurrent()) setLoading(false);
-      });
-  }, [deckId, language, t]);
+  const needed = batchesNeeded(queue, index);
+  // The first batch came with the queue; each later one is its own read, asked for once.
+  const batches = useQueries({
+    queries:
+      queue === undefined
+        ? []
+        : Array.from({ length: Math.max(0, needed - 1) }, (_, offset) => ({
+            queryKey: contentKey(queue, offset + 1),
+            queryFn: () => loadStudyCardContent(queue.batch(offset + 1), queue.moment),
+            staleTime: Infinity,
+            meta: { failureLog: LOAD_FAILURE_LOG },
+          })),
+  });
+  const cards = useMemo(
+    () => (queue === undefined ? [] : Array.from({ length: needed }, (_, batch) => queue.batch(batch)).flat()),
+    [queue, needed],
+  );
 
-  useEffect(() => {
-    const from = requested.current;
-    if (loading || from >= count || index + CONTENT_AHEAD < from) return;
-    const load = generation.current;
-    const known = from < cards.length;
-    const batch = known ? cards.slice(from, from + CONTENT_BATCH) : placed(interleaving.current, CONTENT_BATCH);
-    if (!known) setCards([...cards, ...batch]);
-    requested.current = from + batch.length;
-    loadStudyCardContent(batch, moment)
-      .then((more) => {
-        if (load !== generation.current) return;
-        setContent(
-          (shown) => new Map([...shown, ...more.map((card, position): [number, StudyCard] => [batch[position].rowid, card])]),
-        );
-      })
-      .catch((loadError: unknown) => {
-        if (load !== generation.current) return;
-        console.error(logLabel('Study cards could not be loaded:'), loadError);
-        // Asked again at the next card, so one failed read does not leave a gap in the queue.
-        requested.current = Math.min(requested.current, from);
-        setError(t('reviewSession.errors.loadCards'));
-      });
-  }, [cards, count, index, loading, moment, t]);
-
-  const queued = index < cards.length ? cards[index] : undefined;
-  const current = queued === undefined ? undefined : content.get(queued.rowid);
+  const count = queue?.count ?? 0;
+  const batchOfIndex = Math.floor(index / CONTENT_BATCH);
+  const contentOfBatch = batchOfIndex === 0 ? session.data?.first : batches[batchOfIndex - 1]?.data;
+  const current = index < count ? contentOfBatch?.[index - batchOfIndex * CONTENT_BATCH] : undefined;
+  // A failed batch is asked again once the learner has rated the next card; a rating under way hides it.
+  const batchFailed = batches.some((batch) => batch.isError && !batch.isFetching) && !state.saving;
+  const error = progress.ratingFailed
+    ? t('reviewSession.errors.saveRating')
+    : session.isError || batchFailed
+      ? t('reviewSession.errors.loadCards')
+      : null;
+  const loading = session.isPending;
   // A card whose content is still on its way shows the loading screen, unless reading it failed.
   const waiting = index < count && current === undefined && error === null;
   const previews = useMemo(() => (current ? previewCardRatings(current.fsrsCard) : []), [current]);
 
+  const setRevealed = useCallback(
+    (revealed: boolean) => {
+      if (queue !== undefined) dispatch({ type: 'revealed', sessionId: queue.id, revealed });
+    },
+    [queue],
+  );
+
   const rateCard = useCallback(
     async (rating: Rating) => {
-      if (!current || savingNow.current) return;
-      const load = generation.current;
+      if (!current || queue === undefined || savingNow.current) return;
+      const sessionId = queue.id;
       savingNow.current = true;
-      setSaving(true);
-      setError(null);
+      dispatch({ type: 'rating-started', sessionId });
       try {
         await recordRating(current, rating);
-        if (load !== generation.current) return;
-        setIndex((position) => position + 1);
-        setRevealed(false);
       } catch (saveError) {
         console.error(logLabel('Rating could not be saved:'), saveError);
-        if (load === generation.current) setError(t('reviewSession.errors.saveRating'));
+        dispatch({ type: 'rating-failed', sessionId });
+        return;
       } finally {
         savingNow.current = false;
-        setSaving(false);
       }
+      void reloadAfter(client, 'reviews');
+      dispatch({ type: 'rated', sessionId });
+      void client.refetchQueries({
+        queryKey: ['study-content', sessionId],
+        predicate: (query) => query.state.status === 'error',
+      });
     },
-    [current, t],
+    [client, current, queue],
   );
 
   return {
@@ -150,10 +147,10 @@ export function useStudySession(deckId: string): StudySession {
     count,
     index,
     current,
-    revealed,
+    revealed: progress.revealed,
     setRevealed,
     loading: loading || waiting,
-    saving,
+    saving: state.saving,
     error,
     previews,
     finished: !loading && count > 0 && index >= count,

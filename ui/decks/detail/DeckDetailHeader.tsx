@@ -1,7 +1,7 @@
 import { ArrowLeft, Play, Plus } from 'lucide-react';
 import { Button } from '../../components/Button';
 import { useI18n } from '../../i18n';
-import type { Deck } from '../decksData';
+import type { Deck } from '../data/decks';
 
 export interface DeckDetailHeaderProps {
   deck: Deck;

@@ -2,7 +2,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { CardEditorDialog } from '../../editors/CardEditorDialog';
 import { useI18n } from '../../i18n';
 import { ReviewSession } from '../../study/ReviewSession';
-import type { Deck } from '../decksData';
+import type { Deck } from '../data/decks';
 import { AlertBox } from '../../components/AlertBox';
 import { groupLearningItems, learningItemCardIds, type LearningItem } from '../../notes/service';
 import { DeckDetailHeader } from './DeckDetailHeader';

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useState } from 'react';
 import type { LearningItem } from '../../notes/service';
 
 export interface BulkSelection {
@@ -16,14 +16,17 @@ export function useBulkSelection(items: readonly LearningItem[]): BulkSelection 
   const [active, setActive] = useState(false);
   const [selectedIds, setSelectedIds] = useState<ReadonlySet<string>>(() => new Set());
 
-  useEffect(() => {
+  // Items that are gone leave the selection, and with no items left the selection ends.
+  const [seenItems, setSeenItems] = useState(items);
+  if (seenItems !== items) {
+    setSeenItems(items);
     const present = new Set(items.map((item) => item.id));
     setSelectedIds((current) => {
       const kept = [...current].filter((id) => present.has(id));
       return kept.length === current.size ? current : new Set(kept);
     });
     if (items.length === 0) setActive(false);
-  }, [items]);
+  }
 
   const startSelection = useCallback(() => {
     setSelectedIds(new Set());

@@ -1,6 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { notifyContentChanged } from '../../data/contentChanged';
+import { logLabel } from '../../platform';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useState } from 'react';
 import { useI18n } from '../../i18n';
+import { changeShownData, reloadAfter, reloadQueries } from '../../lib/query/dataChanges';
+import { readFailed } from '../../lib/query/loadState';
 import {
   createNoteCards,
   deleteCard as deleteStoredCard,
@@ -9,7 +12,6 @@ import {
   type DeckCard,
   type NoteSaveOptions,
 } from '../../notes/service';
-import { logLabel } from '../../platform';
 
 export interface DeckCardsState {
   cards: DeckCard[];
@@ -23,61 +25,49 @@ export interface DeckCardsState {
   refresh: () => Promise<void>;
 }
 
+const NO_CARDS: DeckCard[] = [];
+
+// Each deck is its own read, so the cards of a deck no longer shown cannot land.
+const deckCardsKey = (deckId: string) => ['deck-cards', deckId] as const;
+
 export function useDeckCards(deckId: string): DeckCardsState {
   const { t } = useI18n();
-  const [cards, setCards] = useState<DeckCard[]>([]);
-  const [loading, setLoading] = useState(true);
+  const client = useQueryClient();
+  const key = deckCardsKey(deckId);
+  const cards = useQuery({
+    queryKey: key,
+    queryFn: () => loadDeckCards(deckId),
+    meta: { failureLog: logLabel('Cards could not be loaded:') },
+  });
   const [deleting, setDeleting] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const texts = useRef(t);
-  useEffect(() => {
-    texts.current = t;
-  }, [t]);
-  const latestCards = useRef(cards);
-  useEffect(() => {
-    latestCards.current = cards;
-  }, [cards]);
-  // A load for a deck that is no longer shown must not land.
-  const loadTicket = useRef(0);
+  // Shown until the next delete or reload.
+  const [deleteFailed, setDeleteFailed] = useState(false);
 
   const refresh = useCallback(async () => {
-    const ticket = ++loadTicket.current;
-    setLoading(true);
-    setError(null);
-    try {
-      const loaded = await loadDeckCards(deckId);
-      if (ticket === loadTicket.current) setCards(loaded);
-    } catch (failure) {
-      console.error(logLabel('Cards could not be loaded:'), failure);
-      if (ticket === loadTicket.current) setError(texts.current('decks.errors.loadCards'));
-    } finally {
-      if (ticket === loadTicket.current) setLoading(false);
-    }
-  }, [deckId]);
-
-  useEffect(() => {
-    void refresh();
-  }, [refresh]);
+    setDeleteFailed(false);
+    await reloadQueries(client, { queryKey: deckCardsKey(deckId) });
+  }, [client, deckId]);
 
   const createCard = useCallback(
     async (front: string, back: string, options: NoteSaveOptions) => {
       const created = await createNoteCards(deckId, front, back, options);
       const [first] = created;
       if (!first) throw new Error('Card mutation did not create a study card.');
-      setCards((current) => [...current, ...created]);
-      notifyContentChanged();
+      changeShownData<DeckCard[]>(client, deckCardsKey(deckId), (shown) => [...shown, ...created]);
+      void reloadAfter(client, 'content');
       return first;
     },
-    [deckId],
+    [client, deckId],
   );
 
   const updateCard = useCallback(
     async (cardId: string, front: string, back: string, options: NoteSaveOptions) => {
-      await updateNoteCards(latestCards.current, cardId, front, back, options);
-      notifyContentChanged();
+      const shown = client.getQueryData<DeckCard[]>(deckCardsKey(deckId)) ?? NO_CARDS;
+      await updateNoteCards(shown, cardId, front, back, options);
+      void reloadAfter(client, 'content');
       await refresh();
     },
-    [refresh],
+    [client, deckId, refresh],
   );
 
   const deleteCards = useCallback(
@@ -85,30 +75,37 @@ export function useDeckCards(deckId: string): DeckCardsState {
       const ids = [...new Set(cardIds)];
       if (ids.length === 0) return;
       setDeleting(true);
-      setError(null);
+      setDeleteFailed(false);
       try {
         for (const id of ids) await deleteStoredCard(id);
         const gone = new Set(ids);
-        setCards((current) => current.filter((card) => !gone.has(card.id)));
+        changeShownData<DeckCard[]>(client, deckCardsKey(deckId), (shown) => shown.filter((card) => !gone.has(card.id)));
       } catch (failure) {
         console.error(logLabel('Cards could not be deleted:'), failure);
-        try {
-          setCards(await loadDeckCards(deckId));
-        } catch (reloadFailure) {
-          console.error(logLabel('Cards could not be loaded:'), reloadFailure);
-        }
-        setError(texts.current('decks.errors.deleteCards'));
+        await reloadQueries(client, { queryKey: deckCardsKey(deckId) });
+        setDeleteFailed(true);
         throw failure;
       } finally {
         setDeleting(false);
         // Also after a failure part way: the cards deleted before it are gone.
-        notifyContentChanged();
+        void reloadAfter(client, 'content');
       }
     },
-    [deckId],
+    [client, deckId],
   );
 
   const deleteCard = useCallback((cardId: string) => deleteCards([cardId]), [deleteCards]);
 
-  return { cards, loading, deleting, error, createCard, updateCard, deleteCard, deleteCards, refresh };
+  const error = deleteFailed ? t('decks.errors.deleteCards') : readFailed(cards) ? t('decks.errors.loadCards') : null;
+  return {
+    cards: cards.data ?? NO_CARDS,
+    loading: cards.isFetching,
+    deleting,
+    error,
+    createCard,
+    updateCard,
+    deleteCard,
+    deleteCards,
+    refresh,
+  };
 }

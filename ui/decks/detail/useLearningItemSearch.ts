@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { learningItemText, type LearningItem } from '../../notes/service';
 import { upkeepSelection } from './itemSelection';
@@ -15,12 +15,9 @@ export interface LearningItemSearch {
 export function useLearningItemSearch(items: readonly LearningItem[]): LearningItemSearch {
   const { locale } = useI18n();
   const [search, setSearch] = useState('');
-  const [selectedItemId, setSelectedItemId] = useState<string | null>(null);
-
-  useEffect(() => {
-    const next = upkeepSelection(items, selectedItemId);
-    if (next !== selectedItemId) setSelectedItemId(next);
-  }, [items, selectedItemId]);
+  const [chosenId, setSelectedItemId] = useState<string | null>(null);
+  // The choice stays as made; what it selects follows the items, e.g. a new card's item once it is listed.
+  const selectedItemId = upkeepSelection(items, chosenId);
 
   const filteredItems = useMemo(() => {
     const query = search.trim().toLocaleLowerCase(locale);

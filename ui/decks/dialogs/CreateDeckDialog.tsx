@@ -2,7 +2,8 @@ import { useRef, useState, type FormEvent } from 'react';
 import { Button } from '../../components/Button';
 import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
-import type { Deck, DeckInput, SubjectArea } from '../decksData';
+import type { Deck, DeckInput } from '../data/decks';
+import type { SubjectArea } from '../data/subjectAreas';
 import { DeckFields } from './DeckFields';
 
 export interface CreateDeckDialogProps {

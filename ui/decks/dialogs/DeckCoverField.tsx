@@ -4,7 +4,7 @@ import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import { DeckCoverImage } from '../../components/DeckCoverImage';
-import type { Deck } from '../decksData';
+import type { Deck } from '../data/decks';
 
 export interface DeckCoverFieldProps {
   deck: Deck;

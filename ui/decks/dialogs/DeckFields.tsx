@@ -1,5 +1,5 @@
 import { useI18n } from '../../i18n';
-import type { SubjectArea } from '../decksData';
+import type { SubjectArea } from '../data/subjectAreas';
 import { fieldClassName, labelClassName } from './fieldStyles';
 
 export interface DeckFieldsProps {

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Button } from '../../components/Button';
 import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
-import type { SubjectArea } from '../decksData';
+import type { SubjectArea } from '../data/subjectAreas';
 import { AlertBox, alertBoxClasses } from '../../components/AlertBox';
 import { deleteAreaTexts } from './deleteAreaTexts';
 

@@ -1,8 +1,8 @@
-import { useEffect, useRef, useState, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent } from 'react';
 import { Button } from '../../components/Button';
 import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
-import type { SubjectArea } from '../decksData';
+import type { SubjectArea } from '../data/subjectAreas';
 import { AlertBox } from '../../components/AlertBox';
 import { logLabel } from '../../platform';
 import { fieldClassName, labelClassName } from './fieldStyles';
@@ -22,11 +22,16 @@ export function SubjectAreaDialog({ open, area, onClose, onSave }: SubjectAreaDi
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
 
-  useEffect(() => {
-    if (!open) return;
-    setName(area?.name ?? '');
-    setError(null);
-  }, [open, area]);
+  // Each opening, and another area while open, starts from the area's stored name.
+  const openedFor = open ? area : undefined;
+  const [formFor, setFormFor] = useState<SubjectArea | null | undefined>(undefined);
+  if (formFor !== openedFor) {
+    setFormFor(openedFor);
+    if (open) {
+      setName(area?.name ?? '');
+      setError(null);
+    }
+  }
 
   if (!open) return null;
 

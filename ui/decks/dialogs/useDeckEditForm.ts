@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { logLabel } from '../../platform';
+import { useCallback, useRef, useState } from 'react';
 import { validateImageFile } from '../../data/imageFiles';
 import { useI18n } from '../../i18n';
-import type { Deck, DeckInput } from '../decksData';
-import { logLabel } from '../../platform';
+import { usePickedFileUrl } from '../../lib/query/objectUrls';
+import type { Deck, DeckInput } from '../data/decks';
 
 export interface DeckEditFormOptions {
   open: boolean;
@@ -35,37 +36,26 @@ export function useDeckEditForm({ open, deck, onClose, onUpdate }: DeckEditFormO
   const [description, setDescription] = useState('');
   const [subjectAreaId, setSubjectAreaId] = useState('');
   const [coverFile, setCoverFile] = useState<File | null>(null);
-  const [coverPreview, setCoverPreview] = useState<string | null>(null);
   const [removeCover, setRemoveCover] = useState(false);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
-  const latestDeck = useRef(deck);
-  useEffect(() => {
-    latestDeck.current = deck;
-  }, [deck]);
-  const deckId = deck?.id ?? null;
+  const coverPreview = usePickedFileUrl(coverFile);
 
-  useEffect(() => {
-    const current = latestDeck.current;
-    if (!open || !current) return;
-    setName(current.name);
-    setDescription(current.description);
-    setSubjectAreaId(current.subjectAreaId ?? '');
-    setCoverFile(null);
-    setRemoveCover(false);
-    setError(null);
-  }, [open, deckId]);
-
-  useEffect(() => {
-    if (!coverFile) {
-      setCoverPreview(null);
-      return;
+  // Each opening, and another deck while open, starts from the deck as it is stored.
+  const openedFor = open && deck ? deck.id : null;
+  const [formFor, setFormFor] = useState<string | null>(null);
+  if (formFor !== openedFor) {
+    setFormFor(openedFor);
+    if (deck && openedFor !== null) {
+      setName(deck.name);
+      setDescription(deck.description);
+      setSubjectAreaId(deck.subjectAreaId ?? '');
+      setCoverFile(null);
+      setRemoveCover(false);
+      setError(null);
     }
-    const address = URL.createObjectURL(coverFile);
-    setCoverPreview(address);
-    return () => URL.revokeObjectURL(address);
-  }, [coverFile]);
+  }
 
   const selectCover = useCallback(
     (file: File) => {

@@ -2,7 +2,8 @@ import { Library, Search } from 'lucide-react';
 import { useMemo, useState } from 'react';
 import { Button } from '../../components/Button';
 import { useI18n } from '../../i18n';
-import type { Deck, SubjectArea } from '../decksData';
+import type { Deck } from '../data/decks';
+import type { SubjectArea } from '../data/subjectAreas';
 import { buildLibraryView } from './libraryGroups';
 import { SubjectAreaGroup } from './SubjectAreaGroup';
 

@@ -5,7 +5,7 @@ import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
 import { DeckCoverImage } from '../../components/DeckCoverImage';
 import { DragHandle } from './DragHandle';
-import type { Deck } from '../decksData';
+import type { Deck } from '../data/decks';
 import { allowMove, carries, DECK_DRAG_TYPE, dropPosition, leftElement, startDrag, type DropPosition } from './dragTypes';
 
 export interface DeckTileProps {

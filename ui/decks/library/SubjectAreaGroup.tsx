@@ -3,7 +3,8 @@ import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
-import type { Deck, SubjectArea } from '../decksData';
+import type { Deck } from '../data/decks';
+import type { SubjectArea } from '../data/subjectAreas';
 import { DeckTile } from './DeckTile';
 import { DragHandle } from './DragHandle';
 import {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Deck, SubjectArea } from '../decksData';
+import type { Deck } from '../data/decks';
+import type { SubjectArea } from '../data/subjectAreas';
 import { buildLibraryView, UNGROUPED_KEY } from './libraryGroups';
 
 function deck(name: string, subjectAreaId: string | null, sortOrder: number, description = ''): Deck {

@@ -1,4 +1,5 @@
-import { sortDecks, type Deck, type SubjectArea } from '../decksData';
+import { sortDecks, type Deck } from '../data/decks';
+import { type SubjectArea } from '../data/subjectAreas';
 import { sortSubjectAreas } from '../reorder';
 
 export const UNGROUPED_KEY = '__ungrouped__';

@@ -1,8 +1,8 @@
 import { mergeClassNames } from '../../components/mergeClassNames';
-import { usePendingImageUrl } from './usePendingImageUrl';
+import { usePickedFileUrl } from '../../lib/query/objectUrls';
 
 export function PendingImage({ file, className }: { file: File; className?: string }) {
-  const url = usePendingImageUrl(file);
+  const url = usePickedFileUrl(file);
   if (url === null) return <div className={mergeClassNames('h-24 w-32 animate-pulse rounded-lg border bg-muted', className)} />;
   return (
     <img

@@ -1,7 +1,7 @@
+import { logLabel } from '../../platform';
 import type { CardMedia } from '../../data/cardMedia';
 import { mergeClassNames } from '../../components/mergeClassNames';
-import { logLabel } from '../../platform';
-import { useStoredImageUrl } from './useStoredImageUrl';
+import { useStoredImageUrl } from '../../lib/query/objectUrls';
 
 const LOAD_FAILURE_LOG = logLabel('Bild konnte nicht geladen werden:');
 

@@ -1,7 +1,8 @@
-import { useEffect, useState } from 'react';
-import { readImageFile } from '../../data/imageFiles';
 import { logLabel } from '../../platform';
-import { imageObjectUrl } from './imageObjectUrl';
+import { useQuery } from '@tanstack/react-query';
+import { readImageFile } from '../../data/imageFiles';
+import { imageObjectUrl } from '../../lib/imageObjectUrl';
+import { usePickedFileUrl, type HeldObjectUrl } from '../../lib/query/objectUrls';
 import { getNoteMedia } from './noteMedia';
 
 export interface ImageOcclusionSource {
@@ -16,7 +17,11 @@ export interface ImageOcclusionSource {
 const NO_SOURCE: ImageOcclusionSource = { source: '', name: '', loading: false, error: false };
 const LOAD_FAILURE_LOG = logLabel('Image-Occlusion-Bild konnte nicht geladen werden:');
 
-async function readStoredSource(imageAssetId: string): Promise<{ url: string; name: string }> {
+interface StoredSource extends HeldObjectUrl {
+  name: string;
+}
+
+async function readStoredSource(imageAssetId: string): Promise<StoredSource> {
   const media = await getNoteMedia(imageAssetId);
   if (!media) throw new Error('Image asset not found.');
   return { url: imageObjectUrl(await readImageFile(media.relativePath), media.mimeType), name: media.originalName };
@@ -24,41 +29,18 @@ async function readStoredSource(imageAssetId: string): Promise<{ url: string; na
 
 /** A picked file is shown as it is; otherwise the note's stored source image is read once. */
 export function useImageOcclusionSource(imageAssetId: string, file: File | null): ImageOcclusionSource {
-  const [state, setState] = useState<ImageOcclusionSource>(NO_SOURCE);
+  const pickedUrl = usePickedFileUrl(file);
+  const stored = useQuery({
+    queryKey: ['occlusion-source', imageAssetId],
+    queryFn: () => readStoredSource(imageAssetId),
+    enabled: file === null && imageAssetId !== '',
+    staleTime: Infinity,
+    meta: { failureLog: LOAD_FAILURE_LOG, holdsObjectUrl: true },
+  });
 
-  useEffect(() => {
-    let current = true;
-    let url: string | null = null;
-    const release = () => {
-      current = false;
-      if (url !== null) URL.revokeObjectURL(url);
-    };
-    if (file) {
-      url = URL.createObjectURL(file);
-      setState({ source: url, name: file.name, loading: false, error: false });
-      return release;
-    }
-    if (imageAssetId === '') {
-      setState(NO_SOURCE);
-      return release;
-    }
-    setState({ source: '', name: '', loading: true, error: false });
-    readStoredSource(imageAssetId)
-      .then((created) => {
-        if (!current) {
-          URL.revokeObjectURL(created.url);
-          return;
-        }
-        url = created.url;
-        setState({ source: created.url, name: created.name, loading: false, error: false });
-      })
-      .catch((error: unknown) => {
-        if (!current) return;
-        console.error(LOAD_FAILURE_LOG, error);
-        setState({ source: '', name: '', loading: false, error: true });
-      });
-    return release;
-  }, [imageAssetId, file]);
-
-  return state;
+  if (file) return { source: pickedUrl ?? '', name: file.name, loading: false, error: false };
+  if (imageAssetId === '') return NO_SOURCE;
+  if (stored.isError) return { source: '', name: '', loading: false, error: true };
+  if (stored.data === undefined) return { source: '', name: '', loading: true, error: false };
+  return { source: stored.data.url, name: stored.data.name, loading: false, error: false };
 }

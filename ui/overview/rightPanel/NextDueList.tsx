@@ -1,11 +1,10 @@
+import { logLabel } from '../../platform';
+import { useQuery } from '@tanstack/react-query';
 import { ArrowRight } from 'lucide-react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
-import { CONTENT_OR_REVIEW_EVENTS } from '../../lib/refreshEvents';
-import { useLatestLoad } from '../../lib/useLatestLoad';
 import { markdownToPlainText } from '../../notes/rendering/plainText';
-import { logLabel } from '../../platform';
 import { listNextDueCards, type NextDueCard } from './listNextDueCards';
 import { dueTone, relativeDueTime, type DueTone } from './relativeDueTime';
 
@@ -23,20 +22,18 @@ interface DueListState {
   loadedAt: Date;
 }
 
-const LOAD_OPTIONS = {
-  events: CONTENT_OR_REVIEW_EVENTS,
-  loadingOnEveryLoad: false,
-  failureLabel: logLabel('Could not load due cards:'),
-} as const;
-
 async function loadDueList(): Promise<DueListState> {
   const cards = await listNextDueCards(SHOWN_CARDS);
   return { cards, loadedAt: new Date() };
 }
 
 function useNextDueCards() {
-  const { value, loading } = useLatestLoad(loadDueList, LOAD_OPTIONS);
-  return { state: value, loading };
+  const dueList = useQuery({
+    queryKey: ['next-due-cards'],
+    queryFn: loadDueList,
+    meta: { reloadAfter: ['content', 'reviews'], failureLog: logLabel('Could not load due cards:') },
+  });
+  return { state: dueList.data ?? null, loading: dueList.isLoading };
 }
 
 function DueCardRow({ card, loadedAt, onOpen }: { card: NextDueCard; loadedAt: Date; onOpen: () => void }) {

@@ -1,6 +1,9 @@
-import { documentLanguage, useI18n } from '../../i18n';
-import { useLatestLoad } from '../../lib/useLatestLoad';
 import { logLabel } from '../../platform';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback } from 'react';
+import { documentLanguage, useI18n } from '../../i18n';
+import { reloadQueries } from '../../lib/query/dataChanges';
+import { useWindowEvents } from '../../lib/useWindowEvents';
 import { loadWeeklyProgress, progressLocale, type ProgressDay } from './loadWeeklyProgress';
 import { GRID_LINES, latestAccuracy, progressAreaPath, progressLinePath, progressPoints } from './progressChartPath';
 
@@ -8,18 +11,21 @@ const FOCUS_EVENTS: readonly string[] = ['focus'];
 const AXIS_LABELS = ['100%', '75', '50', '25', '0'] as const;
 const FILL_ID = 'tavori-learn-progress-fill';
 
-const LOAD_OPTIONS = {
-  events: FOCUS_EVENTS,
-  loadingOnEveryLoad: false,
-  failureLabel: logLabel('Weekly learning progress could not be loaded:'),
-} as const;
-
+const WEEK_KEY = ['weekly-progress'] as const;
 const loadWeek = () => loadWeeklyProgress(progressLocale(documentLanguage()));
 
 // Loaded when shown and whenever the window gains focus; the loading text shows only before the first answer.
+// The window's own focus event is followed, not the document's visibility the query client watches.
 function useWeeklyProgress() {
-  const { value, loading } = useLatestLoad(loadWeek, LOAD_OPTIONS);
-  return { days: value, loading };
+  const client = useQueryClient();
+  const week = useQuery({
+    queryKey: WEEK_KEY,
+    queryFn: loadWeek,
+    meta: { failureLog: logLabel('Weekly learning progress could not be loaded:') },
+  });
+  const reload = useCallback(() => void reloadQueries(client, { queryKey: WEEK_KEY }), [client]);
+  useWindowEvents(FOCUS_EVENTS, reload);
+  return { days: week.data ?? null, loading: week.isLoading };
 }
 
 function ProgressDrawing({ days }: { days: ProgressDay[] }) {

@@ -1,7 +1,6 @@
-import { useCallback, useMemo, useState } from 'react';
-import { REVIEW_EVENTS } from '../../lib/refreshEvents';
-import { useLatestLoad } from '../../lib/useLatestLoad';
 import { logLabel } from '../../platform';
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
+import { useCallback, useMemo, useState } from 'react';
 import { calendarCells, shiftMonth, type CalendarCell } from './calendarGrid';
 import { loadCalendarStreak, loadMonthActivity } from './loadCalendarMonth';
 
@@ -23,24 +22,27 @@ function currentMonth() {
   return { year: now.getFullYear(), monthIndex: now.getMonth() };
 }
 
-const MONTH_OPTIONS = {
-  events: REVIEW_EVENTS,
-  loadingOnEveryLoad: true,
-  failureLabel: logLabel('Study calendar could not be loaded:'),
+const CALENDAR_META = {
+  reloadAfter: ['reviews'],
+  failureLog: logLabel('Study calendar could not be loaded:'),
 } as const;
-
-// The streak is the same whichever month is shown: read when the calendar appears and after each review.
-const STREAK_OPTIONS = { ...MONTH_OPTIONS, loadingOnEveryLoad: false } as const;
 
 export function useStudyCalendar(): StudyCalendarState {
   const [shown, setShown] = useState(currentMonth);
-  // A month left behind cannot paint its days into the month shown now.
-  const loadMonth = useCallback(() => loadMonthActivity(shown.year, shown.monthIndex), [shown]);
-  const { value: activity, loading } = useLatestLoad(loadMonth, MONTH_OPTIONS);
-  const { value: streak } = useLatestLoad(loadCalendarStreak, STREAK_OPTIONS);
+  // Each month is its own read, so a month left behind cannot paint its days into the month shown now;
+  // the days of the month before stay until the new ones arrive.
+  const month = useQuery({
+    queryKey: ['study-calendar', 'month', shown.year, shown.monthIndex],
+    queryFn: () => loadMonthActivity(shown.year, shown.monthIndex),
+    placeholderData: keepPreviousData,
+    meta: CALENDAR_META,
+  });
+  // The streak is the same whichever month is shown: read when the calendar appears and after each review.
+  const streak = useQuery({ queryKey: ['study-calendar', 'streak'], queryFn: () => loadCalendarStreak(), meta: CALENDAR_META });
 
+  const activity = month.data;
   const activityMap = useMemo(() => new Map((activity ?? []).map((day) => [day.date, day.reviews])), [activity]);
-  const streakDates = useMemo(() => new Set(streak?.streakDates ?? []), [streak]);
+  const streakDates = useMemo(() => new Set(streak.data?.streakDates ?? []), [streak.data]);
   const cells = useMemo(() => calendarCells(shown.year, shown.monthIndex), [shown]);
   const today = new Date();
   const changeMonth = useCallback(
@@ -56,7 +58,7 @@ export function useStudyCalendar(): StudyCalendarState {
     cells,
     activityMap,
     streakDates,
-    loading,
+    loading: month.isFetching,
     isCurrentMonth: today.getFullYear() === shown.year && today.getMonth() === shown.monthIndex,
     changeMonth,
     goToToday,

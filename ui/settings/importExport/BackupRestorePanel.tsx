@@ -1,5 +1,5 @@
 import { Archive, ShieldCheck } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Button } from '../../components/Button';
 import { ScrolledIntoView } from '../../components/ScrolledIntoView';
 import { useI18n } from '../../i18n';
@@ -28,10 +28,11 @@ export interface BackupRestorePanelProps {
 
 export function BackupRestorePanel({ document, busy, onChoose, onRestore }: BackupRestorePanelProps) {
   const { t } = useI18n();
-  const [confirming, setConfirming] = useState(false);
-  const sourcePath = document?.sourcePath;
-
-  useEffect(() => setConfirming(false), [sourcePath]);
+  // The file the restore is being confirmed for: another file chosen asks again.
+  const [confirmingFor, setConfirmingFor] = useState<string | null>(null);
+  const sourcePath = document?.sourcePath ?? null;
+  const confirming = sourcePath !== null && confirmingFor === sourcePath;
+  const setConfirming = (confirm: boolean) => setConfirmingFor(confirm ? sourcePath : null);
 
   return (
     <PanelFrame

@@ -1,8 +1,9 @@
-import { useEffect, useMemo, useState } from 'react';
-import { CONTENT_CHANGED_EVENT } from '../../data/contentChanged';
-import { getDatabase } from '../../data/database';
-import type { ExportFormat, ExportRequest } from '../../portability';
 import { logLabel } from '../../platform';
+import { useQuery } from '@tanstack/react-query';
+import { useMemo, useState } from 'react';
+import { getDatabase } from '../../data/database';
+import { readFailed } from '../../lib/query/loadState';
+import type { ExportFormat, ExportRequest } from '../../portability';
 
 export const ALL_DECKS_VALUE = '__all__';
 
@@ -22,43 +23,23 @@ function requestFor(selected: string, format: ExportFormat, decks: readonly Expo
   return deck ? { format, scope: { kind: 'deck', deckId: deck.id, deckName: deck.name } } : null;
 }
 
+const NO_DECKS: ExportDeck[] = [];
+
 /**
  * The deck list loads when the export panel is shown, that is each time the dialog opens in full mode,
  * and again after an import in the open dialog created decks.
  */
 export function useExportOptions() {
-  const [decks, setDecks] = useState<ExportDeck[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState(false);
+  const exportDecks = useQuery({
+    queryKey: ['export-decks'],
+    queryFn: loadExportDecks,
+    meta: { reloadAfter: ['content'], failureLog: logLabel('Export decks could not be loaded:') },
+  });
   const [selected, setSelected] = useState(ALL_DECKS_VALUE);
   const [format, setFormat] = useState<ExportFormat>('csv');
-
-  useEffect(() => {
-    let latest = 0;
-    const load = () => {
-      const ticket = ++latest;
-      const current = () => ticket === latest;
-      setLoading(true);
-      setError(false);
-      loadExportDecks()
-        .then((loaded) => {
-          if (current()) setDecks(loaded);
-        })
-        .catch((failure: unknown) => {
-          console.error(logLabel('Export decks could not be loaded:'), failure);
-          if (current()) setError(true);
-        })
-        .finally(() => {
-          if (current()) setLoading(false);
-        });
-    };
-    load();
-    window.addEventListener(CONTENT_CHANGED_EVENT, load);
-    return () => {
-      latest = -1;
-      window.removeEventListener(CONTENT_CHANGED_EVENT, load);
-    };
-  }, []);
+  const decks = exportDecks.data ?? NO_DECKS;
+  const loading = exportDecks.isFetching;
+  const error = readFailed(exportDecks);
 
   const request = useMemo(() => requestFor(selected, format, decks), [selected, format, decks]);
   const canExport = request !== null && !loading && !error && decks.length > 0;

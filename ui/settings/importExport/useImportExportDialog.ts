@@ -1,8 +1,10 @@
+import { logLabel } from '../../platform';
+import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useI18n, type TranslationKey } from '../../i18n';
 import { chooseImportFile, runCardImport, type CardImportDocument, type ExportRequest } from '../../portability';
 import { OPEN_IMPORT_EXPORT_EVENT, type ImportExportMode, type OpenImportExportDetail } from '../../lib/importExportRequest';
-import { logLabel } from '../../platform';
+import { reloadAfter } from '../../lib/query/dataChanges';
 import {
   chooseBackupFile,
   reportsFailedFileRollback,
@@ -25,6 +27,7 @@ interface ActionFailure {
 
 export function useImportExportDialog() {
   const { t } = useI18n();
+  const client = useQueryClient();
   const [open, setOpen] = useState(false);
   const [mode, setMode] = useState<ImportExportMode>('full');
   const [importDocument, setImportDocument] = useState<CardImportDocument | null>(null);
@@ -109,6 +112,7 @@ export function useImportExportDialog() {
     return run(
       async () => {
         const result = await runCardImport(document);
+        void reloadAfter(client, 'content');
         setImportDocument(null);
         return { success: importSuccessText(t, result.importedCards, result.createdDecks) };
       },

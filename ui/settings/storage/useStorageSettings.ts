@@ -1,5 +1,5 @@
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { DataLocations } from '../../data/dataLocations';
 import { useI18n } from '../../i18n';
 import { logLabel, opener } from '../../platform';
 import {
@@ -13,6 +13,7 @@ import {
 export type StorageAction = 'change' | 'restore';
 
 const COPIED_MARK_MS = 1500;
+const STORAGE_LOCATIONS_KEY = ['storage-locations'] as const;
 
 function messageOf(error: unknown): string | null {
   if (error instanceof Error && error.message !== '') return error.message;
@@ -22,7 +23,12 @@ function messageOf(error: unknown): string | null {
 
 export function useStorageSettings() {
   const { t } = useI18n();
-  const [locations, setLocations] = useState<DataLocations | null>(null);
+  const client = useQueryClient();
+  const locations = useQuery({
+    queryKey: STORAGE_LOCATIONS_KEY,
+    queryFn: loadStorageLocations,
+    meta: { failureLog: logLabel('Storage locations could not be loaded:') },
+  });
   const [copiedPath, setCopiedPath] = useState<string | null>(null);
   const [openingPath, setOpeningPath] = useState<string | null>(null);
   const [action, setAction] = useState<StorageAction | null>(null);
@@ -41,14 +47,13 @@ export function useStorageSettings() {
     [t],
   );
 
+  // Read again after a move; a failure here fails the move's flow.
   const reloadLocations = useCallback(async () => {
-    setLocations(await loadStorageLocations());
-  }, []);
+    await client.cancelQueries({ queryKey: STORAGE_LOCATIONS_KEY });
+    await client.refetchQueries({ queryKey: STORAGE_LOCATIONS_KEY }, { throwOnError: true });
+  }, [client]);
 
-  useEffect(() => {
-    reloadLocations().catch((failure: unknown) => console.error(logLabel('Storage locations could not be loaded:'), failure));
-    return () => clearTimeout(copiedTimer.current);
-  }, [reloadLocations]);
+  useEffect(() => () => clearTimeout(copiedTimer.current), []);
 
   const copyPath = useCallback(async (path: string) => {
     try {
@@ -120,7 +125,17 @@ export function useStorageSettings() {
     [runFlow, texts, t],
   );
 
-  return { locations, copiedPath, openingPath, action, error, copyPath, showInExplorer, changeStorage, restoreStorage };
+  return {
+    locations: locations.data ?? null,
+    copiedPath,
+    openingPath,
+    action,
+    error,
+    copyPath,
+    showInExplorer,
+    changeStorage,
+    restoreStorage,
+  };
 }
 
 export type StorageSettingsState = ReturnType<typeof useStorageSettings>;

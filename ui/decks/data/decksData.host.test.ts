@@ -1,29 +1,22 @@
 import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
-import { getDatabase } from '../data/database';
-import { writeSavedDataRoot } from '../data/storageBootstrap';
-import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
+import { getDatabase } from '../../data/database';
+import { writeSavedDataRoot } from '../../data/storageBootstrap';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../../data/testing/testHost';
 import {
   createDeck,
-  createSubjectArea,
   deleteDeck,
-  deleteSubjectArea,
   getDeck,
-  getDeckCoverPath,
   listDecks,
-  listSubjectAreas,
   nextDeckSortOrder,
-  removeDeckCover,
-  renameSubjectArea,
   saveDeckOrder,
-  saveSubjectAreaOrder,
-  setDeckCover,
   sortDecks,
   updateDeck,
   type Deck,
-} from './decksData';
+} from './decks';
+import { createSubjectArea, deleteSubjectArea, listSubjectAreas, renameSubjectArea, saveSubjectAreaOrder } from './subjectAreas';
+import { getDeckCoverPath, removeDeckCover, setDeckCover } from './deckCovers';
 
 const executable = findTestHost();
 
@@ -190,13 +183,9 @@ describe('decks and subject areas on the real host', () => {
     await seed('stays');
     await setDeckCover('gone', png('cover.png'));
     const coverPath = await getDeckCoverPath('gone');
-    const changed = vi.fn();
-    window.addEventListener(CONTENT_CHANGED_EVENT, changed);
 
     await deleteDeck('gone');
-    window.removeEventListener(CONTENT_CHANGED_EVENT, changed);
 
-    expect(changed).toHaveBeenCalledTimes(1);
     for (const table of ['decks', 'card_notes', 'cards', 'reviews', 'card_media', 'note_media', 'subject_areas']) {
       expect([table, await count(table)]).toEqual([table, 1]);
     }
