@@ -165,6 +165,16 @@ TEST_F(SqlServiceTest, CloseEndsTheConnectionAndALaterLoadOpensItAgain) {
   EXPECT_EQ(select("SELECT count(*) AS n FROM sqlite_master WHERE name = 'kept'")[0]["n"], 1);
 }
 
+TEST_F(SqlServiceTest, ShuttingTheServicesDownFinishesTheClosesAlreadyAsked) {
+  ASSERT_EQ(execute("CREATE TABLE kept (x)").status, 200);
+  auto closed = shell.send("plugin:sql|close", Json::object());
+  shell.start();
+  // Answered by the time the old services are gone, with every connection of the file closed.
+  ASSERT_EQ(closed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(expect_ok(closed.get()), true);
+  EXPECT_FALSE(std::filesystem::exists(shell.dir() / "config/tavori-learn.db-wal"));
+}
+
 // About a second of work for SQLite, and nothing to wait for: it ends on its own.
 constexpr const char* kLongRead =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000) SELECT count(*) AS n FROM c";
