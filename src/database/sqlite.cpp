@@ -79,6 +79,15 @@ Statement Connection::prepare(std::string_view sql) {
   return Statement(handle_, stmt);
 }
 
+Statement Connection::prepare(std::string_view sql, std::string_view& rest) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
+  if (rc != SQLITE_OK) throw SqlError(sqlite3_errmsg(handle_), rc);
+  rest = tail == nullptr ? std::string_view() : sql.substr(static_cast<std::size_t>(tail - sql.data()));
+  return Statement(handle_, stmt);
+}
+
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }
 
@@ -148,7 +157,23 @@ void Statement::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
+int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
+
+std::string_view Statement::parameter_name(int index) const {
+  const char* name = sqlite3_bind_parameter_name(stmt_, index);
+  return name == nullptr ? std::string_view() : std::string_view(name);
+}
+
+bool Statement::read_only() const { return sqlite3_stmt_readonly(stmt_) != 0; }
+
+std::string_view Statement::sql() const { return sqlite3_sql(stmt_); }
+
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
+std::string_view Statement::column_name(int column) const {
+  const char* name = sqlite3_column_name(stmt_, column);
+  return name == nullptr ? std::string_view() : std::string_view(name);
+}
 
 int Statement::column_index(std::string_view name) const {
   int count = sqlite3_column_count(stmt_);
@@ -206,6 +231,26 @@ std::string Statement::blob(std::string_view name) const {
   check_type(column, name, SQLITE_BLOB, "type blob");
   auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
   return std::string(data ? data : "", sqlite3_column_bytes(stmt_, column));
+}
+
+std::int64_t Statement::integer_at(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+double Statement::real_at(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::string_view Statement::text_at(int column) const {
+  auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (data == nullptr) return {};
+  return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::string_view Statement::blob_at(int column) const {
+  auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+  if (data == nullptr) return {};
+  return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::size_t Statement::size_at(int column) const {
+  return static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
 }
 
 Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,9 @@ class Connection {
   // Runs one or more statements without results.
   void exec(std::string_view sql);
   Statement prepare(std::string_view sql);
+  // Prepares the first statement of `sql` and leaves the text after it in `rest`. Text without a
+  // statement (blank, or only a comment) gives a statement whose handle is null.
+  Statement prepare(std::string_view sql, std::string_view& rest);
   std::int64_t changes() const;
   std::int64_t last_insert_rowid() const;
   // The settings every connection of the program uses: busy time-out, WAL, NORMAL sync, foreign keys.
@@ -74,7 +78,15 @@ class Statement {
   void run();
   void reset();
 
+  int parameter_count() const;
+  // The parameter's name as written ("$1", ":x", "?2"); empty for a bare "?".
+  std::string_view parameter_name(int index) const;
+  // True when running the statement cannot change the database.
+  bool read_only() const;
+  std::string_view sql() const;
+
   int column_count() const;
+  std::string_view column_name(int column) const;
   int column_index(std::string_view name) const;  // throws if the column is not in the result
   int column_type(int column) const;
   bool is_null(std::string_view name) const;
@@ -85,6 +97,14 @@ class Statement {
   std::optional<std::int64_t> optional_integer(std::string_view name) const;
   double real(std::string_view name) const;
   std::string blob(std::string_view name) const;
+  // Reads by column index in the column's own storage type, or converted as SQLite converts. Texts and
+  // blobs stay valid until the next step.
+  std::int64_t integer_at(int column) const;
+  double real_at(int column) const;
+  std::string_view text_at(int column) const;
+  std::string_view blob_at(int column) const;
+  // The size in bytes of the column's text or blob.
+  std::size_t size_at(int column) const;
 
  private:
   [[noreturn]] void fail(int code) const;

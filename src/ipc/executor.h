@@ -1,35 +1,25 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "common/work_queue.h"
 
 namespace tz {
 
 // The asynchronous executor: a fixed pool of worker threads running detached tasks in FIFO order.
+// Dropping it runs every task already spawned.
 class Executor {
  public:
   explicit Executor(std::size_t workers = default_worker_count());
-  ~Executor();
-  Executor(const Executor&) = delete;
-  Executor& operator=(const Executor&) = delete;
 
+  // A task owns its responder, so one that throws still answers through the responder's destructor.
   void spawn(std::function<void()> task);
 
   static std::size_t default_worker_count();
 
  private:
-  void work();
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  WorkQueue<> queue_;
 };
 
 }  // namespace tz

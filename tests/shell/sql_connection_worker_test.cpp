@@ -14,20 +14,19 @@
 namespace tz::testing {
 namespace {
 
-void insert(sqlite3* handle, int sender, int sequence) {
-  std::string sql =
-      "INSERT INTO log (sender, sequence) VALUES (" + std::to_string(sender) + ", " + std::to_string(sequence) + ")";
-  ASSERT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+void insert(db::Connection* connection, int sender, int sequence) {
+  ASSERT_NE(connection, nullptr);
+  EXPECT_NO_THROW(connection->exec("INSERT INTO log (sender, sequence) VALUES (" + std::to_string(sender) + ", " +
+                                   std::to_string(sequence) + ")"));
 }
 
 class SqlConnectionWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     worker = std::make_unique<shell::SqlConnectionWorker>(path.string());
-    worker->post([](sqlite3* handle) {
-      ASSERT_NE(handle, nullptr);
-      ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE log (sender INTEGER, sequence INTEGER)", nullptr, nullptr, nullptr),
-                SQLITE_OK);
+    worker->post([](db::Connection* connection) {
+      ASSERT_NE(connection, nullptr);
+      EXPECT_NO_THROW(connection->exec("CREATE TABLE log (sender INTEGER, sequence INTEGER)"));
     });
   }
 
@@ -49,14 +48,14 @@ TEST_F(SqlConnectionWorkerTest, RequestsFromManyThreadsRunOneAtATimeInTheOrderEa
   constexpr int kSenders = 6;
   constexpr int kPerSender = 80;
   std::vector<std::thread> senders;
-  std::vector<sqlite3*> handles;
+  std::vector<db::Connection*> connections;
   for (int sender = 0; sender < kSenders; ++sender) {
     senders.emplace_back([&, sender] {
       for (int sequence = 0; sequence < kPerSender; ++sequence) {
-        // Jobs run on the worker's one thread, so recording the handle needs no lock.
-        worker->post([&handles, sender, sequence](sqlite3* handle) {
-          handles.push_back(handle);
-          insert(handle, sender, sequence);
+        // Jobs run on the worker's one thread, so recording the connection needs no lock.
+        worker->post([&connections, sender, sequence](db::Connection* connection) {
+          connections.push_back(connection);
+          insert(connection, sender, sequence);
         });
       }
     });
@@ -68,16 +67,16 @@ TEST_F(SqlConnectionWorkerTest, RequestsFromManyThreadsRunOneAtATimeInTheOrderEa
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSenders * kPerSender));
   std::vector<int> next(kSenders, 0);
   for (const auto& [sender, sequence] : rows) EXPECT_EQ(sequence, next[sender]++) << "sender " << sender;
-  for (sqlite3* handle : handles) EXPECT_EQ(handle, handles.front());
+  for (db::Connection* connection : connections) EXPECT_EQ(connection, connections.front());
 }
 
 TEST_F(SqlConnectionWorkerTest, WorkPostedBeforeTheWorkerIsDroppedIsFinishedAndWritten) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   // Held, so the inserts behind it are still queued when the worker is dropped.
-  worker->post([released](sqlite3*) { released.wait(); });
+  worker->post([released](db::Connection*) { released.wait(); });
   for (int sequence = 0; sequence < 40; ++sequence) {
-    worker->post([sequence](sqlite3* handle) { insert(handle, 0, sequence); });
+    worker->post([sequence](db::Connection* connection) { insert(connection, 0, sequence); });
   }
   auto drop = std::async(std::launch::async, [this] { worker.reset(); });
   release.set_value();

@@ -1,29 +1,59 @@
+#include "shell/services/sql_rows_json.h"
+
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 
-#include "shell/services/sql_connection_worker.h"
+#include "common/json.h"
+#include "database/sqlite.h"
+#include "shell/services/sql_statement.h"
 
 namespace tz::shell {
 namespace {
 
+Json column_value(const db::Statement& statement, int column) {
+  switch (statement.column_type(column)) {
+    case SQLITE_INTEGER:
+      return statement.integer_at(column);
+    case SQLITE_FLOAT:
+      return statement.real_at(column);
+    case SQLITE_TEXT:
+      return std::string(statement.text_at(column));
+    case SQLITE_BLOB: {
+      Json bytes = Json::array();
+      for (char byte : statement.blob_at(column)) bytes.push_back(static_cast<unsigned char>(byte));
+      return bytes;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// The rows as a JSON tree, built the plain way: what the text writer has to match.
+Json select_rows(db::Statement& statement) {
+  Json rows = Json::array();
+  while (statement.step()) {
+    Json row = Json::object();
+    for (int column = 0; column < statement.column_count(); ++column)
+      row[std::string(statement.column_name(column))] = column_value(statement, column);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 class SqlRowsJsonTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK); }
-  void TearDown() override { sqlite3_close(db_); }
-
   std::string through_text(const std::string& query) {
-    db::Statement statement = prepare_single_statement(db_, query);
-    return select_rows_json(db_, statement.handle());
+    db::Statement statement = prepare_single_statement(connection_, query);
+    return select_rows_json(statement);
   }
 
   std::string through_tree(const std::string& query) {
-    db::Statement statement = prepare_single_statement(db_, query);
-    return select_rows(db_, statement.handle()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    db::Statement statement = prepare_single_statement(connection_, query);
+    return select_rows(statement).dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 
-  sqlite3* db_ = nullptr;
+  db::Connection connection_{":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE};
 };
 
 TEST_F(SqlRowsJsonTest, WritesTheTextTheJsonTreeDumps) {

@@ -18,6 +18,11 @@ class SqlServiceTest : public ::testing::Test {
   tz::IpcResponse background_select(const std::string& query, Json values = Json::array()) {
     return shell.call("plugin:sql|select", {{"db", db}, {"query", query}, {"values", values}, {"background", true}});
   }
+  // Sent, not waited for: once this returns the read is queued on the readers.
+  std::future<tz::IpcResponse> send_background_select(const std::string& query) {
+    return shell.send("plugin:sql|select",
+                      {{"db", db}, {"query", query}, {"values", Json::array()}, {"background", true}});
+  }
   tz::IpcResponse execute(const std::string& query, Json values = Json::array()) {
     return shell.call("plugin:sql|execute", {{"db", db}, {"query", query}, {"values", values}});
   }
@@ -160,6 +165,16 @@ TEST_F(SqlServiceTest, CloseEndsTheConnectionAndALaterLoadOpensItAgain) {
   EXPECT_EQ(select("SELECT count(*) AS n FROM sqlite_master WHERE name = 'kept'")[0]["n"], 1);
 }
 
+TEST_F(SqlServiceTest, ShuttingTheServicesDownFinishesTheClosesAlreadyAsked) {
+  ASSERT_EQ(execute("CREATE TABLE kept (x)").status, 200);
+  auto closed = shell.send("plugin:sql|close", Json::object());
+  shell.start();
+  // Answered by the time the old services are gone, with every connection of the file closed.
+  ASSERT_EQ(closed.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_EQ(expect_ok(closed.get()), true);
+  EXPECT_FALSE(std::filesystem::exists(shell.dir() / "config/tavori-learn.db-wal"));
+}
+
 // About a second of work for SQLite, and nothing to wait for: it ends on its own.
 constexpr const char* kLongRead =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000) SELECT count(*) AS n FROM c";
@@ -167,10 +182,9 @@ constexpr const char* kLongRead =
 TEST_F(SqlServiceTest, BackgroundReadsRunBesideEachOtherAndBesideTheMainConnectionAndSeeWhatIsCommitted) {
   ASSERT_EQ(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)").status, 200);
   ASSERT_EQ(execute("INSERT INTO t (name) VALUES ('committed')").status, 200);
-  auto long_read = std::async(std::launch::async, [&] { return background_select(kLongRead); });
-  auto second_long_read = std::async(std::launch::async, [&] { return background_select(kLongRead); });
-  // Give both a moment to reach their readers, so the reads below find them busy.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Both are queued ahead of the reads below, which find the readers they took busy and get readers of their own.
+  auto long_read = send_background_select(kLongRead);
+  auto second_long_read = send_background_select(kLongRead);
   EXPECT_EQ(expect_ok(background_select("SELECT name FROM t"))[0]["name"], "committed");
   EXPECT_EQ(select("SELECT count(*) AS n FROM t")[0]["n"], 1);
   ASSERT_EQ(execute("INSERT INTO t (name) VALUES ('later')").status, 200);
@@ -218,8 +232,7 @@ TEST_F(SqlServiceTest, BackgroundReadsRefuseEveryChangeAndKeepThePageHardening) 
 TEST_F(SqlServiceTest, CloseAlsoClosesTheReadersSoTheFileCanBeReplacedAndOpenedAgain) {
   namespace fs = std::filesystem;
   ASSERT_EQ(execute("CREATE TABLE old_table (x)").status, 200);
-  auto long_read = std::async(std::launch::async, [&] { return background_select(kLongRead); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto long_read = send_background_select(kLongRead);
   EXPECT_EQ(expect_ok(background_select("SELECT count(*) AS n FROM old_table"))[0]["n"], 0);
   EXPECT_EQ(expect_ok(shell.call("plugin:sql|close", Json::object())), true);
   // A read sent before the close has ended by then: finished, or interrupted once it ran past the close's

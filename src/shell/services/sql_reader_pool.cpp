@@ -1,10 +1,8 @@
 #include "shell/services/sql_reader_pool.h"
 
 #include <exception>
-#include <optional>
 
-#include "database/sqlite.h"
-#include "shell/services/sql_connection_worker.h"
+#include "shell/services/sql_policy.h"
 
 namespace tz::shell {
 namespace {
@@ -13,60 +11,40 @@ namespace {
 // system's cached pages: counting a million index entries took 1 ms instead of 12.
 constexpr sqlite3_int64 kMappedBytes = sqlite3_int64{1} << 30;
 
-void map_database_file(sqlite3* handle) {
+void map_database_file(db::Connection& connection) {
   sqlite3_int64 size = kMappedBytes;
-  sqlite3_file_control(handle, "main", SQLITE_FCNTL_MMAP_SIZE, &size);
+  sqlite3_file_control(connection.handle(), "main", SQLITE_FCNTL_MMAP_SIZE, &size);
 }
 
 }  // namespace
 
 SqlReaderPool::SqlReaderPool(std::string path, std::size_t max_readers)
-    : path_(std::move(path)), max_readers_(max_readers) {}
+    : path_(std::move(path)),
+      queue_(
+          max_readers, [this] { return open_reader(); }, ThreadStart::on_demand) {}
 
-SqlReaderPool::~SqlReaderPool() {
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
+std::optional<db::Connection> SqlReaderPool::open_reader() const {
+  std::optional<db::Connection> connection;
+  try {
+    connection.emplace(path_, SQLITE_OPEN_READONLY);
+    configure_page_connection(*connection, true);
+    stop_.watch(*connection);
+    map_database_file(*connection);
+  } catch (const std::exception&) {
+    connection.reset();
   }
-  wake_.notify_all();
-  for (auto& thread : threads_) thread.join();
+  return connection;
 }
 
 void SqlReaderPool::post(Job job) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-    if (idle_ < jobs_.size() && threads_.size() < max_readers_) threads_.emplace_back([this] { work(); });
-  }
-  wake_.notify_one();
-}
-
-void SqlReaderPool::work() {
-  std::optional<db::Connection> connection;
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      ++idle_;
-      wake_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) break;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    // Opened at the first job; a failed open is tried again at the next.
+  queue_.post([this, job = std::move(job)](std::optional<db::Connection>& connection) {
+    // A reader that could not open the file tries again at its next job.
     if (!connection) {
-      try {
-        connection.emplace(path_, SQLITE_OPEN_READONLY);
-        configure_page_connection(*connection, true);
-        stop_.watch(connection->handle());
-        map_database_file(connection->handle());
-      } catch (const std::exception&) {
-        connection.reset();
-      }
+      std::optional<db::Connection> reopened = open_reader();
+      if (reopened) connection.emplace(std::move(*reopened));
     }
-    job(connection ? connection->handle() : nullptr);
-  }
+    job(connection ? &*connection : nullptr);
+  });
 }
 
 }  // namespace tz::shell

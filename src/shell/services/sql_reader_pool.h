@@ -1,17 +1,13 @@
 #pragma once
 
-#include <sqlite3.h>
-
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "shell/services/sql_connection_worker.h"
+#include "common/work_queue.h"
+#include "database/sqlite.h"
+#include "shell/services/statement_stop.h"
 
 namespace tz::shell {
 
@@ -20,12 +16,9 @@ namespace tz::shell {
 class SqlReaderPool {
  public:
   // The connection, or null when it could not be opened.
-  using Job = std::function<void(sqlite3* handle)>;
+  using Job = std::function<void(db::Connection* connection)>;
 
   SqlReaderPool(std::string path, std::size_t max_readers);
-  ~SqlReaderPool();
-  SqlReaderPool(const SqlReaderPool&) = delete;
-  SqlReaderPool& operator=(const SqlReaderPool&) = delete;
 
   // Dropping the pool runs every job posted before, then closes every connection and joins.
   void post(Job job);
@@ -33,17 +26,12 @@ class SqlReaderPool {
   void stop_statements() { stop_.request(); }
 
  private:
-  void work();
+  std::optional<db::Connection> open_reader() const;
 
   std::string path_;
-  std::size_t max_readers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  std::size_t idle_ = 0;
-  bool closing_ = false;
-  std::vector<std::thread> threads_;
   StatementStop stop_;
+  // Last: its threads open their connections with what is above.
+  WorkQueue<std::optional<db::Connection>> queue_;
 };
 
 }  // namespace tz::shell

@@ -6,6 +6,9 @@
 #include "ipc/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
 #include "shell/services/sql_reader_pool.h"
+#include "shell/services/sql_rows_json.h"
+#include "shell/services/sql_statement.h"
+#include "shell/services/sql_values.h"
 
 namespace tz::shell {
 namespace {
@@ -22,19 +25,19 @@ bool decode_json_flag(const Json& value) {
 }
 
 // A statement without result columns (BEGIN among them) reads nothing, and could leave a reader in a transaction.
-void refuse_unless_read(sqlite3_stmt* stmt) {
-  if (sqlite3_stmt_readonly(stmt) != 0 && sqlite3_column_count(stmt) > 0) return;
-  throw CommandError(std::string("a background read may only read the database, refused: ") + sqlite3_sql(stmt));
+void refuse_unless_read(const db::Statement& statement) {
+  if (statement.read_only() && statement.column_count() > 0) return;
+  throw CommandError("a background read may only read the database, refused: " + std::string(statement.sql()));
 }
 
 // Large results are written as text directly; building the JSON tree first cost more than the query.
-void answer_select(Responder& responder, sqlite3* handle, const std::string& query, const Json& values,
+void answer_select(Responder& responder, db::Connection& connection, const std::string& query, const Json& values,
                    bool background) {
   try {
-    db::Statement statement = prepare_single_statement(handle, query);
-    if (background) refuse_unless_read(statement.handle());
-    bind_sql_values(statement.handle(), values);
-    responder.resolve_json_text(select_rows_json(handle, statement.handle()));
+    db::Statement statement = prepare_single_statement(connection, query);
+    if (background) refuse_unless_read(statement);
+    bind_sql_values(statement, values);
+    responder.resolve_json_text(select_rows_json(statement));
   } catch (const std::exception& error) {
     responder.reject(error.what());
   }
@@ -127,8 +130,8 @@ void SqlService::load(IpcRequest& request) {
   }
   // open_error() is written before the first job runs, on the same thread.
   auto responder = std::make_shared<Responder>(std::move(request.responder));
-  database->main.post([db, raw = &database->main, responder](sqlite3* handle) {
-    if (handle != nullptr) return responder->resolve(db);
+  database->main.post([db, raw = &database->main, responder](db::Connection* connection) {
+    if (connection != nullptr) return responder->resolve(db);
     responder->reject("error opening database " + db + ": " + raw->open_error());
   });
 }
@@ -153,26 +156,26 @@ void SqlService::run_statement(SqlOperation operation, IpcRequest& request) {
   if (background && database->main.opened()) {
     // The main connection outlives the readers' jobs: the readers are closed first.
     database->readers.post([main = &database->main, query = std::move(query), values = std::move(values),
-                            responder](sqlite3* handle) mutable {
-      if (handle != nullptr) return answer_select(*responder, handle, query, values, true);
+                            responder](db::Connection* connection) mutable {
+      if (connection != nullptr) return answer_select(*responder, *connection, query, values, true);
       // A reader that cannot open the file leaves the read to the main connection.
-      main->post([query = std::move(query), values = std::move(values), responder](sqlite3* main_handle) {
-        if (main_handle == nullptr) return responder->reject("the database is not open");
-        answer_select(*responder, main_handle, query, values, true);
+      main->post([query = std::move(query), values = std::move(values), responder](db::Connection* main_connection) {
+        if (main_connection == nullptr) return responder->reject("the database is not open");
+        answer_select(*responder, *main_connection, query, values, true);
       });
     });
     return;
   }
-  database->main.post(
-      [select, background, query = std::move(query), values = std::move(values), responder](sqlite3* handle) {
-        if (handle == nullptr) return responder->reject("the database is not open");
-        if (select) return answer_select(*responder, handle, query, values, background);
-        answer_with(*responder, [&] {
-          db::Statement statement = prepare_single_statement(handle, query);
-          bind_sql_values(statement.handle(), values);
-          return execute_statement(handle, statement.handle());
-        });
-      });
+  database->main.post([select, background, query = std::move(query), values = std::move(values),
+                       responder](db::Connection* connection) {
+    if (connection == nullptr) return responder->reject("the database is not open");
+    if (select) return answer_select(*responder, *connection, query, values, background);
+    answer_with(*responder, [&] {
+      db::Statement statement = prepare_single_statement(*connection, query);
+      bind_sql_values(statement, values);
+      return execute_statement(*connection, statement);
+    });
+  });
 }
 
 void SqlService::close(IpcRequest& request) {
@@ -194,10 +197,11 @@ void SqlService::close(IpcRequest& request) {
   // Statements that would not end keep no close waiting.
   for (auto& database : closing) database->stop_statements();
   // Dropping a database waits for its queued statements and closes its connections; only then answer.
-  std::thread([closing = std::move(closing), responder = std::move(request.responder)]() mutable {
+  auto responder = std::make_shared<Responder>(std::move(request.responder));
+  closer_.post([closing = std::move(closing), responder](NoContext&) mutable {
     closing.clear();
-    responder.resolve(true);
-  }).detach();
+    responder->resolve(true);
+  });
 }
 
 }  // namespace tz::shell

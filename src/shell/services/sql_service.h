@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/work_queue.h"
 #include "shell/services/fs_scope.h"
 #include "shell/services/service.h"
 
@@ -47,6 +48,9 @@ class SqlService : public Service {
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<LoadedDatabase>> connections_;
   bool stopping_ = false;
+  // Closing waits for a database's queued statements and its connections, so it runs here, never on the
+  // thread that delivered the request. Last, so the closes still queued finish before anything else goes.
+  WorkQueue<> closer_{1, {}, ThreadStart::on_demand};
 };
 
 }  // namespace tz::shell

@@ -1,0 +1,33 @@
+#include "shell/services/sql_statement.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace tz::shell {
+namespace {
+
+// A text that does not even prepare counts as more than one statement too.
+bool holds_a_statement(db::Connection& connection, std::string_view text) {
+  try {
+    return connection.prepare(text).handle() != nullptr;
+  } catch (const db::SqlError&) {
+    return true;
+  }
+}
+
+}  // namespace
+
+db::Statement prepare_single_statement(db::Connection& connection, const std::string& query) {
+  std::string_view rest;
+  db::Statement statement = connection.prepare(query, rest);
+  if (statement.handle() == nullptr) throw std::invalid_argument("the query holds no statement");
+  if (holds_a_statement(connection, rest)) throw std::invalid_argument("only one SQL statement per call is allowed");
+  return statement;
+}
+
+Json execute_statement(db::Connection& connection, db::Statement& statement) {
+  statement.run();
+  return Json{{"rowsAffected", connection.changes()}, {"lastInsertId", connection.last_insert_rowid()}};
+}
+
+}  // namespace tz::shell
