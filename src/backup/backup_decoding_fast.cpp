@@ -207,10 +207,9 @@ struct Batch {
 // One thread cuts the document into batches, workers decode them, and the caller hands them on.
 class Pipeline {
  public:
-  explicit Pipeline(ByteStream& input) : input_(input) {
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1;
+  explicit Pipeline(ByteStream& input)
+      : input_(input), workers_(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1) {
     threads_.emplace_back([this] { read(); });
-    for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
   }
 
   ~Pipeline() {
@@ -227,15 +226,8 @@ class Pipeline {
 
   bool hand_on(BackupRecordVisitor& sink, std::uint64_t& handed_on) {
     while (true) {
-      std::unique_ptr<Batch> batch;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return (!queue_.empty() && queue_.front()->done) || (queue_.empty() && read_); });
-        if (queue_.empty()) return whole_;
-        batch = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      changed_.notify_all();
+      std::unique_ptr<Batch> batch = next_decoded();
+      if (!batch) return whole_;
       handed_on += batch->hand_on(sink);
       const bool refused = batch->accepted < batch->spans.size();
       {
@@ -307,6 +299,43 @@ class Pipeline {
     if ((seen & required_lists()) != required_lists()) throw Refused{};
   }
 
+  // The next batch in document order once it is decoded, nothing after the last. Workers start
+  // only once batches wait, so a small document is read by one thread beside the caller, and the
+  // caller decodes a batch itself when no worker has taken it.
+  std::unique_ptr<Batch> next_decoded() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [&] { return !queue_.empty() || read_; });
+      if (queue_.empty()) return nullptr;
+      if (queue_.size() > 1 && threads_.size() <= workers_) {
+        threads_.emplace_back([this] { work(); });
+        continue;
+      }
+      Batch& front = *queue_.front();
+      if (!front.taken) {
+        front.taken = true;
+        lock.unlock();
+        decode(front, own_parser_);
+        lock.lock();
+        front.done = true;
+      }
+      changed_.wait(lock, [&] { return front.done; });
+      std::unique_ptr<Batch> batch = std::move(queue_.front());
+      queue_.pop_front();
+      changed_.notify_all();
+      return batch;
+    }
+  }
+
+  static void decode(Batch& batch, std::optional<simdjson::dom::parser>& parser) {
+    try {
+      if (!parser) parser.emplace(make_parser(kRecordDepth));
+      batch.decode(*parser);
+    } catch (...) {
+      // The record at `accepted` is refused.
+    }
+  }
+
   std::unique_ptr<Batch> fresh(std::size_t list) {
     std::unique_ptr<Batch> batch;
     {
@@ -335,8 +364,7 @@ class Pipeline {
   }
 
   void work() {
-    simdjson::dom::parser parser;
-    const bool usable = parser.allocate(kBatchText, kRecordDepth) == simdjson::SUCCESS;
+    std::optional<simdjson::dom::parser> parser;
     std::unique_lock lock(mutex_);
     while (true) {
       Batch* next = nullptr;
@@ -353,11 +381,7 @@ class Pipeline {
       if (stopped_) return;
       next->taken = true;
       lock.unlock();
-      try {
-        if (usable) next->decode(parser);
-      } catch (...) {
-        // The record at `accepted` is refused.
-      }
+      decode(*next, parser);
       lock.lock();
       next->done = true;
       changed_.notify_all();
@@ -372,7 +396,9 @@ class Pipeline {
   bool stopped_ = false;
   bool read_ = false;   // the reading thread has queued its last batch
   bool whole_ = false;  // and it read the whole document
-  std::vector<std::thread> threads_;
+  const unsigned workers_;
+  std::optional<simdjson::dom::parser> own_parser_;
+  std::vector<std::thread> threads_;  // the reading thread, then the workers
 };
 
 }  // namespace
