@@ -36,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 3;
 constexpr double kTargetRatio = 1.3;
 // The export streams data.json, so its peak is bounded whatever the collection weighs.
 constexpr double kTargetPeakMiB = 1024.0;
@@ -191,18 +190,8 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string(argv[1]) == "--documents") return write_documents(child_layout(argv));
     if (argc == 4 && std::string(argv[1]) == "--export") return run_export(child_layout(argv));
-    // "--collection <folder>" (tavori-learn.db and media/ inside, as bench/collection writes them)
-    // and "--runs N" come first; the generator's size options follow.
-    fs::path collection;
-    int runs = kRuns;
-    int first = 1;
-    while (first + 1 < argc && (std::string(argv[first]) == "--collection" || std::string(argv[first]) == "--runs")) {
-      if (std::string(argv[first]) == "--collection") collection = argv[first + 1];
-      if (std::string(argv[first]) == "--runs") runs = std::stoi(argv[first + 1]);
-      first += 2;
-    }
-    argv[first - 1] = argv[0];
-    return drive(tz::bench::collection_size_from_arguments(argc - first + 1, argv + first - 1), collection, runs);
+    const tz::bench::BenchRequest request = tz::bench::bench_request_from_arguments(argc, argv);
+    return drive(request.size, request.collection, request.runs);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 2;

@@ -30,7 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 3;
 constexpr double kTargetRatio = 2.0;
 constexpr double kTargetPreviewRatio = 1.0;
 constexpr double kTargetPeakMiB = 1024.0;
@@ -198,18 +197,8 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string(argv[1]) == "--restore") return restore_in_child(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "--export") return export_in_child(argv[2], argv[3]);
-    // "--collection <folder>" (tavori-learn.db and media/ inside, as bench/collection writes them)
-    // and "--runs N" come first; the generator's size options follow.
-    fs::path collection;
-    int runs = kRuns;
-    int first = 1;
-    while (first + 1 < argc && (std::string(argv[first]) == "--collection" || std::string(argv[first]) == "--runs")) {
-      if (std::string(argv[first]) == "--collection") collection = argv[first + 1];
-      if (std::string(argv[first]) == "--runs") runs = std::stoi(argv[first + 1]);
-      first += 2;
-    }
-    argv[first - 1] = argv[0];
-    return drive(tz::bench::collection_size_from_arguments(argc - first + 1, argv + first - 1), collection, runs);
+    const tz::bench::BenchRequest request = tz::bench::bench_request_from_arguments(argc, argv);
+    return drive(request.size, request.collection, request.runs);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 2;

@@ -112,6 +112,20 @@ CollectionSize collection_size_from_arguments(int argc, char** argv) {
   return size;
 }
 
+BenchRequest bench_request_from_arguments(int argc, char** argv) {
+  BenchRequest request;
+  int first = 1;
+  while (first + 1 < argc && (std::string(argv[first]) == "--collection" || std::string(argv[first]) == "--runs")) {
+    if (std::string(argv[first]) == "--collection") request.collection = argv[first + 1];
+    if (std::string(argv[first]) == "--runs") request.runs = std::stoi(argv[first + 1]);
+    first += 2;
+  }
+  // The sizes are read as options of a command line of their own.
+  argv[first - 1] = argv[0];
+  request.size = collection_size_from_arguments(argc - first + 1, argv + first - 1);
+  return request;
+}
+
 void generate_collection(const std::filesystem::path& database, const std::filesystem::path& media,
                          const std::filesystem::path& covers, const CollectionSize& size) {
   std::filesystem::create_directories(media);

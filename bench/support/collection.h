@@ -20,6 +20,16 @@ struct CollectionSize {
 // The default size, or the sizes given as "--notes N", "--reviews-per-card N" or "--images N".
 CollectionSize collection_size_from_arguments(int argc, char** argv);
 
+// What a backup benchmark is asked for: "--collection <folder>" (tavori-learn.db and media/ inside,
+// as bench/collection writes them; empty to generate one) and "--runs N" first, then the sizes.
+struct BenchRequest {
+  std::filesystem::path collection;
+  int runs = 3;
+  CollectionSize size;
+};
+
+BenchRequest bench_request_from_arguments(int argc, char** argv);
+
 // Creates the database from the fresh-install schema and both image folders, and fills them.
 // The same size always gives the same rows and the same image bytes.
 void generate_collection(const std::filesystem::path& database, const std::filesystem::path& media,

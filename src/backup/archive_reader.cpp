@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/backup_decoding.h"
+#include "backup/backup_decoding_fast.h"
 #include "common/command_error.h"
 
 namespace tz::backup {
@@ -88,6 +89,37 @@ class EntryBytes : public ByteStream {
 
  private:
   ZipEntryStream& entry_;
+};
+
+// Hands on what follows the first `skip` calls: the strict decoder reading a document again
+// after the fast reader has handed those on.
+class SkippingVisitor : public BackupRecordVisitor {
+ public:
+  SkippingVisitor(BackupRecordVisitor& next, std::uint64_t skip) : next_(next), skip_(skip) {}
+  void begin_list(std::size_t index) override {
+    if (!skipped()) next_.begin_list(index);
+  }
+  void visit(const BackupSubjectArea& record) override { pass(record); }
+  void visit(const BackupDeck& record) override { pass(record); }
+  void visit(const BackupNote& record) override { pass(record); }
+  void visit(const BackupCard& record) override { pass(record); }
+  void visit(const BackupReview& record) override { pass(record); }
+  void visit(const BackupCardMedia& record) override { pass(record); }
+  void visit(const BackupNoteMedia& record) override { pass(record); }
+
+ private:
+  bool skipped() {
+    if (skip_ == 0) return false;
+    --skip_;
+    return true;
+  }
+  template <class Record>
+  void pass(const Record& record) {
+    if (!skipped()) next_.visit(record);
+  }
+
+  BackupRecordVisitor& next_;
+  std::uint64_t skip_;
 };
 
 // Reads the rest of data.json, so that a damaged entry is reported before its content is.
@@ -175,10 +207,20 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
     drain(data_bytes);
     throw CommandError(*manifest_error);
   }
+  // The fast reader first; where it refuses, the strict decoder reads the document again and
+  // decides, handing on only what the fast reader has not.
+  std::optional<ZipEntryStream> again;
+  std::optional<EntryBytes> again_bytes;
+  ByteStream* strict_input = &data_bytes;
   try {
-    decode_backup_data_stream(data_bytes, sink);
+    std::uint64_t handed_on = 0;
+    if (decode_backup_data_stream_fast(data_bytes, sink, handed_on)) return head;
+    again.emplace(open_limited_entry(*archive, kDataEntryName, kMaxDataSize));
+    strict_input = &again_bytes.emplace(*again);
+    SkippingVisitor rest(sink, handed_on);
+    decode_backup_data_stream(*strict_input, rest);
   } catch (const DecodeError& error) {
-    drain(data_bytes);
+    drain(*strict_input);
     throw CommandError(std::string("Backup-Daten sind ungueltig: ") + error.what());
   } catch (const ZipError& error) {
     throw CommandError(data_read_failure(error.what()));

@@ -515,21 +515,6 @@ struct Schema<BackupData> {
   static inline const auto fields = schema_fields<BackupData>();
 };
 
-// A text already in memory as a stream.
-class TextStream : public ByteStream {
- public:
-  explicit TextStream(std::string_view text) : text_(text) {}
-  std::size_t read(char* buffer, std::size_t capacity) override {
-    std::size_t count = std::min(capacity, text_.size());
-    std::memcpy(buffer, text_.data(), count);
-    text_.remove_prefix(count);
-    return count;
-  }
-
- private:
-  std::string_view text_;
-};
-
 // Refuses a byte-order mark at the start and hands on everything else unchanged.
 class MarkCheckingStream : public ByteStream {
  public:
@@ -565,18 +550,6 @@ class MarkCheckingStream : public ByteStream {
   std::size_t start_at_ = 0;
 };
 
-// Records nothing: the manifest has no lists.
-class NoSink : public BackupRecordVisitor {
- public:
-  void visit(const BackupSubjectArea&) override {}
-  void visit(const BackupDeck&) override {}
-  void visit(const BackupNote&) override {}
-  void visit(const BackupCard&) override {}
-  void visit(const BackupReview&) override {}
-  void visit(const BackupCardMedia&) override {}
-  void visit(const BackupNoteMedia&) override {}
-};
-
 template <class Record>
 Record decode_document(ByteStream& input, BackupRecordVisitor& sink) {
   Record record;
@@ -597,16 +570,21 @@ class AnyValueFrame : public Frame {
 
 }  // namespace
 
+std::size_t TextStream::read(char* buffer, std::size_t capacity) {
+  std::size_t count = std::min(capacity, text_.size());
+  std::memcpy(buffer, text_.data(), count);
+  text_.remove_prefix(count);
+  return count;
+}
+
 BackupManifestFile decode_backup_manifest(std::string_view json) {
   TextStream input(json);
-  NoSink sink;
+  DiscardingVisitor sink;
   return decode_document<BackupManifestFile>(input, sink);
 }
 
-BackupData decode_backup_data(std::string_view json) { return decode_padded_backup_data(json, 0); }
-
-BackupData decode_padded_backup_data(std::string_view json, std::size_t readable_past_end) {
-  if (auto fast = decode_backup_data_fast(json, readable_past_end)) return std::move(*fast);
+BackupData decode_backup_data(std::string_view json) {
+  if (auto fast = decode_backup_data_fast(json)) return std::move(*fast);
   return decode_backup_data_strict(json);
 }
 
@@ -625,7 +603,7 @@ void decode_backup_data_stream(ByteStream& input, BackupRecordVisitor& sink) {
 void check_json_text(std::string_view text) {
   TextStream input(text);
   MarkCheckingStream checked(input);
-  NoSink sink;
+  DiscardingVisitor sink;
   Decoder decoder(checked, &sink);
   decoder.push(std::make_unique<AnyValueFrame>());
   decoder.run();

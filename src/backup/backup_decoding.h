@@ -17,9 +17,6 @@ inline constexpr int kMaxJsonDepth = 127;
 // Each throws DecodeError with the JSON reader's text (naming the key, line and column).
 BackupManifestFile decode_backup_manifest(std::string_view json);
 BackupData decode_backup_data(std::string_view json);
-// The same for a text followed by `readable_past_end` allocated bytes; with enough of them the fast
-// reader reads the text where it lies instead of copying it.
-BackupData decode_padded_backup_data(std::string_view json, std::size_t readable_past_end);
 
 // The bytes of a document, read front to back.
 class ByteStream {
@@ -27,6 +24,16 @@ class ByteStream {
   virtual ~ByteStream() = default;
   // Fills up to `capacity` bytes; 0 only at the end. May throw (for example ZipError).
   virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+// A text already in memory as a stream.
+class TextStream : public ByteStream {
+ public:
+  explicit TextStream(std::string_view text) : text_(text) {}
+  std::size_t read(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string_view text_;
 };
 
 // Decodes data.json as it is read and hands each record to `sink` as soon as it is complete, in

@@ -2,15 +2,23 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
-#include "backup/backup_decoding.h"
 #include "backup/backup_fields.h"
+#include "backup/data_document_cutter.h"
 
 namespace tz::backup {
 namespace {
@@ -18,6 +26,18 @@ namespace {
 using simdjson::dom::element;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The fast reader's nesting limits: one level below the strict limit, so that whatever it accepts
+// lies within the strict limit however the two count, less the levels around a piece (the
+// document's object, and the list's array around a record).
+constexpr std::size_t kMemberDepth = kMaxJsonDepth - 2;
+constexpr std::size_t kRecordDepth = kMaxJsonDepth - 3;
+
+// A batch of records is handed to a worker once it holds this much text; at most this many
+// batches wait between the reading and the sink.
+constexpr std::size_t kBatchText = 512 * 1024;
+constexpr std::size_t kBatchesInFlight = 16;
+constexpr unsigned kMaxWorkers = 3;
 
 // Thrown inside the fast reader when it refuses; never leaves this file.
 struct Refused {};
@@ -41,10 +61,13 @@ void assign(Record& record, const typename Member<Record>::Target& target, eleme
   if (auto text = std::get_if<std::string Record::*>(&target)) {
     (record.**text).assign(string_of(value));
   } else if (auto optional = std::get_if<std::optional<std::string> Record::*>(&target)) {
+    std::optional<std::string>& member = record.**optional;
     if (value.is_null()) {
-      (record.**optional).reset();
+      member.reset();
+    } else if (member) {
+      member->assign(string_of(value));
     } else {
-      (record.**optional).emplace(string_of(value));
+      member.emplace(string_of(value));
     }
   } else {
     // Integers beyond the signed range come as unsigned: the strict decoder refuses them too.
@@ -56,12 +79,16 @@ void assign(Record& record, const typename Member<Record>::Target& target, eleme
   }
 }
 
+void reset(std::string& member) { member.clear(); }
+void reset(std::optional<std::string>& member) { member.reset(); }
+void reset(std::int64_t& member) { member = 0; }
+
+// Decodes into a record used before, so its strings keep their buffers.
 template <class Record, std::size_t N>
-Record decode_record(element value, const std::array<Member<Record>, N>& members) {
+void decode_record(element value, const std::array<Member<Record>, N>& members, Record& record) {
   static_assert(N <= 32);
   simdjson::dom::object object;
   if (value.get_object().get(object) != simdjson::SUCCESS) throw Refused{};
-  Record record;
   std::uint32_t seen = 0;
   for (auto field : object) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -74,17 +101,10 @@ Record decode_record(element value, const std::array<Member<Record>, N>& members
     }
   }
   for (std::size_t i = 0; i < N; ++i) {
-    if (members[i].required && (seen & (1u << i)) == 0) throw Refused{};
+    if ((seen & (1u << i)) != 0) continue;
+    if (members[i].required) throw Refused{};
+    std::visit([&](auto member) { reset(record.*member); }, members[i].target);
   }
-  return record;
-}
-
-template <class Record, std::size_t N>
-void decode_list(element value, std::vector<Record>& out, const std::array<Member<Record>, N>& members) {
-  simdjson::dom::array array;
-  if (value.get_array().get(array) != simdjson::SUCCESS) throw Refused{};
-  out.reserve(array.size());
-  for (element item : array) out.push_back(decode_record(item, members));
 }
 
 template <class Record>
@@ -102,59 +122,300 @@ const auto& members_of() {
   return table;
 }
 
-BackupData decode_data(element document) {
-  simdjson::dom::object object;
-  if (document.get_object().get(object) != simdjson::SUCCESS) throw Refused{};
-  BackupData data;
-  std::uint32_t seen = 0;
-  for (auto field : object) {
-    std::uint32_t bit = 1;
-    bool matched = false;
-    for_each_backup_field<BackupData>([&](const auto& list) {
-      if (matched) return;
-      if (list.key == field.key) {
-        matched = true;
-        if ((seen & bit) != 0) throw Refused{};
-        seen |= bit;
-        auto& records = data.*list.member;
-        decode_list(field.value, records, members_of<typename std::remove_cvref_t<decltype(records)>::value_type>());
-      }
-      bit <<= 1;
-    });
-  }
-  std::uint32_t required = 0;
-  std::uint32_t bit = 1;
+// Calls `action` with the list of `data` at position `index`.
+template <class Action>
+void with_list(BackupData& data, std::size_t index, Action&& action) {
+  std::size_t at = 0;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    if (at++ == index) action(data.*list.member);
+  });
+}
+
+std::optional<std::size_t> list_named(std::string_view key) {
+  std::optional<std::size_t> found;
+  std::size_t at = 0;
+  for_each_backup_field<BackupData>([&](const auto& list) {
+    if (list.key == key) found = at;
+    ++at;
+  });
+  return found;
+}
+
+std::uint32_t required_lists() {
+  std::uint32_t required = 0, bit = 1;
   for_each_backup_field<BackupData>([&](const auto& list) {
     if (list.required) required |= bit;
     bit <<= 1;
   });
-  if ((seen & required) != required) throw Refused{};
-  return data;
+  return required;
 }
 
-// The fast reader's nesting limit: one level below the strict limit, so that whatever it accepts
-// lies within the strict limit however the two count.
-simdjson::dom::parser make_parser(std::size_t capacity) {
+simdjson::dom::parser make_parser(std::size_t depth) {
   simdjson::dom::parser parser;
-  if (parser.allocate(capacity, kMaxJsonDepth - 1) != simdjson::SUCCESS) throw Refused{};
+  if (parser.allocate(64 * 1024, depth) != simdjson::SUCCESS) throw Refused{};
   return parser;
 }
 
+// The texts of consecutive records of one list, and what a worker made of them.
+struct Batch {
+  std::size_t list = 0;
+  bool starts_list = false;
+  std::vector<char> text;  // the records one after another, then the parser's padding
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  BackupData decoded;
+  std::size_t accepted = 0;  // records decoded before the first one refused
+  bool taken = false;
+  bool done = false;
+
+  void clear() {
+    starts_list = false;
+    text.clear();
+    spans.clear();
+    accepted = 0;
+    taken = done = false;
+  }
+
+  void decode(simdjson::dom::parser& parser) {
+    with_list(decoded, list, [&](auto& records) {
+      using Record = typename std::remove_cvref_t<decltype(records)>::value_type;
+      if (records.size() < spans.size()) records.resize(spans.size());
+      for (; accepted < spans.size(); ++accepted) {
+        const auto [offset, length] = spans[accepted];
+        element value;
+        if (parser.parse(text.data() + offset, length, false).get(value) != simdjson::SUCCESS) return;
+        decode_record(value, members_of<Record>(), records[accepted]);
+      }
+    });
+  }
+
+  std::uint64_t hand_on(BackupRecordVisitor& sink) {
+    std::uint64_t calls = 0;
+    if (starts_list) {
+      sink.begin_list(list);
+      ++calls;
+    }
+    with_list(decoded, list, [&](auto& records) {
+      for (std::size_t i = 0; i < accepted; ++i) {
+        sink.visit(records[i]);
+        ++calls;
+      }
+    });
+    return calls;
+  }
+};
+
+// One thread cuts the document into batches, workers decode them, and the caller hands them on.
+class Pipeline {
+ public:
+  explicit Pipeline(ByteStream& input)
+      : input_(input), workers_(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1) {
+    threads_.emplace_back([this] { read(); });
+  }
+
+  ~Pipeline() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  bool hand_on(BackupRecordVisitor& sink, std::uint64_t& handed_on) {
+    while (true) {
+      std::unique_ptr<Batch> batch = next_decoded();
+      if (!batch) return whole_;
+      handed_on += batch->hand_on(sink);
+      const bool refused = batch->accepted < batch->spans.size();
+      {
+        std::lock_guard lock(mutex_);
+        batch->clear();
+        spare_.push_back(std::move(batch));
+      }
+      if (refused) return false;
+    }
+  }
+
+ private:
+  struct Stopped {};
+
+  void read() {
+    std::unique_ptr<Batch> batch;
+    bool whole = false;
+    try {
+      cut(batch);
+      whole = true;
+    } catch (const Stopped&) {
+      return;
+    } catch (...) {
+      // Refused, or the input failed: the records cut so far still go on.
+    }
+    try {
+      submit(batch);
+    } catch (...) {
+      whole = false;
+    }
+    std::lock_guard lock(mutex_);
+    read_ = true;
+    whole_ = whole;
+    changed_.notify_all();
+  }
+
+  void cut(std::unique_ptr<Batch>& batch) {
+    DocumentCutter cutter(input_);
+    simdjson::dom::parser parser = make_parser(kMemberDepth);
+    std::string padded;
+    std::uint32_t seen = 0;
+    while (auto key = cutter.next_member()) {
+      const std::optional<std::size_t> list = list_named(*key);
+      if (!list) {
+        // A member the records do not know: only whether it is JSON matters.
+        const std::string_view value = cutter.value();
+        padded.assign(value);
+        padded.resize(value.size() + simdjson::SIMDJSON_PADDING);
+        element ignored;
+        if (parser.parse(padded.data(), value.size(), false).get(ignored) != simdjson::SUCCESS) throw Refused{};
+        continue;
+      }
+      const std::uint32_t bit = 1u << *list;
+      if ((seen & bit) != 0) throw Refused{};
+      seen |= bit;
+      cutter.open_list();
+      submit(batch);
+      batch = fresh(*list);
+      batch->starts_list = true;
+      while (auto record = cutter.next_record()) {
+        if (batch->text.size() >= kBatchText) {
+          submit(batch);
+          batch = fresh(*list);
+        }
+        batch->text.insert(batch->text.end(), record->begin(), record->end());
+        batch->spans.emplace_back(batch->text.size() - record->size(), record->size());
+      }
+    }
+    if ((seen & required_lists()) != required_lists()) throw Refused{};
+  }
+
+  // The next batch in document order once it is decoded, nothing after the last. Workers start
+  // only once batches wait, so a small document is read by one thread beside the caller, and the
+  // caller decodes a batch itself when no worker has taken it.
+  std::unique_ptr<Batch> next_decoded() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [&] { return !queue_.empty() || read_; });
+      if (queue_.empty()) return nullptr;
+      if (queue_.size() > 1 && threads_.size() <= workers_) {
+        threads_.emplace_back([this] { work(); });
+        continue;
+      }
+      Batch& front = *queue_.front();
+      if (!front.taken) {
+        front.taken = true;
+        lock.unlock();
+        decode(front, own_parser_);
+        lock.lock();
+        front.done = true;
+      }
+      changed_.wait(lock, [&] { return front.done; });
+      std::unique_ptr<Batch> batch = std::move(queue_.front());
+      queue_.pop_front();
+      changed_.notify_all();
+      return batch;
+    }
+  }
+
+  static void decode(Batch& batch, std::optional<simdjson::dom::parser>& parser) {
+    try {
+      if (!parser) parser.emplace(make_parser(kRecordDepth));
+      batch.decode(*parser);
+    } catch (...) {
+      // The record at `accepted` is refused.
+    }
+  }
+
+  std::unique_ptr<Batch> fresh(std::size_t list) {
+    std::unique_ptr<Batch> batch;
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!batch) batch = std::make_unique<Batch>();
+    batch->list = list;
+    return batch;
+  }
+
+  // Queues the batch for the workers once there is room; throws Stopped when the reading ends early.
+  void submit(std::unique_ptr<Batch>& batch) {
+    if (!batch) return;
+    batch->text.resize(batch->text.size() + simdjson::SIMDJSON_PADDING);
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopped_ || queue_.size() < kBatchesInFlight; });
+      if (stopped_) throw Stopped{};
+      queue_.push_back(std::move(batch));
+    }
+    changed_.notify_all();
+  }
+
+  void work() {
+    std::optional<simdjson::dom::parser> parser;
+    std::unique_lock lock(mutex_);
+    while (true) {
+      Batch* next = nullptr;
+      changed_.wait(lock, [&] {
+        if (stopped_) return true;
+        for (auto& batch : queue_) {
+          if (!batch->taken) {
+            next = batch.get();
+            return true;
+          }
+        }
+        return false;
+      });
+      if (stopped_) return;
+      next->taken = true;
+      lock.unlock();
+      decode(*next, parser);
+      lock.lock();
+      next->done = true;
+      changed_.notify_all();
+    }
+  }
+
+  ByteStream& input_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Batch>> queue_;  // in document order
+  std::vector<std::unique_ptr<Batch>> spare_;
+  bool stopped_ = false;
+  bool read_ = false;   // the reading thread has queued its last batch
+  bool whole_ = false;  // and it read the whole document
+  const unsigned workers_;
+  std::optional<simdjson::dom::parser> own_parser_;
+  std::vector<std::thread> threads_;  // the reading thread, then the workers
+};
+
 }  // namespace
 
-static_assert(kFastReaderPadding >= simdjson::SIMDJSON_PADDING);
+bool decode_backup_data_stream_fast(ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on) {
+  handed_on = 0;
+  Pipeline pipeline(input);
+  return pipeline.hand_on(sink, handed_on);
+}
 
-std::optional<BackupData> decode_backup_data_fast(std::string_view json, std::size_t readable_past_end) {
-  if (json.starts_with(kByteOrderMark)) return std::nullopt;
-  try {
-    simdjson::dom::parser parser = make_parser(json.size());
-    element document;
-    const bool copy = readable_past_end < kFastReaderPadding;
-    if (parser.parse(json.data(), json.size(), copy).get(document) != simdjson::SUCCESS) return std::nullopt;
-    return decode_data(document);
-  } catch (const Refused&) {
-    return std::nullopt;
-  }
+std::optional<BackupData> decode_backup_data_fast(std::string_view json) {
+  BackupData data;
+  CollectingVisitor collect(data);
+  TextStream input(json);
+  std::uint64_t handed_on = 0;
+  if (!decode_backup_data_stream_fast(input, collect, handed_on)) return std::nullopt;
+  return data;
 }
 
 struct FastJsonTextCheck::Reader {

@@ -6,20 +6,26 @@
 // the error.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "backup/backup_decoding.h"
+#include "backup/backup_documents.h"
 #include "backup/backup_records.h"
 
 namespace tz::backup {
 
-// What the fast reader may read past the end of a text it does not copy first.
-inline constexpr std::size_t kFastReaderPadding = 64;
+// data.json as it is read: the document is cut into its records, which worker threads parse while
+// `sink` receives them on the calling thread, in document order, as decode_backup_data_stream hands
+// them on. True when the whole document was read. False when the fast reader refused it (the text
+// may still be valid), after `handed_on` calls of `sink` (begin_list and visit), which are the
+// strict decoder's first calls on the same input too. Throws only what `sink` throws.
+bool decode_backup_data_stream_fast(ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on);
 
-// Empty when the fast reader refuses the document. With kFastReaderPadding allocated bytes after
-// the text, it is read where it lies.
-std::optional<BackupData> decode_backup_data_fast(std::string_view json, std::size_t readable_past_end = 0);
+// The same over a text in memory; empty when the fast reader refuses the document.
+std::optional<BackupData> decode_backup_data_fast(std::string_view json);
 
 // Checks many texts one after another with one reusable reader; not shared between threads.
 class FastJsonTextCheck {

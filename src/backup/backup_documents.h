@@ -25,6 +25,18 @@ class BackupRecordVisitor {
   virtual void begin_list(std::size_t /*index*/) {}
 };
 
+// Takes every record and keeps nothing.
+class DiscardingVisitor : public BackupRecordVisitor {
+ public:
+  void visit(const BackupSubjectArea&) override {}
+  void visit(const BackupDeck&) override {}
+  void visit(const BackupNote&) override {}
+  void visit(const BackupCard&) override {}
+  void visit(const BackupReview&) override {}
+  void visit(const BackupCardMedia&) override {}
+  void visit(const BackupNoteMedia&) override {}
+};
+
 // Keeps every record it is handed, for the callers that need the whole document after all.
 class CollectingVisitor : public BackupRecordVisitor {
  public:

@@ -131,15 +131,7 @@ std::uint64_t list_bytes(std::vector<Record> BackupData::*list, std::uint64_t re
 // an archive the reader would refuse fails before anything is written, and the manifest's counts.
 std::uint64_t measure_data(SnapshotDataSource& rows, BackupData& lists, BackupCounts& counts) {
   KeepingSource keeping(rows, lists, counts);
-  struct Discard : BackupRecordVisitor {
-    void visit(const BackupSubjectArea&) override {}
-    void visit(const BackupDeck&) override {}
-    void visit(const BackupNote&) override {}
-    void visit(const BackupCard&) override {}
-    void visit(const BackupReview&) override {}
-    void visit(const BackupCardMedia&) override {}
-    void visit(const BackupNoteMedia&) override {}
-  } discard;
+  DiscardingVisitor discard;
   std::uint64_t large = 0;
   for (std::size_t index : {0, 1}) keeping.each_record(index, discard);
   for (std::size_t index : kLargeLists) {

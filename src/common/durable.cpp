@@ -20,20 +20,38 @@ std::error_code sync_path(const fs::path& path) {
 
 std::error_code sync_parent_folder(const fs::path& path) { return sync_path(path.parent_path()); }
 
+namespace {
+
+// Asks the kernel to start writing the files out, without waiting: the fsyncs that follow then
+// wait for writes already under way side by side instead of starting them one file at a time.
+// Only a hint; whatever fails here the fsync finds again.
+void start_writeback(const std::vector<fs::path>& files) {
+  for (const fs::path& file : files) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.valid()) ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+}
+
+}  // namespace
+
 std::error_code sync_tree(const fs::path& root) {
   std::error_code error;
   // Files first, folders after them, so each folder is synced once its entries are.
-  std::vector<fs::path> folders;
+  std::vector<fs::path> files, folders;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
     fs::file_status status = it->symlink_status(error);
     if (error) return error;
     if (fs::is_directory(status)) {
       folders.push_back(it->path());
     } else if (fs::is_regular_file(status)) {
-      if ((error = sync_path(it->path()))) return error;
+      files.push_back(it->path());
     }
   }
   if (error) return error;
+  start_writeback(files);
+  for (const fs::path& file : files) {
+    if ((error = sync_path(file))) return error;
+  }
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
     if ((error = sync_path(*folder))) return error;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,36 @@
 
 namespace tz::backup {
 namespace {
+
+// Hands its text on a few bytes at a time.
+class TrickleStream : public ByteStream {
+ public:
+  TrickleStream(std::string_view text, std::size_t step) : text_(text), step_(step) {}
+  std::size_t read(char* buffer, std::size_t capacity) override {
+    const std::size_t count = std::min({capacity, step_, text_.size()});
+    text_.copy(buffer, count);
+    text_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t step_;
+};
+
+// Counts the calls it gets.
+class CountingVisitor : public BackupRecordVisitor {
+ public:
+  void begin_list(std::size_t) override { ++calls; }
+  void visit(const BackupSubjectArea&) override { ++calls; }
+  void visit(const BackupDeck&) override { ++calls; }
+  void visit(const BackupNote&) override { ++calls; }
+  void visit(const BackupCard&) override { ++calls; }
+  void visit(const BackupReview&) override { ++calls; }
+  void visit(const BackupCardMedia&) override { ++calls; }
+  void visit(const BackupNoteMedia&) override { ++calls; }
+  std::uint64_t calls = 0;
+};
 
 // What the strict decoder makes of a document: its records written out again, or nothing.
 std::optional<std::string> strictly(const std::string& json) {
@@ -129,12 +161,13 @@ TEST(FastBackupDecodingTest, LongListsKeepTheirOrderAndAnyBadRecordRefusesThem) 
   std::optional<BackupData> fast = decode_backup_data_fast(written);
   ASSERT_TRUE(fast.has_value());
   EXPECT_EQ(serialize_data(*fast), written);
-  // Read where it lies, as the archive reader hands it over, with room after the text.
-  std::string padded = written;
-  padded.reserve(written.size() + kFastReaderPadding);
-  std::optional<BackupData> in_place = decode_backup_data_fast(padded, padded.capacity() - padded.size());
-  ASSERT_TRUE(in_place.has_value());
-  EXPECT_EQ(serialize_data(*in_place), written);
+  // Read a few bytes at a time, as an entry being inflated may hand it over.
+  BackupData streamed;
+  CollectingVisitor collect(streamed);
+  TrickleStream trickle(written, 7);
+  std::uint64_t handed_on = 0;
+  ASSERT_TRUE(decode_backup_data_stream_fast(trickle, collect, handed_on));
+  EXPECT_EQ(serialize_data(streamed), written);
 
   for (const std::string& bad : {std::string(R"("stateAfter": 2.5)"), std::string(R"("stateAfter": null)")}) {
     SCOPED_TRACE(bad);
@@ -144,6 +177,51 @@ TEST(FastBackupDecodingTest, LongListsKeepTheirOrderAndAnyBadRecordRefusesThem) 
     broken.replace(at, std::string(R"("stateAfter": 2)").size(), bad);
     EXPECT_FALSE(decode_backup_data_fast(broken).has_value());
     EXPECT_FALSE(strictly(broken).has_value());
+  }
+}
+
+// Where the fast reader refuses part way, it has handed on exactly the calls the strict decoder
+// makes first, so that the strict decoder can take over after them.
+TEST(FastBackupDecodingTest, ARefusedStreamHandsOnWhatTheStrictDecoderHandsOnBeforeIt) {
+  BackupData data = samples::valid_backup().data;
+  for (int i = 0; i < 5'000; ++i) {
+    data.reviews.push_back({"r-" + std::to_string(i), "c1", 3, "t", "s", 1, 2, "{}"});
+  }
+  const std::string written = serialize_data(data);
+  const std::string at_review = R"("id": "r-3210")";
+  const std::string at_list = R"("cardMedia": [)";
+  struct Case {
+    std::string text;
+    bool strict_reads_on;  // the strict decoder accepts what the fast reader refuses
+  };
+  const Case cases[] = {
+      {written.substr(0, written.find(at_review)) + R"("id": 5)" +
+           written.substr(written.find(at_review) + at_review.size()),
+       false},
+      {written.substr(0, written.find(at_list)) + R"("card\u004dedia": [)" +
+           written.substr(written.find(at_list) + at_list.size()),
+       true},
+      {written.substr(0, written.size() - 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(c.text.size() - 100));
+    CountingVisitor strict;
+    TextStream strict_input(c.text);
+    try {
+      decode_backup_data_stream(strict_input, strict);
+    } catch (const DecodeError&) {
+    }
+    CountingVisitor fast;
+    TextStream fast_input(c.text);
+    std::uint64_t handed_on = 0;
+    EXPECT_FALSE(decode_backup_data_stream_fast(fast_input, fast, handed_on));
+    EXPECT_EQ(handed_on, fast.calls);
+    if (c.strict_reads_on) {
+      EXPECT_LT(handed_on, strict.calls);
+      EXPECT_GT(handed_on, 5'000u);
+    } else {
+      EXPECT_EQ(handed_on, strict.calls);
+    }
   }
 }
 

@@ -21,6 +21,7 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
   "$root/src/backup/archive_reader.cpp" \
   "$root/src/backup/backup_decoding.cpp" \
   "$root/src/backup/backup_decoding_fast.cpp" \
+  "$root/src/backup/data_document_cutter.cpp" \
   "$root/src/backup/backup_validation.cpp" \
   "$root/src/backup/backup_documents.cpp" \
   "$root/src/backup/string_table.cpp" \
@@ -28,7 +29,7 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
   "$root/src/backup/utf8_validation.cpp" \
   "$root/src/common/unicode_trim.cpp" \
   "$root/src/common/utf8_decoder.cpp" \
-  -lz -lsimdjson -o "$out/backup_reader_fuzz"
+  -lz -lsimdjson -pthread -o "$out/backup_reader_fuzz"
 
 python3 "$root/tests/fuzz/make_seeds.py" "$out/corpus"
 echo "built $out/backup_reader_fuzz"
