@@ -38,20 +38,20 @@ type Command = {
   [Key in keyof MarkdownToolbarProps]-?: MarkdownToolbarProps[Key] extends () => void ? Key : never;
 }[keyof MarkdownToolbarProps];
 
-/**
- * A button of the toolbar: it runs a command, opens the formula menu or the table form, or stands for
- * the editor's own action where the editor has one. A separator goes before the first of a group.
- */
 interface ToolLook {
   title: TranslationKey;
   icon: ReactNode;
+  /** A separator goes before the first button of a group. */
   startsGroup?: boolean;
 }
+
+/** A button of the toolbar: it runs a command or opens the formula menu or the table form. */
 type Tool =
   | (ToolLook & { kind: 'command'; run: Command; enabledWhen?: 'canUndo' | 'canRedo' })
   | (ToolLook & { kind: 'formula' })
   | (ToolLook & { kind: 'table' });
 
+// The buttons in their order; 'custom' is the place of the editor's own action, where it has one.
 const TOOLS: readonly (Tool | 'custom')[] = [
   { kind: 'command', title: 'markdown.undo', icon: <Undo2 />, run: 'onUndo', enabledWhen: 'canUndo' },
   { kind: 'command', title: 'markdown.redo', icon: <Redo2 />, run: 'onRedo', enabledWhen: 'canRedo' },
@@ -89,11 +89,18 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
 
   const tool = (entry: Tool) => {
     const title = t(entry.title);
-    const buttonProps = { title, 'aria-label': title, className: toolClass, onMouseDown: keepSelection, children: entry.icon };
+    const buttonProps = {
+      'data-slot': 'button',
+      title,
+      'aria-label': title,
+      className: toolClass,
+      onMouseDown: keepSelection,
+      children: entry.icon,
+    };
     if (entry.kind === 'formula') {
       return (
         <FormulaMenu
-          trigger={<Toolbar.Button data-slot="button" {...buttonProps} />}
+          trigger={<Toolbar.Button {...buttonProps} />}
           label={title}
           toolbar={toolbar}
           onInline={props.onInlineFormula}
@@ -104,7 +111,7 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
     if (entry.kind === 'table') {
       return (
         <TablePopover
-          trigger={(open) => <Toolbar.Button data-slot="button" aria-pressed={open} {...buttonProps} />}
+          trigger={(open) => <Toolbar.Button aria-pressed={open} {...buttonProps} />}
           title={title}
           toolbar={toolbar}
           onInsert={props.onTable}
@@ -112,7 +119,7 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
       );
     }
     const enabled = entry.enabledWhen === undefined || props[entry.enabledWhen];
-    return <Toolbar.Button data-slot="button" {...buttonProps} disabled={!enabled} onClick={props[entry.run]} />;
+    return <Toolbar.Button {...buttonProps} disabled={!enabled} onClick={props[entry.run]} />;
   };
 
   const customAction = (action: ToolbarCustomAction) => (
@@ -147,7 +154,8 @@ export function MarkdownToolbar(props: MarkdownToolbarProps) {
   );
 }
 
-// Below the toolbar at its right edge, 4 px in from both, whatever the room.
+// Just below the toolbar, 4 px in from its right edge, where the panels have always been; they neither
+// flip nor shift when room runs out.
 const positionerProps = {
   side: 'bottom',
   align: 'end',
