@@ -25,4 +25,9 @@ class DecodeError : public std::runtime_error {
   explicit DecodeError(std::string detail) : std::runtime_error(std::move(detail)) {}
 };
 
+// The decode error for a value of the wrong type: "invalid type: <found>, expected <expected>".
+inline DecodeError invalid_type_error(std::string_view found, std::string_view expected) {
+  return DecodeError("invalid type: " + std::string(found) + ", expected " + std::string(expected));
+}
+
 }  // namespace tz

@@ -10,6 +10,7 @@
 #include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/script_dialogs.h"
+#include "shell/gtk/window_background.h"
 #include "shell/navigation.h"
 
 namespace tz::shell {
@@ -142,7 +143,8 @@ void on_activate(GtkApplication* application, gpointer data) {
   state->dialogs->set_parent(GTK_WINDOW(window));
 
   GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, "window { background-color: #060711; }", -1, nullptr);
+  const std::string window_css = "window { background-color: " + std::string(kWindowBackground) + "; }";
+  gtk_css_provider_load_from_data(css, window_css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
@@ -156,8 +158,7 @@ void on_activate(GtkApplication* application, gpointer data) {
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   g_object_unref(context);
-  const GdkRGBA background{6 / 255.0, 7 / 255.0, 17 / 255.0, 1.0};
-  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kWindowBackgroundRgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
 
