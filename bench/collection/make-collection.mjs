@@ -12,7 +12,7 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { parseArgs } from 'node:util';
+import { readGeneratorArguments, startedDirectly } from './commandLine.mjs';
 
 const repository = resolve(import.meta.dirname, '../..');
 
@@ -84,28 +84,12 @@ export function makeCollection(file, options = {}) {
   return file;
 }
 
-if (process.argv[1] && resolve(process.argv[1]) === resolve(import.meta.filename)) {
-  const { values, positionals } = parseArgs({
-    allowPositionals: true,
-    options: {
-      cards: { type: 'string' },
-      reviews: { type: 'string' },
-      decks: { type: 'string' },
-      'due-share': { type: 'string' },
-      now: { type: 'string' },
-    },
-  });
-  if (positionals.length !== 1) {
-    console.error('usage: make-collection.mjs <file.db> [--cards N] [--reviews N] [--decks N] [--due-share X] [--now ISO]');
-    process.exit(2);
-  }
-  const options = {};
-  if (values.cards) options.cards = Number(values.cards);
-  if (values.reviews) options.reviews = Number(values.reviews);
-  if (values.decks) options.decks = Number(values.decks);
-  if (values['due-share']) options.dueShare = Number(values['due-share']);
-  if (values.now) options.now = new Date(values.now).toISOString();
+if (startedDirectly(import.meta.filename)) {
+  const { file, options } = readGeneratorArguments(
+    'make-collection.mjs <file.db> [--cards N] [--reviews N] [--decks N] [--due-share X] [--now ISO]',
+    { numbers: { cards: 'cards', reviews: 'reviews', decks: 'decks', 'due-share': 'dueShare' } },
+  );
   const started = performance.now();
-  makeCollection(positionals[0], options);
-  console.log(`${positionals[0]} written in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+  makeCollection(file, options);
+  console.log(`${file} written in ${((performance.now() - started) / 1000).toFixed(1)} s`);
 }

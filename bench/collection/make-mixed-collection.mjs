@@ -14,8 +14,8 @@
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
-import { parseArgs } from 'node:util';
 import { deflateSync } from 'node:zlib';
+import { readGeneratorArguments, startedDirectly } from './commandLine.mjs';
 
 const repository = resolve(import.meta.dirname, '../..');
 const DAY = 86_400_000;
@@ -787,43 +787,24 @@ export async function makeMixedCollection(file, options = {}) {
   return { file, media: mediaFolder, notes: notes.length, cards: cardCount, reviews: placed, images: imageCount };
 }
 
-if (process.argv[1] && resolve(process.argv[1]) === resolve(import.meta.filename)) {
-  const { values, positionals } = parseArgs({
-    allowPositionals: true,
-    options: {
-      cards: { type: 'string' },
-      reviews: { type: 'string' },
-      decks: { type: 'string' },
-      'big-deck': { type: 'string' },
-      'due-share': { type: 'string' },
-      'new-share': { type: 'string' },
-      seed: { type: 'string' },
-      now: { type: 'string' },
-      media: { type: 'string' },
+if (startedDirectly(import.meta.filename)) {
+  const { file, options } = readGeneratorArguments(
+    'make-mixed-collection.mjs <file.db> [--cards N] [--reviews N] [--decks N] [--big-deck N] [--due-share X] [--new-share X] [--seed N] [--now ISO] [--media DIR]',
+    {
+      numbers: {
+        cards: 'cards',
+        reviews: 'reviews',
+        decks: 'decks',
+        'big-deck': 'bigDeck',
+        'due-share': 'dueShare',
+        'new-share': 'newShare',
+        seed: 'seed',
+      },
+      texts: { media: 'media' },
     },
-  });
-  if (positionals.length !== 1) {
-    console.error(
-      'usage: make-mixed-collection.mjs <file.db> [--cards N] [--reviews N] [--decks N] [--big-deck N] [--due-share X] [--new-share X] [--seed N] [--now ISO] [--media DIR]',
-    );
-    process.exit(2);
-  }
-  const options = {};
-  for (const [flag, key] of [
-    ['cards', 'cards'],
-    ['reviews', 'reviews'],
-    ['decks', 'decks'],
-    ['big-deck', 'bigDeck'],
-    ['due-share', 'dueShare'],
-    ['new-share', 'newShare'],
-    ['seed', 'seed'],
-  ]) {
-    if (values[flag] !== undefined) options[key] = Number(values[flag]);
-  }
-  if (values.now) options.now = new Date(values.now).toISOString();
-  if (values.media) options.media = values.media;
+  );
   const started = performance.now();
-  const made = await makeMixedCollection(positionals[0], options);
+  const made = await makeMixedCollection(file, options);
   console.log(
     `${made.file}: ${made.notes} notes, ${made.cards} cards, ${made.reviews} reviews, ${made.images} images in ${made.media}; ` +
       `${((performance.now() - started) / 1000).toFixed(1)} s`,

@@ -1,7 +1,9 @@
-// The card editor for keyboards and screen readers: the formula menu is a menu with items walked by
-// arrow keys, multiple-choice answers keep their names once typed, the zoom reset is named by its
-// percentage, a new mask's hint field takes the focus without moving the image, and the occlusion
-// image is described by the note's prompt or the image's file name wherever it is shown.
+// The card editor for keyboards and screen readers: the markdown toolbar is one tab stop walked by
+// arrow keys, the formula menu is a menu with items walked by arrow keys, the table form takes the
+// focus when opened from the keyboard and gives it back, multiple-choice answers keep their names
+// once typed, the zoom reset is named by its percentage, a new mask's hint field takes the focus
+// without moving the image, and the occlusion image is described by the note's prompt or the
+// image's file name wherever it is shown.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { DECK, OCCLUSION_FILE, seedCollection } from './collection-seed.mjs';
@@ -24,6 +26,22 @@ async function openSeededDeck(page, host, options) {
   await page.getByRole('heading', { name: DECK.name }).waitFor();
 }
 
+// The editor body's scroll offset and the image's top once two frames in a row have changed neither:
+// by then a move that focus or layout would cause has had its frames to happen.
+async function settledPlace(body, image) {
+  return body.evaluate(async (element, picture) => {
+    const read = () => ({ scroll: element.scrollTop, image: picture.getBoundingClientRect().y });
+    let last = read();
+    for (let still = 0; still < 2; ) {
+      await new Promise((done) => requestAnimationFrame(done));
+      const now = read();
+      still = now.scroll === last.scroll && now.image === last.image ? still + 1 : 0;
+      last = now;
+    }
+    return last;
+  }, await image.elementHandle());
+}
+
 async function drawMask(page, from, to) {
   const box = await page.locator('[data-slot="mask-canvas"]').boundingBox();
   await page.mouse.move(box.x + from[0] * box.width, box.y + from[1] * box.height);
@@ -32,7 +50,7 @@ async function drawMask(page, from, to) {
   await page.mouse.up();
 }
 
-test('formula menu, answer names, zoom reset and the new mask hint work from the keyboard and for screen readers', async () => {
+test('toolbar, formula menu, table form, answer names, zoom reset and the new mask hint work from the keyboard and for screen readers', async () => {
   const host = await startHost();
   try {
     // Narrow and low: the mask list sits below the image, out of the editor body's view.
@@ -42,6 +60,32 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
     const dialog = page.getByRole('dialog', { name: 'New card' });
     const question = dialog.getByLabel('Question', { exact: true });
     await question.fill('Energy: ');
+
+    // The toolbar is one stop for Tab: arrow keys walk its buttons round, a disabled one included,
+    // and Shift+Tab comes back to the button left last.
+    const focusedTitle = () => page.evaluate(() => document.activeElement?.getAttribute('title') ?? document.activeElement?.tagName);
+    await question.focus();
+    await page.keyboard.press('Shift+Tab');
+    await eventuallyEqual(focusedTitle, 'Undo (Ctrl+Z)');
+    await page.keyboard.press('ArrowRight');
+    await eventuallyEqual(focusedTitle, 'Redo (Ctrl+Y)');
+    await eventuallyEqual(() => page.evaluate(() => document.activeElement?.getAttribute('aria-disabled')), 'true');
+    await page.keyboard.press('ArrowRight');
+    await eventuallyEqual(focusedTitle, 'Bold (Ctrl+B)');
+    await page.keyboard.press('ArrowLeft');
+    await eventuallyEqual(focusedTitle, 'Redo (Ctrl+Y)');
+    await page.keyboard.press('ArrowLeft');
+    await eventuallyEqual(focusedTitle, 'Undo (Ctrl+Z)');
+    await page.keyboard.press('ArrowLeft');
+    await eventuallyEqual(focusedTitle, 'Insert table');
+    await page.keyboard.press('ArrowLeft');
+    await eventuallyEqual(focusedTitle, 'Mathematical formula');
+    await page.keyboard.press('Tab');
+    await eventuallyEqual(() => question.evaluate((field) => field === document.activeElement), true);
+    await page.keyboard.press('Shift+Tab');
+    await eventuallyEqual(focusedTitle, 'Mathematical formula');
+    await eventuallyEqual(() => question.inputValue(), 'Energy: ');
+    await question.focus();
 
     // The formula menu: its items are menu items, arrows walk them round, Escape closes only the menu.
     const formula = dialog.getByRole('button', { name: 'Mathematical formula' }).first();
@@ -66,9 +110,28 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
     await eventuallyEqual(() => dialog.isVisible(), true);
     await question.evaluate((field) => field.setSelectionRange(field.value.length, field.value.length));
     await formula.click();
+    await eventuallyMatch(() => activeText(page), /^Inline formula/);
     await page.keyboard.press('Enter');
     await menu.waitFor({ state: 'detached' });
     await page.waitForFunction(() => document.activeElement?.tagName === 'TEXTAREA');
+    await eventuallyEqual(() => question.inputValue(), 'Energy: $E = mc^2$');
+
+    // The table form: a click leaves the focus in the text area, the keyboard takes it into the form;
+    // Escape closes only the form and gives the focus back to its button.
+    const tableButton = dialog.getByRole('button', { name: 'Insert table' }).first();
+    const tableForm = dialog.getByRole('dialog', { name: 'Insert table' });
+    await tableButton.click();
+    await tableForm.getByLabel('Rows').waitFor();
+    await eventuallyEqual(() => question.evaluate((field) => field === document.activeElement), true);
+    await tableButton.click();
+    await tableForm.waitFor({ state: 'detached' });
+    await tableButton.focus();
+    await page.keyboard.press('Enter');
+    await eventuallyEqual(() => tableForm.getByLabel('Rows').evaluate((field) => field === document.activeElement), true);
+    await page.keyboard.press('Escape');
+    await tableForm.waitFor({ state: 'detached' });
+    await eventuallyEqual(() => tableButton.evaluate((button) => button === document.activeElement), true);
+    await eventuallyEqual(() => dialog.isVisible(), true);
     await eventuallyEqual(() => question.inputValue(), 'Energy: $E = mc^2$');
 
     // Multiple choice: every answer field is named by its number, also once typed into; in German too.
@@ -101,13 +164,12 @@ test('formula menu, answer names, zoom reset and the new mask hint work from the
     // Scrolled to the image, a new mask's hint field below the fold takes the focus and nothing moves.
     const body = image.locator('xpath=ancestor::div[contains(@class, "overflow-y-auto")][1]');
     await image.evaluate((element) => element.scrollIntoView({ block: 'start' }));
-    const before = { scroll: await body.evaluate((element) => element.scrollTop), image: (await image.boundingBox()).y };
+    const before = await settledPlace(body, image);
     assert.ok(before.scroll > 0, 'the editor body is scrolled');
     await drawMask(page, [0.2, 0.7], [0.5, 0.95]);
     await dialog.getByText('1 study card will be created.').waitFor();
     await eventuallyEqual(() => page.evaluate(() => document.activeElement?.getAttribute('placeholder')), 'Optional hint');
-    assert.equal(await body.evaluate((element) => element.scrollTop), before.scroll);
-    assert.equal((await image.boundingBox()).y, before.image);
+    assert.deepEqual(await settledPlace(body, image), before);
     await shoot(page, 'editor-new-mask-hint-focused-dark');
 
     // The same names in German.

@@ -1,11 +1,11 @@
-#include "shell/gtk/script_dialogs.h"
-
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "page_window.h"
 
 namespace tz::testing {
 namespace {
@@ -55,16 +55,10 @@ setTimeout(() => {
 }, 0);
 </script>)";
 
-TEST(ScriptDialogs, AreTheWindowsOwnDialogsWithTheProgramsNameAndGiveThePageItsAnswers) {
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* view = webkit_web_view_new();
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  shell::use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
-  gtk_container_add(GTK_CONTAINER(window), view);
-  gtk_widget_show_all(window);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, nullptr);
+using ScriptDialogs = WindowTest;
+
+TEST_F(ScriptDialogs, AreTheWindowsOwnDialogsWithTheProgramsNameAndGiveThePageItsAnswers) {
+  show_page(kPage);
 
   const std::vector<Answer> answers{{GTK_RESPONSE_OK},
                                     {GTK_RESPONSE_CANCEL},
@@ -81,7 +75,7 @@ TEST(ScriptDialogs, AreTheWindowsOwnDialogsWithTheProgramsNameAndGiveThePageItsA
       g_object_get(dialog, "text", &text, nullptr);
       GtkEntry* entry = entry_of(dialog);
       seen.push_back({gtk_window_get_title(GTK_WINDOW(dialog)) ? gtk_window_get_title(GTK_WINDOW(dialog)) : "",
-                      text ? text : "", gtk_window_get_transient_for(GTK_WINDOW(dialog)) == GTK_WINDOW(window),
+                      text ? text : "", gtk_window_get_transient_for(GTK_WINDOW(dialog)) == GTK_WINDOW(window_),
                       entry != nullptr});
       g_free(text);
       const Answer& answer = answers[seen.size() - 1];
@@ -91,7 +85,7 @@ TEST(ScriptDialogs, AreTheWindowsOwnDialogsWithTheProgramsNameAndGiveThePageItsA
       }
       gtk_dialog_response(GTK_DIALOG(dialog), answer.response);
     }
-    const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+    const char* title = webkit_web_view_get_title(view_);
     if (title != nullptr && title[0] == '[') result = title;
     if (shown_message_dialog() == nullptr) g_usleep(10'000);
   }
@@ -105,7 +99,6 @@ TEST(ScriptDialogs, AreTheWindowsOwnDialogsWithTheProgramsNameAndGiveThePageItsA
     EXPECT_TRUE(seen[i].transient_for_window) << i;
     EXPECT_EQ(seen[i].has_entry, i >= 3) << i;
   }
-  gtk_widget_destroy(window);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/gtk/script_dialogs.h"
+#include "page_window.h"
 
 namespace tz::testing {
 namespace {
@@ -39,19 +39,12 @@ constexpr const char* kPage = R"page(<!doctype html><body style="margin:0">
   onclick="document.title = String(confirm('Delete?'))">Delete</button>
 <script>document.title = 'ready';</script>)page";
 
-TEST(Tooltips, TheTooltipOfAButtonGoesAwayWhenTheConfirmationItAsksForIsShown) {
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 600, 400);
-  GtkWidget* view = webkit_web_view_new();
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  shell::use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
-  gtk_container_add(GTK_CONTAINER(window), view);
-  gtk_widget_show_all(window);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, nullptr);
+using Tooltips = WindowTest;
+
+TEST_F(Tooltips, TheTooltipOfAButtonGoesAwayWhenTheConfirmationItAsksForIsShown) {
+  show_page(kPage, 600, 400);
   auto title = [&] {
-    const char* text = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+    const char* text = webkit_web_view_get_title(view_);
     return std::string(text != nullptr ? text : "");
   };
   ASSERT_TRUE(pump_until([&] { return title() == "ready"; }, std::chrono::seconds(60)));
@@ -59,7 +52,7 @@ TEST(Tooltips, TheTooltipOfAButtonGoesAwayWhenTheConfirmationItAsksForIsShown) {
   // The pointer rests on the button until its tooltip shows.
   int x = 0;
   int y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(view), &x, &y);
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(view_)), &x, &y);
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
   for (int step = 0; step < 10 && !tooltip_shown(); ++step) {
     gdk_device_warp(pointer, gdk_screen_get_default(), x + 100 + step * 5, y + 60 + step * 2);
@@ -68,8 +61,7 @@ TEST(Tooltips, TheTooltipOfAButtonGoesAwayWhenTheConfirmationItAsksForIsShown) {
   ASSERT_TRUE(pump_until(tooltip_shown, std::chrono::seconds(20))) << "the button's tooltip never showed";
 
   // Xvfb's synthetic button events do not reach the page, so the page clicks its own button.
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view),
-                                      "setTimeout(() => document.querySelector('button').click())", -1, nullptr,
+  webkit_web_view_evaluate_javascript(view_, "setTimeout(() => document.querySelector('button').click())", -1, nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(pump_until([] { return mapped_toplevel("GtkMessageDialog") != nullptr; }, std::chrono::seconds(30)));
   // Longer than GTK's tooltip delay, so a tooltip that would come back has come back.
@@ -78,7 +70,6 @@ TEST(Tooltips, TheTooltipOfAButtonGoesAwayWhenTheConfirmationItAsksForIsShown) {
 
   gtk_dialog_response(GTK_DIALOG(mapped_toplevel("GtkMessageDialog")), GTK_RESPONSE_OK);
   EXPECT_TRUE(pump_until([&] { return title() == "true"; }, std::chrono::seconds(30)));
-  gtk_widget_destroy(window);
 }
 
 }  // namespace

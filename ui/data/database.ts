@@ -6,16 +6,20 @@ import { migrateSchema } from './schemaMigration';
 
 export type { QueryResult, SqlValue };
 
-export interface DatabaseHandle {
-  execute(query: string, values?: SqlValue[]): Promise<QueryResult>;
+/** What a reader of the collection may do: reads, nothing else. */
+export interface DatabaseReader {
   select<T = Record<string, unknown>>(query: string, values?: SqlValue[]): Promise<T[]>;
-  // Closes every database the SQL service holds.
-  close(): Promise<void>;
+}
+
+export interface DatabaseHandle extends DatabaseReader {
+  execute(query: string, values?: SqlValue[]): Promise<QueryResult>;
+  // Closes every database the SQL service holds, not only this handle's.
+  closeAllDatabases(): Promise<void>;
 }
 
 interface OpenedDatabase {
   handle: DatabaseHandle;
-  background: DatabaseHandle;
+  background: DatabaseReader;
 }
 
 const backgroundLane = createBackgroundLane();
@@ -24,20 +28,18 @@ function databaseHandle(database: Database): DatabaseHandle {
   return {
     execute: (query, values = []) => database.execute(query, values),
     select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) => database.select<T>(query, values),
-    close: async () => {
+    closeAllDatabases: async () => {
       await Database.closeAll();
     },
   };
 }
 
 // Reads that refresh figures run on the host's read-only connections, beside the statements of the main one;
-// they see what is committed. Anything else sent here goes to the main connection.
-function backgroundHandle(database: Database, handle: DatabaseHandle): DatabaseHandle {
+// they see what is committed.
+function backgroundReader(database: Database): DatabaseReader {
   return {
-    execute: (query, values) => handle.execute(query, values),
     select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) =>
       backgroundLane.run(() => database.select<T>(query, values, { background: true })),
-    close: () => handle.close(),
   };
 }
 
@@ -47,7 +49,7 @@ async function openShared(): Promise<OpenedDatabase> {
   await migrateSchema(handle);
   // Before anything reads the collection: an import cut off by a crash is taken back as a whole.
   await undoUnfinishedCardImports(handle);
-  return { handle, background: backgroundHandle(database, handle) };
+  return { handle, background: backgroundReader(database) };
 }
 
 export async function openDatabase(): Promise<DatabaseHandle> {
@@ -67,7 +69,7 @@ export async function getDatabase(): Promise<DatabaseHandle> {
   return (await shared()).handle;
 }
 
-export async function getBackgroundDatabase(): Promise<DatabaseHandle> {
+export async function getBackgroundDatabase(): Promise<DatabaseReader> {
   return (await shared()).background;
 }
 
@@ -76,7 +78,7 @@ export async function closeDatabase(): Promise<void> {
   sharedDatabase = null;
   if (pending === null) return;
   const { handle } = await pending;
-  await handle.close();
+  await handle.closeAllDatabases();
 }
 
 export async function reopenDatabase(): Promise<DatabaseHandle> {

@@ -1,4 +1,4 @@
-import { getBackgroundDatabase, type DatabaseHandle } from '../data/database';
+import { getBackgroundDatabase, type DatabaseReader } from '../data/database';
 import { loadSettings } from '../data/settings';
 import { countOf } from '../lib/countOf';
 import { dueCardCondition, dueMomentBound, irregularMomentCondition } from '../lib/dueCardSql';
@@ -56,7 +56,7 @@ const RECENT_DAYS = 4 * FIRST_STREAK_PROBE;
 const RECENT_REVIEW_DAYS = `SELECT day, CASE WHEN day >= $2 THEN ${REVIEWS_ON_DAY} ELSE ${DAY_HAS_REVIEWS} END AS reviews FROM ${REVIEW_DAYS_SOURCE}`;
 
 async function readRecentReviewDays(
-  database: DatabaseHandle,
+  database: DatabaseReader,
   firstKey: string,
   week: ActivityDay[],
 ): Promise<Map<string, number>> {
@@ -86,7 +86,7 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
 }
 
 // The reads run side by side on the background connections; only a streak longer than the recent days reads more.
-async function readOverviewRows(database: DatabaseHandle, now: Date): Promise<OverviewRows> {
+async function readOverviewRows(database: DatabaseReader, now: Date): Promise<OverviewRows> {
   const week = emptyWeekActivity(now);
   // One read of the recent days serves the week and, mostly, the streak.
   const firstKey = firstProbedDay(now, RECENT_DAYS);

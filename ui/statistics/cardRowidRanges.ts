@@ -1,4 +1,4 @@
-import type { DatabaseHandle } from '../data/database';
+import type { DatabaseReader } from '../data/database';
 
 // Reads over every card are cut into this many ranges of rowids, sent at once so that they can run side by side.
 const PARTS = 4;
@@ -20,7 +20,7 @@ function rangesBetween(first: number, last: number): RowidRange[] {
 }
 
 // Ranges that together hold every card's rowid; none without cards.
-export async function readCardRowidRanges(database: DatabaseHandle): Promise<RowidRange[]> {
+export async function readCardRowidRanges(database: DatabaseReader): Promise<RowidRange[]> {
   const [bounds] = await database.select<{ first: unknown; last: unknown }>(
     'SELECT (SELECT min(rowid) FROM cards) AS first, (SELECT max(rowid) FROM cards) AS last',
   );

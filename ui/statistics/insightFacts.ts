@@ -1,5 +1,5 @@
 import { computeDecayFactor, default_w } from 'ts-fsrs';
-import type { DatabaseHandle } from '../data/database';
+import type { DatabaseReader } from '../data/database';
 import { countOf } from '../lib/countOf';
 import { readCardRowidRanges, type RowidRange } from './cardRowidRanges';
 import { LOW_RETRIEVABILITY, PROBLEM_CARD_LIMIT } from './problemCards';
@@ -158,7 +158,7 @@ interface StoredRow {
 }
 
 // The host's own rendering of a blob, as the page's other reads receive it.
-async function withStoredValues(database: DatabaseHandle, cards: SentRow[]): Promise<SentCard[]> {
+async function withStoredValues(database: DatabaseReader, cards: SentRow[]): Promise<SentCard[]> {
   const marked = cards.filter((card) => card.blob);
   if (marked.length === 0) return cards;
   const rows = await database.select<StoredRow>(AS_STORED, [JSON.stringify(marked.map((card) => card.key))]);
@@ -176,7 +176,7 @@ async function withStoredValues(database: DatabaseHandle, cards: SentRow[]): Pro
   });
 }
 
-export async function readInsightFacts(database: DatabaseHandle, moment: Date): Promise<InsightFacts> {
+export async function readInsightFacts(database: DatabaseReader, moment: Date): Promise<InsightFacts> {
   const ranges = await readCardRowidRanges(database);
   const parts = await Promise.all(
     ranges.map((range) => {

@@ -1,4 +1,4 @@
-import { type DatabaseHandle, getBackgroundDatabase } from '../data/database';
+import { type DatabaseReader, getBackgroundDatabase } from '../data/database';
 import { countOf } from '../lib/countOf';
 import { parseFsrsCard } from '../study/fsrsCard';
 import { retrievabilityAt } from '../study/fsrsScheduler';
@@ -53,7 +53,7 @@ function keysOf(cards: ReadonlyArray<{ key: number }>): string {
   return JSON.stringify(cards.map((card) => card.key));
 }
 
-async function withAgainCounts(database: DatabaseHandle, candidates: readonly RecallCard[]): Promise<RankedCard[]> {
+async function withAgainCounts(database: DatabaseReader, candidates: readonly RecallCard[]): Promise<RankedCard[]> {
   if (candidates.length === 0) return [];
   const rows = await database.select<AgainCountRow>(AGAIN_COUNTS, [keysOf(candidates)]);
   const byKey = new Map(rows.map((row) => [Number(row.k), countOf(row.a)]));
@@ -61,7 +61,7 @@ async function withAgainCounts(database: DatabaseHandle, candidates: readonly Re
 }
 
 // A card removed between the reads is left out of the list.
-async function withTexts(database: DatabaseHandle, ranked: readonly RankedCard[]): Promise<ProblemCard[]> {
+async function withTexts(database: DatabaseReader, ranked: readonly RankedCard[]): Promise<ProblemCard[]> {
   if (ranked.length === 0) return [];
   const rows = await database.select<ShownCardRow>(SHOWN_CARDS, [keysOf(ranked)]);
   const byKey = new Map(rows.map((row) => [Number(row.k), row]));

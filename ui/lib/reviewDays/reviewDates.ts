@@ -1,4 +1,4 @@
-import type { DatabaseHandle } from '../../data/database';
+import type { DatabaseReader } from '../../data/database';
 import { currentStreakDates } from '../currentStreak';
 import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
 import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from './localDayRanges';
@@ -23,7 +23,7 @@ const DAYS_WITH_REVIEWS = `SELECT day FROM ${REVIEW_DAYS_SOURCE} WHERE ${DAY_HAS
  * The distinct local dates of all reviews, oldest first: one probe of the review-time index per day between
  * the first and the last ranged review instead of a date computed for every review; SQLite dates the others.
  */
-export async function readReviewDates(database: DatabaseHandle): Promise<string[]> {
+export async function readReviewDates(database: DatabaseReader): Promise<string[]> {
   const [bounds] = await database.select<{ first_at: string | null; last_at: string | null }>(FIRST_AND_LAST_RANGED_REVIEW);
   const ranges =
     typeof bounds?.first_at === 'string' && typeof bounds.last_at === 'string'
@@ -54,7 +54,7 @@ const FIRST_REVIEW =
   `SELECT (SELECT reviewed_at FROM reviews WHERE ${RANGED_REVIEW} ORDER BY reviewed_at ASC LIMIT 1) AS first_at, ` +
   `EXISTS (SELECT 1 FROM reviews WHERE ${UNRANGED_REVIEW}) AS any_unranged`;
 
-async function probeDays(database: DatabaseHandle, firstKey: string, today: string): Promise<string[]> {
+async function probeDays(database: DatabaseReader, firstKey: string, today: string): Promise<string[]> {
   const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
   return rows.map((row) => row.day);
 }
@@ -66,7 +66,7 @@ async function probeDays(database: DatabaseHandle, firstKey: string, today: stri
  * When some review is dated by SQLite, the probe grows in steps until a day without reviews ends the run.
  */
 export async function readCurrentStreakDates(
-  database: DatabaseHandle,
+  database: DatabaseReader,
   now: Date,
   firstProbe = FIRST_STREAK_PROBE,
 ): Promise<string[]> {
