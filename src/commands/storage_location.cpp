@@ -1,4 +1,4 @@
-#include "lib/storage_location.h"
+#include "commands/storage_location.h"
 
 #include <algorithm>
 #include <iterator>

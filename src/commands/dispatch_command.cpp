@@ -1,11 +1,11 @@
-#include "lib/dispatch_command.h"
+#include "commands/dispatch_command.h"
 
 #include <array>
 #include <memory>
 
 #include "backup/backup_commands.h"
 #include "card_persistence/note_commands.h"
-#include "lib/storage_location_commands.h"
+#include "commands/storage_location_commands.h"
 
 namespace tz {
 namespace {
