@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -172,14 +172,14 @@ void configure_page_connection(db::Connection& connection, bool read_only) {
 
 void bind_sql_values(sqlite3_stmt* stmt, const Json& values) {
   sqlite3* db = sqlite3_db_handle(stmt);
-  if (!values.is_array()) throw std::invalid_argument("values must be an array");
+  if (!values.is_array()) throw CommandError("values must be an array");
   int count = sqlite3_bind_parameter_count(stmt);
   for (int index = 1; index <= count; ++index) {
     const char* name = sqlite3_bind_parameter_name(stmt, index);
     int value_number = name == nullptr ? index : numbered_parameter(name);
-    if (value_number == 0) throw std::invalid_argument(std::string("unsupported parameter name ") + name);
+    if (value_number == 0) throw CommandError(std::string("unsupported parameter name ") + name);
     if (static_cast<std::size_t>(value_number) > values.size()) {
-      throw std::invalid_argument("no value given for parameter " + std::to_string(value_number));
+      throw CommandError("no value given for parameter " + std::to_string(value_number));
     }
     bind_value(db, stmt, index, values[value_number - 1]);
   }
@@ -189,13 +189,13 @@ db::Statement prepare_single_statement(sqlite3* db, const std::string& query) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   check(db, sqlite3_prepare_v2(db, query.c_str(), static_cast<int>(query.size()), &stmt, &tail));
-  if (stmt == nullptr) throw std::invalid_argument("the query holds no statement");
+  if (stmt == nullptr) throw CommandError("the query holds no statement");
   sqlite3_stmt* extra = nullptr;
   int rc = sqlite3_prepare_v2(db, tail, -1, &extra, nullptr);
   if (rc != SQLITE_OK || extra != nullptr) {
     sqlite3_finalize(extra);
     sqlite3_finalize(stmt);
-    throw std::invalid_argument("only one SQL statement per call is allowed");
+    throw CommandError("only one SQL statement per call is allowed");
   }
   return db::Statement(db, stmt);
 }
