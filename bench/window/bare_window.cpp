@@ -7,14 +7,19 @@
 
 #include <string>
 
+#include "shell/gtk/window_background.h"
+
 namespace {
 
-constexpr const char* kPage =
-    "<!doctype html><html><body style=\"margin:0;background:#060711;color:#fff;font:24px sans-serif\">"
-    "<p style=\"margin:40px\">TAVORI Zirer</p></body></html>";
+const std::string& page() {
+  static const std::string text =
+      "<!doctype html><html><body style=\"margin:0;background:" + std::string(tz::kWindowBackground) +
+      ";color:#fff;font:24px sans-serif\"><p style=\"margin:40px\">TAVORI Zirer</p></body></html>";
+  return text;
+}
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(kPage, -1, nullptr);
+  GInputStream* stream = g_memory_input_stream_new_from_data(page().c_str(), -1, nullptr);
   webkit_uri_scheme_request_finish(request, stream, -1, "text/html");
   g_object_unref(stream);
 }
@@ -32,8 +37,7 @@ void on_activate(GtkApplication* application, gpointer) {
   webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "tavori");
   GtkWidget* view = webkit_web_view_new_with_context(context);
   g_object_unref(context);
-  const GdkRGBA background{6 / 255.0, 7 / 255.0, 17 / 255.0, 1.0};
-  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &tz::kWindowBackgroundRgba);
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_window_maximize(GTK_WINDOW(window));
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "tavori://localhost/index.html");

@@ -54,7 +54,7 @@ std::string describe(const Scalar& value) {
 }
 
 [[noreturn]] void invalid_type(std::string_view found, std::string_view expected) {
-  throw DecodeError("invalid type: " + std::string(found) + ", expected " + std::string(expected));
+  throw invalid_type_error(found, expected);
 }
 
 [[noreturn]] void invalid_value(const Scalar& value, std::string_view expected) {

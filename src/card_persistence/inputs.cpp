@@ -25,7 +25,7 @@ std::int64_t decode_int64(const Json& value) {
     return static_cast<std::int64_t>(unsigned_value);
   }
   // number_float covers every literal with a fraction or an exponent, whole or not.
-  if (!value.is_number_integer()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected i64");
+  if (!value.is_number_integer()) throw invalid_type_error(describe_json_value(value), "i64");
   return value.get<std::int64_t>();
 }
 
@@ -43,7 +43,7 @@ void decode_record(const Json& value, std::string_view type, const std::array<st
     return;
   }
   if (!value.is_object()) {
-    throw DecodeError("invalid type: " + describe_json_value(value) + ", expected struct " + std::string(type));
+    throw invalid_type_error(describe_json_value(value), "struct " + std::string(type));
   }
   std::array<bool, N> seen{};
   for (auto it = value.begin(); it != value.end(); ++it) {
@@ -74,7 +74,7 @@ Variant decode_variant(const Json& value, std::string_view type) {
 
 template <class Variant>
 std::vector<Variant> decode_variant_list(const Json& value, Variant (*decode_one)(const Json&)) {
-  if (!value.is_array()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a sequence");
+  if (!value.is_array()) throw invalid_type_error(describe_json_value(value), "a sequence");
   std::vector<Variant> variants;
   variants.reserve(value.size());
   for (const auto& element : value) variants.push_back(decode_one(element));

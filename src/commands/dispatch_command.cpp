@@ -1,5 +1,6 @@
 #include "commands/dispatch_command.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -14,7 +15,7 @@ using enum CommandMode;
 namespace cp = card_persistence;
 
 // Grouped by name length, in the order the names are compared.
-constexpr std::array<CommandEntry, 14> kCommands{{
+constexpr auto kCommands = std::to_array<CommandEntry>({
     {"create_cloze_note", task, cp::create_cloze_note_command},
     {"update_cloze_note", task, cp::update_cloze_note_command},
     {"create_reverse_note", task, cp::create_reverse_note_command},
@@ -29,10 +30,12 @@ constexpr std::array<CommandEntry, 14> kCommands{{
     {"restore_tavori_learn_backup", task, backup::restore_tavori_learn_backup_command},
     {"create_image_occlusion_note", task, cp::create_image_occlusion_note_command},
     {"update_image_occlusion_note", task, cp::update_image_occlusion_note_command},
-}};
+});
 
-constexpr std::size_t kShortestName = 17;
-constexpr std::size_t kLongestName = 27;
+// A name of any other length is refused before it is compared.
+constexpr auto name_length = [](const CommandEntry& entry) { return entry.name.size(); };
+constexpr std::size_t kShortestName = name_length(std::ranges::min(kCommands, {}, name_length));
+constexpr std::size_t kLongestName = name_length(std::ranges::max(kCommands, {}, name_length));
 
 }  // namespace
 

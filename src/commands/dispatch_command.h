@@ -25,10 +25,10 @@ struct CommandEntry {
   CommandHandler handler;
 };
 
-// The entry for one of the fourteen names, matched byte for byte; nullopt for any other name.
+// The entry for one of the command names, matched byte for byte; nullopt for any other name.
 std::optional<CommandEntry> find_command(std::string_view name);
 
-// Takes the request if its name is one of the fourteen commands and answers it exactly once:
+// Takes the request if its name is one of the commands and answers it exactly once:
 // tasks later on the executor, storage commands at once on this thread. Returns false (request
 // untouched) for any other name. Every path argument is checked by `paths`, which must outlive the
 // executor's tasks.

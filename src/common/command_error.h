@@ -54,4 +54,9 @@ class DecodeError : public CommandError {
   explicit DecodeError(std::string detail) : CommandError(std::move(detail)) {}
 };
 
+// The decode error for a value of the wrong type: "invalid type: <found>, expected <expected>".
+inline DecodeError invalid_type_error(std::string_view found, std::string_view expected) {
+  return DecodeError("invalid type: " + std::string(found) + ", expected " + std::string(expected));
+}
+
 }  // namespace tz

@@ -26,7 +26,7 @@ std::string describe_json_value(const Json& value) {
 }
 
 std::string decode_json_string(const Json& value) {
-  if (!value.is_string()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a string");
+  if (!value.is_string()) throw invalid_type_error(describe_json_value(value), "a string");
   return value.get<std::string>();
 }
 

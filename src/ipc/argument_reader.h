@@ -73,7 +73,7 @@ class ArgumentReader {
 // Reader-style description of a value's type, for invalid-type details ("integer `5`", "null").
 std::string describe_json_value(const Json& value);
 
-// Decodes a JSON string or throws DecodeError("invalid type: ..., expected a string").
+// Decodes a JSON string or throws the invalid-type error for any other value.
 std::string decode_json_string(const Json& value);
 
 }  // namespace tz

@@ -8,7 +8,7 @@
 
 namespace tz {
 
-// One of the fourteen commands: decodes its arguments in order from the reader, runs, and returns
+// One of the commands: decodes its arguments in order from the reader, runs, and returns
 // the answer (null for none). Failures throw CommandError (ArgumentError for decoding).
 using CommandHandler = Json (*)(const ArgumentReader& args);
 

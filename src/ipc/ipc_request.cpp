@@ -9,8 +9,6 @@ namespace tz {
 
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
-
 // A decoded value costs its node, and a member its map entry and key; counted high on purpose.
 constexpr std::size_t kBytesPerValue = 64;
 
@@ -49,8 +47,6 @@ JsonShape scan(std::string_view text) {
   return shape;
 }
 
-std::string mib(std::size_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
-
 std::size_t estimate(std::string_view text, const JsonShape& shape) {
   return text.size() + shape.values * kBytesPerValue;
 }
@@ -61,7 +57,8 @@ JsonShape checked_shape(std::string_view text) {
     throw DecodeError("the request arguments nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
   if (estimate(text, shape) > kMaxDecodedArguments) {
-    throw DecodeError("the request arguments would take more than " + mib(kMaxDecodedArguments) + " once decoded");
+    throw DecodeError("the request arguments would take more than " + mebibytes_text(kMaxDecodedArguments) +
+                      " once decoded");
   }
   return shape;
 }
@@ -86,7 +83,7 @@ Json parse_ipc_arguments(const std::string& text) {
 void decode_ipc_request(IpcRequest& request, const char* header_args, std::string body, MemoryHold& memory) {
   bool binary = header_args != nullptr;
   if (body.size() > max_ipc_body(binary)) {
-    throw DecodeError("the request body is larger than " + mib(max_ipc_body(binary)));
+    throw DecodeError("the request body is larger than " + mebibytes_text(max_ipc_body(binary)));
   }
   std::string json_text = binary ? percent_decode(header_args) : std::string();
   const std::string& text = binary ? json_text : body;
@@ -116,7 +113,7 @@ IpcBody::IpcBody(bool binary, std::string whole) : binary_(binary) {
 
 bool IpcBody::hold(std::size_t size) {
   if (size > max_ipc_body(binary_)) {
-    refuse("the request body is larger than " + mib(max_ipc_body(binary_)));
+    refuse("the request body is larger than " + mebibytes_text(max_ipc_body(binary_)));
     return false;
   }
   if (size <= memory_.size()) return true;

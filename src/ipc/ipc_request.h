@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/json.h"
+#include "ipc/mebibytes.h"
 #include "ipc/memory_budget.h"
 #include "ipc/responder.h"
 
@@ -19,13 +20,13 @@ struct IpcRequest {
 
 // The largest bodies the page can send: bytes of a file write, and JSON arguments (the largest the page
 // sends is the text of a card export, about 15 MB for 66,666 cards of the 200,000-card benchmark collection).
-inline constexpr std::size_t kMaxBinaryBody = 512u * 1024 * 1024;
-inline constexpr std::size_t kMaxJsonBody = 128u * 1024 * 1024;
+inline constexpr std::size_t kMaxBinaryBody = 512 * kMiB;
+inline constexpr std::size_t kMaxJsonBody = 128 * kMiB;
 // The page's arguments nest a few levels; far deeper input only costs the host memory.
 inline constexpr int kMaxJsonDepth = 64;
 // What the decoded arguments of one request may take, estimated from the text before it is parsed:
 // a body of many small values (an array of a million zeros) takes far more as a tree than as text.
-inline constexpr std::size_t kMaxDecodedArguments = 384u * 1024 * 1024;
+inline constexpr std::size_t kMaxDecodedArguments = 384 * kMiB;
 
 // Reads the JSON arguments of a request: the body, or the URL-encoded header for byte payloads.
 // Throws DecodeError for text that is not a JSON object, nests deeper than kMaxJsonDepth or would

@@ -10,8 +10,6 @@ namespace {
 
 std::atomic<std::size_t> held_bytes{0};
 
-constexpr std::size_t kMiB = 1024 * 1024;
-
 }  // namespace
 
 MemoryHold::MemoryHold(MemoryHold&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = 0; }
@@ -37,9 +35,9 @@ void MemoryHold::resize(std::size_t bytes) {
   std::size_t before = held_bytes.fetch_add(more);
   if (before + more > kMaxBytesInFlight) {
     held_bytes.fetch_sub(more);
-    throw DecodeError("the host is already holding " + std::to_string(before / kMiB) +
-                      " MiB of requests in flight; this request would pass the limit of " +
-                      std::to_string(kMaxBytesInFlight / kMiB) + " MiB and was refused");
+    throw DecodeError("the host is already holding " + mebibytes_text(before) +
+                      " of requests in flight; this request would pass the limit of " +
+                      mebibytes_text(kMaxBytesInFlight) + " and was refused");
   }
   bytes_ = bytes;
 }

@@ -2,12 +2,14 @@
 
 #include <cstddef>
 
+#include "ipc/mebibytes.h"
+
 namespace tz {
 
 // What all page requests in flight may hold together: their bodies as they arrive, then their decoded
 // arguments. Far above what the page holds at once, and low enough that many large requests sent
 // together cannot exhaust the host's memory.
-inline constexpr std::size_t kMaxBytesInFlight = 1024u * 1024 * 1024;
+inline constexpr std::size_t kMaxBytesInFlight = 1024 * kMiB;
 
 // The share of the host-wide budget one request holds, given back when the hold is dropped (a
 // responder drops it once the request is answered). Move-only.

@@ -28,9 +28,9 @@ void Responder::answer(IpcResponse response) {
   if (!state_ || state_->answered.exchange(true)) return;
   // Answers that are built with the limit in mind stop earlier; this catches any other.
   if (response.status == 200 && response.body.size() > kMaxAnswerBytes) {
-    response = {400, "text/plain; charset=utf-8",
-                "the answer would be larger than " + std::to_string(kMaxAnswerBytes >> 20) +
-                    " MiB, the most one request may get"};
+    response = {
+        400, "text/plain; charset=utf-8",
+        "the answer would be larger than " + mebibytes_text(kMaxAnswerBytes) + ", the most one request may get"};
   }
   if (state_->sink) state_->sink(std::move(response));
   state_->memory.release();

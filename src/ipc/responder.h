@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/json.h"
+#include "ipc/mebibytes.h"
 #include "ipc/memory_budget.h"
 
 namespace tz {
@@ -13,7 +14,7 @@ namespace tz {
 // The largest answer one request may get; a larger one is refused with a message naming the limit.
 // Far above the largest read the page makes: its card export, 29 MB for the 66,666 exportable cards of the
 // 200,000-card benchmark collection.
-inline constexpr std::size_t kMaxAnswerBytes = 256u * 1024 * 1024;
+inline constexpr std::size_t kMaxAnswerBytes = 256 * kMiB;
 
 struct IpcResponse {
   int status = 200;

@@ -1,12 +1,20 @@
 // The first paint: with the page's scripts held back, the document is already the splash's dark
 // colour, so a light frame never shows between the window's own background and the themed page.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
-const SPLASH_BACKGROUND = 'rgb(6, 7, 17)';
+// The window's own colour, as the host states it, in the form the browser reports it.
+function windowBackground() {
+  const header = readFileSync(new URL('../../src/shell/gtk/window_background.h', import.meta.url), 'utf8');
+  const [, ...channels] = header.match(/kWindowBackground = "#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})"/);
+  return `rgb(${channels.map((channel) => parseInt(channel, 16)).join(', ')})`;
+}
+
+const SPLASH_BACKGROUND = windowBackground();
 
 test('before any script of the bundle runs, the styled document has the dark start-up background', async () => {
   const host = await startHost();

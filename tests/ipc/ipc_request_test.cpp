@@ -32,7 +32,7 @@ TEST(IpcRequest, TheHostRefusesDeepAndOversizedBodiesAndStillAnswersAfterwards) 
       {"brackets inside a string do not count",
        R"({"path":"t.json","key":"k","value":")" + std::string(1000, '[') + "\"}", 200, "null"},
       {"60 levels", nested(60), 200, "null"},
-      {"a JSON body over 128 MiB", R"({"path":"t.json","key":"k","value":")" + std::string(128u << 20, 'x') + "\"}",
+      {"a JSON body over 128 MiB", R"({"path":"t.json","key":"k","value":")" + std::string(kMaxJsonBody, 'x') + "\"}",
        400, "the request body is larger than 128 MiB"},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { logLabel } from '../platform';
 import { mergeClassNames } from './mergeClassNames';
 import { readImageFile } from '../data/imageFiles';
 
@@ -24,7 +25,7 @@ export function DeckCoverImage({ path, mimeType, alt, className }: DeckCoverImag
         setAddress(objectAddress);
       })
       .catch((error: unknown) => {
-        console.error('[TAVORI Zirer] Deck-Cover konnte nicht geladen werden:', error);
+        console.error(logLabel('Deck-Cover konnte nicht geladen werden:'), error);
       });
     return () => {
       current = false;

@@ -1,3 +1,5 @@
+import { logLabel } from '../platform';
+
 // What to do with a saved custom data root once its database file has been looked for.
 
 export type DatabaseFileCheck = { kind: 'present' } | { kind: 'absent' } | { kind: 'failed'; error: unknown };
@@ -9,8 +11,8 @@ export type DataRootDecision =
   // The root could not be checked (unreachable drive, refused path): keep it, use default storage this run.
   | { storage: 'default'; forgetSavedRoot: false; warning: string; error: unknown };
 
-export const MISSING_ROOT_WARNING = '[TAVORI Zirer] Saved storage location no longer exists. Default storage will be used.';
-export const UNREACHABLE_ROOT_WARNING = '[TAVORI Zirer] Custom storage location is not reachable:';
+export const MISSING_ROOT_WARNING = logLabel('Saved storage location no longer exists. Default storage will be used.');
+export const UNREACHABLE_ROOT_WARNING = logLabel('Custom storage location is not reachable:');
 
 export function decideDataRoot(check: DatabaseFileCheck): DataRootDecision {
   switch (check.kind) {

@@ -1,5 +1,5 @@
 import { translateText } from '../i18n';
-import { fs, path } from '../platform';
+import { fs, logLabel, path } from '../platform';
 import { CARD_MEDIA_FOLDER, DECK_COVER_FOLDER, resolveDataLocations, resolveMediaPath } from './dataLocations';
 import { assertSafeRelativeImagePath } from './imagePath';
 
@@ -69,7 +69,7 @@ export async function removeImageFile(relativePath: string): Promise<void> {
       await fs.remove(target.path, { baseDir: 'appLocalData' });
     }
   } catch (error) {
-    console.warn('[TAVORI Zirer] Image file could not be removed:', relativePath, error);
+    console.warn(logLabel('Image file could not be removed:'), relativePath, error);
   }
 }
 

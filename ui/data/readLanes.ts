@@ -1,6 +1,7 @@
 // Background reads (the figures views refresh after a change) go to the host's read-only connections,
-// which serve as many side by side as there are readers. Never more are in flight, so waiting reads
-// queue here rather than take up every request the page has open to its host: a rating is sent at once.
+// which serve as many side by side as there are readers (kBackgroundReaders in the host's SQL service).
+// Never more are in flight, so waiting reads queue here rather than take up every request the page has
+// open to its host: a rating is sent at once.
 export const BACKGROUND_READERS = 5;
 
 export interface BackgroundLane {

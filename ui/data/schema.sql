@@ -160,3 +160,70 @@ CREATE TABLE IF NOT EXISTS card_import_runs (
   last_note_rowid INTEGER NOT NULL,
   last_card_rowid INTEGER NOT NULL
 );
+
+-- Derived: each deck's reviews and the successful ones among them (rating 3 or more), kept by the triggers
+-- below so that the statistics need not count millions of reviews. Never part of a backup; the rows a
+-- restore writes keep it as any other write does. A review counts in the deck of its card while the card
+-- exists; a deck's row stays (at zero) until the deck is deleted.
+CREATE TABLE IF NOT EXISTS deck_review_totals (
+  deck_id TEXT NOT NULL PRIMARY KEY,
+  reviews INTEGER NOT NULL,
+  successful INTEGER NOT NULL
+);
+
+-- Fills the totals once, on a file that had reviews before they were kept; an empty table means no review
+-- of an existing card was counted yet.
+INSERT OR IGNORE INTO deck_review_totals (deck_id, reviews, successful)
+  SELECT c.deck_id, COUNT(*), SUM(r.rating >= 3) FROM reviews r INNER JOIN cards c ON c.id = r.card_id
+  WHERE NOT EXISTS (SELECT 1 FROM deck_review_totals) GROUP BY c.deck_id;
+
+CREATE TRIGGER IF NOT EXISTS trg_reviews_totals_insert
+AFTER INSERT ON reviews
+BEGIN INSERT INTO deck_review_totals (deck_id, reviews, successful)
+  SELECT deck_id, 1, NEW.rating >= 3 FROM cards WHERE id = NEW.card_id
+  ON CONFLICT (deck_id) DO UPDATE SET reviews = reviews + 1, successful = successful + excluded.successful; END;
+
+-- While a card is deleted its reviews are gone from its deck already (see trg_cards_totals_delete), so a
+-- cascaded review finds no card here.
+CREATE TRIGGER IF NOT EXISTS trg_reviews_totals_delete
+AFTER DELETE ON reviews
+BEGIN UPDATE deck_review_totals SET reviews = reviews - 1, successful = successful - (OLD.rating >= 3)
+  WHERE deck_id = (SELECT deck_id FROM cards WHERE id = OLD.card_id); END;
+
+CREATE TRIGGER IF NOT EXISTS trg_reviews_totals_update
+AFTER UPDATE OF card_id, rating ON reviews
+BEGIN UPDATE deck_review_totals SET reviews = reviews - 1, successful = successful - (OLD.rating >= 3)
+  WHERE deck_id = (SELECT deck_id FROM cards WHERE id = OLD.card_id); INSERT INTO deck_review_totals (deck_id, reviews, successful)
+  SELECT deck_id, 1, NEW.rating >= 3 FROM cards WHERE id = NEW.card_id
+  ON CONFLICT (deck_id) DO UPDATE SET reviews = reviews + 1, successful = successful + excluded.successful; END;
+
+-- Reviews already stored for a card id (only possible with foreign keys off) count once the card exists.
+CREATE TRIGGER IF NOT EXISTS trg_cards_totals_insert
+AFTER INSERT ON cards
+WHEN EXISTS (SELECT 1 FROM reviews WHERE card_id = NEW.id)
+BEGIN INSERT INTO deck_review_totals (deck_id, reviews, successful)
+  SELECT NEW.deck_id, COUNT(*), COALESCE(SUM(rating >= 3), 0) FROM reviews WHERE card_id = NEW.id
+  ON CONFLICT (deck_id) DO UPDATE SET reviews = reviews + excluded.reviews, successful = successful + excluded.successful; END;
+
+-- Before the row goes: its reviews, cascaded or left behind, no longer count in its deck.
+CREATE TRIGGER IF NOT EXISTS trg_cards_totals_delete
+BEFORE DELETE ON cards
+WHEN EXISTS (SELECT 1 FROM reviews WHERE card_id = OLD.id)
+BEGIN UPDATE deck_review_totals SET
+  reviews = reviews - (SELECT COUNT(*) FROM reviews WHERE card_id = OLD.id),
+  successful = successful - (SELECT COALESCE(SUM(rating >= 3), 0) FROM reviews WHERE card_id = OLD.id)
+  WHERE deck_id = OLD.deck_id; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_cards_totals_move
+AFTER UPDATE OF id, deck_id ON cards
+WHEN OLD.id IS NOT NEW.id OR OLD.deck_id IS NOT NEW.deck_id
+BEGIN UPDATE deck_review_totals SET
+  reviews = reviews - (SELECT COUNT(*) FROM reviews WHERE card_id = OLD.id),
+  successful = successful - (SELECT COALESCE(SUM(rating >= 3), 0) FROM reviews WHERE card_id = OLD.id)
+  WHERE deck_id = OLD.deck_id; INSERT INTO deck_review_totals (deck_id, reviews, successful)
+  SELECT NEW.deck_id, COUNT(*), COALESCE(SUM(rating >= 3), 0) FROM reviews WHERE card_id = NEW.id
+  ON CONFLICT (deck_id) DO UPDATE SET reviews = reviews + excluded.reviews, successful = successful + excluded.successful; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_decks_totals_delete
+AFTER DELETE ON decks
+BEGIN DELETE FROM deck_review_totals WHERE deck_id = OLD.id; END;

@@ -2,6 +2,7 @@ import { FolderPlus, Plus } from 'lucide-react';
 import { useState } from 'react';
 import { Button } from '../components/Button';
 import { useI18n } from '../i18n';
+import { logLabel } from '../platform';
 import type { Deck, DeckInput, SubjectArea } from './decksData';
 import { DeckDetailPage } from './detail/DeckDetailPage';
 import { CreateDeckDialog } from './dialogs/CreateDeckDialog';
@@ -45,7 +46,7 @@ export function DecksPage() {
     try {
       await decks.deleteDeck(deck.id);
     } catch (failure) {
-      console.error('[TAVORI Zirer] Deck could not be deleted:', failure);
+      console.error(logLabel('Deck could not be deleted:'), failure);
     }
     await areas.refresh();
   };
@@ -77,7 +78,7 @@ export function DecksPage() {
       await decks.refresh();
       setDeletingArea(null);
     } catch (failure) {
-      console.error('[TAVORI Zirer] Subject area could not be deleted:', failure);
+      console.error(logLabel('Subject area could not be deleted:'), failure);
       // The dialog stays open above the page, so the message belongs in it.
       setAreaDeletionError(t(errorKey));
       await Promise.allSettled([decks.refresh(), areas.refresh()]);

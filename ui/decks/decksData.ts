@@ -2,6 +2,7 @@ import { notifyContentChanged } from '../data/contentChanged';
 import { DECK_COVER_FOLDER } from '../data/dataLocations';
 import { getDatabase, type SqlValue } from '../data/database';
 import { removeImageFile, storeImageFile } from '../data/imageFiles';
+import { logLabel } from '../platform';
 
 export interface Deck {
   id: string;
@@ -252,7 +253,7 @@ async function removeUnnamedImages(paths: readonly string[]): Promise<void> {
   try {
     stillNamed = await pathsStillNamed(paths);
   } catch (error) {
-    console.warn('[TAVORI Zirer] Image files of a deleted deck were kept:', error);
+    console.warn(logLabel('Image files of a deleted deck were kept:'), error);
     return;
   }
   for (const relativePath of paths) {

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { CONTENT_CHANGED_EVENT } from '../data/contentChanged';
 import { useI18n } from '../i18n';
+import { logLabel } from '../platform';
 import * as decksData from './decksData';
 import type { Deck, DeckInput } from './decksData';
 import { reorderDecks } from './reorder';
@@ -38,7 +39,7 @@ export function useDecks(): DecksState {
     try {
       setDecks(await decksData.listDecks());
     } catch (failure) {
-      console.error('[TAVORI Zirer] Decks could not be loaded:', failure);
+      console.error(logLabel('Decks could not be loaded:'), failure);
       setError(texts.current('decks.errors.loadDecks'));
     } finally {
       setLoading(false);
@@ -82,7 +83,7 @@ export function useDecks(): DecksState {
       try {
         await decksData.saveDeckOrder(moved);
       } catch (failure) {
-        console.error('[TAVORI Zirer] Deck order could not be saved:', failure);
+        console.error(logLabel('Deck order could not be saved:'), failure);
         // A later move already stored its own whole list; only the database knows what holds now.
         if (shown.current === moved) setDecks(kept);
         else void refresh();

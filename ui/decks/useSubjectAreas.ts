@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useI18n, type TranslationKey } from '../i18n';
+import { logLabel } from '../platform';
 import * as decksData from './decksData';
 import type { SubjectArea } from './decksData';
 import { reorderSubjectAreas } from './reorder';
@@ -32,7 +33,7 @@ export function useSubjectAreas(): SubjectAreasState {
   }, [t]);
 
   const fail = useCallback((key: TranslationKey, failure: unknown) => {
-    console.error('[TAVORI Zirer] Subject area operation failed:', failure);
+    console.error(logLabel('Subject area operation failed:'), failure);
     setError(texts.current(key));
   }, []);
 

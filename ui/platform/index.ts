@@ -1,3 +1,4 @@
+export { logLabel } from './consoleLog';
 export { invoke, invokeForBytes, invokeWithBytes } from './invoke';
 export type { InvokeArgs } from './invoke';
 export { Database } from './sql';

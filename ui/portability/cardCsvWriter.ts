@@ -1,35 +1,26 @@
+import { CARD_CSV_COLUMNS, CARD_CSV_COLUMN_ORDER, type CardCsvColumn } from './cardCsvColumns';
 import type { CardTransferRecord } from './cardTransfer';
 
-export const CARD_CSV_HEADER = [
-  'subject_area',
-  'subject_area_order',
-  'deck',
-  'deck_description',
-  'deck_order',
-  'type',
-  'front',
-  'back',
-  'accepted_answers',
-  'case_sensitive',
-] as const;
+export const CARD_CSV_HEADER = CARD_CSV_COLUMN_ORDER.map((column) => CARD_CSV_COLUMNS[column][0]);
 
 function orderText(order: number | null | undefined): string {
   return order === null || order === undefined ? '' : String(order);
 }
 
 function recordFields(record: CardTransferRecord): string[] {
-  return [
-    record.subjectArea ?? '',
-    orderText(record.subjectAreaOrder),
-    record.deck,
-    record.deckDescription ?? '',
-    orderText(record.deckOrder),
-    record.type,
-    record.front,
-    record.back,
-    record.acceptedAnswers.join('|'),
-    record.caseSensitive ? 'true' : 'false',
-  ];
+  const fields: Record<CardCsvColumn, string> = {
+    subjectArea: record.subjectArea ?? '',
+    subjectAreaOrder: orderText(record.subjectAreaOrder),
+    deck: record.deck,
+    deckDescription: record.deckDescription ?? '',
+    deckOrder: orderText(record.deckOrder),
+    type: record.type,
+    front: record.front,
+    back: record.back,
+    acceptedAnswers: record.acceptedAnswers.join('|'),
+    caseSensitive: record.caseSensitive ? 'true' : 'false',
+  };
+  return CARD_CSV_COLUMN_ORDER.map((column) => fields[column]);
 }
 
 function quoteField(text: string): string {

@@ -1,21 +1,8 @@
+import { CARD_CSV_COLUMNS, CARD_CSV_COLUMN_ORDER, type CardCsvColumn as Column } from './cardCsvColumns';
 import type { CardTransferRecord, ImportIssue, TransferCardType } from './cardTransfer';
 import { detectDelimiter, parseDelimitedRows } from './delimitedText';
 import { ImportExportError } from './importExportError';
 
-const COLUMN_NAMES = {
-  subjectArea: ['subject_area', 'subject area', 'subject'],
-  subjectAreaOrder: ['subject_area_order', 'subject area order'],
-  deck: ['deck'],
-  deckDescription: ['deck_description', 'deck description'],
-  deckOrder: ['deck_order', 'deck order'],
-  type: ['type'],
-  front: ['front'],
-  back: ['back'],
-  acceptedAnswers: ['accepted_answers', 'accepted answers'],
-  caseSensitive: ['case_sensitive', 'case sensitive'],
-} as const;
-
-type Column = keyof typeof COLUMN_NAMES;
 type ColumnIndexes = Record<Column, number>;
 
 const BYTE_ORDER_MARK = '\uFEFF';
@@ -53,8 +40,8 @@ export function parseOrderCell(cell: string): number | null {
 function findColumns(header: readonly string[]): ColumnIndexes {
   const cells = header.map(normalizeHeaderName);
   const indexes = {} as ColumnIndexes;
-  for (const column of Object.keys(COLUMN_NAMES) as Column[]) {
-    indexes[column] = findColumnIndex(cells, ...COLUMN_NAMES[column]);
+  for (const column of CARD_CSV_COLUMN_ORDER) {
+    indexes[column] = findColumnIndex(cells, ...CARD_CSV_COLUMNS[column]);
   }
   return indexes;
 }

@@ -3,6 +3,7 @@ import { notifyContentChanged } from '../data/contentChanged';
 import { getDatabasePath } from '../data/dataLocations';
 import { getDatabase, type DatabaseHandle } from '../data/database';
 import { createBasicNote, createTypedRecallNote } from '../notes/service';
+import { logLabel } from '../platform';
 import type { CardImportDocument, CardImportResult, CardTransferRecord } from './cardTransfer';
 import { ImportExportError } from './importExportError';
 
@@ -130,21 +131,21 @@ async function undoCreatedRows(database: DatabaseHandle, created: CreatedRows): 
       await database.execute('DELETE FROM cards WHERE id = $1', [card.cardId]);
       await database.execute('DELETE FROM card_notes WHERE id = $1', [card.noteId]);
     } catch (error) {
-      console.error('[TAVORI Zirer] Card import rollback failed:', error);
+      console.error(logLabel('Card import rollback failed:'), error);
     }
   }
   for (const deckId of [...created.decks].reverse()) {
     try {
       await database.execute('DELETE FROM decks WHERE id = $1', [deckId]);
     } catch (error) {
-      console.error('[TAVORI Zirer] Deck import rollback failed:', error);
+      console.error(logLabel('Deck import rollback failed:'), error);
     }
   }
   for (const areaId of [...created.areas].reverse()) {
     try {
       await database.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
     } catch (error) {
-      console.error('[TAVORI Zirer] Subject-area import rollback failed:', error);
+      console.error(logLabel('Subject-area import rollback failed:'), error);
     }
   }
 }
@@ -201,7 +202,7 @@ export async function importCardRecords(records: readonly CardTransferRecord[]):
     await undoCreatedRows(database, state.created);
     // Takes whatever the steps above could not, and the record; failing that, the next start does.
     await undoUnfinishedCardImports(database).catch((undoError: unknown) => {
-      console.error('[TAVORI Zirer] Card import rollback failed:', undoError);
+      console.error(logLabel('Card import rollback failed:'), undoError);
     });
     throw error;
   }

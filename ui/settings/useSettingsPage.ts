@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { loadSettings, saveSettings, SETTINGS_CHANGED_EVENT, type AppSettings } from '../data/settings';
 import { useI18n, type TranslationKey } from '../i18n';
+import { logLabel } from '../platform';
 
 export interface SettingsPageState {
   settings: AppSettings | null;
@@ -29,7 +30,7 @@ export function useSettingsPage(): SettingsPageState {
         if (mounted) setSettings(loaded);
       })
       .catch((failure: unknown) => {
-        console.error('[TAVORI Zirer] Settings could not be loaded:', failure);
+        console.error(logLabel('Settings could not be loaded:'), failure);
         if (mounted) setErrorKey('settings.errors.load');
       })
       .finally(() => {
@@ -55,7 +56,7 @@ export function useSettingsPage(): SettingsPageState {
       setSettings(saved);
       return saved;
     } catch (failure) {
-      console.error('[TAVORI Zirer] Settings could not be saved:', failure);
+      console.error(logLabel('Settings could not be saved:'), failure);
       setErrorKey('settings.errors.save');
       throw failure;
     } finally {

@@ -1,5 +1,5 @@
 import type { AppSettings } from '../data/settings';
-import { window as hostWindow } from '../platform';
+import { logLabel, window as hostWindow } from '../platform';
 
 export function applyAppearance(settings: Pick<AppSettings, 'theme' | 'language'>): void {
   const root = document.documentElement;
@@ -9,6 +9,6 @@ export function applyAppearance(settings: Pick<AppSettings, 'theme' | 'language'
   root.lang = settings.language;
   // Native popups keep the toolkit's theme; without it they stay light in the dark theme.
   hostWindow.setTheme(theme).catch((error: unknown) => {
-    console.warn('[TAVORI Zirer] The window theme could not be set:', error);
+    console.warn(logLabel('The window theme could not be set:'), error);
   });
 }

@@ -2,6 +2,7 @@ import { useCallback } from 'react';
 import { useI18n } from '../i18n';
 import { REVIEW_EVENTS } from '../lib/refreshEvents';
 import { useLatestLoad } from '../lib/useLatestLoad';
+import { logLabel } from '../platform';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';
 import type { FsrsInsights, StatisticsOverview } from './statisticsTypes';
@@ -17,7 +18,7 @@ export interface StatisticsState {
 const LOAD_OPTIONS = {
   events: REVIEW_EVENTS,
   loadingOnEveryLoad: true,
-  failureLabel: '[TAVORI Zirer] Statistics could not be loaded:',
+  failureLabel: logLabel('Statistics could not be loaded:'),
 } as const;
 
 // Loads when shown, when the language changes and after every saved review; content changes are not followed.

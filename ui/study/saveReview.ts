@@ -1,4 +1,5 @@
 import { type DatabaseHandle, getDatabase } from '../data/database';
+import { logLabel } from '../platform';
 import { type FsrsCard, type Rating, serializeFsrsCard } from './fsrsCard';
 import type { StudyCard } from './studyCard';
 
@@ -58,7 +59,7 @@ async function restoreSchedule(database: DatabaseHandle, cardId: string, previou
   try {
     await writeSchedule(database, cardId, previous);
   } catch (error) {
-    console.error('[TAVORI Zirer] Previous schedule could not be restored:', error);
+    console.error(logLabel('Previous schedule could not be restored:'), error);
   }
 }
 
@@ -82,7 +83,7 @@ export async function saveReview(review: ReviewToSave): Promise<void> {
   try {
     await writeReview(await getDatabase(), review);
   } catch (error) {
-    console.error('[TAVORI Zirer] Review konnte nicht gespeichert werden:', error);
+    console.error(logLabel('Review konnte nicht gespeichert werden:'), error);
     throw error;
   }
 }

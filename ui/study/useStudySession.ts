@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../i18n';
+import { logLabel } from '../platform';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
 import { SiblingInterleaving } from './interleaveSiblings';
@@ -78,7 +79,7 @@ export function useStudySession(deckId: string): StudySession {
       })
       .catch((loadError: unknown) => {
         if (!isCurrent()) return;
-        console.error('[TAVORI Zirer] Study cards could not be loaded:', loadError);
+        console.error(logLabel('Study cards could not be loaded:'), loadError);
         interleaving.current = null;
         setCards([]);
         setCount(0);
@@ -108,7 +109,7 @@ export function useStudySession(deckId: string): StudySession {
       })
       .catch((loadError: unknown) => {
         if (load !== generation.current) return;
-        console.error('[TAVORI Zirer] Study cards could not be loaded:', loadError);
+        console.error(logLabel('Study cards could not be loaded:'), loadError);
         // Asked again at the next card, so one failed read does not leave a gap in the queue.
         requested.current = Math.min(requested.current, from);
         setError(t('reviewSession.errors.loadCards'));
@@ -134,7 +135,7 @@ export function useStudySession(deckId: string): StudySession {
         setIndex((position) => position + 1);
         setRevealed(false);
       } catch (saveError) {
-        console.error('[TAVORI Zirer] Rating could not be saved:', saveError);
+        console.error(logLabel('Rating could not be saved:'), saveError);
         if (load === generation.current) setError(t('reviewSession.errors.saveRating'));
       } finally {
         savingNow.current = false;

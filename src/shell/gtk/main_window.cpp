@@ -12,6 +12,7 @@
 #include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/script_dialogs.h"
+#include "shell/gtk/window_background.h"
 #include "shell/navigation.h"
 
 namespace tz::shell {
@@ -138,7 +139,8 @@ void on_activate(GtkApplication* application, gpointer data) {
   state->dialogs->set_parent(GTK_WINDOW(window));
 
   ObjectRef<GtkCssProvider> css(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(css.get(), "window { background-color: #060711; }", -1, nullptr);
+  const std::string window_css = "window { background-color: " + std::string(kWindowBackground) + "; }";
+  gtk_css_provider_load_from_data(css.get(), window_css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
@@ -150,8 +152,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
-  const GdkRGBA background{6 / 255.0, 7 / 255.0, 17 / 255.0, 1.0};
-  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
+  webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kWindowBackgroundRgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
 

@@ -42,11 +42,16 @@ DialogService::DialogService(Executor& executor, DialogBackend& backend, FsScope
     : executor_(executor), backend_(backend), scope_(scope) {}
 
 void DialogService::call(std::string_view operation, IpcRequest& request) {
-  if (operation != "open" && operation != "save" && operation != "message")
-    operation_not_supported("dialog", operation);
-  answer_on(executor_, std::move(request), [this, operation = std::string(operation)](IpcRequest& owned) {
-    if (operation == "open") return open(owned.args);
-    if (operation == "save") return save(owned.args);
+  DialogOperation named = find_operation(kDialogOperations, "dialog", operation);
+  answer_on(executor_, std::move(request), [this, named](IpcRequest& owned) {
+    switch (named) {
+      case DialogOperation::open:
+        return open(owned.args);
+      case DialogOperation::save:
+        return save(owned.args);
+      case DialogOperation::message:
+        break;
+    }
     return message(owned.args);
   });
 }
@@ -86,7 +91,7 @@ OpenerService::OpenerService(Executor& executor, OpenerBackend& backend, const F
     : executor_(executor), backend_(backend), scope_(scope) {}
 
 void OpenerService::call(std::string_view operation, IpcRequest& request) {
-  if (operation != "reveal_item_in_dir") operation_not_supported("opener", operation);
+  find_operation(kOpenerOperations, "opener", operation);
   answer_on(executor_, std::move(request), [this](IpcRequest& owned) -> Json {
     std::string path = ArgumentReader(owned.name, owned.args).string("path");
     refuse_nul(path);

@@ -1,10 +1,26 @@
 #pragma once
 
+#include <array>
+
 #include "shell/services/dialog_backend.h"
 #include "shell/services/fs_scope.h"
 #include "shell/services/service.h"
 
 namespace tz::shell {
+
+enum class DialogOperation { message, open, save };
+
+inline constexpr auto kDialogOperations = std::to_array<NamedOperation<DialogOperation>>({
+    {"message", DialogOperation::message},
+    {"open", DialogOperation::open},
+    {"save", DialogOperation::save},
+});
+
+enum class OpenerOperation { reveal_item_in_dir };
+
+inline constexpr auto kOpenerOperations = std::to_array<NamedOperation<OpenerOperation>>({
+    {"reveal_item_in_dir", OpenerOperation::reveal_item_in_dir},
+});
 
 // The native dialogs; what the user picks becomes reachable for the file-system service.
 class DialogService : public Service {

@@ -36,7 +36,7 @@ std::string read_whole_file(const fs::path& path) {
     // Stopped early: a larger answer would be refused anyway, after the whole file had been held.
     if (bytes.size() + static_cast<std::size_t>(n) > kMaxAnswerBytes) {
       throw CommandError("failed to read file at path: " + path.string() + " with error: it is larger than " +
-                         std::to_string(kMaxAnswerBytes >> 20) + " MiB, the most one answer may carry");
+                         mebibytes_text(kMaxAnswerBytes) + ", the most one answer may carry");
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
@@ -93,43 +93,44 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
   const std::string command = "plugin:fs|" + std::string(operation);
   const Json& args = request.args;
   std::error_code error;
-  if (operation == "exists") {
-    fs::path path = checked_path(command, args);
-    return fs::exists(path, error);
-  }
-  if (operation == "mkdir") {
-    fs::path path = checked_path(command, args, Access::write);
-    bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
-    bool ok = recursive ? (fs::create_directories(path, error), !error) : fs::create_directory(path, error);
-    if (!ok || error) {
-      throw CommandError("failed to create directory at path: " + path.string() +
-                         " with error: " + (error ? error_text(error) : std::string("File exists")));
+  switch (find_operation(kFsOperations, "fs", operation)) {
+    case FsOperation::exists: {
+      fs::path path = checked_path(command, args);
+      return fs::exists(path, error);
     }
-    return nullptr;
-  }
-  if (operation == "read_file") {
-    request.responder.resolve_bytes(read_whole_file(checked_path(command, args)));
-    return nullptr;
-  }
-  if (operation == "read_text_file") return read_whole_file(checked_path(command, args));
-  if (operation == "write_file") {
-    write_whole_file(checked_path(command, args, Access::write), request.body);
-    return nullptr;
-  }
-  if (operation == "write_text_file") {
-    fs::path path = checked_path(command, args, Access::write);
-    write_whole_file(path, ArgumentReader(command, args).string("contents"));
-    return nullptr;
-  }
-  if (operation == "remove") {
-    fs::path path = checked_path(command, args, Access::remove);
-    bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
-    bool removed = recursive ? fs::remove_all(path, error) > 0 : fs::remove(path, error);
-    if (error || !removed) {
-      throw CommandError("failed to remove path: " + path.string() +
-                         " with error: " + (error ? error_text(error) : std::string("No such file or directory")));
+    case FsOperation::mkdir: {
+      fs::path path = checked_path(command, args, Access::write);
+      bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
+      bool ok = recursive ? (fs::create_directories(path, error), !error) : fs::create_directory(path, error);
+      if (!ok || error) {
+        throw CommandError("failed to create directory at path: " + path.string() +
+                           " with error: " + (error ? error_text(error) : std::string("File exists")));
+      }
+      return nullptr;
     }
-    return nullptr;
+    case FsOperation::read_file:
+      request.responder.resolve_bytes(read_whole_file(checked_path(command, args)));
+      return nullptr;
+    case FsOperation::read_text_file:
+      return read_whole_file(checked_path(command, args));
+    case FsOperation::write_file:
+      write_whole_file(checked_path(command, args, Access::write), request.body);
+      return nullptr;
+    case FsOperation::write_text_file: {
+      fs::path path = checked_path(command, args, Access::write);
+      write_whole_file(path, ArgumentReader(command, args).string("contents"));
+      return nullptr;
+    }
+    case FsOperation::remove: {
+      fs::path path = checked_path(command, args, Access::remove);
+      bool recursive = args.contains("recursive") && args["recursive"].is_boolean() && args["recursive"].get<bool>();
+      bool removed = recursive ? fs::remove_all(path, error) > 0 : fs::remove(path, error);
+      if (error || !removed) {
+        throw CommandError("failed to remove path: " + path.string() +
+                           " with error: " + (error ? error_text(error) : std::string("No such file or directory")));
+      }
+      return nullptr;
+    }
   }
   operation_not_supported("fs", operation);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 
 #include "shell/app_folders.h"
@@ -7,6 +8,28 @@
 #include "shell/services/service.h"
 
 namespace tz::shell {
+
+enum class FsOperation { exists, mkdir, read_file, read_text_file, write_file, write_text_file, remove };
+
+inline constexpr auto kFsOperations = std::to_array<NamedOperation<FsOperation>>({
+    {"exists", FsOperation::exists},
+    {"mkdir", FsOperation::mkdir},
+    {"create", {}},
+    {"open", {}},
+    {"read_dir", {}},
+    {"read_file", FsOperation::read_file},
+    {"read_text_file", FsOperation::read_text_file},
+    {"read_text_file_lines", {}},
+    {"read_text_file_lines_next", {}},
+    {"write", {}},
+    {"write_file", FsOperation::write_file},
+    {"write_text_file", FsOperation::write_text_file},
+    {"copy_file", {}},
+    {"rename", {}},
+    {"remove", FsOperation::remove},
+    {"truncate", {}},
+    {"ftruncate", {}},
+});
 
 // File access for the page, limited to the scope.
 class FsService : public Service {

@@ -14,27 +14,34 @@ void PathService::call(std::string_view operation, IpcRequest& request) {
 
 Json PathService::run(std::string_view operation, const std::string& name, const Json& args) const {
   ArgumentReader reader(name, args);
-  if (operation == "resolve_directory") {
-    std::string directory = reader.string("directory");
-    auto folder = folders_.resolve(directory);
-    if (!folder) throw CommandError("unknown directory " + directory);
-    return *folder;
+  switch (find_operation(kPathOperations, "path", operation)) {
+    case PathOperation::resolve_directory: {
+      std::string directory = reader.string("directory");
+      auto folder = folders_.resolve(directory);
+      if (!folder) throw CommandError("unknown directory " + directory);
+      return *folder;
+    }
+    case PathOperation::join: {
+      const Json& parts = args.contains("paths") ? args["paths"] : Json::array();
+      if (!parts.is_array())
+        throw CommandError("invalid args `paths` for command `" + name + "`", "expected a sequence");
+      fs::path joined;
+      for (const auto& part : parts) joined /= decode_json_string(part);
+      return joined.lexically_normal().string();
+    }
+    case PathOperation::normalize:
+      return fs::path(reader.string("path")).lexically_normal().string();
+    case PathOperation::dirname:
+      return fs::path(reader.string("path")).parent_path().string();
+    case PathOperation::basename:
+      return fs::path(reader.string("path")).filename().string();
+    case PathOperation::extname: {
+      std::string extension = fs::path(reader.string("path")).extension().string();
+      return extension.empty() ? extension : extension.substr(1);
+    }
+    case PathOperation::is_absolute:
+      return fs::path(reader.string("path")).is_absolute();
   }
-  if (operation == "join") {
-    const Json& parts = args.contains("paths") ? args["paths"] : Json::array();
-    if (!parts.is_array()) throw CommandError("invalid args `paths` for command `" + name + "`", "expected a sequence");
-    fs::path joined;
-    for (const auto& part : parts) joined /= decode_json_string(part);
-    return joined.lexically_normal().string();
-  }
-  if (operation == "normalize") return fs::path(reader.string("path")).lexically_normal().string();
-  if (operation == "dirname") return fs::path(reader.string("path")).parent_path().string();
-  if (operation == "basename") return fs::path(reader.string("path")).filename().string();
-  if (operation == "extname") {
-    std::string extension = fs::path(reader.string("path")).extension().string();
-    return extension.empty() ? extension : extension.substr(1);
-  }
-  if (operation == "is_absolute") return fs::path(reader.string("path")).is_absolute();
   operation_not_supported("path", operation);
 }
 

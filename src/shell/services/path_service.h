@@ -1,9 +1,24 @@
 #pragma once
 
+#include <array>
+
 #include "shell/app_folders.h"
 #include "shell/services/service.h"
 
 namespace tz::shell {
+
+enum class PathOperation { resolve_directory, join, normalize, dirname, basename, extname, is_absolute };
+
+inline constexpr auto kPathOperations = std::to_array<NamedOperation<PathOperation>>({
+    {"resolve_directory", PathOperation::resolve_directory},
+    {"resolve", {}},
+    {"join", PathOperation::join},
+    {"normalize", PathOperation::normalize},
+    {"dirname", PathOperation::dirname},
+    {"basename", PathOperation::basename},
+    {"extname", PathOperation::extname},
+    {"is_absolute", PathOperation::is_absolute},
+});
 
 // Standard folders and path arithmetic for the page.
 class PathService : public Service {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,27 @@ class Service {
 [[noreturn]] inline void operation_not_supported(std::string_view service, std::string_view operation) {
   throw CommandError("plugin:" + std::string(service) + "|" + std::string(operation) +
                      " is not supported by this host");
+}
+
+// One name of a service's table: what the window may ask the service for, and the operation that answers
+// it; without one the window may ask, and this host answers that it does not support it. The permission
+// set grants the window exactly the names of the tables.
+template <class Operation>
+struct NamedOperation {
+  std::string_view name;
+  std::optional<Operation> operation;
+};
+
+template <class Operation, std::size_t N>
+using OperationTable = std::array<NamedOperation<Operation>, N>;
+
+// The operation `name` stands for in the table of `service`; throws for any name it does not answer.
+template <class Operation, std::size_t N>
+Operation find_operation(const OperationTable<Operation, N>& table, std::string_view service, std::string_view name) {
+  for (const auto& entry : table) {
+    if (entry.name == name && entry.operation) return *entry.operation;
+  }
+  operation_not_supported(service, name);
 }
 
 // Answers the request with what `work` returns, or with its error text.

@@ -293,8 +293,8 @@ void append_value(std::string& out, sqlite3_stmt* stmt, int column) {
 }
 
 [[noreturn]] void refuse_answer(std::size_t limit) {
-  throw CommandError("the rows of this select would be larger than " + std::to_string(limit >> 20) +
-                     " MiB, the most one answer may carry; select fewer rows or columns at once");
+  throw CommandError("the rows of this select would be larger than " + mebibytes_text(limit) +
+                     ", the most one answer may carry; select fewer rows or columns at once");
 }
 
 }  // namespace

@@ -12,11 +12,12 @@ namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
 
-// The reads one refresh sends at once; more readers would only compete for the same cores.
+// The reads one refresh sends at once; more readers would only compete for the same cores. The page sends
+// as many at once (ui/data/readLanes.ts), and its tests hold the two equal.
 constexpr std::size_t kBackgroundReaders = 5;
 
 bool decode_json_flag(const Json& value) {
-  if (!value.is_boolean()) throw DecodeError("invalid type: " + describe_json_value(value) + ", expected a boolean");
+  if (!value.is_boolean()) throw invalid_type_error(describe_json_value(value), "a boolean");
   return value.get<bool>();
 }
 
@@ -97,10 +98,15 @@ std::string SqlService::resolve_path(const std::string& db) const {
 }
 
 void SqlService::call(std::string_view operation, IpcRequest& request) {
-  if (operation == "load") return load(request);
-  if (operation == "execute" || operation == "select") return run_statement(operation, request);
-  if (operation == "close") return close(request);
-  operation_not_supported("sql", operation);
+  switch (SqlOperation named = find_operation(kSqlOperations, "sql", operation)) {
+    case SqlOperation::load:
+      return load(request);
+    case SqlOperation::execute:
+    case SqlOperation::select:
+      return run_statement(named, request);
+    case SqlOperation::close:
+      return close(request);
+  }
 }
 
 void SqlService::load(IpcRequest& request) {
@@ -127,11 +133,11 @@ void SqlService::load(IpcRequest& request) {
   });
 }
 
-void SqlService::run_statement(std::string_view operation, IpcRequest& request) {
+void SqlService::run_statement(SqlOperation operation, IpcRequest& request) {
   ArgumentReader args(request.name, request.args);
   std::string db = args.string("db");
   std::string query = args.string("query");
-  bool select = operation == "select";
+  bool select = operation == SqlOperation::select;
   bool background = select && args.decode_optional("background", decode_json_flag).value_or(false);
   // Moved, not copied: the values may be most of what the request holds.
   Json values = request.args.contains("values") ? std::move(request.args["values"]) : Json::array();

@@ -13,6 +13,15 @@ namespace tz::shell {
 
 struct LoadedDatabase;
 
+enum class SqlOperation { load, execute, select, close };
+
+inline constexpr auto kSqlOperations = std::to_array<NamedOperation<SqlOperation>>({
+    {"load", SqlOperation::load},
+    {"execute", SqlOperation::execute},
+    {"select", SqlOperation::select},
+    {"close", SqlOperation::close},
+});
+
 // SQLite for the page: one connection per loaded database, each fed in FIFO order by a worker
 // thread of its own, so the page's statements never race each other. A select marked as a background
 // read goes instead to a few read-only connections of the same file, which serve such reads side by side.
@@ -28,7 +37,7 @@ class SqlService : public Service {
 
  private:
   void load(IpcRequest& request);
-  void run_statement(std::string_view operation, IpcRequest& request);
+  void run_statement(SqlOperation operation, IpcRequest& request);
   void close(IpcRequest& request);
   std::string resolve_path(const std::string& db) const;
 

@@ -69,56 +69,60 @@ Json StoreService::run(std::string_view operation, const Json& args) {
   std::string name = "plugin:store|" + std::string(operation);
   ArgumentReader reader(name, args);
   std::string path = reader.string("path");
+  StoreOperation named = find_operation(kStoreOperations, "store", operation);
   std::lock_guard lock(mutex_);
-  if (operation == "load" || operation == "get_store") {
-    Store& store = store_for(path);
-    if (args.contains("autoSave") && args["autoSave"].is_boolean()) store.auto_save = args["autoSave"].get<bool>();
-    return nullptr;
-  }
   Store& store = store_for(path);
   auto changed = [&]() -> Json {
     if (store.auto_save) save(store);
     return nullptr;
   };
-  if (operation == "get") {
-    auto it = store.values.find(reader.string("key"));
-    return it == store.values.end() ? Json(nullptr) : *it;
-  }
-  if (operation == "has") return store.values.contains(reader.string("key"));
-  if (operation == "set") {
-    std::string key = reader.string("key");
-    store.values[key] = args.contains("value") ? args["value"] : Json(nullptr);
-    return changed();
-  }
-  if (operation == "delete") {
-    bool existed = store.values.erase(reader.string("key")) > 0;
-    changed();
-    return existed;
-  }
-  if (operation == "clear" || operation == "reset") {
-    store.values = Json::object();
-    return changed();
-  }
-  if (operation == "keys" || operation == "values" || operation == "entries") {
-    Json out = Json::array();
-    for (const auto& [key, value] : store.values.items()) {
-      if (operation == "keys")
-        out.push_back(key);
-      else if (operation == "values")
-        out.push_back(value);
-      else
-        out.push_back(Json::array({key, value}));
+  switch (named) {
+    case StoreOperation::load:
+    case StoreOperation::get_store:
+      if (args.contains("autoSave") && args["autoSave"].is_boolean()) store.auto_save = args["autoSave"].get<bool>();
+      return nullptr;
+    case StoreOperation::get: {
+      auto it = store.values.find(reader.string("key"));
+      return it == store.values.end() ? Json(nullptr) : *it;
     }
-    return out;
-  }
-  if (operation == "length") return store.values.size();
-  if (operation == "reload") {
-    store.values = read_store(path).values;
-    return nullptr;
-  }
-  if (operation == "save") {
-    save(store);
-    return nullptr;
+    case StoreOperation::has:
+      return store.values.contains(reader.string("key"));
+    case StoreOperation::set: {
+      std::string key = reader.string("key");
+      store.values[key] = args.contains("value") ? args["value"] : Json(nullptr);
+      return changed();
+    }
+    case StoreOperation::erase: {
+      bool existed = store.values.erase(reader.string("key")) > 0;
+      changed();
+      return existed;
+    }
+    case StoreOperation::clear:
+    case StoreOperation::reset:
+      store.values = Json::object();
+      return changed();
+    case StoreOperation::keys:
+    case StoreOperation::values:
+    case StoreOperation::entries: {
+      Json out = Json::array();
+      for (const auto& [key, value] : store.values.items()) {
+        if (named == StoreOperation::keys)
+          out.push_back(key);
+        else if (named == StoreOperation::values)
+          out.push_back(value);
+        else
+          out.push_back(Json::array({key, value}));
+      }
+      return out;
+    }
+    case StoreOperation::length:
+      return store.values.size();
+    case StoreOperation::reload:
+      store.values = read_store(path).values;
+      return nullptr;
+    case StoreOperation::save:
+      save(store);
+      return nullptr;
   }
   operation_not_supported("store", operation);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -8,6 +9,40 @@
 #include "shell/services/service.h"
 
 namespace tz::shell {
+
+enum class StoreOperation {
+  load,
+  get_store,
+  get,
+  set,
+  has,
+  erase,
+  clear,
+  reset,
+  keys,
+  values,
+  entries,
+  length,
+  reload,
+  save
+};
+
+inline constexpr auto kStoreOperations = std::to_array<NamedOperation<StoreOperation>>({
+    {"load", StoreOperation::load},
+    {"get_store", StoreOperation::get_store},
+    {"get", StoreOperation::get},
+    {"set", StoreOperation::set},
+    {"has", StoreOperation::has},
+    {"delete", StoreOperation::erase},
+    {"clear", StoreOperation::clear},
+    {"reset", StoreOperation::reset},
+    {"keys", StoreOperation::keys},
+    {"values", StoreOperation::values},
+    {"entries", StoreOperation::entries},
+    {"length", StoreOperation::length},
+    {"reload", StoreOperation::reload},
+    {"save", StoreOperation::save},
+});
 
 // Key-value stores, one JSON file each, confined to the application data folder.
 class StoreService : public Service {

@@ -8,7 +8,7 @@ WindowService::WindowService(ThemeBackend& backend) : backend_(backend) {}
 
 // Answered at once on the delivering thread, which for the window is the toolkit's main thread.
 void WindowService::call(std::string_view operation, IpcRequest& request) {
-  if (operation != "set_theme") operation_not_supported("window", operation);
+  find_operation(kWindowOperations, "window", operation);
   answer_with(request.responder, [&]() -> Json {
     std::string theme = ArgumentReader(request.name, request.args).string("theme");
     if (theme != "dark" && theme != "light")

@@ -9,6 +9,7 @@ import {
   type DeckCard,
   type NoteSaveOptions,
 } from '../../notes/service';
+import { logLabel } from '../../platform';
 
 export interface DeckCardsState {
   cards: DeckCard[];
@@ -47,7 +48,7 @@ export function useDeckCards(deckId: string): DeckCardsState {
       const loaded = await loadDeckCards(deckId);
       if (ticket === loadTicket.current) setCards(loaded);
     } catch (failure) {
-      console.error('[TAVORI Zirer] Cards could not be loaded:', failure);
+      console.error(logLabel('Cards could not be loaded:'), failure);
       if (ticket === loadTicket.current) setError(texts.current('decks.errors.loadCards'));
     } finally {
       if (ticket === loadTicket.current) setLoading(false);
@@ -90,11 +91,11 @@ export function useDeckCards(deckId: string): DeckCardsState {
         const gone = new Set(ids);
         setCards((current) => current.filter((card) => !gone.has(card.id)));
       } catch (failure) {
-        console.error('[TAVORI Zirer] Cards could not be deleted:', failure);
+        console.error(logLabel('Cards could not be deleted:'), failure);
         try {
           setCards(await loadDeckCards(deckId));
         } catch (reloadFailure) {
-          console.error('[TAVORI Zirer] Cards could not be loaded:', reloadFailure);
+          console.error(logLabel('Cards could not be loaded:'), reloadFailure);
         }
         setError(texts.current('decks.errors.deleteCards'));
         throw failure;

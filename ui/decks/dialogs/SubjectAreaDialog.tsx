@@ -4,6 +4,7 @@ import { ModalFrame, ModalHeader } from '../../components/ModalFrame';
 import { useI18n } from '../../i18n';
 import type { SubjectArea } from '../decksData';
 import { AlertBox } from '../../components/AlertBox';
+import { logLabel } from '../../platform';
 import { fieldClassName, labelClassName } from './fieldStyles';
 
 export interface SubjectAreaDialogProps {
@@ -39,7 +40,7 @@ export function SubjectAreaDialog({ open, area, onClose, onSave }: SubjectAreaDi
       await onSave(name);
       onClose();
     } catch (failure) {
-      console.error('[TAVORI Zirer] Subject area could not be saved:', failure);
+      console.error(logLabel('Subject area could not be saved:'), failure);
       setError(t(area ? 'decks.subjectAreas.errors.save' : 'decks.subjectAreas.errors.create'));
     } finally {
       running.current = false;

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { validateImageFile } from '../../data/imageFiles';
 import { useI18n } from '../../i18n';
 import type { Deck, DeckInput } from '../decksData';
+import { logLabel } from '../../platform';
 
 export interface DeckEditFormOptions {
   open: boolean;
@@ -97,7 +98,7 @@ export function useDeckEditForm({ open, deck, onClose, onUpdate }: DeckEditFormO
       await onUpdate({ name, description, subjectAreaId: subjectAreaId === '' ? null : subjectAreaId }, coverFile, removeCover);
       onClose();
     } catch (failure) {
-      console.error('[TAVORI Zirer] Deck could not be saved:', failure);
+      console.error(logLabel('Deck could not be saved:'), failure);
       setError(failure instanceof Error ? failure.message : t('decks.errors.saveDeck'));
     } finally {
       running.current = false;

@@ -3,6 +3,7 @@ import type { CardMedia, CardSide } from '../../data/cardMedia';
 import type { CardType } from '../../notes/content';
 import type { CardEditorValues, DeckCard } from '../../notes/service';
 import type { EditorMode } from '../typeEditorProps';
+import { logLabel } from '../../platform';
 import { canSaveCardEditor } from './cardEditorValidity';
 import { type EditorTexts, draftTextsAfterCreate, editorInitialValues, sharesOneText, textsAfterTypeSwitch } from './editorTexts';
 import { saveErrorText } from './saveErrorText';
@@ -18,7 +19,7 @@ export interface CardEditorFormOptions {
 }
 
 const NO_MEDIA: readonly CardMedia[] = [];
-const SAVE_FAILURE_LOG = '[TAVORI Zirer] Karte konnte nicht gespeichert werden:';
+const SAVE_FAILURE_LOG = logLabel('Karte konnte nicht gespeichert werden:');
 
 export function useCardEditorForm({ open, card, onSave, onClose, generalErrorText }: CardEditorFormOptions) {
   const editing = card != null;

@@ -1,8 +1,9 @@
 import type { CardMedia } from '../../data/cardMedia';
 import { mergeClassNames } from '../../components/mergeClassNames';
+import { logLabel } from '../../platform';
 import { useStoredImageUrl } from './useStoredImageUrl';
 
-const LOAD_FAILURE_LOG = '[TAVORI Zirer] Bild konnte nicht geladen werden:';
+const LOAD_FAILURE_LOG = logLabel('Bild konnte nicht geladen werden:');
 
 export interface MediaImageProps {
   media: CardMedia;

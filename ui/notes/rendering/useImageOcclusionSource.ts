@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { readImageFile } from '../../data/imageFiles';
+import { logLabel } from '../../platform';
 import { imageObjectUrl } from './imageObjectUrl';
 import { getNoteMedia } from './noteMedia';
 
@@ -13,7 +14,7 @@ export interface ImageOcclusionSource {
 }
 
 const NO_SOURCE: ImageOcclusionSource = { source: '', name: '', loading: false, error: false };
-const LOAD_FAILURE_LOG = '[TAVORI Zirer] Image-Occlusion-Bild konnte nicht geladen werden:';
+const LOAD_FAILURE_LOG = logLabel('Image-Occlusion-Bild konnte nicht geladen werden:');
 
 async function readStoredSource(imageAssetId: string): Promise<{ url: string; name: string }> {
   const media = await getNoteMedia(imageAssetId);

@@ -5,6 +5,7 @@ import { useI18n } from '../../i18n';
 import { CONTENT_OR_REVIEW_EVENTS } from '../../lib/refreshEvents';
 import { useLatestLoad } from '../../lib/useLatestLoad';
 import { markdownToPlainText } from '../../notes/rendering/plainText';
+import { logLabel } from '../../platform';
 import { listNextDueCards, type NextDueCard } from './listNextDueCards';
 import { dueTone, relativeDueTime, type DueTone } from './relativeDueTime';
 
@@ -25,7 +26,7 @@ interface DueListState {
 const LOAD_OPTIONS = {
   events: CONTENT_OR_REVIEW_EVENTS,
   loadingOnEveryLoad: false,
-  failureLabel: '[TAVORI Zirer] Could not load due cards:',
+  failureLabel: logLabel('Could not load due cards:'),
 } as const;
 
 async function loadDueList(): Promise<DueListState> {

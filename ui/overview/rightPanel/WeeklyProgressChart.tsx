@@ -1,5 +1,6 @@
 import { documentLanguage, useI18n } from '../../i18n';
 import { useLatestLoad } from '../../lib/useLatestLoad';
+import { logLabel } from '../../platform';
 import { loadWeeklyProgress, progressLocale, type ProgressDay } from './loadWeeklyProgress';
 import { GRID_LINES, latestAccuracy, progressAreaPath, progressLinePath, progressPoints } from './progressChartPath';
 
@@ -10,7 +11,7 @@ const FILL_ID = 'tavori-learn-progress-fill';
 const LOAD_OPTIONS = {
   events: FOCUS_EVENTS,
   loadingOnEveryLoad: false,
-  failureLabel: '[TAVORI Zirer] Weekly learning progress could not be loaded:',
+  failureLabel: logLabel('Weekly learning progress could not be loaded:'),
 } as const;
 
 const loadWeek = () => loadWeeklyProgress(progressLocale(documentLanguage()));

@@ -1,6 +1,7 @@
 import { useCallback, useMemo, useState } from 'react';
 import { REVIEW_EVENTS } from '../../lib/refreshEvents';
 import { useLatestLoad } from '../../lib/useLatestLoad';
+import { logLabel } from '../../platform';
 import { calendarCells, shiftMonth, type CalendarCell } from './calendarGrid';
 import { loadCalendarStreak, loadMonthActivity } from './loadCalendarMonth';
 
@@ -25,7 +26,7 @@ function currentMonth() {
 const MONTH_OPTIONS = {
   events: REVIEW_EVENTS,
   loadingOnEveryLoad: true,
-  failureLabel: '[TAVORI Zirer] Study calendar could not be loaded:',
+  failureLabel: logLabel('Study calendar could not be loaded:'),
 } as const;
 
 // The streak is the same whichever month is shown: read when the calendar appears and after each review.

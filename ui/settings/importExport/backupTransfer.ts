@@ -1,6 +1,6 @@
 import { resolveDataLocations } from '../../data/dataLocations';
 import { closeDatabase, reopenDatabase } from '../../data/database';
-import { dialog, invoke } from '../../platform';
+import { dialog, invoke, logLabel } from '../../platform';
 import { exportCardsCsv, exportDeckId, exportScopeSlug, fileNameOf, type ExportRequest } from '../../portability';
 
 export interface BackupPreview {
@@ -70,7 +70,7 @@ export async function restoreBackup(document: BackupRestoreDocument): Promise<Ba
     try {
       await reopenDatabase();
     } catch (error) {
-      console.error('[TAVORI Zirer] Database reopen after failed restore failed:', error);
+      console.error(logLabel('Database reopen after failed restore failed:'), error);
     }
     throw failure;
   }

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { CONTENT_CHANGED_EVENT } from '../../data/contentChanged';
 import { getDatabase } from '../../data/database';
 import type { ExportFormat, ExportRequest } from '../../portability';
+import { logLabel } from '../../platform';
 
 export const ALL_DECKS_VALUE = '__all__';
 
@@ -44,7 +45,7 @@ export function useExportOptions() {
           if (current()) setDecks(loaded);
         })
         .catch((failure: unknown) => {
-          console.error('[TAVORI Zirer] Export decks could not be loaded:', failure);
+          console.error(logLabel('Export decks could not be loaded:'), failure);
           if (current()) setError(true);
         })
         .finally(() => {

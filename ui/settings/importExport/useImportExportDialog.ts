@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useI18n, type TranslationKey } from '../../i18n';
 import { chooseImportFile, runCardImport, type CardImportDocument, type ExportRequest } from '../../portability';
 import { OPEN_IMPORT_EXPORT_EVENT, type ImportExportMode, type OpenImportExportDetail } from '../../lib/importExportRequest';
+import { logLabel } from '../../platform';
 import {
   chooseBackupFile,
   reportsFailedFileRollback,
@@ -86,7 +87,7 @@ export function useImportExportDialog() {
         }
         return {};
       },
-      { log: '[TAVORI Zirer] Import file could not be read:', text: fallback('importExport.errors.readFile') },
+      { log: logLabel('Import file could not be read:'), text: fallback('importExport.errors.readFile') },
     );
 
   const chooseBackup = () =>
@@ -99,7 +100,7 @@ export function useImportExportDialog() {
         }
         return {};
       },
-      { log: '[TAVORI Zirer] Backup could not be checked:', text: () => t('importExport.restore.invalid') },
+      { log: logLabel('Backup could not be checked:'), text: () => t('importExport.restore.invalid') },
     );
 
   const importCards = () => {
@@ -111,7 +112,7 @@ export function useImportExportDialog() {
         setImportDocument(null);
         return { success: importSuccessText(t, result.importedCards, result.createdDecks) };
       },
-      { log: '[TAVORI Zirer] Card import failed:', text: fallback('importExport.errors.importFailed') },
+      { log: logLabel('Card import failed:'), text: fallback('importExport.errors.importFailed') },
     );
   };
 
@@ -128,7 +129,7 @@ export function useImportExportDialog() {
         setTimeout(() => window.location.reload(), RELOAD_AFTER_RESTORE_MS);
         return { success: t('importExport.restore.success') };
       },
-      { log: '[TAVORI Zirer] Backup restore failed:', text: restoreFailureText },
+      { log: logLabel('Backup restore failed:'), text: restoreFailureText },
     );
   };
 
@@ -142,7 +143,7 @@ export function useImportExportDialog() {
         if (path === null) return {};
         return { success: t(request.format === 'backup' ? 'importExport.success.backupExport' : 'importExport.success.export') };
       },
-      { log: '[TAVORI Zirer] Export failed:', text: fallback('importExport.errors.exportFailed') },
+      { log: logLabel('Export failed:'), text: fallback('importExport.errors.exportFailed') },
     );
 
   return {

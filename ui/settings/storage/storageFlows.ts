@@ -1,7 +1,7 @@
 import { resolveDataLocations, resolveDefaultDataLocations, type DataLocations } from '../../data/dataLocations';
 import { closeDatabase, reopenDatabase } from '../../data/database';
 import { readSavedDataRoot, writeSavedDataRoot } from '../../data/storageBootstrap';
-import { dialog, path } from '../../platform';
+import { dialog, logLabel, path } from '../../platform';
 import { confirmWarning } from './confirmWarning';
 import { migrateStorageFiles, restoreStorageFiles, rollbackDefaultDatabase } from './storageCommands';
 
@@ -89,7 +89,7 @@ export async function changeStorageLocation(texts: StorageDialogTexts): Promise<
     return { status: 'migrated', rootPath: targetRoot };
   } catch (failure) {
     await writeSavedDataRoot(savedRoot);
-    await reopenLogged('[TAVORI Zirer] Previous database could not be reopened:');
+    await reopenLogged(logLabel('Previous database could not be reopened:'));
     throw toStorageError(failure);
   }
 }
@@ -98,7 +98,7 @@ async function closeLogged(): Promise<void> {
   try {
     await closeDatabase();
   } catch (error) {
-    console.error('[TAVORI Zirer] Default database could not be closed:', error);
+    console.error(logLabel('Default database could not be closed:'), error);
   }
 }
 
@@ -134,10 +134,10 @@ export async function restoreDefaultStorage(texts: StorageDialogTexts): Promise<
       try {
         await rollbackDefaultDatabase(defaults.databasePath);
       } catch (error) {
-        console.error('[TAVORI Zirer] Default database could not be rolled back:', error);
+        console.error(logLabel('Default database could not be rolled back:'), error);
       }
     }
-    await reopenLogged('[TAVORI Zirer] Custom database could not be reopened:');
+    await reopenLogged(logLabel('Custom database could not be reopened:'));
     throw toStorageError(failure);
   }
 }

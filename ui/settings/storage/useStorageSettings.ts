@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { DataLocations } from '../../data/dataLocations';
 import { useI18n } from '../../i18n';
-import { opener } from '../../platform';
+import { logLabel, opener } from '../../platform';
 import {
   changeStorageLocation,
   loadStorageLocations,
@@ -46,9 +46,7 @@ export function useStorageSettings() {
   }, []);
 
   useEffect(() => {
-    reloadLocations().catch((failure: unknown) =>
-      console.error('[TAVORI Zirer] Storage locations could not be loaded:', failure),
-    );
+    reloadLocations().catch((failure: unknown) => console.error(logLabel('Storage locations could not be loaded:'), failure));
     return () => clearTimeout(copiedTimer.current);
   }, [reloadLocations]);
 
@@ -56,7 +54,7 @@ export function useStorageSettings() {
     try {
       await navigator.clipboard.writeText(path);
     } catch (failure) {
-      console.error('[TAVORI Zirer] Path could not be copied:', failure);
+      console.error(logLabel('Path could not be copied:'), failure);
       return;
     }
     setCopiedPath(path);
@@ -71,7 +69,7 @@ export function useStorageSettings() {
       try {
         await opener.revealItemInDir(path);
       } catch (failure) {
-        console.error('[TAVORI Zirer] Path could not be shown in the file manager:', failure);
+        console.error(logLabel('Path could not be shown in the file manager:'), failure);
         setError(t('settings.errors.openExplorer'));
       } finally {
         setOpeningPath(null);
@@ -105,7 +103,7 @@ export function useStorageSettings() {
       runFlow(
         'change',
         () => changeStorageLocation(texts),
-        '[TAVORI Zirer] Storage location could not be changed:',
+        logLabel('Storage location could not be changed:'),
         t('settings.errors.changeStorage'),
       ),
     [runFlow, texts, t],
@@ -116,7 +114,7 @@ export function useStorageSettings() {
       runFlow(
         'restore',
         () => restoreDefaultStorage(texts),
-        '[TAVORI Zirer] Default storage location could not be restored:',
+        logLabel('Default storage location could not be restored:'),
         t('settings.errors.restoreStorage'),
       ),
     [runFlow, texts, t],
