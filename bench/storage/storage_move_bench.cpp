@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/storage_location.h"
 #include "common/durable.h"
-#include "lib/storage_location.h"
 #include "support/schema_fixture.h"
 #include "support/temp_dir.h"
 

@@ -63,7 +63,7 @@ std::unordered_set<std::string> check_entries(const ZipReader& archive) {
     try {
       archive.open(i);
     } catch (const ZipError& error) {
-      throw CommandError(std::string("Backup-Eintrag konnte nicht gelesen werden: ") + error.what());
+      throw CommandError("Backup-Eintrag konnte nicht gelesen werden", error);
     }
     const ZipEntry& entry = archive.entries()[i];
     if (!is_safe_entry_name(entry.name)) throw CommandError("Unsicherer Dateipfad im Backup: " + entry.name);
@@ -78,8 +78,8 @@ std::unordered_set<std::string> check_entries(const ZipReader& archive) {
   return names;
 }
 
-std::string data_read_failure(std::string_view cause) {
-  return "Backup-Eintrag konnte nicht gelesen werden (" + std::string(kDataEntryName) + "): " + std::string(cause);
+CommandError data_read_failure(std::string_view cause) {
+  return CommandError("Backup-Eintrag konnte nicht gelesen werden (" + std::string(kDataEntryName) + ")", cause);
 }
 
 class EntryBytes : public ByteStream {
@@ -129,7 +129,7 @@ void drain(ByteStream& bytes) {
     while (bytes.read(scratch.data(), scratch.size()) != 0) {
     }
   } catch (const ZipError& error) {
-    throw CommandError(data_read_failure(error.what()));
+    throw data_read_failure(error.what());
   }
 }
 
@@ -154,7 +154,7 @@ std::unique_ptr<ArchiveFile> open_backup_file(const std::string& source_path) {
   try {
     return std::make_unique<ArchiveFile>(source_path);
   } catch (const std::system_error& error) {
-    throw CommandError("Backup-Datei konnte nicht geoeffnet werden: " + error.code().message());
+    throw CommandError("Backup-Datei konnte nicht geoeffnet werden", error.code());
   }
 }
 
@@ -176,7 +176,7 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
   try {
     location = ZipReader::locate_directory(input);
   } catch (const ZipError& error) {
-    throw CommandError(std::string("Ungueltiges TAVORI-Backup: ") + error.what());
+    throw CommandError("Ungueltiges TAVORI-Backup", error);
   }
   // Refused before the directory itself is read, so a huge declared count costs nothing.
   if (location.entry_count > kMaxArchiveEntries) throw CommandError("Backup enthaelt zu viele Dateieintraege.");
@@ -184,7 +184,7 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
   try {
     archive.emplace(input, location);
   } catch (const ZipError& error) {
-    throw CommandError(std::string("Ungueltiges TAVORI-Backup: ") + error.what());
+    throw CommandError("Ungueltiges TAVORI-Backup", error);
   }
 
   ArchiveHead head;
@@ -200,7 +200,7 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
   try {
     head.manifest = decode_backup_manifest(manifest_bytes);
   } catch (const DecodeError& error) {
-    manifest_error = std::string("Backup-Manifest ist ungueltig: ") + error.what();
+    manifest_error = in_context("Backup-Manifest ist ungueltig", error.what());
   }
   // data.json is read to its end before any document is judged.
   if (manifest_error) {
@@ -221,11 +221,11 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
     decode_backup_data_stream(*strict_input, rest);
   } catch (const DecodeError& error) {
     drain(*strict_input);
-    throw CommandError(std::string("Backup-Daten sind ungueltig: ") + error.what());
+    throw CommandError("Backup-Daten sind ungueltig", error);
   } catch (const ZipError& error) {
-    throw CommandError(data_read_failure(error.what()));
+    throw data_read_failure(error.what());
   } catch (const std::bad_alloc&) {
-    throw CommandError(data_read_failure("out of memory"));
+    throw data_read_failure("out of memory");
   }
   return head;
 }
@@ -267,9 +267,9 @@ std::string read_limited_entry(const ZipReader& archive, std::string_view name, 
   try {
     return stream->read_all(spare_capacity);
   } catch (const ZipError& error) {
-    throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + "): " + error.what());
+    throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + ")", error);
   } catch (const std::bad_alloc&) {
-    throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + "): out of memory");
+    throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + ")", "out of memory");
   }
 }
 

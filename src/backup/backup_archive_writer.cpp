@@ -19,24 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs one step; a ZIP or system failure becomes prefix + its text.
+// Runs one step; a ZIP or system failure becomes the cause of a failure under `context`.
 template <class Step>
-auto run_step(std::string_view prefix, Step&& step) {
+auto run_step(std::string_view context, Step&& step) {
   try {
     return step();
   } catch (const ZipError& error) {
-    throw CommandError(std::string(prefix) + error.what());
+    throw CommandError(context, error);
   } catch (const std::system_error& error) {
-    throw CommandError(std::string(prefix) + error.code().message());
+    throw CommandError(context, error.code());
   }
 }
 
 template <class Serialize>
-auto serialize(std::string_view prefix, Serialize&& serialize_document) {
+auto serialize(std::string_view context, Serialize&& serialize_document) {
   try {
     return serialize_document();
   } catch (const PrettyJsonWriter::InvalidJsonText& error) {
-    throw CommandError(std::string(prefix) + error.what());
+    throw CommandError(context, error);
   }
 }
 
@@ -68,8 +68,8 @@ void check_restorable(const ArchiveSizes& sizes) {
 void check_entry_sizes(const std::vector<MediaEntry>& media) {
   for (const auto& entry : media) {
     if (entry.size >= zip::kMax32) {
-      throw CommandError("Backup-Datei konnte nicht geschrieben werden: Dateieintrag " + entry.entry_name +
-                         " erreicht 4 GiB und ist zu gross fuer das Archiv");
+      throw CommandError("Backup-Datei konnte nicht geschrieben werden",
+                         "Dateieintrag " + entry.entry_name + " erreicht 4 GiB und ist zu gross fuer das Archiv");
     }
   }
 }
@@ -79,7 +79,7 @@ void create_parent_folder(const fs::path& target_path) {
   if (parent.empty()) return;
   std::error_code ec;
   fs::create_directories(parent, ec);
-  if (ec) throw CommandError("Backup-Zielordner konnte nicht erstellt werden: " + ec.message());
+  if (ec) throw CommandError("Backup-Zielordner konnte nicht erstellt werden", ec);
 }
 
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
@@ -111,12 +111,12 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
                           BackupDataSource& source) {
   create_parent_folder(target_path);
   std::optional<BackupTargetFile> file;
-  run_step("Backup-Datei konnte nicht erstellt werden: ", [&] { file.emplace(target_path); });
+  run_step("Backup-Datei konnte nicht erstellt werden", [&] { file.emplace(target_path); });
   zip::ZipWriter zip(*file);
 
-  constexpr std::string_view kDataSerializeFailed = "Backup-Daten konnten nicht serialisiert werden: ";
+  constexpr std::string_view kDataSerializeFailed = "Backup-Daten konnten nicht serialisiert werden";
   const std::string manifest_text =
-      serialize("Backup-Manifest konnte nicht serialisiert werden: ", [&] { return serialize_manifest(manifest); });
+      serialize("Backup-Manifest konnte nicht serialisiert werden", [&] { return serialize_manifest(manifest); });
   const std::uint64_t data_size =
       known_data_size ? *known_data_size : serialize(kDataSerializeFailed, [&] { return data_document_size(source); });
   const std::vector<MediaEntry> media = collect_media_entries(lists, card_media_folder, deck_cover_folder);
@@ -125,10 +125,10 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
 
   add_document_entry(
       zip, kManifestEntryName, manifest_text,
-      {"Backup-Manifest konnte nicht angelegt werden: ", "Backup-Manifest konnte nicht geschrieben werden: "});
+      {"Backup-Manifest konnte nicht angelegt werden", "Backup-Manifest konnte nicht geschrieben werden"});
 
-  run_step("Backup-Daten konnten nicht angelegt werden: ", [&] { zip.start_entry(std::string(kDataEntryName)); });
-  constexpr std::string_view kDataWriteFailed = "Backup-Daten konnten nicht geschrieben werden: ";
+  run_step("Backup-Daten konnten nicht angelegt werden", [&] { zip.start_entry(std::string(kDataEntryName)); });
+  constexpr std::string_view kDataWriteFailed = "Backup-Daten konnten nicht geschrieben werden";
   const std::uint64_t written_data = serialize(kDataSerializeFailed, [&] {
     return write_data_document(
         source, [&](std::string_view piece) { run_step(kDataWriteFailed, [&] { zip.write_streamed(piece); }); });
@@ -136,8 +136,8 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
   run_step(kDataWriteFailed, [&] { zip.finish_entry(); });
   // The measured size decided the checks above; a document of another size means the measuring is wrong.
   if (known_data_size && written_data != *known_data_size) {
-    throw CommandError(std::string(kDataWriteFailed) + "data.json hat " + std::to_string(written_data) +
-                       " statt der gemessenen " + std::to_string(*known_data_size) + " Bytes");
+    throw CommandError(kDataWriteFailed, "data.json hat " + std::to_string(written_data) + " statt der gemessenen " +
+                                             std::to_string(*known_data_size) + " Bytes");
   }
   source.done();
   add_media_entries(zip, media);
@@ -147,7 +147,7 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
   written.total_size = zip.total_uncompressed_size();
   check_restorable(written);
 
-  run_step("Backup konnte nicht abgeschlossen werden: ", [&] {
+  run_step("Backup konnte nicht abgeschlossen werden", [&] {
     zip.finish();
     file->commit();
   });

@@ -56,9 +56,9 @@ void for_each_media_reference(const BackupData& data, const fs::path& card_media
   }
 }
 
-std::string read_failure(const MediaEntry& entry, int error) {
-  return "Datei konnte nicht fuer das Backup gelesen werden (" + entry.source.string() +
-         "): " + std::generic_category().message(error);
+CommandError read_failure(const MediaEntry& entry, int error) {
+  return CommandError("Datei konnte nicht fuer das Backup gelesen werden (" + entry.source.string() + ")",
+                      std::error_code(error, std::generic_category()));
 }
 
 // 0 when the file can be streamed, otherwise the error to report.
@@ -73,15 +73,10 @@ int regular_file_error(int fd) {
 // stream through the writer, so the memory held ahead stays small whatever the images weigh.
 constexpr std::uint64_t kAheadLimit = 2 * 1024 * 1024;
 
-std::string system_or_zip_text(const std::exception& error) {
-  const auto* system = dynamic_cast<const std::system_error*>(&error);
-  return system ? system->code().message() : std::string(error.what());
-}
-
 FileDescriptor open_media_file(const MediaEntry& entry) {
   FileDescriptor file(::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.valid()) throw CommandError(read_failure(entry, errno));
-  if (int error = regular_file_error(file.get()); error != 0) throw CommandError(read_failure(entry, error));
+  if (!file.valid()) throw read_failure(entry, errno);
+  if (int error = regular_file_error(file.get()); error != 0) throw read_failure(entry, error);
   return file;
 }
 
@@ -123,7 +118,7 @@ PreparedMedia prepare_media(const MediaEntry& entry) {
       ssize_t count = ::read(file->get(), bytes.data() + filled, bytes.size() - filled);
       if (count < 0) {
         if (errno == EINTR) continue;
-        throw CommandError(read_failure(entry, errno));
+        throw read_failure(entry, errno);
       }
       if (count == 0) break;
       filled += static_cast<std::size_t>(count);
@@ -199,9 +194,9 @@ void start_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
   try {
     zip.start_entry(entry.entry_name);
   } catch (const ZipError& error) {
-    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + system_or_zip_text(error));
+    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden", error);
   } catch (const std::system_error& error) {
-    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden: " + system_or_zip_text(error));
+    throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden", error.code());
   }
 }
 
@@ -211,9 +206,9 @@ void write_media_data(zip::ZipWriter& zip, const std::function<void()>& write) {
     write();
     zip.finish_entry();
   } catch (const ZipError& error) {
-    throw CommandError("Backup-Datei konnte nicht geschrieben werden: " + system_or_zip_text(error));
+    throw CommandError("Backup-Datei konnte nicht geschrieben werden", error);
   } catch (const std::system_error& error) {
-    throw CommandError("Backup-Datei konnte nicht geschrieben werden: " + system_or_zip_text(error));
+    throw CommandError("Backup-Datei konnte nicht geschrieben werden", error.code());
   }
 }
 
@@ -298,7 +293,7 @@ void add_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
       ssize_t count = ::read(file.get(), chunk.data(), chunk.size());
       if (count < 0) {
         if (errno == EINTR) continue;
-        throw CommandError(read_failure(entry, errno));
+        throw read_failure(entry, errno);
       }
       if (count == 0) break;
       zip.write(std::string_view(chunk.data(), static_cast<std::size_t>(count)));

@@ -88,7 +88,7 @@ Record backup_record_from_row(const db::Statement& row) {
 }
 
 [[noreturn]] void fail_read(const Read& read, const db::SqlError& error) {
-  throw CommandError(std::string(read.label) + " konnten nicht fuer das Backup gelesen werden: " + error.what());
+  throw CommandError(std::string(read.label) + " konnten nicht fuer das Backup gelesen werden", error);
 }
 
 // Hands every row of one read to `visit`; statement failures carry the read's label, decode

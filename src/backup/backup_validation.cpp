@@ -308,7 +308,7 @@ void check_json_field(std::string_view label, std::string_view text) {
   try {
     check_json_text(text);
   } catch (const DecodeError& error) {
-    fail(std::string(label) + " enthaelt ungueltiges JSON: " + error.what());
+    fail(in_context(std::string(label) + " enthaelt ungueltiges JSON", error.what()));
   }
 }
 

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/command_error.h"
 
 namespace tz::backup {
 
@@ -17,9 +18,9 @@ namespace tz::backup {
 // InvalidJsonText.
 class PrettyJsonWriter {
  public:
-  class InvalidJsonText : public std::runtime_error {
+  class InvalidJsonText : public CommandError {
    public:
-    using std::runtime_error::runtime_error;
+    using CommandError::CommandError;
   };
 
   explicit PrettyJsonWriter(std::string& out) : out_(out) {}

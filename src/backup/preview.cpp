@@ -14,7 +14,7 @@ BackupPreview preview_backup(const std::string& source_path) {
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
-    throw CommandError(std::string("Backup-Pruefung ist fehlgeschlagen: ") + error.what());
+    throw CommandError("Backup-Pruefung ist fehlgeschlagen", error);
   }
   const BackupManifestFile& manifest = backup.manifest;
   BackupPreview preview;

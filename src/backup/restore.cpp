@@ -14,7 +14,7 @@ namespace tz::backup {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kFileRollbackFailed = ". Dateisystem-Rollback ist ebenfalls fehlgeschlagen: ";
+constexpr std::string_view kFileRollbackFailed = "Dateisystem-Rollback ist ebenfalls fehlgeschlagen";
 
 void call(const std::function<void()>& hook) {
   if (hook) hook();
@@ -26,7 +26,7 @@ CheckedBackup validate(const std::string& source_path) {
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
-    throw CommandError(std::string("Backup-Pruefung ist fehlgeschlagen: ") + error.what());
+    throw CommandError("Backup-Pruefung ist fehlgeschlagen", error);
   }
 }
 
@@ -35,7 +35,7 @@ void write_safety_backup(const RestoreRequest& request, const fs::path& safety_p
     write_backup_snapshot(request.database_path, request.card_media_path, request.deck_cover_path, safety_path.string(),
                           request.safety_exported_at, std::nullopt);
   } catch (const std::exception& error) {
-    throw CommandError(std::string("Automatisches Sicherheitsbackup konnte nicht erstellt werden: ") + error.what());
+    throw CommandError("Automatisches Sicherheitsbackup konnte nicht erstellt werden", error);
   }
 }
 
@@ -45,7 +45,7 @@ StagedRestore stage(const RestoreRequest& request, const BackupData& data) {
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
-    throw CommandError(std::string("Restore-Staging ist fehlgeschlagen: ") + error.what());
+    throw CommandError("Restore-Staging ist fehlgeschlagen", error);
   }
 }
 
@@ -68,8 +68,8 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
     rollback_restored_files(staged);
     abandon_restore_journal(journal);
   } catch (const std::exception& error) {
-    message += kFileRollbackFailed;
-    message += error.what();
+    message += ". ";
+    message += in_context(kFileRollbackFailed, error.what());
   }
   return message;
 }
@@ -88,7 +88,7 @@ void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& ba
   try {
     transaction.emplace(connection);
   } catch (const db::SqlError& error) {
-    throw CommandError(std::string("Restore-Transaktion konnte nicht gestartet werden: ") + error.what());
+    throw CommandError("Restore-Transaktion konnte nicht gestartet werden", error);
   }
   CheckedArchiveSource records(request.source_path, backup);
   // A failure rolls back with the transaction.
@@ -100,8 +100,8 @@ void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& ba
     activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
   } catch (const std::exception& error) {
     transaction.reset();
-    throw CommandError(with_file_rollback(
-        staged, journal, std::string("Restore-Dateien konnten nicht aktiviert werden: ") + error.what()));
+    throw CommandError(with_file_rollback(staged, journal,
+                                          in_context("Restore-Dateien konnten nicht aktiviert werden", error.what())));
   }
 
   if (hooks.before_commit) hooks.before_commit(connection);
@@ -112,7 +112,7 @@ void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& ba
     // A refused COMMIT can leave the transaction open; end it before the files are rebuilt.
     transaction.reset();
     throw CommandError(with_file_rollback(
-        staged, journal, std::string("Restore-Datenbank konnte nicht abgeschlossen werden: ") + error.what()));
+        staged, journal, in_context("Restore-Datenbank konnte nicht abgeschlossen werden", error.what())));
   }
   if (hooks.after_commit) hooks.after_commit();
   complete_restore_journal(connection, journal);

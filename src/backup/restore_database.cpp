@@ -14,9 +14,7 @@ namespace {
 
 using SubjectAreaMap = std::unordered_map<std::string, std::string>;
 
-[[noreturn]] void fail(std::string_view context, const db::SqlError& error) {
-  throw CommandError(std::string(context) + error.what());
-}
+[[noreturn]] void fail(std::string_view context, const db::SqlError& error) { throw CommandError(context, error); }
 
 // One prepared insert, run once per record; a failure names the record.
 class RowInserter {
@@ -32,7 +30,7 @@ class RowInserter {
       bind(*statement_, record);
       statement_->run();
     } catch (const db::SqlError& error) {
-      fail(std::string(label_) + " " + record.id + " konnte nicht wiederhergestellt werden: ", error);
+      fail(std::string(label_) + " " + record.id + " konnte nicht wiederhergestellt werden", error);
     }
   }
 
@@ -73,7 +71,7 @@ void clear_all(db::Connection& connection) {
     try {
       connection.exec(sql);
     } catch (const db::SqlError& error) {
-      fail("Bestehende Lerndaten konnten nicht vorbereitet werden: ", error);
+      fail("Bestehende Lerndaten konnten nicht vorbereitet werden", error);
     }
   }
 }
@@ -84,7 +82,7 @@ void clear_deck(db::Connection& connection, const BackupData& data) {
     // The schema's cascades and its note trigger remove the deck's notes, cards, reviews and images.
     connection.prepare("DELETE FROM decks WHERE id = ?1").bind(1, data.decks.front().id).run();
   } catch (const db::SqlError& error) {
-    fail("Bestehendes Deck konnte nicht vorbereitet werden: ", error);
+    fail("Bestehendes Deck konnte nicht vorbereitet werden", error);
   }
 }
 
@@ -98,13 +96,13 @@ std::optional<std::string> find_existing_area(db::Connection& connection, const 
     query->bind(1, area.id).bind(2, area.name).bind(3, area.id);
     found = query->step();
   } catch (const db::SqlError& error) {
-    fail("Vorhandenes Fachgebiet konnte nicht geprueft werden: ", error);
+    fail("Vorhandenes Fachgebiet konnte nicht geprueft werden", error);
   }
   if (!found) return std::nullopt;
   try {
     return query->text("id");
   } catch (const db::SqlError& error) {
-    fail("Vorhandenes Fachgebiet konnte nicht gelesen werden: ", error);
+    fail("Vorhandenes Fachgebiet konnte nicht gelesen werden", error);
   }
 }
 
@@ -224,7 +222,7 @@ std::vector<DeferredIndex> drop_indexes_of_empty_tables(db::Connection& connecti
     }
     for (const DeferredIndex& index : dropped) connection.exec("DROP INDEX " + quoted_name(index.name));
   } catch (const db::SqlError& error) {
-    fail("Bestehende Lerndaten konnten nicht vorbereitet werden: ", error);
+    fail("Bestehende Lerndaten konnten nicht vorbereitet werden", error);
   }
   return dropped;
 }
@@ -233,7 +231,7 @@ void build_deferred_indexes(db::Connection& connection, const std::vector<Deferr
   try {
     for (const DeferredIndex& index : indexes) connection.exec(index.sql);
   } catch (const db::SqlError& error) {
-    fail("Restore-Indizes konnten nicht aufgebaut werden: ", error);
+    fail("Restore-Indizes konnten nicht aufgebaut werden", error);
   }
 }
 
@@ -242,7 +240,7 @@ void check_foreign_keys(db::Connection& connection) {
   try {
     violated = connection.prepare("PRAGMA foreign_key_check").step();
   } catch (const db::SqlError& error) {
-    fail("Restore-Pruefung konnte nicht ausgefuehrt werden: ", error);
+    fail("Restore-Pruefung konnte nicht ausgefuehrt werden", error);
   }
   if (violated) throw CommandError("Restore erzeugt ungueltige Datenbank-Beziehungen.");
 }

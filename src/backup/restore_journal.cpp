@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kCommitTable = "tavori_restore_commit";
-constexpr std::string_view kFinishFailed = "Unterbrochene Wiederherstellung konnte nicht abgeschlossen werden: ";
+constexpr std::string_view kFinishFailed = "Unterbrochene Wiederherstellung konnte nicht abgeschlossen werden";
 constexpr std::string_view kStagingPrefix = "tavori-learn-restore-";
 constexpr std::string_view kSafetyTemporaryPrefix = ".tavori-learn-before-restore-";
 constexpr std::string_view kSafetyTemporarySuffix = ".tmp";
@@ -54,7 +54,7 @@ bool path_present(const fs::path& path) {
 void remove_tree(const fs::path& path) {
   std::error_code error;
   fs::remove_all(path, error);
-  if (error) throw CommandError(std::string(kFinishFailed) + path.string() + ": " + error.message());
+  if (error) throw CommandError(in_context(kFinishFailed, path.string()), error);
 }
 
 std::optional<RestoreJournal> read_journal(const fs::path& database, const fs::path& live_media,
@@ -65,7 +65,7 @@ std::optional<RestoreJournal> read_journal(const fs::path& database, const fs::p
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Json json = Json::parse(text, nullptr, false);
   if (!json.is_object() || !json.contains("token") || !json["token"].is_string()) {
-    throw CommandError(std::string(kFinishFailed) + "unlesbares Journal " + path.string());
+    throw CommandError(kFinishFailed, "unlesbares Journal " + path.string());
   }
   RestoreJournal journal;
   journal.database = database;
@@ -94,7 +94,8 @@ void settle_folder(const fs::path& live, bool existed, bool committed) {
   if (path_present(aside)) {
     remove_tree(live);
     if (::rename(aside.c_str(), live.c_str()) != 0) {
-      throw CommandError(std::string(kFinishFailed) + live.string() + ": " + last_error().message());
+      const std::error_code error = last_error();
+      throw CommandError(in_context(kFinishFailed, live.string()), error);
     }
     return;
   }
@@ -155,7 +156,7 @@ RestoreJournal begin_restore_journal(const fs::path& database, const fs::path& l
                {"mediaExisted", media_existed},
                {"coversExisted", covers_existed}};
   if (auto error = write_atomically(restore_journal_path(database), json.dump())) {
-    throw CommandError("Restore-Journal konnte nicht geschrieben werden: " + error.message());
+    throw CommandError("Restore-Journal konnte nicht geschrieben werden", error);
   }
   return journal;
 }
@@ -192,7 +193,7 @@ void set_aside_live_folder(const fs::path& live_folder) {
   std::error_code error;
   fs::remove_all(aside, error);  // stale, from no restore that could still need it
   if (!error && ::rename(live_folder.c_str(), aside.c_str()) != 0) error = last_error();
-  if (error) throw CommandError("Ordner konnte nicht entfernt werden: " + error.message());
+  if (error) throw CommandError("Ordner konnte nicht entfernt werden", error);
 }
 
 void finish_interrupted_restore(const std::string& database_path, const fs::path& live_media,
@@ -211,11 +212,11 @@ void finish_interrupted_restore(const std::string& database_path, const fs::path
       settle_folder(journal->live_covers, journal->covers_existed, committed);
       if (connection) drop_commit_record(*connection);
     } catch (const db::SqlError& error) {
-      throw CommandError(std::string(kFinishFailed) + error.what());
+      throw CommandError(kFinishFailed, error);
     }
     std::error_code error;
     fs::remove(restore_journal_path(database), error);
-    if (error) throw CommandError(std::string(kFinishFailed) + error.message());
+    if (error) throw CommandError(kFinishFailed, error);
   }
   remove_leftovers(database);
 }

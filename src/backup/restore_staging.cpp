@@ -30,17 +30,17 @@ void copy_regular_file(const fs::path& source, const fs::path& target, fs::file_
   if (!fs::is_regular_file(status)) return;
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  if (error) throw_command_error("Zielordner konnte nicht erstellt werden: ", error);
+  if (error) throw CommandError("Zielordner konnte nicht erstellt werden", error);
   error = copy_file_contents(source, target);
-  if (error) throw_command_error("Datei konnte nicht kopiert werden (" + source.string() + "): ", error);
+  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + source.string() + ")", error);
 }
 
 const FolderCopyPolicy kStagingCopyPolicy{
     .source = FolderCopyPolicy::Source::unreadable_is_empty,
     .follow_links = true,
-    .create_failed = "Ordner konnte nicht erstellt werden: ",
-    .source_failed = "Ordner konnte nicht gelesen werden: ",
-    .entry_failed = "Dateieintrag konnte nicht gelesen werden: ",
+    .create_failed = "Ordner konnte nicht erstellt werden",
+    .source_failed = "Ordner konnte nicht gelesen werden",
+    .entry_failed = "Dateieintrag konnte nicht gelesen werden",
     .copy_entry = copy_regular_file,
 };
 
@@ -53,15 +53,15 @@ void link_or_copy(const fs::path& source, const fs::path& target, fs::file_statu
   } else {
     error = copy_file_contents(source, target);
   }
-  if (error) throw_command_error("Datei konnte nicht kopiert werden (" + source.string() + "): ", error);
+  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + source.string() + ")", error);
 }
 
 const FolderCopyPolicy kRelinkPolicy{
     .source = FolderCopyPolicy::Source::listed,
     .follow_links = false,
-    .create_failed = "Ordner konnte nicht erstellt werden: ",
-    .source_failed = "Ordner konnte nicht gelesen werden: ",
-    .entry_failed = "Dateieintrag konnte nicht gelesen werden: ",
+    .create_failed = "Ordner konnte nicht erstellt werden",
+    .source_failed = "Ordner konnte nicht gelesen werden",
+    .entry_failed = "Dateieintrag konnte nicht gelesen werden",
     .copy_entry = link_or_copy,
 };
 
@@ -106,13 +106,13 @@ class StagingRootGuard {
 
 void create_staging_root(const fs::path& root) {
   if (::mkdir(root.c_str(), 0700) != 0)
-    throw_command_error("Restore-Staging konnte nicht erstellt werden: ", last_system_error());
+    throw CommandError("Restore-Staging konnte nicht erstellt werden", last_system_error());
 }
 
 void create_staging_subfolder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) throw_command_error("Restore-Staging konnte nicht erstellt werden: ", error);
+  if (error) throw CommandError("Restore-Staging konnte nicht erstellt werden", error);
 }
 
 struct ImageReference {
@@ -139,13 +139,13 @@ void extract_images(const std::string& source_path, const BackupData& data, cons
   try {
     file.emplace(source_path);
   } catch (const std::system_error& error) {
-    throw_command_error("Backup-Datei konnte nicht geoeffnet werden: ", error.code());
+    throw CommandError("Backup-Datei konnte nicht geoeffnet werden", error.code());
   }
   std::optional<ZipReader> archive;
   try {
     archive.emplace(*file);
   } catch (const ZipError& error) {
-    throw CommandError(std::string("Backup konnte nicht gelesen werden: ") + error.what());
+    throw CommandError("Backup konnte nicht gelesen werden", error);
   }
   std::unordered_set<std::string> extracted;
   for (const ImageReference& reference : image_references(data, staged)) {
@@ -163,7 +163,7 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
   std::string name = "tavori-learn-restore-" + std::to_string(::getpid()) + "-" + nanoseconds_since_epoch();
   std::error_code temp_error;
   fs::path temp = fs::temp_directory_path(temp_error);
-  if (temp_error) throw_command_error("Restore-Staging konnte nicht erstellt werden: ", temp_error);
+  if (temp_error) throw CommandError("Restore-Staging konnte nicht erstellt werden", temp_error);
 
   StagedRestore staged;
   staged.root = temp / name;
@@ -192,7 +192,7 @@ bool preserve_current_folder(const fs::path& live, const fs::path& copy) {
     // Only a folder that is certainly absent counts as absent: activation and rollback would
     // otherwise delete a folder they cannot rebuild.
     if (errno == ENOENT) return false;
-    throw_command_error("Ordner konnte nicht gelesen werden: ", last_system_error());
+    throw CommandError("Ordner konnte nicht gelesen werden", last_system_error());
   }
   if (!S_ISDIR(info.st_mode)) {
     throw CommandError("Erwarteter Datenordner ist keine Verzeichnisstruktur: " + live.string());
@@ -211,11 +211,11 @@ void remove_path(const fs::path& path) {
   if (error) return;
   if (fs::is_directory(status)) {
     fs::remove_all(path, error);
-    if (error) throw_command_error("Ordner konnte nicht entfernt werden: ", error);
+    if (error) throw CommandError("Ordner konnte nicht entfernt werden", error);
     return;
   }
   fs::remove(path, error);
-  if (error) throw_command_error("Datei konnte nicht entfernt werden: ", error);
+  if (error) throw CommandError("Datei konnte nicht entfernt werden", error);
 }
 
 void extract_archive_entry(const ZipReader& archive, std::string_view entry_name, const fs::path& target) {
@@ -233,22 +233,21 @@ void extract_archive_entry(const ZipReader& archive, std::string_view entry_name
 
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  if (error) throw_command_error("Restore-Zielordner konnte nicht erstellt werden: ", error);
+  if (error) throw CommandError("Restore-Zielordner konnte nicht erstellt werden", error);
   FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-  if (!file.valid()) throw_command_error("Restore-Datei konnte nicht angelegt werden: ", last_system_error());
+  if (!file.valid()) throw CommandError("Restore-Datei konnte nicht angelegt werden", last_system_error());
 
   std::vector<char> buffer(kCopyChunk);
   try {
     while (std::size_t count = stream->read(buffer.data(), buffer.size())) {
       if (auto write_error = write_all(file.get(), std::string_view(buffer.data(), count))) {
-        throw_command_error("Restore-Datei konnte nicht geschrieben werden: ", write_error);
+        throw CommandError("Restore-Datei konnte nicht geschrieben werden", write_error);
       }
     }
   } catch (const ZipError& zip_error) {
-    throw CommandError(std::string("Restore-Datei konnte nicht geschrieben werden: ") + zip_error.what());
+    throw CommandError("Restore-Datei konnte nicht geschrieben werden", zip_error);
   }
-  if (auto close_error = file.close())
-    throw_command_error("Restore-Datei konnte nicht geschrieben werden: ", close_error);
+  if (auto close_error = file.close()) throw CommandError("Restore-Datei konnte nicht geschrieben werden", close_error);
 }
 
 // The live folder set aside comes back as hard links (a copy where links fail), so that merging
@@ -294,7 +293,7 @@ void activate_staged_files(const StagedRestore& staged, std::string_view scope, 
     if (!fs::exists(live, error) && !error) continue;
     if (!error) error = sync_tree(live);
     if (!error) error = sync_parent_folder(live);
-    if (error) throw_command_error("Dateien konnten nicht gesichert werden: ", error);
+    if (error) throw CommandError("Dateien konnten nicht gesichert werden", error);
   }
 }
 
@@ -305,7 +304,7 @@ void rebuild_live_folder(const fs::path& live, const fs::path& copy, bool existe
   std::error_code error;
   if (fs::symlink_status(aside, error).type() != fs::file_type::not_found) {
     if (::rename(aside.c_str(), live.c_str()) != 0)
-      throw_command_error("Ordner konnte nicht wiederhergestellt werden: ", last_system_error());
+      throw CommandError("Ordner konnte nicht wiederhergestellt werden", last_system_error());
     return;
   }
   if (existed) copy_folder_recursive(copy, live);

@@ -21,7 +21,7 @@ void begin_read(std::optional<db::Transaction>& transaction, db::Connection& con
   try {
     transaction.emplace(connection);
   } catch (const db::SqlError& error) {
-    throw CommandError(std::string("Backup-Transaktion konnte nicht gestartet werden: ") + error.what());
+    throw CommandError("Backup-Transaktion konnte nicht gestartet werden", error);
   }
 }
 
@@ -29,7 +29,7 @@ void end_read(std::optional<db::Transaction>& transaction) {
   try {
     transaction->commit();
   } catch (const db::SqlError& error) {
-    throw CommandError(std::string("Backup-Snapshot konnte nicht abgeschlossen werden: ") + error.what());
+    throw CommandError("Backup-Snapshot konnte nicht abgeschlossen werden", error);
   }
 }
 
@@ -182,7 +182,7 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
   try {
     data_size = measure_data(rows, lists, counts);
   } catch (const PrettyJsonWriter::InvalidJsonText& error) {
-    throw CommandError(std::string("Backup-Daten konnten nicht serialisiert werden: ") + error.what());
+    throw CommandError("Backup-Daten konnten nicht serialisiert werden", error);
   }
   counts.media_count = count_media_files(lists);
   const BackupManifestFile manifest = build_manifest(counts, exported_at, deck_id.has_value());
@@ -193,7 +193,7 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
-    throw CommandError(std::string("Backup-Task ist fehlgeschlagen: ") + error.what());
+    throw CommandError("Backup-Task ist fehlgeschlagen", error);
   }
 
   return {target_path,       counts.deck_count,   counts.note_count,

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <stdexcept>
+#include "common/command_error.h"
 
 namespace tz::backup {
 
 // A damaged or unsupported archive, or a fault of the ZIP writer itself (misuse, an entry too
 // large, zlib); what() is the reader's or the writer's own English text.
-class ZipError : public std::runtime_error {
+class ZipError : public CommandError {
  public:
-  using std::runtime_error::runtime_error;
+  using CommandError::CommandError;
 };
 
 }  // namespace tz::backup

@@ -368,7 +368,7 @@ struct ZipEntryStream::Inflater {
 
   Inflater() {
     int code = inflateInit2(&stream, -MAX_WBITS);
-    if (code != Z_OK) throw ZipError("cannot start decompression: " + inflate_message(stream, code));
+    if (code != Z_OK) throw ZipError("cannot start decompression", inflate_message(stream, code));
   }
   ~Inflater() { inflateEnd(&stream); }
   Inflater(const Inflater&) = delete;
@@ -452,7 +452,7 @@ std::size_t ZipEntryStream::read_deflated(char* buffer, std::size_t capacity) {
       throw ZipError("compressed data of " + entry_.name + " ends unexpectedly");
     }
     if (code != Z_OK && code != Z_BUF_ERROR) {
-      throw ZipError("compressed data of " + entry_.name + " is invalid: " + inflate_message(stream, code));
+      throw ZipError("compressed data of " + entry_.name + " is invalid", inflate_message(stream, code));
     }
   }
   return limit - stream.avail_out;

@@ -16,7 +16,7 @@ constexpr int kMemLevel = 9;
 constexpr std::size_t kMaxDeflateInput = 1u << 30;
 
 std::string zlib_text(const z_stream& stream, int code) {
-  return "zlib-Fehler " + std::to_string(code) + (stream.msg ? std::string(": ") + stream.msg : std::string());
+  return in_context("zlib-Fehler " + std::to_string(code), stream.msg ? stream.msg : "");
 }
 
 // Below this a document is deflated in one stream on the calling thread.

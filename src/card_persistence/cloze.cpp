@@ -22,7 +22,7 @@ std::vector<CardRecord> create_cloze_note(const CreateVariantNote<ClozeVariantIn
   validate(request.variants);
   return create_variant_note(
       {request.database_path, request.note_id, request.deck_id, "cloze", request.content_json, request.created_at},
-      trimmed_card_variants(request.variants), {"Lückentext konnte nicht gespeichert werden: ", kCommitFailed});
+      trimmed_card_variants(request.variants), {"Lückentext konnte nicht gespeichert werden", kCommitFailed});
 }
 
 void update_cloze_note(const UpdateVariantNote<ClozeVariantInput>& request) {
@@ -31,16 +31,16 @@ void update_cloze_note(const UpdateVariantNote<ClozeVariantInput>& request) {
   auto transaction = begin_transaction(connection);
 
   auto card =
-      find_edited_card(connection, request.card_id, "Lückentext konnte nicht geladen werden: ", ReadCreatedAt::no);
+      find_edited_card(connection, request.card_id, "Lückentext konnte nicht geladen werden", ReadCreatedAt::no);
   if (!card) throw CommandError("Karte wurde nicht gefunden.");
   if (card->note_type != "cloze") throw CommandError("Ausgewählte Karte ist kein Lückentext.");
   if (!card->note_id || is_blank(*card->note_id)) throw CommandError("Lückentext besitzt keine gültige Note-ID.");
   const std::string& note_id = *card->note_id;
 
   const auto existing =
-      read_note_cards(connection, note_id, "Bestehende Cloze-Karten konnten nicht geladen werden: ", "");
+      read_note_cards(connection, note_id, "Bestehende Cloze-Karten konnten nicht geladen werden", "");
   const auto variants = trimmed_card_variants(request.variants);
-  with_cause("Lückentext konnte nicht aktualisiert werden: ", [&] {
+  with_cause("Lückentext konnte nicht aktualisiert werden", [&] {
     update_note_content(connection, note_id, "cloze", request.content_json, request.updated_at);
     reconcile_note_cards(connection, existing, variants,
                          {note_id, card->deck_id, request.updated_at, UnsentCards::delete_every_row});

@@ -6,12 +6,12 @@ db::Transaction begin_transaction(db::Connection& connection) {
   try {
     return db::Transaction(connection, db::Transaction::Kind::immediate);
   } catch (const db::SqlError& error) {
-    throw CommandError(std::string("Transaktion konnte nicht gestartet werden: ") + error.what());
+    throw CommandError("Transaktion konnte nicht gestartet werden", error);
   }
 }
 
-void commit(db::Transaction& transaction, std::string_view failure_prefix) {
-  with_cause(failure_prefix, [&] { transaction.commit(); });
+void commit(db::Transaction& transaction, std::string_view failure_context) {
+  with_cause(failure_context, [&] { transaction.commit(); });
 }
 
 }  // namespace tz::card_persistence

@@ -9,14 +9,14 @@
 
 namespace tz::card_persistence {
 
-// Runs one database step; an SQLite failure becomes the command's message `prefix` + cause.
-// An empty prefix passes the toolkit's text on alone (column decoding).
+// Runs one database step; an SQLite failure becomes the cause of the command's message under
+// `context`. An empty context passes the toolkit's text on alone (column decoding).
 template <class Step>
-decltype(auto) with_cause(std::string_view prefix, Step&& step) {
+decltype(auto) with_cause(std::string_view context, Step&& step) {
   try {
     return std::forward<Step>(step)();
   } catch (const db::SqlError& error) {
-    throw CommandError(std::string(prefix) + error.what());
+    throw CommandError(context, error);
   }
 }
 
@@ -24,9 +24,9 @@ decltype(auto) with_cause(std::string_view prefix, Step&& step) {
 // upgraded fails at once instead of waiting out the busy time-out.
 db::Transaction begin_transaction(db::Connection& connection);
 
-inline constexpr std::string_view kCommitFailed = "Transaktion konnte nicht bestätigt werden: ";
-inline constexpr std::string_view kCommitFailedAscii = "Transaktion konnte nicht bestaetigt werden: ";
+inline constexpr std::string_view kCommitFailed = "Transaktion konnte nicht bestätigt werden";
+inline constexpr std::string_view kCommitFailedAscii = "Transaktion konnte nicht bestaetigt werden";
 
-void commit(db::Transaction& transaction, std::string_view failure_prefix);
+void commit(db::Transaction& transaction, std::string_view failure_context);
 
 }  // namespace tz::card_persistence

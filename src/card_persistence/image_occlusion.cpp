@@ -26,7 +26,7 @@ std::vector<CardRecord> create_image_occlusion_note(const CreateImageOcclusionNo
   return create_variant_note({request.database_path, request.note_id, request.deck_id, kNoteType, request.content_json,
                               request.created_at, &request.asset},
                              trimmed_card_variants(request.variants),
-                             {"Bildverdeckung konnte nicht gespeichert werden: ", kCommitFailed});
+                             {"Bildverdeckung konnte nicht gespeichert werden", kCommitFailed});
 }
 
 std::optional<std::string> update_image_occlusion_note(const UpdateImageOcclusionNote& request) {
@@ -35,21 +35,21 @@ std::optional<std::string> update_image_occlusion_note(const UpdateImageOcclusio
   auto transaction = begin_transaction(connection);
 
   auto card =
-      find_edited_card(connection, request.card_id, "Bildverdeckung konnte nicht geladen werden: ", ReadCreatedAt::no);
+      find_edited_card(connection, request.card_id, "Bildverdeckung konnte nicht geladen werden", ReadCreatedAt::no);
   if (!card) throw CommandError("Karte wurde nicht gefunden.");
   if (card->note_type != kNoteType) throw CommandError("Ausgewählte Karte ist keine Bildverdeckung.");
   if (!card->note_id || is_blank(*card->note_id)) throw CommandError("Bildverdeckung besitzt keine gültige Note-ID.");
   const std::string& note_id = *card->note_id;
 
   const auto existing =
-      read_note_cards(connection, note_id, "Bestehende Masken-Karten konnten nicht geladen werden: ", "");
+      read_note_cards(connection, note_id, "Bestehende Masken-Karten konnten nicht geladen werden", "");
   std::optional<std::string> old_source_path;
   if (request.replacement_asset) {
     old_source_path = with_cause("", [&] { return first_note_media_path(connection, note_id, kSourceRole); });
   }
 
   const auto variants = trimmed_card_variants(request.variants);
-  with_cause("Bildverdeckung konnte nicht aktualisiert werden: ", [&] {
+  with_cause("Bildverdeckung konnte nicht aktualisiert werden", [&] {
     update_note_content(connection, note_id, kNoteType, request.content_json, request.updated_at);
     if (request.replacement_asset) {
       delete_note_media(connection, note_id, kSourceRole);

@@ -11,7 +11,7 @@
 namespace tz::card_persistence {
 namespace {
 
-constexpr std::string_view kUpdateFailed = "Beidseitig konnte nicht aktualisiert werden: ";
+constexpr std::string_view kUpdateFailed = "Beidseitig konnte nicht aktualisiert werden";
 
 void validate(const std::vector<ReverseVariantInput>& variants) {
   if (auto problem = validate_reverse_variants(variants)) throw CommandError(*problem);
@@ -23,7 +23,7 @@ std::vector<CardRecord> create_reverse_note(const CreateVariantNote<ReverseVaria
   validate(request.variants);
   return create_variant_note(
       {request.database_path, request.note_id, request.deck_id, "reverse", request.content_json, request.created_at},
-      trimmed_card_variants(request.variants), {"Beidseitig konnte nicht gespeichert werden: ", kCommitFailedAscii});
+      trimmed_card_variants(request.variants), {"Beidseitig konnte nicht gespeichert werden", kCommitFailedAscii});
 }
 
 // Unlike the cloze update: the note check comes before the type check, the note is written before
@@ -34,7 +34,7 @@ void update_reverse_note(const UpdateVariantNote<ReverseVariantInput>& request) 
   auto transaction = begin_transaction(connection);
 
   auto card =
-      find_edited_card(connection, request.card_id, "Beidseitig konnte nicht gelesen werden: ", ReadCreatedAt::yes);
+      find_edited_card(connection, request.card_id, "Beidseitig konnte nicht gelesen werden", ReadCreatedAt::yes);
   if (!card) throw CommandError("Karte wurde nicht gefunden.");
   if (!card->note_id) throw CommandError("Beidseitig-Lerninhalt besitzt keine Note.");
   if (card->note_type != "reverse") throw CommandError("Der Lerninhalt ist nicht vom Typ Beidseitig.");

@@ -28,7 +28,7 @@ CardRecord create_single_card_note(const CreateSingleCardNote& request) {
 
   auto connection = open_database_connection(request.database_path);
   auto transaction = begin_transaction(connection);
-  with_cause("Karte konnte nicht gespeichert werden: ", [&] {
+  with_cause("Karte konnte nicht gespeichert werden", [&] {
     insert_note(connection, {request.note_id, request.deck_id, request.card_type, request.content_json,
                              request.created_at, request.created_at});
     CardInsert(connection)
@@ -46,7 +46,7 @@ void update_single_card_note(const UpdateSingleCardNote& request) {
 
   auto connection = open_database_connection(request.database_path);
   auto transaction = begin_transaction(connection);
-  auto card = find_edited_card(connection, request.card_id, "Karte konnte nicht geladen werden: ", ReadCreatedAt::yes);
+  auto card = find_edited_card(connection, request.card_id, "Karte konnte nicht geladen werden", ReadCreatedAt::yes);
   if (!card) throw CommandError("Karte wurde nicht gefunden.");
   if (card->note_type && *card->note_type != request.card_type) {
     throw CommandError("Kartentyp kann nicht von " + *card->note_type + " nach " + request.card_type +
@@ -55,7 +55,7 @@ void update_single_card_note(const UpdateSingleCardNote& request) {
 
   const bool has_note = card->note_id && !is_blank(*card->note_id);
   const std::string note_id = has_note ? trim(*card->note_id) : request.fallback_note_id;
-  with_cause("Karte konnte nicht aktualisiert werden: ", [&] {
+  with_cause("Karte konnte nicht aktualisiert werden", [&] {
     if (has_note) {
       update_note_content(connection, note_id, request.card_type, request.content_json, request.updated_at);
     } else {

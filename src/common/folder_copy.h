@@ -6,8 +6,8 @@
 
 namespace tz {
 
-// How a folder copy treats what it finds. The texts are the caller's failure messages, each
-// followed by the system's error text; failures throw CommandError.
+// How a folder copy treats what it finds. The texts are the contexts of the caller's failure
+// messages, whose cause is the system's error text; failures throw CommandError.
 struct FolderCopyPolicy {
   enum class Source {
     listed,               // listed at once: a source that is not there fails

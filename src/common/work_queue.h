@@ -33,7 +33,7 @@ class WorkQueue {
 
   explicit WorkQueue(std::size_t threads, StartHook start = {}, ThreadStart when = ThreadStart::at_once)
       : max_threads_(threads), start_(std::move(start)) {
-    if (threads == 0) throw std::invalid_argument("a work queue needs at least one thread");
+    if (threads == 0) throw std::logic_error("a work queue needs at least one thread");
     if (when == ThreadStart::on_demand) return;
     std::lock_guard lock(mutex_);
     while (threads_.size() < max_threads_) start_thread();

@@ -18,7 +18,7 @@ db::Connection open_database_connection(const std::string& database_path) {
     connection.wait_for_locks_in_short_steps();
     return connection;
   } catch (const db::SqlError& error) {
-    throw CommandError(std::string("SQLite-Verbindung fehlgeschlagen: ") + error.what());
+    throw CommandError("SQLite-Verbindung fehlgeschlagen", error);
   }
 }
 

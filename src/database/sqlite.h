@@ -5,16 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "common/command_error.h"
 
 namespace tz::db {
 
 // An SQLite failure; what() is SQLite's own error text.
-class SqlError : public std::runtime_error {
+class SqlError : public CommandError {
  public:
-  SqlError(std::string message, int code) : std::runtime_error(std::move(message)), code_(code) {}
+  SqlError(std::string message, int code) : CommandError(std::move(message)), code_(code) {}
   int code() const { return code_; }
 
  private:

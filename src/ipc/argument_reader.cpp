@@ -45,8 +45,7 @@ const Json& ArgumentReader::required(std::string_view key) const {
 }
 
 ArgumentError ArgumentReader::invalid(std::string_view key, std::string_view detail) const {
-  return ArgumentError("invalid args `" + std::string(key) + "` for command `" + command_ +
-                       "`: " + std::string(detail));
+  return ArgumentError("invalid args `" + std::string(key) + "` for command `" + command_ + "`", detail);
 }
 
 std::string ArgumentReader::string(std::string_view key) const { return decode(key, decode_json_string); }

@@ -1,6 +1,6 @@
 #include "shell/router.h"
 
-#include "lib/dispatch_command.h"
+#include "commands/dispatch_command.h"
 
 namespace tz::shell {
 namespace {

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "backup/export_fixture.h"
+#include "commands/dispatch_command.h"
 #include "common/command_error.h"
 #include "common/json.h"
-#include "lib/dispatch_command.h"
 
 namespace tz::backup {
 namespace {

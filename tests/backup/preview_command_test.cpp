@@ -3,8 +3,8 @@
 #include <string>
 
 #include "backup/backup_samples.h"
+#include "commands/dispatch_command.h"
 #include "common/command_error.h"
-#include "lib/dispatch_command.h"
 #include "support/temp_dir.h"
 
 namespace tz::backup {

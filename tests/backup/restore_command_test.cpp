@@ -7,7 +7,7 @@
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
 #include "backup/zip_reader.h"
-#include "lib/dispatch_command.h"
+#include "commands/dispatch_command.h"
 
 namespace tz::backup::restore_test {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "commands/dispatch_command.h"
 #include "common/json.h"
 #include "database/sqlite.h"
-#include "lib/dispatch_command.h"
 #include "support/schema_fixture.h"
 #include "support/temp_dir.h"
 

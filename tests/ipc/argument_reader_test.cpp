@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "lib/dispatch_command.h"
+#include "commands/dispatch_command.h"
 
 namespace tz {
 namespace {

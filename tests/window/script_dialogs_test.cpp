@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "page_window.h"
+#include "shell/glib_owner.h"
 
 namespace tz::testing {
 namespace {
@@ -23,24 +24,23 @@ struct Seen {
 };
 
 GtkMessageDialog* shown_message_dialog() {
-  GList* windows = gtk_window_list_toplevels();
+  shell::GlibOwned<GList, g_list_free> windows(gtk_window_list_toplevels());
   GtkMessageDialog* found = nullptr;
-  for (GList* item = windows; item != nullptr; item = item->next) {
+  for (GList* item = windows.get(); item != nullptr; item = item->next) {
     if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
       found = GTK_MESSAGE_DIALOG(item->data);
     }
   }
-  g_list_free(windows);
   return found;
 }
 
 GtkEntry* entry_of(GtkMessageDialog* dialog) {
-  GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(dialog)));
+  shell::GlibOwned<GList, g_list_free> children(
+      gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(dialog))));
   GtkEntry* entry = nullptr;
-  for (GList* item = children; item != nullptr; item = item->next) {
+  for (GList* item = children.get(); item != nullptr; item = item->next) {
     if (GTK_IS_ENTRY(item->data)) entry = GTK_ENTRY(item->data);
   }
-  g_list_free(children);
   return entry;
 }
 
@@ -71,13 +71,13 @@ TEST_F(ScriptDialogs, AreTheWindowsOwnDialogsWithTheProgramsNameAndGiveThePageIt
   while (result.empty() && std::chrono::steady_clock::now() < deadline) {
     g_main_context_iteration(nullptr, FALSE);
     if (GtkMessageDialog* dialog = shown_message_dialog(); dialog != nullptr && seen.size() < answers.size()) {
-      gchar* text = nullptr;
-      g_object_get(dialog, "text", &text, nullptr);
+      gchar* raw_text = nullptr;
+      g_object_get(dialog, "text", &raw_text, nullptr);
+      shell::GlibString text(raw_text);
       GtkEntry* entry = entry_of(dialog);
       seen.push_back({gtk_window_get_title(GTK_WINDOW(dialog)) ? gtk_window_get_title(GTK_WINDOW(dialog)) : "",
-                      text ? text : "", gtk_window_get_transient_for(GTK_WINDOW(dialog)) == GTK_WINDOW(window_),
+                      text ? text.get() : "", gtk_window_get_transient_for(GTK_WINDOW(dialog)) == GTK_WINDOW(window_),
                       entry != nullptr});
-      g_free(text);
       const Answer& answer = answers[seen.size() - 1];
       if (entry != nullptr) {
         EXPECT_STREQ(gtk_entry_get_text(entry), "old name");

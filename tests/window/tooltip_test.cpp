@@ -6,6 +6,7 @@
 #include <string>
 
 #include "page_window.h"
+#include "shell/glib_owner.h"
 
 namespace tz::testing {
 namespace {
@@ -22,13 +23,12 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 GtkWidget* mapped_toplevel(const char* type_name) {
-  GList* windows = gtk_window_list_toplevels();
+  shell::GlibOwned<GList, g_list_free> windows(gtk_window_list_toplevels());
   GtkWidget* found = nullptr;
-  for (GList* item = windows; item != nullptr; item = item->next) {
+  for (GList* item = windows.get(); item != nullptr; item = item->next) {
     auto* widget = GTK_WIDGET(item->data);
     if (gtk_widget_get_mapped(widget) && std::string(G_OBJECT_TYPE_NAME(widget)) == type_name) found = widget;
   }
-  g_list_free(windows);
   return found;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <future>
 
+#include "shell/glib_owner.h"
 #include "shell/gtk/tooltips.h"
 #include "shell/services/dialog_start_folder.h"
 
@@ -39,14 +40,14 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
   }
 }
 
+void free_file_names(GSList* names) { g_slist_free_full(names, g_free); }
+
 std::vector<std::string> chosen_files(GtkFileChooser* chooser) {
   std::vector<std::string> paths;
-  GSList* files = gtk_file_chooser_get_filenames(chooser);
-  for (GSList* item = files; item != nullptr; item = item->next) {
+  GlibOwned<GSList, free_file_names> files(gtk_file_chooser_get_filenames(chooser));
+  for (GSList* item = files.get(); item != nullptr; item = item->next) {
     paths.emplace_back(static_cast<char*>(item->data));
-    g_free(item->data);
   }
-  g_slist_free(files);
   return paths;
 }
 
@@ -55,25 +56,24 @@ std::vector<std::string> chosen_files(GtkFileChooser* chooser) {
 std::vector<std::string> GtkDialogs::open(const OpenDialogOptions& options) {
   return on_main_thread<std::vector<std::string>>([&] {
     auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new(options.title.c_str(), parent_, action, nullptr, nullptr);
-    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    ObjectRef<GtkFileChooserNative> dialog(
+        gtk_file_chooser_native_new(options.title.c_str(), parent_, action, nullptr, nullptr));
+    auto* chooser = GTK_FILE_CHOOSER(dialog.get());
     gtk_file_chooser_set_select_multiple(chooser, options.multiple);
     if (options.default_path) gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
     add_filters(chooser, options.filters);
     std::vector<std::string> paths;
     hide_tooltips_in_window(parent_);
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) paths = chosen_files(chooser);
-    g_object_unref(dialog);
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) paths = chosen_files(chooser);
     return paths;
   });
 }
 
 std::optional<std::string> GtkDialogs::save(const SaveDialogOptions& options) {
   return on_main_thread<std::optional<std::string>>([&]() -> std::optional<std::string> {
-    GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new(options.title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
-    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    ObjectRef<GtkFileChooserNative> dialog(
+        gtk_file_chooser_native_new(options.title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
+    auto* chooser = GTK_FILE_CHOOSER(dialog.get());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (options.default_path) {
       std::string path = *options.default_path;
@@ -88,11 +88,10 @@ std::optional<std::string> GtkDialogs::save(const SaveDialogOptions& options) {
     add_filters(chooser, options.filters);
     std::optional<std::string> picked;
     hide_tooltips_in_window(parent_);
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog.get())) == GTK_RESPONSE_ACCEPT) {
       auto paths = chosen_files(chooser);
       if (!paths.empty()) picked = paths.front();
     }
-    g_object_unref(dialog);
     return picked;
   });
 }
@@ -103,12 +102,11 @@ bool GtkDialogs::message(const MessageDialogOptions& options) {
                           : options.kind == "warning" ? GTK_MESSAGE_WARNING
                                                       : GTK_MESSAGE_INFO;
     GtkButtonsType buttons = options.with_cancel ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK;
-    GtkWidget* dialog = gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, type, buttons, "%s", options.message.c_str());
-    if (!options.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
+    GlibOwned<GtkWidget, gtk_widget_destroy> dialog(
+        gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, type, buttons, "%s", options.message.c_str()));
+    if (!options.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog.get()), options.title.c_str());
     hide_tooltips_in_window(parent_);
-    bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
-    gtk_widget_destroy(dialog);
-    return ok;
+    return gtk_dialog_run(GTK_DIALOG(dialog.get())) == GTK_RESPONSE_OK;
   });
 }
 

@@ -3,10 +3,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "shell/assets/asset_server.h"
+#include "shell/glib_owner.h"
 #include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/script_dialogs.h"
@@ -25,51 +27,47 @@ struct WindowState {
 };
 
 void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, std::string body) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(body.size()));
-  webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  GlibBytes bytes(g_bytes_new(body.data(), body.size()));
+  ObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+  ObjectRef<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(body.size())));
+  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 // Stops reading once the body is refused (too large, or over the host-wide budget).
 IpcBody read_body(WebKitURISchemeRequest* request, bool binary) {
   IpcBody body(binary);
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
+  ObjectRef<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return body;
   char buffer[1 << 16];
   gssize n = 0;
-  while (!body.refused() && (n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+  while (!body.refused() && (n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {
     body.append({buffer, static_cast<std::size_t>(n)});
   }
-  g_object_unref(stream);
   return body;
 }
 
-// Answers arrive on any thread; WebKit must be finished on the main loop.
+// Answers arrive on any thread; WebKit must be finished on the main loop. The responder answers
+// exactly once, and that answer takes over the reference held for it.
 Responder main_loop_responder(WebKitURISchemeRequest* request) {
   g_object_ref(request);
   return Responder([request](IpcResponse response) {
     struct Pending {
-      WebKitURISchemeRequest* request;
+      ObjectRef<WebKitURISchemeRequest> request;
       IpcResponse response;
     };
-    auto* pending = new Pending{request, std::move(response)};
+    auto pending = std::make_unique<Pending>(Pending{ObjectRef<WebKitURISchemeRequest>(request), std::move(response)});
     g_main_context_invoke(
         nullptr,
         [](gpointer data) -> gboolean {
-          auto* pending = static_cast<Pending*>(data);
-          finish(pending->request, pending->response.status, pending->response.content_type,
+          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+          finish(pending->request.get(), pending->response.status, pending->response.content_type,
                  std::move(pending->response.body));
-          g_object_unref(pending->request);
-          delete pending;
           return G_SOURCE_REMOVE;
         },
-        pending);
+        pending.release());
   });
 }
 
@@ -96,9 +94,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     AssetResponse asset = serve_asset(path);
     finish(request, 200, asset.mime_type, std::move(asset.body));
   } catch (const std::exception& error) {
-    GError* gerror = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, error.what());
-    webkit_uri_scheme_request_finish_error(request, gerror);
-    g_error_free(gerror);
+    GlibError gerror(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, error.what()));
+    webkit_uri_scheme_request_finish_error(request, gerror.get());
   }
 }
 
@@ -121,15 +118,14 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   return TRUE;
 }
 
-WebKitWebContext* make_web_context(const AppFolders& folders, WindowState* state) {
+ObjectRef<WebKitWebContext> make_web_context(const AppFolders& folders, WindowState* state) {
   std::string data = folders.local_data + "/webview";
   std::string cache = folders.cache + "/webview";
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                      "base-cache-directory", cache.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
-  webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, state, nullptr);
-  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  ObjectRef<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  ObjectRef<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(manager.get()));
+  webkit_web_context_register_uri_scheme(context.get(), kScheme, on_scheme_request, state, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
   return context;
@@ -142,22 +138,20 @@ void on_activate(GtkApplication* application, gpointer data) {
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   state->dialogs->set_parent(GTK_WINDOW(window));
 
-  GtkCssProvider* css = gtk_css_provider_new();
+  ObjectRef<GtkCssProvider> css(gtk_css_provider_new());
   const std::string window_css = "window { background-color: " + std::string(kWindowBackground) + "; }";
-  gtk_css_provider_load_from_data(css, window_css.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+  gtk_css_provider_load_from_data(css.get(), window_css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
 
-  WebKitWebContext* context = make_web_context(state->app->folders(), state);
-  GtkWidget* view = webkit_web_view_new_with_context(context);
+  ObjectRef<WebKitWebContext> context = make_web_context(state->app->folders(), state);
+  GtkWidget* view = webkit_web_view_new_with_context(context.get());
   // On a CPU rasteriser the web process compiles its compositing shaders before the first frame,
   // which took seconds; there WebKit paints without GPU compositing. A real GPU keeps WebKit's default.
   if (window_renders_in_software(window)) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
-  g_object_unref(context);
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kWindowBackgroundRgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
@@ -172,11 +166,9 @@ void on_activate(GtkApplication* application, gpointer data) {
 
 int run_main_window(ShellApplication& app, GtkDialogs& dialogs) {
   WindowState state{&app, &dialogs};
-  GtkApplication* application = gtk_application_new(kAppIdentifier.data(), G_APPLICATION_NON_UNIQUE);
-  g_signal_connect(application, "activate", G_CALLBACK(on_activate), &state);
-  int status = g_application_run(G_APPLICATION(application), 0, nullptr);
-  g_object_unref(application);
-  return status;
+  ObjectRef<GtkApplication> application(gtk_application_new(kAppIdentifier.data(), G_APPLICATION_NON_UNIQUE));
+  g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &state);
+  return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
 }
 
 }  // namespace tz::shell

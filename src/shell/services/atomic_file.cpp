@@ -1,8 +1,8 @@
 #include "shell/services/atomic_file.h"
 
-#include <stdexcept>
 #include <string>
 
+#include "common/command_error.h"
 #include "common/file_descriptor.h"
 
 namespace tz::shell {
@@ -14,7 +14,7 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view b
   std::string what = result.failed == ReplaceResult::Step::create   ? "cannot create a temporary file beside "
                      : result.failed == ReplaceResult::Step::rename ? "cannot replace "
                                                                     : "cannot write ";
-  throw std::runtime_error(what + path.string() + ": " + result.error.message());
+  throw CommandError(what + path.string(), result.error);
 }
 
 }  // namespace tz::shell

@@ -78,7 +78,7 @@ fs::path FsService::checked_path(const std::string& command, const Json& args, A
     try {
       path = resolve_write_target(path);
     } catch (const std::system_error& error) {
-      throw CommandError("forbidden path: " + path.string() + ": " + error.code().message());
+      throw CommandError(in_context("forbidden path", path.string()), error.code());
     }
   }
   if (!scope_.allows(path)) throw CommandError("forbidden path: " + path.string() + " is outside the allowed scope");

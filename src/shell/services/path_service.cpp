@@ -23,7 +23,8 @@ Json PathService::run(std::string_view operation, const std::string& name, const
     }
     case PathOperation::join: {
       const Json& parts = args.contains("paths") ? args["paths"] : Json::array();
-      if (!parts.is_array()) throw CommandError("invalid args `paths` for command `" + name + "`: expected a sequence");
+      if (!parts.is_array())
+        throw CommandError("invalid args `paths` for command `" + name + "`", "expected a sequence");
       fs::path joined;
       for (const auto& part : parts) joined /= decode_json_string(part);
       return joined.lexically_normal().string();

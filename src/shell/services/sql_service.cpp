@@ -27,7 +27,7 @@ bool decode_json_flag(const Json& value) {
 // A statement without result columns (BEGIN among them) reads nothing, and could leave a reader in a transaction.
 void refuse_unless_read(const db::Statement& statement) {
   if (statement.read_only() && statement.column_count() > 0) return;
-  throw CommandError("a background read may only read the database, refused: " + std::string(statement.sql()));
+  throw CommandError("a background read may only read the database, refused", std::string(statement.sql()));
 }
 
 // Large results are written as text directly; building the JSON tree first cost more than the query.
@@ -84,16 +84,16 @@ std::string SqlService::resolve_path(const std::string& db) const {
   try {
     target = resolve_write_target(path.lexically_normal());
   } catch (const std::system_error& error) {
-    throw CommandError("forbidden database " + db + ": " + error.code().message());
+    throw CommandError("forbidden database " + db, error.code());
   }
   if (!scope_.allows(target)) {
-    throw CommandError("forbidden database " + db + ": " + path.lexically_normal().string() +
-                       " lies outside the folders the app may use");
+    throw CommandError("forbidden database " + db,
+                       path.lexically_normal().string() + " lies outside the folders the app may use");
   }
   // SQLite writes the file and its sidecars; none of them may be a file the host keeps.
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
     if (auto refusal = scope_.write_refusal(target.string() + suffix)) {
-      throw CommandError("forbidden database " + db + ": " + target.string() + suffix + " " + *refusal);
+      throw CommandError("forbidden database " + db, target.string() + suffix + " " + *refusal);
     }
   }
   if (relative) std::filesystem::create_directories(config_folder_);
@@ -132,7 +132,7 @@ void SqlService::load(IpcRequest& request) {
   auto responder = std::make_shared<Responder>(std::move(request.responder));
   database->main.post([db, raw = &database->main, responder](db::Connection* connection) {
     if (connection != nullptr) return responder->resolve(db);
-    responder->reject("error opening database " + db + ": " + raw->open_error());
+    responder->reject(in_context("error opening database " + db, raw->open_error()));
   });
 }
 

@@ -1,7 +1,8 @@
 #include "shell/services/sql_statement.h"
 
-#include <stdexcept>
 #include <string_view>
+
+#include "common/command_error.h"
 
 namespace tz::shell {
 namespace {
@@ -20,8 +21,8 @@ bool holds_a_statement(db::Connection& connection, std::string_view text) {
 db::Statement prepare_single_statement(db::Connection& connection, const std::string& query) {
   std::string_view rest;
   db::Statement statement = connection.prepare(query, rest);
-  if (statement.handle() == nullptr) throw std::invalid_argument("the query holds no statement");
-  if (holds_a_statement(connection, rest)) throw std::invalid_argument("only one SQL statement per call is allowed");
+  if (statement.handle() == nullptr) throw CommandError("the query holds no statement");
+  if (holds_a_statement(connection, rest)) throw CommandError("only one SQL statement per call is allowed");
   return statement;
 }
 

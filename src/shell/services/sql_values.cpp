@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "common/command_error.h"
 
 namespace tz::shell {
 namespace {
@@ -54,14 +55,14 @@ void bind_value(db::Statement& statement, int index, const Json& value) {
 }  // namespace
 
 void bind_sql_values(db::Statement& statement, const Json& values) {
-  if (!values.is_array()) throw std::invalid_argument("values must be an array");
+  if (!values.is_array()) throw CommandError("values must be an array");
   int count = statement.parameter_count();
   for (int index = 1; index <= count; ++index) {
     std::string_view name = statement.parameter_name(index);
     int value_number = name.empty() ? index : numbered_parameter(name);
-    if (value_number == 0) throw std::invalid_argument("unsupported parameter name " + std::string(name));
+    if (value_number == 0) throw CommandError("unsupported parameter name " + std::string(name));
     if (static_cast<std::size_t>(value_number) > values.size()) {
-      throw std::invalid_argument("no value given for parameter " + std::to_string(value_number));
+      throw CommandError("no value given for parameter " + std::to_string(value_number));
     }
     bind_value(statement, index, values[value_number - 1]);
   }

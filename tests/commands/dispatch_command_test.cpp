@@ -1,4 +1,4 @@
-#include "lib/dispatch_command.h"
+#include "commands/dispatch_command.h"
 
 #include <gtest/gtest.h>
 

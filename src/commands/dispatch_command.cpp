@@ -1,4 +1,4 @@
-#include "lib/dispatch_command.h"
+#include "commands/dispatch_command.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "backup/backup_commands.h"
 #include "card_persistence/note_commands.h"
-#include "lib/storage_location_commands.h"
+#include "commands/storage_location_commands.h"
 
 namespace tz {
 namespace {

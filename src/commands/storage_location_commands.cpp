@@ -1,6 +1,6 @@
-#include "lib/storage_location_commands.h"
+#include "commands/storage_location_commands.h"
 
-#include "lib/storage_location.h"
+#include "commands/storage_location.h"
 
 namespace tz {
 

@@ -1,4 +1,4 @@
-#include "lib/storage_location.h"
+#include "commands/storage_location.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "commands/dispatch_command.h"
 #include "common/command_error.h"
-#include "lib/dispatch_command.h"
 #include "support/temp_dir.h"
 
 namespace tz {

@@ -1,4 +1,4 @@
-#include "lib/storage_location.h"
+#include "commands/storage_location.h"
 
 #include <algorithm>
 #include <iterator>
@@ -56,8 +56,8 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
 
 void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
   if (std::error_code error = copy_file_contents(source, target)) {
-    throw CommandError("Datei konnte nicht kopiert werden: " + source.string() + " -> " + target.string() + ": " +
-                       error.message());
+    throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + target.string()),
+                       error);
   }
 }
 
@@ -66,9 +66,9 @@ void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_st
 const FolderCopyPolicy kStoragePolicy{
     .source = FolderCopyPolicy::Source::missing_is_empty,
     .follow_links = true,
-    .create_failed = "Zielordner konnte nicht erstellt werden: ",
-    .source_failed = "Quellordner konnte nicht gelesen werden: ",
-    .entry_failed = "Dateieintrag konnte nicht gelesen werden: ",
+    .create_failed = "Zielordner konnte nicht erstellt werden",
+    .source_failed = "Quellordner konnte nicht gelesen werden",
+    .entry_failed = "Dateieintrag konnte nicht gelesen werden",
     .copy_entry = copy_file_entry,
 };
 
@@ -76,7 +76,7 @@ PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::s
   try {
     return PendingTemporary(path, kind);
   } catch (const std::system_error& error) {
-    throw_command_error(failed, error.code());
+    throw CommandError(failed, error.code());
   }
 }
 
@@ -108,19 +108,19 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   // the target that would refuse the retry, and the retry removes what it left.
   const fs::path partial = partial_root(target_root);
   PendingTemporary pending =
-      record_pending(partial, TemporaryKind::folder, "TAVORI Zirer-Zielordner konnte nicht erstellt werden: ");
+      record_pending(partial, TemporaryKind::folder, "TAVORI Zirer-Zielordner konnte nicht erstellt werden");
   fs::remove_all(partial, error);
   if (!error) fs::create_directories(partial, error);
-  if (error) throw_command_error("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
+  if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
   try {
     error = copy_file_contents(source_database, partial / kDatabaseName);
-    if (error) throw_command_error("Datenbank konnte nicht kopiert werden: ", error);
+    if (error) throw CommandError("Datenbank konnte nicht kopiert werden", error);
     copy_dir_recursive(source_media, partial / "media");
     copy_dir_recursive(source_covers, partial / "deck-covers");
     // The page saves the new root once this returns: the copy must be on disk before that.
     error = sync_tree(partial);
     if (!error) fs::rename(partial, target_root, error);
-    if (error) throw_command_error("TAVORI Zirer-Zielordner konnte nicht erstellt werden: ", error);
+    if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
     sync_parent_folder(target_root);  // the root is in place; only durability is at stake
   } catch (const CommandError&) {
     std::error_code ignored;
@@ -140,24 +140,24 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   // The page saves the default places once this returns: the images must be on disk before that.
   for (const fs::path& folder : {target_media, target_covers}) {
     if (std::error_code error = exists_followed(folder) ? sync_tree(folder) : std::error_code{})
-      throw_command_error("Zielordner konnte nicht erstellt werden: ", error);
+      throw CommandError("Zielordner konnte nicht erstellt werden", error);
   }
 
   const fs::path folder = target_database.parent_path();
   if (folder.empty() || folder == target_database) throw CommandError("Zielpfad hat keinen übergeordneten Ordner.");
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) throw_command_error("Zielordner konnte nicht erstellt werden: ", error);
+  if (error) throw CommandError("Zielordner konnte nicht erstellt werden", error);
 
   const fs::path staging = folder / kStagingName;
   const fs::path backup = folder / kBackupName;
   PendingTemporary pending =
-      record_pending(staging, TemporaryKind::file, "Neue Datenbank konnte nicht vorbereitet werden: ");
+      record_pending(staging, TemporaryKind::file, "Neue Datenbank konnte nicht vorbereitet werden");
   std::error_code ignored;
   fs::remove(staging, ignored);  // a leftover of an earlier failed run
   error = copy_file_contents(source_database, staging);
   if (!error) error = sync_path(staging);
-  if (error) throw_command_error("Neue Datenbank konnte nicht vorbereitet werden: ", error);
+  if (error) throw CommandError("Neue Datenbank konnte nicht vorbereitet werden", error);
 
   bool wrote_backup = false;
   if (file_at(target_database)) {
@@ -165,10 +165,10 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
     // The kept copy is the way back once the old file is gone.
     if (!error) error = sync_path(backup);
     if (!error) error = sync_parent_folder(backup);
-    if (error) throw_command_error("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen: ", error);
+    if (error) throw CommandError("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen", error);
     wrote_backup = true;
     fs::remove(target_database, error);
-    if (error) throw_command_error("Alte Standard-Datenbank konnte nicht ersetzt werden: ", error);
+    if (error) throw CommandError("Alte Standard-Datenbank konnte nicht ersetzt werden", error);
   }
   remove_sqlite_sidecars(target_database);
 
@@ -180,7 +180,7 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   // Only the copy this run made is the database that was just removed; an older one stays unused.
   if (wrote_backup) copy_file_contents(backup, target_database);
   fs::remove(staging, ignored);
-  throw_command_error("Neue Standard-Datenbank konnte nicht aktiviert werden: ", error);
+  throw CommandError("Neue Standard-Datenbank konnte nicht aktiviert werden", error);
 }
 
 void rollback_default_database(const fs::path& target_database) {
@@ -192,11 +192,11 @@ void rollback_default_database(const fs::path& target_database) {
   std::error_code error;
   if (file_at(target_database)) {
     fs::remove(target_database, error);
-    if (error) throw_command_error("Fehler beim Rollback der Datenbank: ", error);
+    if (error) throw CommandError("Fehler beim Rollback der Datenbank", error);
   }
   remove_sqlite_sidecars(target_database);
   error = copy_file_contents(backup, target_database);
-  if (error) throw_command_error("Datenbank-Backup konnte nicht wiederhergestellt werden: ", error);
+  if (error) throw CommandError("Datenbank-Backup konnte nicht wiederhergestellt werden", error);
 }
 
 }  // namespace tz
