@@ -2,7 +2,7 @@ import { BrainCircuit } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { SETTINGS_LIMITS } from '../data/settings';
 import { useI18n } from '../i18n';
-import { retentionPercent, retentionToSave } from './settingsCommits';
+import { retentionPercent, retentionToSave, storedRetention } from './settingsCommits';
 import { SettingsBadge, SettingsCard } from './SettingsCard';
 import type { SettingsSectionProps } from './sectionProps';
 
@@ -13,14 +13,14 @@ export function AlgorithmSettingsSection({ settings, updateSettings }: SettingsS
   const { t } = useI18n();
   const saved = settings.requestRetention;
   const [percent, setPercent] = useState(retentionPercent(saved));
-  // The newest value sent and not yet stored. Answers to earlier saves arrive while the slider has
+  // The newest value sent and not yet stored. Answers to the slider's own saves arrive while it has
   // moved on; taking them over would throw away the steps made since.
   const pending = useRef<number | null>(null);
 
   useEffect(() => {
-    if (pending.current !== null && pending.current !== saved) return;
-    pending.current = null;
-    setPercent(retentionPercent(saved));
+    const next = storedRetention(pending.current, saved);
+    pending.current = next.pending;
+    if (next.adopt) setPercent(retentionPercent(saved));
   }, [saved]);
 
   const commit = () => {

@@ -27,3 +27,19 @@ export function retentionToSave(percent: number, savedRetention: number): number
   const next = percent / 100;
   return Math.abs(next - savedRetention) >= 0.0001 ? next : null;
 }
+
+export interface StoredRetention {
+  /** Whether the slider takes the stored value over. */
+  adopt: boolean;
+  /** The save still awaited afterwards. */
+  pending: number | null;
+}
+
+/**
+ * What a newly stored retention does to the slider. Only a change made elsewhere moves it: the answer to
+ * one of its own saves can arrive while a key is still down, and taking it over would undo that step.
+ */
+export function storedRetention(pending: number | null, stored: number): StoredRetention {
+  if (pending === null) return { adopt: true, pending: null };
+  return { adopt: false, pending: pending === stored ? null : pending };
+}
