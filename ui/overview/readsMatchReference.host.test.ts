@@ -18,7 +18,7 @@ import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeekly
 
 const executable = findTestHost();
 
-// The weekday labels are left out: the references hold only the Parts' figures, and the labels have tests of their own.
+// The weekday labels are left out: the references hold only the plain statements' figures, and the labels have tests of their own.
 const overviewFigures = (overview: OverviewData) => ({
   ...overview,
   activity: overview.activity.map(({ key, reviews }) => ({ key, reviews })),

@@ -1,4 +1,4 @@
-// The Part's statements of the study calendar and its streak: the reference the differential test holds the
+// The plain statements of the study calendar and its streak: the reference the differential test holds the
 // page's reads to.
 import { getDatabase } from '../../../data/database';
 import { count, currentStreak, datedOnly, localKey } from './referenceDays';

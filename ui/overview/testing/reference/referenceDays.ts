@@ -1,4 +1,4 @@
-// Local calendar dates and the current streak as the Parts state them, written apart from the page's own
+// Local calendar dates and the current streak in their plainest form, written apart from the page's own
 // date code so that a fault in it cannot pass unnoticed.
 
 const DAY_MS = 86_400_000;

@@ -1,5 +1,5 @@
-// The Part's statement of the insights and its shaping (problem cards, forecast): the reference the differential
-// test holds the page's insights to. The recall probability is the scheduler's (the Part names it); the weekday
+// The plain statement of the insights and its shaping (problem cards, forecast): the reference the differential
+// test holds the page's insights to. The recall probability is the scheduler's; the weekday
 // labels are the page's own and are tested on their own.
 import { getDatabase } from '../../../data/database';
 import type { FsrsCard } from '../../../study/fsrsCard';

@@ -1,4 +1,4 @@
-// The Part's statement of the next due cards: the reference the differential test holds the page's read to.
+// The plain statement of the next due cards: the reference the differential test holds the page's read to.
 import { getDatabase } from '../../../data/database';
 
 interface NextDueRow {

@@ -1,4 +1,4 @@
-// The Part's statements of the overview, one after another, and its shaping: the reference the differential
+// The plain statements of the overview, one after another, and its shaping: the reference the differential
 // test holds the page's reads to. The weekday labels are the page's own and are tested on their own.
 import { getDatabase } from '../../../data/database';
 import { loadSettings } from '../../../data/settings';
@@ -22,7 +22,7 @@ const DECKS_BY_NEXT_DUE =
   'GROUP BY d.id, d.name, d.cover_path, d.cover_mime_type HAVING COUNT(c.id) > 0 ' +
   'ORDER BY next_due_at IS NULL, next_due_at ASC';
 
-// The Part reads the week's reviews by a text bound and dates them in the page, which misplaces reviews stored in
+// The plain statement reads the week's reviews by a text bound and dates them in the page, which misplaces reviews stored in
 // another form than the page writes; the week's days are those of SQLite's date(…, 'localtime') like every other
 // day of the overview.
 const REVIEWS_PER_DAY_BETWEEN =
