@@ -179,20 +179,27 @@ TEST_F(SqlServiceTest, ShuttingTheServicesDownFinishesTheClosesAlreadyAsked) {
 constexpr const char* kLongRead =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000) SELECT count(*) AS n FROM c";
 
+// Far more work than any machine does while the short reads below run; the close interrupts it.
+constexpr const char* kEndlessRead =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) SELECT count(*) AS n FROM c";
+
 TEST_F(SqlServiceTest, BackgroundReadsRunBesideEachOtherAndBesideTheMainConnectionAndSeeWhatIsCommitted) {
   ASSERT_EQ(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)").status, 200);
   ASSERT_EQ(execute("INSERT INTO t (name) VALUES ('committed')").status, 200);
   // Both are queued ahead of the reads below, which find the readers they took busy and get readers of their own.
-  auto long_read = send_background_select(kLongRead);
-  auto second_long_read = send_background_select(kLongRead);
+  auto long_read = send_background_select(kEndlessRead);
+  auto second_long_read = send_background_select(kEndlessRead);
   EXPECT_EQ(expect_ok(background_select("SELECT name FROM t"))[0]["name"], "committed");
   EXPECT_EQ(select("SELECT count(*) AS n FROM t")[0]["n"], 1);
   ASSERT_EQ(execute("INSERT INTO t (name) VALUES ('later')").status, 200);
   EXPECT_EQ(expect_ok(background_select("SELECT count(*) AS n FROM t"))[0]["n"], 2);
   EXPECT_EQ(long_read.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   EXPECT_EQ(second_long_read.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-  EXPECT_EQ(expect_ok(long_read.get())[0]["n"], 5000000);
-  EXPECT_EQ(expect_ok(second_long_read.get())[0]["n"], 5000000);
+  EXPECT_EQ(expect_ok(shell.call("plugin:sql|close", Json::object())), true);
+  ASSERT_EQ(long_read.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  ASSERT_EQ(second_long_read.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(long_read.get().body, "interrupted");
+  EXPECT_EQ(second_long_read.get().body, "interrupted");
 }
 
 TEST_F(SqlServiceTest, BackgroundReadsRefuseEveryChangeAndKeepThePageHardening) {
