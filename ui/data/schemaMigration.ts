@@ -71,16 +71,6 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   column('app_settings', 'theme', "TEXT NOT NULL DEFAULT 'dark'"),
   column('app_settings', 'onboarding_completed', 'INTEGER NOT NULL DEFAULT 0'),
   schema('card_import_runs'),
-  // The fill reads every review once, so it comes before the triggers that keep the totals from then on.
-  schema('deck_review_totals'),
-  schema('seed:deck_review_totals'),
-  schema('trg_reviews_totals_insert'),
-  schema('trg_reviews_totals_delete'),
-  schema('trg_reviews_totals_update'),
-  schema('trg_cards_totals_insert'),
-  schema('trg_cards_totals_delete'),
-  schema('trg_cards_totals_move'),
-  schema('trg_decks_totals_delete'),
 ];
 
 export const SCHEMA_STEPS: readonly MigrationStep[] = [...CORE_SCHEMA_STEPS, ...NOTE_SCHEMA_STEPS, ...LATER_SCHEMA_STEPS];
