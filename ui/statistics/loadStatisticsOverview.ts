@@ -1,4 +1,4 @@
-import { type DatabaseHandle, getBackgroundDatabase } from '../data/database';
+import { type DatabaseReader, getBackgroundDatabase } from '../data/database';
 import { countOf } from '../lib/countOf';
 import { dueCardCondition } from '../lib/dueCardSql';
 import { readReviewDates } from '../lib/reviewDays/reviewDates';
@@ -102,7 +102,7 @@ function addedDeckReviews(parts: readonly DeckReviewsRow[][]): string {
   return JSON.stringify([...byDeck.values()]);
 }
 
-async function readDeckPerformance(database: DatabaseHandle, now: Date): Promise<DeckPerformanceRow[]> {
+async function readDeckPerformance(database: DatabaseReader, now: Date): Promise<DeckPerformanceRow[]> {
   const ranges = await readCardRowidRanges(database);
   const parts = await Promise.all(
     ranges.map((range) => database.select<DeckReviewsRow>(DECK_REVIEWS_OF_CARDS, [range.from, range.to])),
