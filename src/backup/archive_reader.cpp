@@ -253,19 +253,9 @@ ZipEntryStream open_limited_entry(const ZipReader& archive, std::string_view nam
 std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit,
                                std::size_t spare_capacity) {
   std::string quoted_name(name);
-  auto index = archive.find(name);
-  if (!index) throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
-  std::optional<ZipEntryStream> stream;
+  ZipEntryStream stream = open_limited_entry(archive, name, limit);
   try {
-    stream.emplace(archive.open(*index));
-  } catch (const ZipError&) {
-    throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
-  }
-  if (archive.entries()[*index].uncompressed_size > limit) {
-    throw CommandError("Backup-Eintrag ist zu gross: " + quoted_name);
-  }
-  try {
-    return stream->read_all(spare_capacity);
+    return stream.read_all(spare_capacity);
   } catch (const ZipError& error) {
     throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + ")", error);
   } catch (const std::bad_alloc&) {
