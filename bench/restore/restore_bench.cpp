@@ -20,6 +20,7 @@
 #include "backup/restore.h"
 #include "backup/write_backup_snapshot.h"
 #include "collection.h"
+#include "database/open_database_connection.h"
 #include "support/schema_fixture.h"
 #include "support/temp_dir.h"
 
@@ -101,6 +102,26 @@ double restore_with_steps(const Installation& target, const fs::path& archive, S
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The floor of any restore that writes this schema: the same rows copied by SQL alone from the collection's
+// database into an empty installation's, in one transaction with the restore's connection settings.
+double sql_copy_seconds(const fs::path& source_database, const fs::path& root) {
+  Installation target = empty_installation(root);
+  return seconds_of([&] {
+    tz::db::Connection connection = tz::open_database_connection(target.database().string());
+    connection.exec("PRAGMA cache_size = -393216");
+    connection.exec("PRAGMA synchronous = FULL");
+    tz::db::Statement attach = connection.prepare("ATTACH DATABASE ?1 AS source");
+    attach.bind(1, source_database.string()).run();
+    tz::db::Transaction transaction(connection);
+    static constexpr std::string_view kTables[] = {"subject_areas", "decks",      "card_notes", "cards",
+                                                   "reviews",       "card_media", "note_media"};
+    for (std::string_view table : kTables) {
+      connection.exec("INSERT INTO main." + std::string(table) + " SELECT * FROM source." + std::string(table));
+    }
+    transaction.commit();
+  });
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -134,7 +155,7 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
   const fs::path unzip_folder = dir / "unzipped";
   run_process({"unzip", "-q", "-o", archive.string(), "-d", unzip_folder.string()});  // warms the page cache
 
-  std::vector<double> unzip_seconds, restore_seconds, preview_seconds;
+  std::vector<double> unzip_seconds, restore_seconds, preview_seconds, sql_seconds;
   Steps steps;
   for (int run = 0; run < runs; ++run) {
     fs::remove_all(unzip_folder);
@@ -145,6 +166,8 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
     Installation target = empty_installation(dir / "target");
     restore_seconds.push_back(restore_with_steps(target, archive, steps));
     fs::remove_all(dir / "target");  // with its safety backup
+    sql_seconds.push_back(sql_copy_seconds(source.database(), dir / "copy"));
+    fs::remove_all(dir / "copy");
   }
   // One more restore in a child process of its own, whose peak memory is the restore's alone.
   const double peak_mib = run_process(
@@ -166,6 +189,9 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
       "wall time (median of %d): restore into an empty installation %.3f s, unzip -q %.3f s, ratio %.2f "
       "(target <= %.1f)\n",
       runs, median(restore_seconds), median(unzip_seconds), ratio, kTargetRatio);
+  std::printf(
+      "SQL alone, the same rows copied into an empty installation (median of %d): %.3f s, ratio %.2f to unzip -q\n",
+      runs, median(sql_seconds), median(sql_seconds) / median(unzip_seconds));
   std::printf("preview (median of %d): %.3f s, ratio %.2f to unzip -q (target <= %.1f)\n", runs,
               median(preview_seconds), preview_ratio, kTargetPreviewRatio);
   std::printf("peak memory of one restore into an empty installation (child process): %.1f MiB (target <= %.0f)\n",
