@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup/preview.h"
@@ -103,7 +104,8 @@ double restore_with_steps(const Installation& target, const fs::path& archive, S
 }
 
 // The floor of any restore that writes this schema: the same rows copied by SQL alone from the collection's
-// database into an empty installation's, in one transaction with the restore's connection settings.
+// database into an empty installation's, in one transaction with the restore's connection settings and, like
+// the restore, with the secondary indexes built once after the rows.
 double sql_copy_seconds(const fs::path& source_database, const fs::path& root) {
   Installation target = empty_installation(root);
   return seconds_of([&] {
@@ -113,11 +115,18 @@ double sql_copy_seconds(const fs::path& source_database, const fs::path& root) {
     tz::db::Statement attach = connection.prepare("ATTACH DATABASE ?1 AS source");
     attach.bind(1, source_database.string()).run();
     tz::db::Transaction transaction(connection);
+    std::vector<std::pair<std::string, std::string>> indexes;
+    tz::db::Statement list = connection.prepare(
+        "SELECT m.name, m.sql FROM main.sqlite_master m JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name "
+        "WHERE m.type = 'index' AND l.origin = 'c' AND l.\"unique\" = 0 AND m.sql IS NOT NULL");
+    while (list.step()) indexes.emplace_back(list.text("name"), list.text("sql"));
+    for (const auto& index : indexes) connection.exec("DROP INDEX main.\"" + index.first + "\"");
     static constexpr std::string_view kTables[] = {"subject_areas", "decks",      "card_notes", "cards",
                                                    "reviews",       "card_media", "note_media"};
     for (std::string_view table : kTables) {
       connection.exec("INSERT INTO main." + std::string(table) + " SELECT * FROM source." + std::string(table));
     }
+    for (const auto& index : indexes) connection.exec(index.second);
     transaction.commit();
   });
 }
