@@ -88,7 +88,7 @@ const DECK_NOTE_CONTENTS =
   `SELECT n.id AS n, n.content_json AS j FROM card_notes n WHERE NOT (${LISTED_CONTENT}) ` +
   'AND n.id IN (SELECT note_id FROM cards WHERE deck_id = $1)';
 
-/** The content of the deck's notes that `loadDeckCards` leaves out, by note id, as stored. */
+/** The content of the deck's notes that `loadListedDeckCards` leaves out, by note id, as stored. */
 export async function loadDeckNoteContents(deckId: string): Promise<Map<string, string>> {
   const reader = await getBackgroundDatabase();
   return contentByNote(await reader.select<Pick<DeckCardRow, 'n' | 'j'>>(DECK_NOTE_CONTENTS, [deckId]));
