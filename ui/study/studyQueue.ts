@@ -1,4 +1,5 @@
 import { getBackgroundDatabase, getDatabase } from '../data/database';
+import { deckPartRange, deckPartStarts, deckParts } from '../data/deckParts';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
@@ -83,15 +84,8 @@ const QUEUE_ORDER = ' ORDER BY c.created_at ASC, c.rowid ASC';
 // The deck is read in parts of about this many cards, split between creation times and all asked for at
 // once, so the page reads one part while the host prepares the next.
 const PART = 10_000;
-const PART_STARTS =
-  'WITH RECURSIVE b(t) AS (SELECT (SELECT created_at FROM cards WHERE deck_id = $1 ORDER BY created_at LIMIT 1 OFFSET $2) ' +
-  'UNION ALL SELECT (SELECT created_at FROM cards WHERE deck_id = $1 AND created_at > b.t ORDER BY created_at LIMIT 1 OFFSET $2 - 1) ' +
-  'FROM b WHERE b.t IS NOT NULL) SELECT t FROM b WHERE t IS NOT NULL';
-
-function partQuery(from: string | undefined, to: string | undefined): string {
-  const lower = from === undefined ? '' : ' AND c.created_at >= $2';
-  const upper = to === undefined ? '' : ' AND c.created_at < $3';
-  return QUEUE_ROWS + lower + upper + QUEUE_ORDER;
+function partQuery(from: string | undefined, before: string | undefined): string {
+  return QUEUE_ROWS + deckPartRange(from, before) + QUEUE_ORDER;
 }
 
 // Each pass over a whole deck of many thousands of cards runs in a task of its own, so that the page
@@ -171,16 +165,16 @@ function readPart(rows: readonly QueueRow[], siblings: SiblingNumbers): QueuePar
  */
 export async function loadDueQueue(deckId: string, partSize = PART): Promise<DueQueue> {
   const database = await getDatabase();
-  const starts = (await database.select<{ t: string }>(PART_STARTS, [deckId, partSize])).map((row) => row.t);
+  const starts = await deckPartStarts(database, deckId, partSize);
   // Several parts are read side by side on the host's read-only connections, which see every committed
   // rating; a deck of one part stays on the main connection.
   const reader = starts.length > 0 ? await getBackgroundDatabase() : database;
   const siblings = new SiblingNumbers();
   // Each part is read as it arrives, whatever order the host answers them in.
   const parts = await Promise.all(
-    [undefined, ...starts].map((from, index) =>
+    deckParts(starts).map(({ from, before }) =>
       reader
-        .select<QueueRow>(partQuery(from, starts[index]), [deckId, from ?? null, starts[index] ?? null])
+        .select<QueueRow>(partQuery(from, before), [deckId, from ?? null, before ?? null])
         .then((rows) => readPart(rows, siblings)),
     ),
   );

@@ -38,6 +38,13 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
     onCardCreated,
   });
   const [studying, setStudying] = useState(false);
+  // An edit asked for before every note's content is in opens once it is.
+  const [editWaiting, setEditWaiting] = useState(false);
+  const { contentReady } = deckCards;
+  if (editWaiting && contentReady) {
+    setEditWaiting(false);
+    if (search.selectedItem) editor.openEdit(search.selectedItem.representative);
+  }
 
   if (studying) return <ReviewSession deck={{ id: deck.id, name: deck.name }} onBack={() => setStudying(false)} />;
 
@@ -63,7 +70,9 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
   };
 
   const editSelected = () => {
-    if (search.selectedItem) editor.openEdit(search.selectedItem.representative);
+    if (!search.selectedItem) return;
+    if (contentReady) editor.openEdit(search.selectedItem.representative);
+    else setEditWaiting(true);
   };
 
   const selected = search.selectedItem;
@@ -93,7 +102,7 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
             onEditSelected={editSelected}
             onDeleteSelection={() => void deleteSelection()}
           />
-          {selected && (
+          {selected && contentReady && (
             <LearningItemView
               item={selected}
               current={items.indexOf(selected) + 1}

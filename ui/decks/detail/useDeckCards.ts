@@ -1,14 +1,16 @@
 import { logLabel } from '../../platform';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useState } from 'react';
+import { type QueryClient, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { changeShownData, reloadAfter, reloadQueries } from '../../lib/query/dataChanges';
 import { readFailed } from '../../lib/query/loadState';
 import {
   createNoteCards,
   deleteCard as deleteStoredCard,
-  loadDeckCards,
+  loadDeckNoteContents,
+  loadListedDeckCards,
   updateNoteCards,
+  withNoteContents,
   type DeckCard,
   type NoteSaveOptions,
 } from '../../notes/service';
@@ -16,6 +18,8 @@ import {
 export interface DeckCardsState {
   cards: DeckCard[];
   loading: boolean;
+  /** Every card holds its note's content (the list alone needs only some of it). */
+  contentReady: boolean;
   deleting: boolean;
   error: string | null;
   createCard: (front: string, back: string, options: NoteSaveOptions) => Promise<DeckCard>;
@@ -27,8 +31,15 @@ export interface DeckCardsState {
 
 const NO_CARDS: DeckCard[] = [];
 
-// Each deck is its own read, so the cards of a deck no longer shown cannot land.
+// Each deck is its own read, so the cards of a deck no longer shown cannot land. The content the list
+// does not need is read after it under the same key, so a reload of the cards reloads it too.
 const deckCardsKey = (deckId: string) => ['deck-cards', deckId] as const;
+const noteContentsKey = (deckId: string) => [...deckCardsKey(deckId), 'note-contents'] as const;
+
+function shownCards(client: QueryClient, deckId: string): DeckCard[] {
+  const cards = client.getQueryData<DeckCard[]>(deckCardsKey(deckId)) ?? NO_CARDS;
+  return withNoteContents(cards, client.getQueryData<Map<string, string>>(noteContentsKey(deckId)));
+}
 
 export function useDeckCards(deckId: string): DeckCardsState {
   const { t } = useI18n();
@@ -36,9 +47,16 @@ export function useDeckCards(deckId: string): DeckCardsState {
   const key = deckCardsKey(deckId);
   const cards = useQuery({
     queryKey: key,
-    queryFn: () => loadDeckCards(deckId),
+    queryFn: () => loadListedDeckCards(deckId),
     meta: { failureLog: logLabel('Cards could not be loaded:') },
   });
+  const contents = useQuery({
+    queryKey: noteContentsKey(deckId),
+    queryFn: () => loadDeckNoteContents(deckId),
+    enabled: cards.isSuccess,
+    meta: { failureLog: logLabel('Cards could not be loaded:') },
+  });
+  const shown = useMemo(() => withNoteContents(cards.data ?? NO_CARDS, contents.data), [cards.data, contents.data]);
   const [deleting, setDeleting] = useState(false);
   // Shown until the next delete or reload.
   const [deleteFailed, setDeleteFailed] = useState(false);
@@ -62,8 +80,7 @@ export function useDeckCards(deckId: string): DeckCardsState {
 
   const updateCard = useCallback(
     async (cardId: string, front: string, back: string, options: NoteSaveOptions) => {
-      const shown = client.getQueryData<DeckCard[]>(deckCardsKey(deckId)) ?? NO_CARDS;
-      await updateNoteCards(shown, cardId, front, back, options);
+      await updateNoteCards(shownCards(client, deckId), cardId, front, back, options);
       void reloadAfter(client, 'content');
       await refresh();
     },
@@ -96,10 +113,15 @@ export function useDeckCards(deckId: string): DeckCardsState {
 
   const deleteCard = useCallback((cardId: string) => deleteCards([cardId]), [deleteCards]);
 
-  const error = deleteFailed ? t('decks.errors.deleteCards') : readFailed(cards) ? t('decks.errors.loadCards') : null;
+  const error = deleteFailed
+    ? t('decks.errors.deleteCards')
+    : readFailed(cards) || readFailed(contents)
+      ? t('decks.errors.loadCards')
+      : null;
   return {
-    cards: cards.data ?? NO_CARDS,
+    cards: shown,
     loading: cards.isFetching,
+    contentReady: contents.isSuccess && !contents.isFetching && !cards.isFetching,
     deleting,
     error,
     createCard,

@@ -1,52 +1,112 @@
 import { listCardMedia, listDeckCardMedia } from '../../data/cardMedia';
-import { getDatabase } from '../../data/database';
+import { getBackgroundDatabase, getDatabase } from '../../data/database';
+import { deckPartRange, deckPartStarts, deckParts } from '../../data/deckParts';
 import { removeCardImage } from '../../data/imageFiles';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../content/cardTypes';
 import { parseNoteContent } from '../content/parseNoteContent';
 import { groupCardMediaBySide, mediaOfCard } from './cardMediaBySide';
 import type { DeckCard } from './deckCard';
 
-export interface DeckCardRow {
-  id: string;
-  deck_id: string;
-  front: string;
-  back: string;
-  created_at: string;
-  note_id: string | null;
-  template_key: string | null;
-  note_type: string | null;
-  content_json: string | null;
+// Short names keep the answer small: opening a large deck waits on its bytes more than on the statement.
+interface DeckCardRow {
+  i: string;
+  f: string;
+  b: string;
+  t: string;
+  n: string | null;
+  k: string | null;
+  y: string | null;
+  j: string | null;
 }
 
+// The list draws and searches cloze and image-occlusion items by their note's content, which comes once,
+// with the note's first card in the deck; the unary plus keeps that lookup on the note index. The other
+// notes' content is read after the list (loadDeckNoteContents).
+const LISTED_CONTENT = "n.type IN ('cloze', 'image-occlusion')";
+const DECK_CARD_ROWS =
+  'SELECT c.id AS i, c.front AS f, c.back AS b, c.created_at AS t, c.note_id AS n, c.template_key AS k, n.type AS y, ' +
+  `CASE WHEN ${LISTED_CONTENT} AND c.rowid = (SELECT MIN(s.rowid) FROM cards s WHERE s.note_id = c.note_id AND +s.deck_id = c.deck_id) ` +
+  'THEN n.content_json END AS j FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $1';
 // Cards of one note share their creation time; the row id keeps them in the order they were written.
-export async function selectDeckCardRows(deckId: string): Promise<DeckCardRow[]> {
+const DECK_CARD_ORDER = ' ORDER BY c.created_at ASC, c.rowid ASC';
+
+// A large deck is read in parts of about this many cards side by side on the host's read-only
+// connections, which see every committed change; a smaller one stays on the main connection.
+const PART = 2_000;
+
+async function selectDeckCardRows(deckId: string, partSize: number): Promise<DeckCardRow[]> {
   const database = await getDatabase();
-  return database.select<DeckCardRow>(
-    'SELECT c.id, c.deck_id, c.front, c.back, c.created_at, c.note_id, c.template_key, n.type AS note_type, n.content_json ' +
-      'FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $1 ORDER BY c.created_at ASC, c.rowid ASC',
-    [deckId],
+  const starts = await deckPartStarts(database, deckId, partSize);
+  const reader = starts.length > 0 ? await getBackgroundDatabase() : database;
+  const parts = await Promise.all(
+    deckParts(starts).map(({ from, before }) =>
+      reader.select<DeckCardRow>(DECK_CARD_ROWS + deckPartRange(from, before) + DECK_CARD_ORDER, [
+        deckId,
+        from ?? null,
+        before ?? null,
+      ]),
+    ),
   );
+  return parts.flat();
 }
 
-export async function loadDeckCards(deckId: string): Promise<DeckCard[]> {
-  const [rows, media] = await Promise.all([selectDeckCardRows(deckId), listDeckCardMedia(deckId)]);
+function contentByNote(rows: ReadonlyArray<Pick<DeckCardRow, 'n' | 'j'>>): Map<string, string> {
+  const contents = new Map<string, string>();
+  for (const row of rows) {
+    if (row.n !== null && row.j !== null) contents.set(row.n, row.j);
+  }
+  return contents;
+}
+
+/**
+ * The deck's cards as the list needs them: the note content only of the types it is drawn by; the others
+ * hold none until `withNoteContents` adds what `loadDeckNoteContents` read.
+ */
+export async function loadListedDeckCards(deckId: string, partSize = PART): Promise<DeckCard[]> {
+  const [rows, media] = await Promise.all([selectDeckCardRows(deckId, partSize), listDeckCardMedia(deckId)]);
   const mediaByCard = groupCardMediaBySide(media);
+  const contents = contentByNote(rows);
   return rows.map((row) => {
-    const { front, back } = mediaOfCard(mediaByCard, row.id);
+    const { front, back } = mediaOfCard(mediaByCard, row.i);
     return {
-      id: row.id,
-      deckId: row.deck_id,
-      noteId: row.note_id ?? null,
-      type: cardTypeOrDefault(row.note_type),
-      templateKey: templateKeyOrDefault(row.template_key),
-      noteContent: parseNoteContent(row.content_json),
-      front: row.front,
-      back: row.back,
-      createdAt: row.created_at,
+      id: row.i,
+      deckId,
+      noteId: row.n ?? null,
+      type: cardTypeOrDefault(row.y),
+      templateKey: templateKeyOrDefault(row.k),
+      noteContent: parseNoteContent(row.n === null ? null : contents.get(row.n)),
+      front: row.f,
+      back: row.b,
+      createdAt: row.t,
       frontMedia: front,
       backMedia: back,
     };
   });
+}
+
+const DECK_NOTE_CONTENTS =
+  `SELECT n.id AS n, n.content_json AS j FROM card_notes n WHERE NOT (${LISTED_CONTENT}) ` +
+  'AND n.id IN (SELECT note_id FROM cards WHERE deck_id = $1)';
+
+/** The content of the deck's notes that `loadListedDeckCards` leaves out, by note id, as stored. */
+export async function loadDeckNoteContents(deckId: string): Promise<Map<string, string>> {
+  const reader = await getBackgroundDatabase();
+  return contentByNote(await reader.select<Pick<DeckCardRow, 'n' | 'j'>>(DECK_NOTE_CONTENTS, [deckId]));
+}
+
+/** The cards with the content read for their notes; a card of a note not read keeps its own. */
+export function withNoteContents(cards: DeckCard[], contents: ReadonlyMap<string, string> | undefined): DeckCard[] {
+  if (contents === undefined || contents.size === 0) return cards;
+  return cards.map((card) => {
+    const content = card.noteId === null ? undefined : contents.get(card.noteId);
+    return content === undefined ? card : { ...card, noteContent: parseNoteContent(content) };
+  });
+}
+
+/** The deck's cards with all their note content. */
+export async function loadDeckCards(deckId: string, partSize = PART): Promise<DeckCard[]> {
+  const [cards, contents] = await Promise.all([loadListedDeckCards(deckId, partSize), loadDeckNoteContents(deckId)]);
+  return withNoteContents(cards, contents);
 }
 
 interface CardNoteCountRow {
