@@ -235,10 +235,10 @@ void build_deferred_indexes(db::Connection& connection, const std::vector<Droppe
   }
 }
 
-// The statistics' derived rows (card_review_facts) follow every card and review through triggers. A full
-// restore would pay them on every row it clears and writes, so it drops them, rebuilds the rows once from
-// their view after the rows and indexes are in place, and creates the triggers again, all inside the
-// same transaction. The backup never holds these rows.
+// The statistics' derived rows (card_review_facts) follow every card and review through triggers. A restore
+// would pay them on every row it writes (and a full one on every row it clears), so it drops them, rebuilds
+// the rows it replaced once from their view after the rows and indexes are in place, and creates the
+// triggers again, all inside the same transaction. The backup never holds these rows.
 constexpr std::string_view kDerivedTriggers =
     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'trg_card_review_facts_*' ORDER BY name";
 
@@ -260,12 +260,27 @@ bool has_derived_rows(db::Connection& connection) {
   return view.step();
 }
 
-void rebuild_derived_rows(db::Connection& connection, const std::vector<DroppedObject>& triggers) {
+// Every card's rows, or after a deck restore those of its decks: the backup's reviews belong to its cards,
+// and its cards to its decks.
+void refill_derived_rows(db::Connection& connection, const BackupData& data, bool deck_scope) {
+  if (!has_derived_rows(connection)) return;
+  if (!deck_scope) {
+    connection.exec("DELETE FROM card_review_facts");
+    connection.exec("INSERT INTO card_review_facts SELECT * FROM card_review_facts_source");
+    return;
+  }
+  for (const BackupDeck& deck : data.decks) {
+    connection.prepare("DELETE FROM card_review_facts WHERE deck_id = ?1").bind(1, deck.id).run();
+    connection.prepare("INSERT INTO card_review_facts SELECT * FROM card_review_facts_source WHERE deck_id = ?1")
+        .bind(1, deck.id)
+        .run();
+  }
+}
+
+void rebuild_derived_rows(db::Connection& connection, const BackupData& data, bool deck_scope,
+                          const std::vector<DroppedObject>& triggers) {
   try {
-    if (has_derived_rows(connection)) {
-      connection.exec("DELETE FROM card_review_facts");
-      connection.exec("INSERT INTO card_review_facts SELECT * FROM card_review_facts_source");
-    }
+    refill_derived_rows(connection, data, deck_scope);
     for (const DroppedObject& trigger : triggers) connection.exec(trigger.sql);
   } catch (const db::SqlError& error) {
     fail("Restore-Indizes konnten nicht aufgebaut werden", error);
@@ -292,10 +307,11 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data,
                          BackupDataSource& source) {
   bool deck_scope = manifest.scope == kScopeDeck;
-  // A deck restore leaves the derived rows to their triggers: it writes one deck among the others.
+  // A deck's clear runs with the triggers, which follow its cascades wherever they reach.
   std::vector<DroppedObject> derived_triggers;
   if (deck_scope) {
     clear_deck(connection, data);
+    derived_triggers = drop_derived_triggers(connection);
   } else if (manifest.scope == kScopeAll) {
     derived_triggers = drop_derived_triggers(connection);
     clear_all(connection);
@@ -308,7 +324,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
   restore_notes_and_cards(connection, source);
   restore_media_rows(connection, data);
   build_deferred_indexes(connection, deferred);
-  if (!deck_scope) rebuild_derived_rows(connection, derived_triggers);
+  rebuild_derived_rows(connection, data, deck_scope, derived_triggers);
   check_foreign_keys(connection);
 }
 
