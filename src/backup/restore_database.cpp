@@ -185,8 +185,8 @@ void restore_media_rows(db::Connection& connection, const BackupData& data) {
   insert_records(connection, "note_media", data.note_media, "Notizmedium");
 }
 
-// A secondary index that the restore builds once after the rows of its table.
-struct DeferredIndex {
+// An index or trigger the restore drops and later creates again from its own SQL.
+struct DroppedObject {
   std::string name;
   std::string sql;
 };
@@ -207,9 +207,9 @@ std::string quoted_name(std::string_view name) {
 // On a table that the clear left empty, updating every index row by row costs far more than one
 // sorted build at the end; the same statements build them again inside the same transaction, so a
 // failure anywhere rolls the drop back too. Unique indexes stay: they decide which insert fails.
-std::vector<DeferredIndex> drop_indexes_of_empty_tables(db::Connection& connection) {
+std::vector<DroppedObject> drop_indexes_of_empty_tables(db::Connection& connection) {
   static constexpr std::string_view kFilledTables[] = {"card_notes", "cards", "reviews", "card_media", "note_media"};
-  std::vector<DeferredIndex> dropped;
+  std::vector<DroppedObject> dropped;
   try {
     for (std::string_view table : kFilledTables) {
       if (!is_empty(connection, table)) continue;
@@ -220,16 +220,68 @@ std::vector<DeferredIndex> drop_indexes_of_empty_tables(db::Connection& connecti
       indexes.bind(1, table);
       while (indexes.step()) dropped.push_back({indexes.text("name"), indexes.text("sql")});
     }
-    for (const DeferredIndex& index : dropped) connection.exec("DROP INDEX " + quoted_name(index.name));
+    for (const DroppedObject& index : dropped) connection.exec("DROP INDEX " + quoted_name(index.name));
   } catch (const db::SqlError& error) {
     fail("Bestehende Lerndaten konnten nicht vorbereitet werden", error);
   }
   return dropped;
 }
 
-void build_deferred_indexes(db::Connection& connection, const std::vector<DeferredIndex>& indexes) {
+void build_deferred_indexes(db::Connection& connection, const std::vector<DroppedObject>& indexes) {
   try {
-    for (const DeferredIndex& index : indexes) connection.exec(index.sql);
+    for (const DroppedObject& index : indexes) connection.exec(index.sql);
+  } catch (const db::SqlError& error) {
+    fail("Restore-Indizes konnten nicht aufgebaut werden", error);
+  }
+}
+
+// The statistics' derived rows (card_review_facts) follow every card and review through triggers. A restore
+// would pay them on every row it writes (and a full one on every row it clears), so it drops them, rebuilds
+// the rows it replaced once from their view after the rows and indexes are in place, and creates the
+// triggers again, all inside the same transaction. The backup never holds these rows.
+constexpr std::string_view kDerivedTriggers =
+    "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'trg_card_review_facts_*' ORDER BY name";
+
+std::vector<DroppedObject> drop_derived_triggers(db::Connection& connection) {
+  std::vector<DroppedObject> dropped;
+  try {
+    db::Statement triggers = connection.prepare(kDerivedTriggers);
+    while (triggers.step()) dropped.push_back({triggers.text("name"), triggers.text("sql")});
+    for (const DroppedObject& trigger : dropped) connection.exec("DROP TRIGGER " + quoted_name(trigger.name));
+  } catch (const db::SqlError& error) {
+    fail("Bestehende Lerndaten konnten nicht vorbereitet werden", error);
+  }
+  return dropped;
+}
+
+bool has_derived_rows(db::Connection& connection) {
+  db::Statement view =
+      connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = 'card_review_facts_source'");
+  return view.step();
+}
+
+// Every card's rows, or after a deck restore those of its decks: the backup's reviews belong to its cards,
+// and its cards to its decks.
+void refill_derived_rows(db::Connection& connection, const BackupData& data, bool deck_scope) {
+  if (!has_derived_rows(connection)) return;
+  if (!deck_scope) {
+    connection.exec("DELETE FROM card_review_facts");
+    connection.exec("INSERT INTO card_review_facts SELECT * FROM card_review_facts_source");
+    return;
+  }
+  for (const BackupDeck& deck : data.decks) {
+    connection.prepare("DELETE FROM card_review_facts WHERE deck_id = ?1").bind(1, deck.id).run();
+    connection.prepare("INSERT INTO card_review_facts SELECT * FROM card_review_facts_source WHERE deck_id = ?1")
+        .bind(1, deck.id)
+        .run();
+  }
+}
+
+void rebuild_derived_rows(db::Connection& connection, const BackupData& data, bool deck_scope,
+                          const std::vector<DroppedObject>& triggers) {
+  try {
+    refill_derived_rows(connection, data, deck_scope);
+    for (const DroppedObject& trigger : triggers) connection.exec(trigger.sql);
   } catch (const db::SqlError& error) {
     fail("Restore-Indizes konnten nicht aufgebaut werden", error);
   }
@@ -255,19 +307,24 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data,
                          BackupDataSource& source) {
   bool deck_scope = manifest.scope == kScopeDeck;
+  // A deck's clear runs with the triggers, which follow its cascades wherever they reach.
+  std::vector<DroppedObject> derived_triggers;
   if (deck_scope) {
     clear_deck(connection, data);
+    derived_triggers = drop_derived_triggers(connection);
   } else if (manifest.scope == kScopeAll) {
+    derived_triggers = drop_derived_triggers(connection);
     clear_all(connection);
   } else {
     throw CommandError("Ungueltiger Backup-Umfang.");
   }
-  const std::vector<DeferredIndex> deferred = drop_indexes_of_empty_tables(connection);
+  const std::vector<DroppedObject> deferred = drop_indexes_of_empty_tables(connection);
   SubjectAreaMap areas = restore_subject_areas(connection, data, deck_scope);
   restore_decks(connection, data, areas);
   restore_notes_and_cards(connection, source);
   restore_media_rows(connection, data);
   build_deferred_indexes(connection, deferred);
+  rebuild_derived_rows(connection, data, deck_scope, derived_triggers);
   check_foreign_keys(connection);
 }
 

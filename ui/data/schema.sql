@@ -160,3 +160,104 @@ CREATE TABLE IF NOT EXISTS card_import_runs (
   last_note_rowid INTEGER NOT NULL,
   last_card_rowid INTEGER NOT NULL
 );
+
+-- Derived: each card's review counts, newest rating and the parts of its stored state the statistics read,
+-- so that they need not parse every state and walk every review. Kept by the triggers below, which
+-- recompute a card's row from card_review_facts_source whenever its card or one of its reviews changes.
+-- Never part of a backup; a full restore rebuilds it from the view. Rows are clustered by deck.
+-- la: 1 when the newest rating is Again, 0 for another number or none, 2 for anything else.
+-- sure: the state is read here exactly as the page reads it (see the view); has_state: a state is stored.
+CREATE TABLE IF NOT EXISTS card_review_facts (
+  deck_id TEXT NOT NULL,
+  card_id TEXT NOT NULL,
+  reviews INTEGER NOT NULL,
+  successful INTEGER NOT NULL,
+  last_rating,
+  la INTEGER NOT NULL,
+  sure INTEGER NOT NULL,
+  has_state INTEGER NOT NULL,
+  st,
+  sb,
+  lp,
+  lr_ms,
+  has_due INTEGER NOT NULL,
+  due_ms,
+  PRIMARY KEY (deck_id, card_id)
+) WITHOUT ROWID;
+
+CREATE INDEX IF NOT EXISTS idx_card_review_facts_card ON card_review_facts (card_id);
+
+-- A card's row of card_review_facts, its columns in the table's order. The state counts as sure when it is
+-- valid JSON text without escapes or booleans (SQLite reads true as 1), each key read here appears at most
+-- once (SQLite and JSON.parse then read the same value), its characters are its bytes, state and lapses are
+-- integers and, unless new, its stability lies in the scheduler's range and its last review is a moment in
+-- the form toISOString writes; and the newest rating is a number. Moments are milliseconds since the epoch
+-- (SQLite keeps whole milliseconds, so whole seconds plus the text's milliseconds are the moment exactly),
+-- NULL for any other text. DISTINCT (redundant over the card's id) keeps SQLite from copying the newest-review
+-- probe into every place that reads it, while a filter on card_id still reaches the cards index.
+CREATE VIEW IF NOT EXISTS card_review_facts_source AS
+SELECT deck_id, card_id, reviews, successful, last_rating, la,
+  la <> 2 AND COALESCE(plain AND typeof(st) = 'integer' AND typeof(lp) = 'integer' AND (st = 0 OR
+    (typeof(sb) IN ('integer', 'real') AND sb BETWEEN 0.01 AND 1e9 AND (lr IS NULL OR lr_ms IS NOT NULL))), 0) AS sure,
+  has_state, st, sb, lp, lr_ms, has_due, due_ms
+FROM (SELECT *,
+    CASE WHEN last_rating IS NULL THEN 0 WHEN typeof(last_rating) NOT IN ('integer', 'real') THEN 2
+      WHEN last_rating = 1 THEN 1 ELSE 0 END AS la,
+    CASE WHEN typeof(lr) = 'text' AND
+      lr GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+      substr(lr, 12, 2) < '24' THEN unixepoch(lr) * 1000 + CAST(substr(lr, 21, 3) AS INTEGER) END AS lr_ms
+  FROM (SELECT DISTINCT c.deck_id AS deck_id, c.id AS card_id,
+      (SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id) AS reviews,
+      (SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id AND r.rating >= 3) AS successful,
+      (SELECT r.rating FROM reviews r WHERE r.card_id = c.id ORDER BY r.reviewed_at DESC, r.id DESC LIMIT 1) AS last_rating,
+      (typeof(c.fsrs_state) = 'text' AND length(c.fsrs_state) = length(CAST(c.fsrs_state AS BLOB)) AND
+        c.fsrs_state NOT GLOB '*\*' AND c.fsrs_state NOT GLOB '*true*' AND c.fsrs_state NOT GLOB '*false*' AND
+        c.fsrs_state NOT GLOB '*"state"*"state"*' AND c.fsrs_state NOT GLOB '*"stability"*"stability"*' AND
+        c.fsrs_state NOT GLOB '*"lapses"*"lapses"*' AND c.fsrs_state NOT GLOB '*"last_review"*"last_review"*' AND
+        json_valid(c.fsrs_state)) AS plain,
+      CASE WHEN json_valid(c.fsrs_state) THEN json_extract(c.fsrs_state, '$.state') END AS st,
+      CASE WHEN json_valid(c.fsrs_state) THEN json_extract(c.fsrs_state, '$.stability') END AS sb,
+      CASE WHEN json_valid(c.fsrs_state) THEN json_extract(c.fsrs_state, '$.lapses') END AS lp,
+      CASE WHEN json_valid(c.fsrs_state) THEN json_extract(c.fsrs_state, '$.last_review') END AS lr,
+      c.fsrs_state IS NOT NULL AND c.fsrs_state <> '' AS has_state,
+      c.next_review_at IS NOT NULL AS has_due,
+      CASE WHEN typeof(c.next_review_at) = 'text' AND
+        c.next_review_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+        substr(c.next_review_at, 12, 2) < '24'
+        THEN unixepoch(c.next_review_at) * 1000 + CAST(substr(c.next_review_at, 21, 3) AS INTEGER) END AS due_ms
+    FROM cards c));
+
+-- Fills the rows once, on a file from before they were kept; an empty table means no card was counted yet.
+INSERT OR IGNORE INTO card_review_facts SELECT * FROM card_review_facts_source
+  WHERE NOT EXISTS (SELECT 1 FROM card_review_facts);
+
+CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_card_insert
+AFTER INSERT ON cards
+BEGIN DELETE FROM card_review_facts WHERE card_id = NEW.id; INSERT INTO card_review_facts
+  SELECT * FROM card_review_facts_source WHERE card_id = NEW.id; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_card_update
+AFTER UPDATE OF id, deck_id, fsrs_state, next_review_at ON cards
+BEGIN DELETE FROM card_review_facts WHERE card_id IN (OLD.id, NEW.id); INSERT INTO card_review_facts
+  SELECT * FROM card_review_facts_source WHERE card_id = NEW.id; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_card_delete
+AFTER DELETE ON cards
+BEGIN DELETE FROM card_review_facts WHERE card_id = OLD.id; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_review_insert
+AFTER INSERT ON reviews
+BEGIN DELETE FROM card_review_facts WHERE card_id = NEW.card_id; INSERT INTO card_review_facts
+  SELECT * FROM card_review_facts_source WHERE card_id = NEW.card_id; END;
+
+-- A review deleted with its card finds the card gone already and leaves nothing to recompute.
+CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_review_delete
+AFTER DELETE ON reviews
+WHEN EXISTS (SELECT 1 FROM cards WHERE id = OLD.card_id)
+BEGIN DELETE FROM card_review_facts WHERE card_id = OLD.card_id; INSERT INTO card_review_facts
+  SELECT * FROM card_review_facts_source WHERE card_id = OLD.card_id; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_review_update
+AFTER UPDATE OF id, card_id, rating, reviewed_at ON reviews
+BEGIN DELETE FROM card_review_facts WHERE card_id IN (OLD.card_id, NEW.card_id); INSERT INTO card_review_facts
+  SELECT * FROM card_review_facts_source WHERE card_id IN (OLD.card_id, NEW.card_id); END;

@@ -71,6 +71,17 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   column('app_settings', 'theme', "TEXT NOT NULL DEFAULT 'dark'"),
   column('app_settings', 'onboarding_completed', 'INTEGER NOT NULL DEFAULT 0'),
   schema('card_import_runs'),
+  // The fill reads every card and review once, so it comes before the triggers that keep the rows from then on.
+  schema('card_review_facts'),
+  schema('idx_card_review_facts_card'),
+  schema('card_review_facts_source'),
+  schema('seed:card_review_facts'),
+  schema('trg_card_review_facts_card_insert'),
+  schema('trg_card_review_facts_card_update'),
+  schema('trg_card_review_facts_card_delete'),
+  schema('trg_card_review_facts_review_insert'),
+  schema('trg_card_review_facts_review_delete'),
+  schema('trg_card_review_facts_review_update'),
 ];
 
 export const SCHEMA_STEPS: readonly MigrationStep[] = [...CORE_SCHEMA_STEPS, ...NOTE_SCHEMA_STEPS, ...LATER_SCHEMA_STEPS];

@@ -15,7 +15,7 @@ export function splitSqlStatements(sql: string): string[] {
 }
 
 export function schemaObjectName(statement: string): string {
-  const created = /^CREATE\s+(?:UNIQUE\s+)?(?:TABLE|INDEX|TRIGGER)\s+IF\s+NOT\s+EXISTS\s+(\w+)/i.exec(statement);
+  const created = /^CREATE\s+(?:UNIQUE\s+)?(?:TABLE|INDEX|TRIGGER|VIEW)\s+IF\s+NOT\s+EXISTS\s+(\w+)/i.exec(statement);
   if (created) return created[1];
   const seeded = /^INSERT\s+OR\s+IGNORE\s+INTO\s+(\w+)/i.exec(statement);
   if (seeded) return `seed:${seeded[1]}`;

@@ -82,7 +82,10 @@ export async function loadFsrsInsights(locale: string, todayLabel: string, now?:
   const facts = await readInsightFacts(database, moment);
   const cards = facts.sent.flatMap((row) => (row.exact ? (readRecallFacts(row, moment) ?? []) : []));
   const ranked = rankProblemCards(await withAgainCounts(database, problemCandidates(cards)));
-  const dated = facts.sent.flatMap((row) => (row.nextReviewAt === null ? [] : [{ nextReviewAt: row.nextReviewAt }]));
+  const dated = [
+    ...facts.sent.flatMap((row) => (row.nextReviewAt === null ? [] : [{ nextReviewAt: row.nextReviewAt }])),
+    ...facts.dueSoon.map((dueMs) => ({ nextReviewAt: new Date(dueMs).toISOString() })),
+  ];
   const forecast = buildForecast(dated, moment, locale, todayLabel);
   forecast[0].count += facts.overdue;
   return {

@@ -1,8 +1,7 @@
-import { type DatabaseReader, getBackgroundDatabase } from '../data/database';
+import { getBackgroundDatabase } from '../data/database';
 import { countOf } from '../lib/countOf';
 import { dueCardCondition } from '../lib/dueCardSql';
 import { readReviewDates } from '../lib/reviewDays/reviewDates';
-import { readCardRowidRanges } from './cardRowidRanges';
 import { computeStreaks } from './computeStreaks';
 import { percentOf } from './percentOf';
 import type { DeckPerformance, RatingCounts, StatisticsOverview } from './statisticsTypes';
@@ -16,24 +15,16 @@ interface DeckPerformanceRow {
   due_count: unknown;
 }
 
-// Reviews counted per deck over one range of card rowids; the ranges are read side by side. Each card's counts
-// are two ranges of its (card, rating) index entries, found from the range's rows, instead of a walk of the
-// whole cards index with its reviews joined.
-const DECK_REVIEWS_OF_CARDS =
-  'SELECT c.deck_id AS deck_id, SUM((SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id)) AS review_count, ' +
-  'SUM((SELECT COUNT(*) FROM reviews r WHERE r.card_id = c.id AND r.rating >= 3)) AS successful_reviews ' +
-  'FROM cards c WHERE c.rowid >= $1 AND c.rowid < $2 GROUP BY c.deck_id';
-
-// Every deck with its cards counted here and its reviews as counted by the ranges ($2); cards and reviews are
-// counted apart, so joining them cannot multiply the counts.
+// Every deck with its cards and due cards counted here and its reviews as card_review_facts keeps them per
+// card; cards and reviews are counted apart, so joining them cannot multiply the counts.
 const DECK_PERFORMANCE =
   'SELECT d.id, d.name, COALESCE(k.card_count, 0) AS card_count, COALESCE(v.review_count, 0) AS review_count, ' +
   'v.successful_reviews, COALESCE(k.due_count, 0) AS due_count FROM decks d ' +
   'LEFT JOIN (SELECT deck_id, COUNT(*) AS card_count, ' +
   `SUM(CASE WHEN ${dueCardCondition('next_review_at', '$1')} THEN 1 ELSE 0 END) AS due_count ` +
   'FROM cards GROUP BY deck_id) k ON k.deck_id = d.id ' +
-  "LEFT JOIN (SELECT json_extract(value, '$[0]') AS deck_id, json_extract(value, '$[1]') AS review_count, " +
-  "json_extract(value, '$[2]') AS successful_reviews FROM json_each($2)) v ON v.deck_id = d.id " +
+  'LEFT JOIN (SELECT deck_id, SUM(reviews) AS review_count, SUM(successful) AS successful_reviews ' +
+  'FROM card_review_facts GROUP BY deck_id) v ON v.deck_id = d.id ' +
   'ORDER BY review_count DESC, d.name ASC';
 
 // Counted from the rating index. Good is what remains once the other ratings and any other stored value
@@ -46,12 +37,6 @@ const REVIEW_COUNTS =
   '(SELECT COUNT(*) FROM reviews WHERE rating < 1) + (SELECT COUNT(*) FROM reviews WHERE rating > 1 AND rating < 2) + ' +
   '(SELECT COUNT(*) FROM reviews WHERE rating > 2 AND rating < 3) AS other_below, ' +
   '(SELECT COUNT(*) FROM reviews WHERE rating > 3 AND rating < 4) + (SELECT COUNT(*) FROM reviews WHERE rating > 4) AS other_above';
-
-interface DeckReviewsRow {
-  deck_id: string;
-  review_count: unknown;
-  successful_reviews: unknown;
-}
 
 interface ReviewCountsRow {
   total: unknown;
@@ -90,31 +75,11 @@ function toDeckPerformance(row: DeckPerformanceRow): DeckPerformance {
   };
 }
 
-// The ranges' counts added up per deck; a deck without reviews keeps no entry, so its successes stay NULL.
-function addedDeckReviews(parts: readonly DeckReviewsRow[][]): string {
-  const byDeck = new Map<string, [string, number, number]>();
-  for (const row of parts.flat()) {
-    const entry = byDeck.get(row.deck_id) ?? [row.deck_id, 0, 0];
-    entry[1] += countOf(row.review_count);
-    entry[2] += countOf(row.successful_reviews);
-    byDeck.set(row.deck_id, entry);
-  }
-  return JSON.stringify([...byDeck.values()]);
-}
-
-async function readDeckPerformance(database: DatabaseReader, now: Date): Promise<DeckPerformanceRow[]> {
-  const ranges = await readCardRowidRanges(database);
-  const parts = await Promise.all(
-    ranges.map((range) => database.select<DeckReviewsRow>(DECK_REVIEWS_OF_CARDS, [range.from, range.to])),
-  );
-  return database.select<DeckPerformanceRow>(DECK_PERFORMANCE, [now.toISOString(), addedDeckReviews(parts)]);
-}
-
 export async function loadStatisticsOverview(now: Date = new Date()): Promise<StatisticsOverview> {
   const database = await getBackgroundDatabase();
   // The longest read first, so it runs while the page works through an answer read before it.
   const [performance, decks, cards, counts, dates] = await Promise.all([
-    readDeckPerformance(database, now),
+    database.select<DeckPerformanceRow>(DECK_PERFORMANCE, [now.toISOString()]),
     database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM decks'),
     database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM cards'),
     database.select<ReviewCountsRow>(REVIEW_COUNTS),

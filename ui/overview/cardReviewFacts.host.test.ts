@@ -1,0 +1,241 @@
+import { join } from 'node:path';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { resolveDataLocations } from '../data/dataLocations';
+import { closeDatabase, getDatabase, reopenDatabase } from '../data/database';
+import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
+import { deleteDeck } from '../decks/data/decks';
+import { deleteCard } from '../notes/service/deckCards';
+import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
+import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
+import { invoke } from '../platform';
+import { parseCardImport } from '../portability/cardImportParser';
+import { importCardRecords } from '../portability/importCardRecords';
+import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
+import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
+import type { FsrsInsights } from '../statistics/statisticsTypes';
+
+const executable = findTestHost();
+const now = new Date('2025-06-15T10:00:00.000Z');
+
+// The kept rows beside the same rows worked out again from the cards and reviews as they are now.
+const KEPT = 'SELECT * FROM card_review_facts ORDER BY card_id';
+const RECOMPUTED = 'SELECT * FROM card_review_facts_source ORDER BY card_id';
+const DERIVED_TRIGGERS = "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'trg_card_review_facts_*'";
+
+const insightFigures = (insights: FsrsInsights) => ({
+  ...insights,
+  forecast: insights.forecast.map(({ key, count }) => ({ key, count })),
+});
+
+async function rows(query: string): Promise<Record<string, unknown>[]> {
+  return (await getDatabase()).select(query);
+}
+
+async function run(query: string, values: (string | number)[] = []): Promise<void> {
+  await (await getDatabase()).execute(query, values);
+}
+
+function state(stability: number, lapses: number, lastReview: string): string {
+  return JSON.stringify({
+    due: '2025-06-16T10:00:00.000Z',
+    stability,
+    difficulty: 5,
+    elapsed_days: 3,
+    scheduled_days: 4,
+    learning_steps: 0,
+    reps: 4,
+    lapses,
+    state: 2,
+    last_review: lastReview,
+  });
+}
+
+async function insertReview(id: string, card: string, rating: number, at: string): Promise<void> {
+  await run(
+    'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+      "VALUES ($1, $2, $3, $4, $4, 2, 2, '{}')",
+    [id, card, rating, at],
+  );
+}
+
+// Decks of notes with one or two cards each, states of every kind and reviews of every rating.
+async function seed(): Promise<void> {
+  const at = '2025-06-01T08:00:00.000Z';
+  for (const [deck, name] of [
+    ['bio', 'Biologie'],
+    ['chem', 'Chemie'],
+    ['empty', 'Leer'],
+  ]) {
+    await run('INSERT INTO decks (id, name, created_at) VALUES ($1, $2, $3)', [deck, name, at]);
+  }
+  const cards: [card: string, deck: string, note: string, fsrs: string | null, due: string | null, ratings: number[]][] = [
+    ['b1', 'bio', 'nb1', state(3, 2, '2025-06-10T09:00:00.000Z'), '2025-06-13T09:00:00.000Z', [1, 3, 3, 1]],
+    ['b2', 'bio', 'nb1', state(40, 0, '2025-06-12T09:00:00.000Z'), '2025-06-17T09:00:00.000Z', [2, 2]],
+    ['b3', 'bio', 'nb3', null, null, []],
+    ['c1', 'chem', 'nc1', state(1.5, 1, '2025-05-01T09:00:00.000Z'), '2025-06-20T09:00:00.000Z', [4, 1, 3]],
+    ['c2', 'chem', 'nc2', '{"state": 2, "state": 0, "stability": 4}', 'morgen', [3]],
+  ];
+  for (const [card, deck, note, fsrs, due, ratings] of cards) {
+    await run(
+      'INSERT OR IGNORE INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ($1, $2, \'basic\', \'{"front":"F","back":"B"}\', $3, $3)',
+      [note, deck, at],
+    );
+    await (
+      await getDatabase()
+    ).execute(
+      'INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key, fsrs_state, next_review_at) ' +
+        "VALUES ($1, $2, $3, 'B', $4, $5, 'basic', $6, $7)",
+      [card, deck, `F ${card}`, at, note, fsrs, due],
+    );
+    for (const [index, rating] of ratings.entries()) {
+      await insertReview(`${card}-${index}`, card, rating, `2025-06-0${index + 2}T09:00:00.000Z`);
+    }
+  }
+}
+
+async function expectFactsAsRecomputed(): Promise<void> {
+  expect(await rows(KEPT)).toEqual(await rows(RECOMPUTED));
+  expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
+  expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
+}
+
+// Into the app's own data folder, where the host lets the page write without a dialog.
+async function exportedBackup(folder: string, deckId: string | null): Promise<string> {
+  const locations = await resolveDataLocations();
+  const targetPath = join(folder, `facts-backup-${deckId ?? 'all'}.tavori`);
+  await invoke('export_tavori_learn_backup', {
+    databasePath: locations.databasePath,
+    cardMediaPath: locations.cardMediaPath,
+    deckCoverPath: locations.deckCoverPath,
+    targetPath,
+    deckId,
+    exportedAt: now.toISOString(),
+  });
+  return targetPath;
+}
+
+// As the settings page runs it: the page's connection closed, the host's restore, then the page opens the file again.
+async function restored(sourcePath: string): Promise<void> {
+  const locations = await resolveDataLocations();
+  await closeDatabase();
+  await invoke('restore_tavori_learn_backup', {
+    sourcePath,
+    databasePath: locations.databasePath,
+    cardMediaPath: locations.cardMediaPath,
+    deckCoverPath: locations.deckCoverPath,
+    safetyExportedAt: now.toISOString(),
+  });
+  await reopenDatabase();
+}
+
+// Changes that happen in one piece, each followed by the check.
+const CHANGES: [string, () => Promise<void>][] = [
+  [
+    'a review written as a rating writes it, after the card state',
+    async () => {
+      await run("UPDATE cards SET fsrs_state = $1, next_review_at = '2025-06-15T11:00:00.000Z' WHERE id = 'b2'", [
+        state(0.5, 3, '2025-06-15T09:00:00.000Z'),
+      ]);
+      await insertReview('b2-2', 'b2', 1, '2025-06-15T09:00:00.000Z');
+    },
+  ],
+  ['a first review of a new card', () => insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z')],
+  ['an older review written after a newer one', () => insertReview('b1-old', 'b1', 4, '2025-05-01T09:00:00.000Z')],
+  ['the newest review of a card deleted', () => run("DELETE FROM reviews WHERE id = 'b1-3'")],
+  ['every review deleted', () => run('DELETE FROM reviews')],
+  [
+    'reviews changed in place',
+    async () => {
+      await run("UPDATE reviews SET rating = 1 WHERE id = 'c1-2'");
+      await run("UPDATE reviews SET card_id = 'b2' WHERE id = 'c2-0'");
+      await run("UPDATE reviews SET reviewed_at = '2025-06-14T09:00:00.000Z' WHERE id = 'b1-0'");
+    },
+  ],
+  [
+    'a card deleted, alone and as the last card of its note',
+    async () => {
+      await deleteCard('b1');
+      await deleteCard('c1');
+    },
+  ],
+  ['a note deleted with its cards', () => run("DELETE FROM card_notes WHERE id = 'nb1'")],
+  ['a deck deleted with its cards and reviews', () => deleteDeck('bio')],
+  [
+    'a deck deleted and made again under the same id',
+    async () => {
+      await deleteDeck('chem');
+      await run("INSERT INTO decks (id, name, created_at) VALUES ('chem', 'Chemie', '2025-06-02T00:00:00.000Z')");
+    },
+  ],
+  ['a card moved to another deck', () => run("UPDATE cards SET deck_id = 'empty' WHERE id = 'c1'")],
+  [
+    'cards imported from CSV into a reviewed deck and new ones',
+    async () => {
+      const { records } = parseCardImport(['deck;front;back', 'Biologie;Neu?;Ja', 'Physik;Kraft?;F = m a'].join('\n'));
+      await importCardRecords(records);
+    },
+  ],
+  [
+    'reviews of a card id stored before the card, with foreign keys off',
+    async () => {
+      const database = await getDatabase();
+      await database.execute('PRAGMA foreign_keys = OFF');
+      try {
+        await insertReview('late-0', 'late', 1, '2025-06-11T09:00:00.000Z');
+        await run(
+          "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key, fsrs_state) VALUES ('late', 'chem', 'F', 'B', '2025-06-01T08:00:00.000Z', 'nc2', 'basic', $1)",
+          [state(2, 4, '2025-06-11T09:00:00.000Z')],
+        );
+      } finally {
+        await database.execute('PRAGMA foreign_keys = ON');
+      }
+    },
+  ],
+];
+
+describe('the per-card review facts the triggers keep', () => {
+  const host = useTestHostLifecycle(executable);
+
+  beforeEach(async () => {
+    await resetPageData(host());
+    await seed();
+  });
+
+  it('match the cards and reviews as they are written', async () => {
+    await expectFactsAsRecomputed();
+    const kept = await rows('SELECT card_id, reviews, successful, last_rating, la, sure FROM card_review_facts ORDER BY card_id');
+    expect(kept).toEqual([
+      { card_id: 'b1', reviews: 4, successful: 2, last_rating: 1, la: 1, sure: 1 },
+      { card_id: 'b2', reviews: 2, successful: 0, last_rating: 2, la: 0, sure: 1 },
+      { card_id: 'b3', reviews: 0, successful: 0, last_rating: null, la: 0, sure: 0 },
+      { card_id: 'c1', reviews: 3, successful: 2, last_rating: 3, la: 0, sure: 1 },
+      { card_id: 'c2', reviews: 1, successful: 1, last_rating: 3, la: 0, sure: 0 },
+    ]);
+  });
+
+  it.each(CHANGES)('match them again after %s', async (_, change) => {
+    await change();
+    await expectFactsAsRecomputed();
+  });
+
+  it.each([null, 'chem'])('are rebuilt by a restore (deck %s) over other rows', async (deckId) => {
+    const backup = await exportedBackup(host().localDataDir, deckId);
+    await deleteCard('c2');
+    await insertReview('b3-0', 'b3', 1, '2025-06-10T09:00:00.000Z');
+    await run("UPDATE reviews SET rating = 4 WHERE id = 'c1-1'");
+    await restored(backup);
+    await expectFactsAsRecomputed();
+    expect((await rows(DERIVED_TRIGGERS)).length).toBe(6);
+  });
+
+  it('are filled once on a file from before they were kept, and kept from then on', async () => {
+    for (const { name } of await rows(DERIVED_TRIGGERS)) await run(`DROP TRIGGER ${String(name)}`);
+    await run('DROP TABLE card_review_facts');
+    await insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z');
+    await reopenDatabase();
+    await expectFactsAsRecomputed();
+    await insertReview('b3-1', 'b3', 1, '2025-06-11T09:00:00.000Z');
+    await reopenDatabase();
+    await expectFactsAsRecomputed();
+  });
+});
