@@ -103,9 +103,17 @@ double restore_with_steps(const Installation& target, const fs::path& archive, S
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The statements of `list`, as (name, SQL) pairs.
+std::vector<std::pair<std::string, std::string>> named_sql(tz::db::Connection& connection, std::string_view list) {
+  std::vector<std::pair<std::string, std::string>> objects;
+  tz::db::Statement statement = connection.prepare(list);
+  while (statement.step()) objects.emplace_back(statement.text("name"), statement.text("sql"));
+  return objects;
+}
+
 // The floor of any restore that writes this schema: the same rows copied by SQL alone from the collection's
 // database into an empty installation's, in one transaction with the restore's connection settings and, like
-// the restore, with the secondary indexes built once after the rows.
+// the restore, with the secondary indexes and the derived card facts built once after the rows.
 double sql_copy_seconds(const fs::path& source_database, const fs::path& root) {
   Installation target = empty_installation(root);
   return seconds_of([&] {
@@ -115,18 +123,23 @@ double sql_copy_seconds(const fs::path& source_database, const fs::path& root) {
     tz::db::Statement attach = connection.prepare("ATTACH DATABASE ?1 AS source");
     attach.bind(1, source_database.string()).run();
     tz::db::Transaction transaction(connection);
-    std::vector<std::pair<std::string, std::string>> indexes;
-    tz::db::Statement list = connection.prepare(
+    const auto indexes = named_sql(
+        connection,
         "SELECT m.name, m.sql FROM main.sqlite_master m JOIN pragma_index_list(m.tbl_name) l ON l.name = m.name "
         "WHERE m.type = 'index' AND l.origin = 'c' AND l.\"unique\" = 0 AND m.sql IS NOT NULL");
-    while (list.step()) indexes.emplace_back(list.text("name"), list.text("sql"));
+    const auto triggers = named_sql(connection,
+                                    "SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND "
+                                    "name GLOB 'trg_card_review_facts_*'");
     for (const auto& index : indexes) connection.exec("DROP INDEX main.\"" + index.first + "\"");
+    for (const auto& trigger : triggers) connection.exec("DROP TRIGGER main.\"" + trigger.first + "\"");
     static constexpr std::string_view kTables[] = {"subject_areas", "decks",      "card_notes", "cards",
                                                    "reviews",       "card_media", "note_media"};
     for (std::string_view table : kTables) {
       connection.exec("INSERT INTO main." + std::string(table) + " SELECT * FROM source." + std::string(table));
     }
     for (const auto& index : indexes) connection.exec(index.second);
+    connection.exec("INSERT INTO main.card_review_facts SELECT * FROM main.card_review_facts_source");
+    for (const auto& trigger : triggers) connection.exec(trigger.second);
     transaction.commit();
   });
 }
