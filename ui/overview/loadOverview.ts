@@ -4,7 +4,7 @@ import { countOf } from '../lib/countOf';
 import { dueCardCondition, dueMomentBound, irregularMomentCondition } from '../lib/dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
-import { dayRangesParameter, localDayRanges } from '../lib/reviewDays/localDayRanges';
+import { dayRangesParameter } from '../lib/reviewDays/localDayRanges';
 import { DAY_HAS_REVIEWS, REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY } from '../lib/reviewDays/reviewDaySql';
 import { FIRST_STREAK_PROBE, firstProbedDay, readCurrentStreakDates, streakWithin } from '../lib/reviewDays/reviewDates';
 
@@ -60,9 +60,8 @@ async function readRecentReviewDays(
   firstKey: string,
   week: ActivityDay[],
 ): Promise<Map<string, number>> {
-  const ranges = localDayRanges(firstKey, week[week.length - 1].key);
   const rows = await database.select<{ day: string; reviews: unknown }>(RECENT_REVIEW_DAYS, [
-    dayRangesParameter(ranges),
+    dayRangesParameter(firstKey, week[week.length - 1].key),
     week[0].key,
   ]);
   return new Map(rows.map((row) => [row.day, countOf(row.reviews)]));

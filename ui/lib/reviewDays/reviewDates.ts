@@ -1,7 +1,7 @@
 import type { DatabaseReader } from '../../data/database';
 import { currentStreakDates } from '../currentStreak';
 import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from './localDayRanges';
+import { DAY_RANGES_SOURCE, dayRangesParameter } from './localDayRanges';
 import {
   DAY_HAS_REVIEWS,
   RANGED_DAY_HAS_REVIEWS,
@@ -25,11 +25,11 @@ const DAYS_WITH_REVIEWS = `SELECT day FROM ${REVIEW_DAYS_SOURCE} WHERE ${DAY_HAS
  */
 export async function readReviewDates(database: DatabaseReader): Promise<string[]> {
   const [bounds] = await database.select<{ first_at: string | null; last_at: string | null }>(FIRST_AND_LAST_RANGED_REVIEW);
-  const ranges =
+  const days =
     typeof bounds?.first_at === 'string' && typeof bounds.last_at === 'string'
-      ? localDayRanges(toLocalDateKey(new Date(bounds.first_at)), toLocalDateKey(new Date(bounds.last_at)))
-      : [];
-  const rows = await database.select<{ day: string }>(ALL_REVIEW_DATES, [dayRangesParameter(ranges)]);
+      ? dayRangesParameter(toLocalDateKey(new Date(bounds.first_at)), toLocalDateKey(new Date(bounds.last_at)))
+      : '[]';
+  const rows = await database.select<{ day: string }>(ALL_REVIEW_DATES, [days]);
   return rows.map((row) => row.day);
 }
 
@@ -55,7 +55,7 @@ const FIRST_REVIEW =
   `EXISTS (SELECT 1 FROM reviews WHERE ${UNRANGED_REVIEW}) AS any_unranged`;
 
 async function probeDays(database: DatabaseReader, firstKey: string, today: string): Promise<string[]> {
-  const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
+  const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(firstKey, today)]);
   return rows.map((row) => row.day);
 }
 
