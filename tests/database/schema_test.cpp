@@ -221,7 +221,7 @@ TEST(SchemaFile, CutsIntoCompleteStatementsAtLineEndSemicolons) {
     }
   }
   EXPECT_EQ(current.find_first_not_of(" \n"), std::string::npos) << "text after the last statement";
-  ASSERT_EQ(statements.size(), 30u);  // 9 tables, 17 indexes, 3 triggers, the settings row
+  ASSERT_EQ(statements.size(), 31u);  // 9 tables, 18 indexes, 3 triggers, the settings row
 
   TempDir dir;
   db::Connection connection((dir / "split.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
