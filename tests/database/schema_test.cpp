@@ -221,7 +221,7 @@ TEST(SchemaFile, CutsIntoCompleteStatementsAtLineEndSemicolons) {
     }
   }
   EXPECT_EQ(current.find_first_not_of(" \n"), std::string::npos) << "text after the last statement";
-  ASSERT_EQ(statements.size(), 40u);  // 10 tables, 18 indexes, 1 view, 9 triggers, the settings row and the facts' fill
+  ASSERT_EQ(statements.size(), 41u);  // 10 tables, 19 indexes, 1 view, 9 triggers, the settings row and the facts' fill
 
   TempDir dir;
   db::Connection connection((dir / "split.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -137,6 +137,10 @@ CREATE INDEX IF NOT EXISTS idx_reviews_unranged ON reviews (reviewed_at, rating)
 -- A deck's cards in creation order without sorting them, for the study queue.
 CREATE INDEX IF NOT EXISTS idx_cards_deck_created ON cards (deck_id, created_at);
 
+-- The never rated cards in creation order, so the list of the next cards due reads its first ones without
+-- sorting every new card.
+CREATE INDEX IF NOT EXISTS idx_cards_new_created ON cards (created_at) WHERE next_review_at IS NULL;
+
 CREATE INDEX IF NOT EXISTS idx_decks_subject_area ON decks (subject_area_id, sort_order);
 
 CREATE TABLE IF NOT EXISTS app_settings (

@@ -59,6 +59,7 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('idx_cards_deck_irregular_due'),
   schema('idx_reviews_unranged'),
   schema('idx_cards_deck_created'),
+  schema('idx_cards_new_created'),
   column('decks', 'cover_path', 'TEXT'),
   column('decks', 'cover_mime_type', 'TEXT'),
   column('decks', 'cover_original_name', 'TEXT'),

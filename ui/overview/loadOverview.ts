@@ -4,9 +4,9 @@ import { countOf } from '../lib/countOf';
 import { dueCardCondition, dueMomentBound, irregularMomentCondition } from '../lib/dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
-import { dayRangesParameter, localDayRanges } from '../lib/reviewDays/localDayRanges';
-import { DAY_HAS_REVIEWS, REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY } from '../lib/reviewDays/reviewDaySql';
-import { FIRST_STREAK_PROBE, firstProbedDay, readCurrentStreakDates, streakWithin } from '../lib/reviewDays/reviewDates';
+import { dayRangesParameter } from '../lib/reviewDays/localDayRanges';
+import { REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY } from '../lib/reviewDays/reviewDaySql';
+import { readCurrentStreakDates } from '../lib/reviewDays/reviewDates';
 
 interface DeckRow {
   id: string | null;
@@ -49,21 +49,11 @@ const CARDS_BY_DECK =
   ') g LEFT JOIN decks d ON d.id = g.deck_id ' +
   'ORDER BY next_due_at IS NULL, next_due_at ASC, d.id ASC';
 
-// The streak rarely outlasts these days, so they are read with the rest instead of after it.
-const RECENT_DAYS = 4 * FIRST_STREAK_PROBE;
+const REVIEWS_PER_DAY = `SELECT day, ${REVIEWS_ON_DAY} AS reviews FROM ${REVIEW_DAYS_SOURCE}`;
 
-// For each recent day its reviews counted from $2 on (the week), and before it only whether it has any.
-const RECENT_REVIEW_DAYS = `SELECT day, CASE WHEN day >= $2 THEN ${REVIEWS_ON_DAY} ELSE ${DAY_HAS_REVIEWS} END AS reviews FROM ${REVIEW_DAYS_SOURCE}`;
-
-async function readRecentReviewDays(
-  database: DatabaseReader,
-  firstKey: string,
-  week: ActivityDay[],
-): Promise<Map<string, number>> {
-  const ranges = localDayRanges(firstKey, week[week.length - 1].key);
-  const rows = await database.select<{ day: string; reviews: unknown }>(RECENT_REVIEW_DAYS, [
-    dayRangesParameter(ranges),
-    week[0].key,
+async function readWeekReviews(database: DatabaseReader, week: ActivityDay[]): Promise<Map<string, number>> {
+  const rows = await database.select<{ day: string; reviews: unknown }>(REVIEWS_PER_DAY, [
+    dayRangesParameter(week[0].key, week[week.length - 1].key),
   ]);
   return new Map(rows.map((row) => [row.day, countOf(row.reviews)]));
 }
@@ -85,19 +75,16 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
   };
 }
 
-// The reads run side by side on the background connections; only a streak longer than the recent days reads more.
+// The reads run side by side on the background connections.
 async function readOverviewRows(database: DatabaseReader, now: Date): Promise<OverviewRows> {
   const week = emptyWeekActivity(now);
-  // One read of the recent days serves the week and, mostly, the streak.
-  const firstKey = firstProbedDay(now, RECENT_DAYS);
-  const [decks, perDay, [reviewCount], [unsuccessfulCount]] = await Promise.all([
+  const [decks, perDay, streak, [reviewCount], [unsuccessfulCount]] = await Promise.all([
     database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]),
-    readRecentReviewDays(database, firstKey, week),
+    readWeekReviews(database, week),
+    readCurrentStreakDates(database, now),
     database.select<{ total: unknown }>(REVIEW_COUNT),
     database.select<{ unsuccessful: unknown }>(UNSUCCESSFUL_REVIEW_COUNT),
   ]);
-  const reviewDays = [...perDay].filter(([, count]) => count > 0).map(([day]) => day);
-  const streak = streakWithin(reviewDays, firstKey, now) ?? (await readCurrentStreakDates(database, now, 4 * RECENT_DAYS));
   const total = countOf(reviewCount?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),

@@ -473,5 +473,50 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
       expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
     });
+
+    // Daily reviews at noon UTC from the first day to the last, without the gap days; `older` are reviews stored in
+    // other forms before them. A streak found once sizes the next probe, so a longer and a shorter one follow it.
+    it.each([
+      ['across a leap day, back to the very first review', '2023-12-01', [], [], 696],
+      [
+        'reaching back through reviews SQLite dates itself',
+        '2025-01-01',
+        [],
+        ['2024-12-30 12:00:00', '2024-12-31T12:00:00Z'],
+        301,
+      ],
+      [
+        'ended by a day long ago, with a review before the ranged years',
+        '2022-01-01',
+        ['2023-06-01'],
+        ['1969-12-31T23:30:00.000Z'],
+        878,
+      ],
+      ['of a few days after a long one', '2025-10-22', [], [], 5],
+    ])('a current streak %s', async (_, firstDay, gapDays, older, streakDays) => {
+      const database = await getDatabase();
+      await database.execute('DELETE FROM reviews');
+      await database.execute(
+        "INSERT OR IGNORE INTO cards (id, deck_id, front, back, created_at) VALUES ('streak-card', 'deck-01', 'f', 'b', '2020-01-01T00:00:00.000Z')",
+      );
+      await database.execute(
+        "WITH RECURSIVE n(day) AS (SELECT date($1) UNION ALL SELECT date(day, '+1 day') FROM n WHERE day < '2025-10-26') " +
+          'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+          "SELECT 'day-' || day, 'streak-card', 3, day || 'T12:00:00.000Z', day || 'T12:00:00.000Z', 2, 2, '{}' FROM n " +
+          'WHERE day NOT IN (SELECT value FROM json_each($2))',
+        [firstDay, JSON.stringify(gapDays)],
+      );
+      await database.execute(
+        'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+          "SELECT 'older-' || key, 'streak-card', 3, value, value, 2, 2, '{}' FROM json_each($1)",
+        [JSON.stringify(older)],
+      );
+      // The day of the last review, and in every zone the day after it.
+      for (const now of [new Date('2025-10-26T13:00:00.000Z'), new Date('2025-10-27T23:00:00.000Z')]) {
+        expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
+        expect(await loadCalendarMonth(2025, 9, now)).toEqual(await referenceLoadCalendarMonth(2025, 9, now));
+      }
+      expect((await loadOverview(new Date('2025-10-26T13:00:00.000Z'))).streakDays).toBe(streakDays);
+    });
   },
 );

@@ -12,7 +12,7 @@ export interface ReviewToSave {
   reviewedAt: Date;
 }
 
-interface StoredSchedule {
+export interface StoredSchedule {
   fsrs_state: string | null;
   next_review_at: string | null;
   last_review_at: string | null;
@@ -63,9 +63,12 @@ async function restoreSchedule(database: DatabaseHandle, cardId: string, previou
   }
 }
 
-export async function writeReview(database: DatabaseHandle, review: ReviewToSave): Promise<void> {
+export async function writeReview(
+  database: DatabaseHandle,
+  review: ReviewToSave,
+  previous: StoredSchedule | undefined,
+): Promise<void> {
   const cardId = review.studyCard.id;
-  const previous = await readStoredSchedule(database, cardId);
   await writeSchedule(database, cardId, {
     fsrs_state: serializeFsrsCard(review.nextCard),
     next_review_at: review.nextCard.due.toISOString(),
@@ -79,11 +82,24 @@ export async function writeReview(database: DatabaseHandle, review: ReviewToSave
   }
 }
 
-export async function saveReview(review: ReviewToSave): Promise<void> {
+function logFailedSave(error: unknown): never {
+  console.error(logLabel('Review konnte nicht gespeichert werden:'), error);
+  throw error;
+}
+
+/** The card's schedule as stored before its review, which a failed save puts back; read beside the settings. */
+export async function readScheduleBeforeReview(cardId: string): Promise<StoredSchedule | undefined> {
   try {
-    await writeReview(await getDatabase(), review);
+    return await readStoredSchedule(await getDatabase(), cardId);
   } catch (error) {
-    console.error(logLabel('Review konnte nicht gespeichert werden:'), error);
-    throw error;
+    return logFailedSave(error);
+  }
+}
+
+export async function saveReview(review: ReviewToSave, previous: StoredSchedule | undefined): Promise<void> {
+  try {
+    await writeReview(await getDatabase(), review, previous);
+  } catch (error) {
+    logFailedSave(error);
   }
 }

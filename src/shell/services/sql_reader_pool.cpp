@@ -7,14 +7,11 @@
 namespace tz::shell {
 namespace {
 
-// Reads of a mapped file skip the copy into the connection's own page cache, and every reader shares the
-// system's cached pages: counting a million index entries took 1 ms instead of 12.
-constexpr sqlite3_int64 kMappedBytes = sqlite3_int64{1} << 30;
-
-void map_database_file(db::Connection& connection) {
-  sqlite3_int64 size = kMappedBytes;
-  sqlite3_file_control(connection.handle(), "main", SQLITE_FCNTL_MMAP_SIZE, &size);
-}
+// The pager reads pages straight from the mapped file, without copying them into the connection's small page
+// cache, and every reader shares the system's cached pages. Only the pragma turns that on: the file control
+// alone maps the file but the pager still copies every page, so counting a million index entries took 7 ms
+// instead of 0.2. SQLite caps the size at what it was built with (2 GiB on Debian).
+constexpr char kMapDatabaseFile[] = "PRAGMA mmap_size=8589934592";
 
 }  // namespace
 
@@ -27,9 +24,10 @@ std::optional<db::Connection> SqlReaderPool::open_reader() const {
   std::optional<db::Connection> connection;
   try {
     connection.emplace(path_, SQLITE_OPEN_READONLY);
+    // Before the page's policy, which refuses the pragma.
+    connection->exec(kMapDatabaseFile);
     configure_page_connection(*connection, true);
     stop_.watch(*connection);
-    map_database_file(*connection);
   } catch (const std::exception&) {
     connection.reset();
   }

@@ -1,12 +1,5 @@
-import { toLocalDateKey } from '../localDates';
-
-// A local calendar day as the half-open range [start, end) of the stored review moments (ISO 8601 UTC
-// text, compared as text). The page's clock decides where a local day begins, also on DST days.
-export interface LocalDayRange {
-  key: string;
-  start: string;
-  end: string;
-}
+// A local calendar day is the half-open range [start, end) of the stored review moments (ISO 8601 UTC text,
+// compared as text). The page's clock decides where a local day begins, also on DST days.
 
 // Where the page's local days and SQLite's agree: SQLite moves moments outside these years to a similar
 // year before it applies the time zone. A range covers only the moments in between; SQLite dates the others.
@@ -14,35 +7,55 @@ export const FIRST_RANGED_MOMENT = '1970-01-02T00:00:00.000Z';
 export const END_OF_RANGED_MOMENTS = '2037-12-30T00:00:00.000Z';
 const FIRST_RANGED = Date.parse(FIRST_RANGED_MOMENT);
 const END_OF_RANGED = Date.parse(END_OF_RANGED_MOMENTS);
+const DAY_MS = 86_400_000;
 
 // Where a day begins at a clock change (no 00:00 that day), its first moment is the one after the gap.
 function startOfDay(year: number, monthIndex: number, day: number): number {
   return new Date(year, monthIndex, day).getTime();
 }
 
-export function localDayRange(key: string): LocalDayRange {
-  const [year, month, day] = key.split('-').map(Number);
-  const end = Math.max(FIRST_RANGED, Math.min(END_OF_RANGED, startOfDay(year, month - 1, day + 1)));
-  const start = Math.min(end, Math.max(FIRST_RANGED, startOfDay(year, month - 1, day)));
-  return { key, start: new Date(start).toISOString(), end: new Date(end).toISOString() };
+function twoDigits(value: number): string {
+  return String(value).padStart(2, '0');
 }
 
-// Every day from `firstKey` to `lastKey`, both included; empty when the last lies before the first.
-export function localDayRanges(firstKey: string, lastKey: string): LocalDayRange[] {
+function calendarKey(year: number, monthIndex: number, day: number): string {
+  const date = new Date(Date.UTC(year, monthIndex, day));
+  return `${date.getUTCFullYear()}-${twoDigits(date.getUTCMonth() + 1)}-${twoDigits(date.getUTCDate())}`;
+}
+
+// A run of days of equal length: [first day's key, its start, number of days, length of each day in ms].
+type DayRun = [string, number, number, number];
+
+/**
+ * Every day from `firstKey` to `lastKey`, both included (none when the last lies before the first), for a
+ * statement that reads them as `DAY_RANGES_SOURCE`. Days of equal length go as one run, so a span of years
+ * is a few runs between the clock changes instead of a range per day.
+ */
+export function dayRangesParameter(firstKey: string, lastKey: string): string {
   const [year, month, day] = firstKey.split('-').map(Number);
-  const ranges: LocalDayRange[] = [];
-  for (let offset = 0; ; offset += 1) {
-    const key = toLocalDateKey(new Date(startOfDay(year, month - 1, day + offset)));
-    if (key > lastKey) return ranges;
-    ranges.push(localDayRange(key));
+  const [lastYear, lastMonth, lastDay] = lastKey.split('-').map(Number);
+  const count = Math.round((Date.UTC(lastYear, lastMonth - 1, lastDay) - Date.UTC(year, month - 1, day)) / DAY_MS) + 1;
+  const runs: DayRun[] = [];
+  let start = startOfDay(year, month - 1, day);
+  for (let offset = 0; offset < count; offset += 1) {
+    const end = startOfDay(year, month - 1, day + offset + 1);
+    const run = runs[runs.length - 1];
+    if (run !== undefined && run[3] === end - start) run[2] += 1;
+    else runs.push([calendarKey(year, month - 1, day + offset), start, 1, end - start]);
+    start = end;
   }
+  return JSON.stringify(runs);
 }
 
-// The rows of a statement that reads the ranges as `json_each($1)`, each value [key, start, end].
-export function dayRangesParameter(ranges: readonly LocalDayRange[]): string {
-  return JSON.stringify(ranges.map((range) => [range.key, range.start, range.end]));
-}
+const iso = (milliseconds: string) => `strftime('%Y-%m-%dT%H:%M:%fZ', ${milliseconds} / 1000.0, 'unixepoch')`;
 
+// The days of $1 as rows (day, day_start, day_end), each range held within the ranged years.
 export const DAY_RANGES_SOURCE =
-  "(SELECT json_extract(value, '$[0]') AS day, json_extract(value, '$[1]') AS day_start, " +
-  "json_extract(value, '$[2]') AS day_end FROM json_each($1))";
+  '(WITH RECURSIVE day_run(first_day, first_start, day_count, day_length, i) AS (' +
+  "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), 0 " +
+  'FROM json_each($1) UNION ALL ' +
+  'SELECT first_day, first_start, day_count, day_length, i + 1 FROM day_run WHERE i + 1 < day_count) ' +
+  `SELECT day, ${iso('min(end_ms, max(start_ms, ' + FIRST_RANGED + '))')} AS day_start, ${iso('end_ms')} AS day_end FROM (` +
+  "SELECT CASE i WHEN 0 THEN first_day ELSE date(first_day, '+' || i || ' days') END AS day, " +
+  `first_start + i * day_length AS start_ms, max(${FIRST_RANGED}, min(${END_OF_RANGED}, first_start + (i + 1) * day_length)) AS end_ms ` +
+  'FROM day_run))';

@@ -1,13 +1,12 @@
 import type { DatabaseReader } from '../../data/database';
 import { currentStreakDates } from '../currentStreak';
 import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
-import { DAY_RANGES_SOURCE, dayRangesParameter, localDayRanges } from './localDayRanges';
+import { DAY_RANGES_SOURCE, dayRangesParameter } from './localDayRanges';
 import {
   DAY_HAS_REVIEWS,
   RANGED_DAY_HAS_REVIEWS,
   RANGED_REVIEW,
   REVIEW_DAYS_SOURCE,
-  UNRANGED_REVIEW,
   UNRANGED_REVIEW_DATES,
 } from './reviewDaySql';
 
@@ -17,19 +16,17 @@ const FIRST_AND_LAST_RANGED_REVIEW =
 
 const ALL_REVIEW_DATES = `SELECT day FROM ${DAY_RANGES_SOURCE} WHERE ${RANGED_DAY_HAS_REVIEWS} UNION ${UNRANGED_REVIEW_DATES} ORDER BY 1 ASC`;
 
-const DAYS_WITH_REVIEWS = `SELECT day FROM ${REVIEW_DAYS_SOURCE} WHERE ${DAY_HAS_REVIEWS} ORDER BY day ASC`;
-
 /**
  * The distinct local dates of all reviews, oldest first: one probe of the review-time index per day between
  * the first and the last ranged review instead of a date computed for every review; SQLite dates the others.
  */
 export async function readReviewDates(database: DatabaseReader): Promise<string[]> {
   const [bounds] = await database.select<{ first_at: string | null; last_at: string | null }>(FIRST_AND_LAST_RANGED_REVIEW);
-  const ranges =
+  const days =
     typeof bounds?.first_at === 'string' && typeof bounds.last_at === 'string'
-      ? localDayRanges(toLocalDateKey(new Date(bounds.first_at)), toLocalDateKey(new Date(bounds.last_at)))
-      : [];
-  const rows = await database.select<{ day: string }>(ALL_REVIEW_DATES, [dayRangesParameter(ranges)]);
+      ? dayRangesParameter(toLocalDateKey(new Date(bounds.first_at)), toLocalDateKey(new Date(bounds.last_at)))
+      : '[]';
+  const rows = await database.select<{ day: string }>(ALL_REVIEW_DATES, [days]);
   return rows.map((row) => row.day);
 }
 
@@ -49,21 +46,51 @@ export function streakWithin(reviewDays: Iterable<string>, firstKey: string, now
   return streak.length > 0 && streak[streak.length - 1] === firstKey ? null : streak;
 }
 
-// The first ranged review, and whether any review is dated by SQLite instead (normally none).
-const FIRST_REVIEW =
-  `SELECT (SELECT reviewed_at FROM reviews WHERE ${RANGED_REVIEW} ORDER BY reviewed_at ASC LIMIT 1) AS first_at, ` +
-  `EXISTS (SELECT 1 FROM reviews WHERE ${UNRANGED_REVIEW}) AS any_unranged`;
+// The days with reviews in one text, and the first local day any review falls on: the first ranged review's,
+// or an earlier one SQLite dates itself (normally none).
+const STREAK_PROBE =
+  `SELECT (SELECT group_concat(day) FROM ${REVIEW_DAYS_SOURCE} WHERE ${DAY_HAS_REVIEWS}) AS days, ` +
+  `(SELECT reviewed_at FROM reviews WHERE ${RANGED_REVIEW} ORDER BY reviewed_at ASC LIMIT 1) AS first_at, ` +
+  `(SELECT MIN(odd_day) FROM (${UNRANGED_REVIEW_DATES})) AS first_unranged_day`;
 
-async function probeDays(database: DatabaseReader, firstKey: string, today: string): Promise<string[]> {
-  const rows = await database.select<{ day: string }>(DAYS_WITH_REVIEWS, [dayRangesParameter(localDayRanges(firstKey, today))]);
-  return rows.map((row) => row.day);
+interface StreakProbeRow {
+  days: string | null;
+  first_at: string | null;
+  first_unranged_day: string | null;
+}
+
+interface StreakProbe {
+  days: string[];
+  // Null when there are no reviews, or none with a date.
+  firstReviewDay: string | null;
+}
+
+async function probeDays(database: DatabaseReader, firstKey: string, today: string): Promise<StreakProbe> {
+  const [row] = await database.select<StreakProbeRow>(STREAK_PROBE, [dayRangesParameter(firstKey, today)]);
+  const ranged = typeof row?.first_at === 'string' ? toLocalDateKey(new Date(row.first_at)) : null;
+  const unranged = typeof row?.first_unranged_day === 'string' ? row.first_unranged_day : null;
+  const firstReviewDay = ranged === null || (unranged !== null && unranged < ranged) ? unranged : ranged;
+  return { days: typeof row?.days === 'string' ? row.days.split(',') : [], firstReviewDay };
+}
+
+// The last streak read: the next probe covers it, so a streak of years is again one read. Only the probe's
+// length depends on it, never the streak found.
+let lastStreakLength = 0;
+const STREAK_GROWTH_MARGIN = 7;
+
+// A run back to a first review further back than this is probed in steps instead of at once.
+const LONGEST_DIRECT_PROBE = 4 * 4096;
+
+function remembered(streak: string[]): string[] {
+  lastStreakLength = streak.length;
+  return streak;
 }
 
 /**
  * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: the
- * days back from today are probed, and when the run reaches the probe's first day, every day back to the
- * first review at once (no run goes on before it), so a streak of years costs two reads, not one per step.
- * When some review is dated by SQLite, the probe grows in steps until a day without reviews ends the run.
+ * days back from today are probed, as far as the last streak reached; when the run reaches the probe's first
+ * day, every day back to the first review is probed at once (no run goes on before it). When that review
+ * lies very far back, the probe grows in steps until a day without reviews ends the run.
  */
 export async function readCurrentStreakDates(
   database: DatabaseReader,
@@ -71,20 +98,19 @@ export async function readCurrentStreakDates(
   firstProbe = FIRST_STREAK_PROBE,
 ): Promise<string[]> {
   const today = toLocalDateKey(now);
-  const probeKey = firstProbedDay(now, firstProbe);
-  // The first review is read beside the probe, since a long streak needs it next.
-  const [days, [bounds]] = await Promise.all([
-    probeDays(database, probeKey, today),
-    database.select<{ first_at: string | null; any_unranged: unknown }>(FIRST_REVIEW),
-  ]);
-  const streak = streakWithin(days, probeKey, now);
-  if (streak !== null) return streak;
-  if (typeof bounds?.first_at === 'string' && Number(bounds.any_unranged) === 0) {
-    return currentStreakDates(await probeDays(database, toLocalDateKey(new Date(bounds.first_at)), today), now);
+  const probeLength = Math.max(firstProbe, lastStreakLength + STREAK_GROWTH_MARGIN);
+  const probeKey = firstProbedDay(now, probeLength);
+  const probe = await probeDays(database, probeKey, today);
+  const streak = streakWithin(probe.days, probeKey, now);
+  if (streak !== null) return remembered(streak);
+  const first = probe.firstReviewDay;
+  if (first !== null && first >= probeKey) return remembered(currentStreakDates(probe.days, now));
+  if (first !== null && first >= firstProbedDay(now, LONGEST_DIRECT_PROBE)) {
+    return remembered(currentStreakDates((await probeDays(database, first, today)).days, now));
   }
-  for (let count = firstProbe * 4; ; count *= 4) {
+  for (let count = probeLength * 4; ; count *= 4) {
     const firstKey = firstProbedDay(now, count);
-    const stepped = streakWithin(await probeDays(database, firstKey, today), firstKey, now);
-    if (stepped !== null) return stepped;
+    const stepped = streakWithin((await probeDays(database, firstKey, today)).days, firstKey, now);
+    if (stepped !== null) return remembered(stepped);
   }
 }

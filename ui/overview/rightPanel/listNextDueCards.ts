@@ -20,7 +20,8 @@ const DUE_RANK = 'CASE WHEN datetime(c.next_review_at) <= datetime($1) THEN 1 EL
 const NEXT_DUE_CARDS =
   'SELECT id, deck_name, front, next_review_at FROM (' +
   'SELECT * FROM (SELECT c.id, d.name AS deck_name, c.front, c.next_review_at, 0 AS rank, c.created_at AS due_key, c.rowid AS row_order ' +
-  'FROM cards c INNER JOIN decks d ON d.id = c.deck_id WHERE c.next_review_at IS NULL ORDER BY c.created_at, c.rowid LIMIT $2) ' +
+  'FROM cards c INDEXED BY idx_cards_new_created INNER JOIN decks d ON d.id = c.deck_id WHERE c.next_review_at IS NULL ' +
+  'ORDER BY c.created_at, c.rowid LIMIT $2) ' +
   'UNION ALL SELECT * FROM (SELECT c.id, d.name AS deck_name, c.front, c.next_review_at, 1 AS rank, c.next_review_at AS due_key, c.rowid AS row_order ' +
   `FROM cards c INDEXED BY idx_cards_next_review INNER JOIN decks d ON d.id = c.deck_id WHERE c.next_review_at IS NOT NULL AND ${DUE_RANK} = 1 ` +
   'ORDER BY c.next_review_at, c.rowid LIMIT $2) ' +

@@ -1,6 +1,6 @@
 import { getBackgroundDatabase } from '../../data/database';
 import { toLocalDateKey } from '../../lib/localDates';
-import { dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
+import { dayRangesParameter } from '../../lib/reviewDays/localDayRanges';
 import { REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY } from '../../lib/reviewDays/reviewDaySql';
 import { readCurrentStreakDates } from '../../lib/reviewDays/reviewDates';
 
@@ -27,7 +27,7 @@ export async function loadMonthActivity(year: number, monthIndex: number): Promi
   const last = toLocalDateKey(new Date(year, monthIndex + 1, 0));
   const database = await getBackgroundDatabase();
   const days = await database.select<{ review_date: string; reviews: unknown }>(REVIEWS_PER_DAY_BETWEEN, [
-    dayRangesParameter(localDayRanges(first, last)),
+    dayRangesParameter(first, last),
   ]);
   return days.map((row) => ({ date: row.review_date, reviews: Number(row.reviews ?? 0) }));
 }

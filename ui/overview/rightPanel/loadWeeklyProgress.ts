@@ -1,6 +1,6 @@
 import { getBackgroundDatabase } from '../../data/database';
 import { addLocalDays, shortWeekdayLabel, startOfLocalDay, toLocalDateKey } from '../../lib/localDates';
-import { dayRangesParameter, localDayRanges } from '../../lib/reviewDays/localDayRanges';
+import { dayRangesParameter } from '../../lib/reviewDays/localDayRanges';
 import { REVIEW_DAYS_SOURCE, REVIEWS_ON_DAY, SUCCESSFUL_REVIEWS_ON_DAY } from '../../lib/reviewDays/reviewDaySql';
 
 export interface ProgressDay {
@@ -37,8 +37,7 @@ export function emptyProgressWeek(locale: string, now: Date = new Date()): Progr
 export async function loadWeeklyProgress(locale: string, now: Date = new Date()): Promise<ProgressDay[]> {
   const week = emptyProgressWeek(locale, now);
   const database = await getBackgroundDatabase();
-  const ranges = localDayRanges(week[0].key, week[week.length - 1].key);
-  const rows = await database.select<ProgressRow>(REVIEWS_PER_DAY, [dayRangesParameter(ranges)]);
+  const rows = await database.select<ProgressRow>(REVIEWS_PER_DAY, [dayRangesParameter(week[0].key, week[week.length - 1].key)]);
   const byKey = new Map(week.map((day) => [day.key, day]));
   for (const row of rows) {
     const day = byKey.get(row.review_date);
