@@ -73,6 +73,11 @@ export async function getBackgroundDatabase(): Promise<DatabaseReader> {
   return (await shared()).background;
 }
 
+/** Runs `work` while no further background read is sent, so that its own statements meet none that could wait. */
+export function holdingBackgroundReads<T>(work: () => Promise<T>): Promise<T> {
+  return backgroundLane.holding(work);
+}
+
 export async function closeDatabase(): Promise<void> {
   const pending = sharedDatabase;
   sharedDatabase = null;

@@ -49,4 +49,27 @@ describe('the background lane', () => {
     later.forEach((read) => read.answer());
     expect(await Promise.all(laterResults)).toEqual(['e', 'f']);
   });
+
+  it('sends no further read while it is held, lets the ones sent go on, and sends the waiting ones once released', async () => {
+    const lane = createBackgroundLane(2);
+    const log: string[] = [];
+    const reads = ['a', 'b', 'c'].map((name) => controlledStatement(log, name));
+    const first = lane.run(() => reads[0].run());
+    let release = () => {};
+    const held = lane.holding(() => new Promise<string>((resolve) => (release = () => resolve('held'))));
+    const waiting = reads.slice(1).map((read) => lane.run(() => read.run()));
+    await settle();
+    expect(log).toEqual(['a']);
+    reads[0].answer();
+    expect(await first).toBe('a');
+    await settle();
+    expect(log).toEqual(['a']);
+
+    release();
+    expect(await held).toBe('held');
+    await settle();
+    expect(log).toEqual(['a', 'b', 'c']);
+    reads.slice(1).forEach((read) => read.answer());
+    expect(await Promise.all(waiting)).toEqual(['b', 'c']);
+  });
 });

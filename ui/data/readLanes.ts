@@ -6,22 +6,38 @@ export const BACKGROUND_READERS = 5;
 
 export interface BackgroundLane {
   run<T>(statement: () => Promise<T>): Promise<T>;
+  /** Runs `work` while no waiting read is sent; reads already sent go on. */
+  holding<T>(work: () => Promise<T>): Promise<T>;
 }
 
 export function createBackgroundLane(limit: number = BACKGROUND_READERS): BackgroundLane {
   let inFlight = 0;
+  let holds = 0;
   const waiting: Array<() => void> = [];
+  const sendWaiting = () => {
+    while (holds === 0 && inFlight < limit && waiting.length > 0) {
+      inFlight += 1;
+      waiting.shift()!();
+    }
+  };
   return {
     async run(statement) {
-      if (inFlight < limit) inFlight += 1;
+      if (inFlight < limit && holds === 0) inFlight += 1;
       else await new Promise<void>((start) => waiting.push(start));
       try {
         return await statement();
       } finally {
-        // The slot passes straight to the next waiting read.
-        const next = waiting.shift();
-        if (next) next();
-        else inFlight -= 1;
+        inFlight -= 1;
+        sendWaiting();
+      }
+    },
+    async holding(work) {
+      holds += 1;
+      try {
+        return await work();
+      } finally {
+        holds -= 1;
+        sendWaiting();
       }
     },
   };

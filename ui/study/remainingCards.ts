@@ -1,17 +1,13 @@
 /**
  * The cards not yet placed by the interleaving, by original position, with their note keys.
  * Answers "the k-th remaining position whose key is not excluded" in O(log n · log g), where g is
- * the size of the largest excluded note: one Fenwick tree counts every remaining position, and one
- * small Fenwick tree per note counts that note's remaining positions.
+ * the size of the largest excluded note: one Fenwick tree counts every removed position, and one
+ * small Fenwick tree per note counts that note's removed positions.
  */
 
-/** Fenwick tree stored in `tree[base + 1 .. base + size]`, every entry starting at 1. */
-function fillWithOnes(tree: Int32Array, base: number, size: number): void {
-  for (let index = 1; index <= size; index += 1) tree[base + index] = index & -index;
-}
-
-function decrement(tree: Int32Array, base: number, size: number, index: number): void {
-  for (let node = index; node <= size; node += node & -node) tree[base + node] -= 1;
+// Fenwick trees stored in `tree[base + 1 .. base + size]` count the removed positions, so a new one is all zeros.
+function increment(tree: Int32Array, base: number, size: number, index: number): void {
+  for (let node = index; node <= size; node += node & -node) tree[base + node] += 1;
 }
 
 function prefixCount(tree: Int32Array, base: number, count: number): number {
@@ -30,41 +26,40 @@ export class RemainingCards {
   private readonly total: number;
   private readonly keyOfPosition: Int32Array;
   private readonly topStep: number;
-  /** Remaining positions overall, 1-based. */
-  private readonly positions: Int32Array;
+  /** Removed positions overall, 1-based. */
+  private readonly removed: Int32Array;
   /** Original positions grouped by key, ascending within each key. */
   private readonly groupStart: Int32Array;
   private readonly groupPositions: Int32Array;
-  private readonly rankInGroup: Int32Array;
-  /** One tree per key; key k's tree lives at base groupStart[k] + k. */
+  /** One tree per key of its removed positions; key k's tree lives at base groupStart[k] + k. */
   private readonly groupTrees: Int32Array;
   private readonly groupRemaining: Int32Array;
   private remainingCount: number;
 
+  /** An `Int32Array` of keys is kept as it is, not copied: the caller leaves it unchanged. */
   constructor(keys: ArrayLike<number>, keyCount: number) {
     const total = keys.length;
     this.total = total;
     this.remainingCount = total;
-    this.keyOfPosition = Int32Array.from(keys);
+    this.keyOfPosition = keys instanceof Int32Array ? keys : Int32Array.from(keys);
     this.topStep = highestPowerOfTwoAtMost(Math.max(total, 1));
-    this.positions = new Int32Array(total + 1);
-    fillWithOnes(this.positions, 0, total);
+    this.removed = new Int32Array(total + 1);
 
     this.groupRemaining = new Int32Array(keyCount);
     for (let position = 0; position < total; position += 1) this.groupRemaining[keys[position]] += 1;
+    // Each key's entry starts at the end of its group and moves down as its positions are placed, from the last one.
     this.groupStart = new Int32Array(keyCount + 1);
-    for (let key = 0; key < keyCount; key += 1) this.groupStart[key + 1] = this.groupStart[key] + this.groupRemaining[key];
+    let end = 0;
+    for (let key = 0; key < keyCount; key += 1) {
+      end += this.groupRemaining[key];
+      this.groupStart[key] = end;
+    }
+    this.groupStart[keyCount] = total;
     this.groupPositions = new Int32Array(total);
-    this.rankInGroup = new Int32Array(total);
-    const filled = new Int32Array(keyCount);
-    for (let position = 0; position < total; position += 1) {
-      const key = keys[position];
-      this.rankInGroup[position] = filled[key];
-      this.groupPositions[this.groupStart[key] + filled[key]] = position;
-      filled[key] += 1;
+    for (let position = total - 1; position >= 0; position -= 1) {
+      this.groupPositions[--this.groupStart[keys[position]]] = position;
     }
     this.groupTrees = new Int32Array(total + keyCount + 1);
-    for (let key = 0; key < keyCount; key += 1) fillWithOnes(this.groupTrees, this.treeBase(key), this.groupSize(key));
   }
 
   get size(): number {
@@ -81,8 +76,8 @@ export class RemainingCards {
 
   remove(position: number): void {
     const key = this.keyOfPosition[position];
-    decrement(this.positions, 0, this.total, position + 1);
-    decrement(this.groupTrees, this.treeBase(key), this.groupSize(key), this.rankInGroup[position] + 1);
+    increment(this.removed, 0, this.total, position + 1);
+    increment(this.groupTrees, this.treeBase(key), this.groupSize(key), this.rankInGroup(key, position) + 1);
     this.groupRemaining[key] -= 1;
     this.remainingCount -= 1;
   }
@@ -97,7 +92,8 @@ export class RemainingCards {
     for (let step = this.topStep; step > 0; step >>= 1) {
       const next = passed + step;
       if (next > this.total) continue;
-      let count = this.positions[next];
+      // The node at `next` covers the `step` positions up to it.
+      let count = step - this.removed[next];
       for (let index = 0; index < keys.length; index += 1) {
         excludedUpTo[index] = this.remainingOfKeyBefore(keys[index], next);
         count -= excludedUpTo[index] - excludedBefore[index];
@@ -119,8 +115,8 @@ export class RemainingCards {
     return this.groupStart[key + 1] - this.groupStart[key];
   }
 
-  /** Remaining positions of `key` below `bound`. */
-  private remainingOfKeyBefore(key: number, bound: number): number {
+  /** How many positions of `key`, removed or not, lie below `bound`. */
+  private groupCountBefore(key: number, bound: number): number {
     let low = this.groupStart[key];
     let high = this.groupStart[key + 1];
     while (low < high) {
@@ -128,6 +124,16 @@ export class RemainingCards {
       if (this.groupPositions[middle] < bound) low = middle + 1;
       else high = middle;
     }
-    return prefixCount(this.groupTrees, this.treeBase(key), low - this.groupStart[key]);
+    return low - this.groupStart[key];
+  }
+
+  private rankInGroup(key: number, position: number): number {
+    return this.groupCountBefore(key, position);
+  }
+
+  /** Remaining positions of `key` below `bound`. */
+  private remainingOfKeyBefore(key: number, bound: number): number {
+    const count = this.groupCountBefore(key, bound);
+    return count - prefixCount(this.groupTrees, this.treeBase(key), count);
   }
 }

@@ -209,6 +209,23 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     }
   });
 
+  it('orders due moments millennia apart, and many equal ones, as the reference does', async () => {
+    const database = await getDatabase();
+    for (const table of ['reviews', 'card_media', 'cards', 'card_notes', 'decks']) await database.execute(`DELETE FROM ${table}`);
+    await database.execute("INSERT INTO decks (id, name, created_at) VALUES ('deck', 'Deck', '2025-01-01T00:00:00.000Z')");
+    const dues = ['0001-01-01T00:00:00.000Z', '2025-06-01T00:00:00.000Z', null, '2025-05-17T08:30:00.000Z'];
+    const rows = Array.from({ length: 300 }, (_, card) => {
+      const due = dues[card % dues.length];
+      const stored = due === null ? 'NULL' : `'${state(due)}'`;
+      return `('card-${card}', 'deck', 'f', 'b', '2025-0${1 + (card % 4)}-01T00:00:00.000Z', ${stored})`;
+    });
+    await database.execute(`INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state) VALUES ${rows.join(', ')}`);
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(now);
+    const expected = await referenceCards('deck');
+    for (const partSize of [undefined, 100]) expect(await contentOf(await loadDueQueue('deck', partSize))).toEqual(expected);
+  });
+
   it('interleaves ties, large notes, missing notes and cards without a note as the literal interleaving does', async () => {
     const database = await getDatabase();
     for (const table of ['reviews', 'card_media', 'cards', 'card_notes', 'decks']) await database.execute(`DELETE FROM ${table}`);

@@ -3,7 +3,7 @@ import { deckPartRange, deckPartStarts, deckParts } from '../data/deckParts';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../notes/content/cardTypes';
 import { parseNoteContent } from '../notes/content/parseNoteContent';
 import type { StudyCardRow, StudyNoteInfo } from './buildDueStudyCards';
-import { parseFsrsCard } from './fsrsCard';
+import { type PartColumns, SiblingNumbers, mergeDueParts, readPart } from './dueQueueParts';
 
 interface CardNoteRow {
   card_id: string;
@@ -38,13 +38,6 @@ export async function listDeckCardNotes(deckId: string): Promise<StudyNoteInfo[]
   }));
 }
 
-interface QueueRow {
-  k: number;
-  g: number | null;
-  m: string | null;
-  d: unknown;
-}
-
 /** A due card as the queue orders it; its texts, images and state are read when it is about to be shown. */
 export interface QueuedCard {
   rowid: number;
@@ -64,99 +57,42 @@ export interface DueQueue {
 const digits = (count: number) => '[0-9]'.repeat(count);
 // A state the page's JSON reader certainly accepts as an object whose `due` is the 24 characters after
 // `{"due":"`: the key comes first and only once, nothing in the text is escaped, and it holds no NUL
-// (where SQLite's JSON check stops reading). Only its due is sent; any other state is sent whole and
-// parsed at once, so an unreadable one fails the load.
+// (where SQLite's JSON check stops reading).
 const CERTAIN_STATE =
   `c.fsrs_state GLOB '{"due":"${digits(4)}-${digits(2)}-${digits(2)}T${digits(2)}:${digits(2)}:${digits(2)}.${digits(3)}Z"*' ` +
   "AND instr(c.fsrs_state, '\\') = 0 AND instr(c.fsrs_state, char(0)) = 0 " +
   `AND c.fsrs_state NOT GLOB '{"due":"*"due"*' AND json_valid(c.fsrs_state)`;
-// "d" and the due, "s" and the whole state, null for a never-rated card, or a stored value that is not text as it is.
+// A due of such a state that names a real moment of the calendar: month, day of that month, hour, minute and
+// second all in range, so SQLite and the page read the same milliseconds from it. February 29 is left to the page.
+const MONTH = 'substr(c.fsrs_state, 14, 2)';
+const DAY = 'substr(c.fsrs_state, 17, 2)';
+const REAL_MOMENT =
+  `${MONTH} BETWEEN '01' AND '12' AND substr(c.fsrs_state, 20, 2) < '24' AND substr(c.fsrs_state, 23, 1) < '6' ` +
+  `AND substr(c.fsrs_state, 26, 1) < '6' AND (${DAY} BETWEEN '01' AND '28' OR (${DAY} IN ('29', '30') AND ${MONTH} <> '02') ` +
+  `OR (${DAY} = '31' AND ${MONTH} IN ('01', '03', '05', '07', '08', '10', '12')))`;
+const DUE_MILLISECONDS = 'unixepoch(substr(c.fsrs_state, 9, 19)) * 1000 + substr(c.fsrs_state, 29, 3)';
+// The due in milliseconds where SQLite reads it as the page would; null for a never-rated card; else text the page
+// reads itself: "d" and a due, "s" and the whole state, "x" and the bytes of a stored value that is not text.
+// Any state but a certain one is parsed at once, so an unreadable one fails the load.
 const STORED_DUE =
-  "CASE WHEN typeof(c.fsrs_state) = 'blob' THEN c.fsrs_state WHEN c.fsrs_state IS NULL OR c.fsrs_state = '' THEN NULL " +
-  `WHEN ${CERTAIN_STATE} THEN 'd' || substr(c.fsrs_state, 9, 24) ELSE 's' || c.fsrs_state END`;
-// Cards of one note share the note's row id; a note id without its row is sent as it is. Short names keep the answer small.
-const QUEUE_ROWS =
-  "SELECT c.rowid AS k, CASE WHEN c.note_id <> '' THEN n.rowid END AS g, " +
-  "CASE WHEN c.note_id <> '' AND n.rowid IS NULL THEN c.note_id END AS m, " +
-  `${STORED_DUE} AS d FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $1`;
-const QUEUE_ORDER = ' ORDER BY c.created_at ASC, c.rowid ASC';
+  "CASE WHEN typeof(c.fsrs_state) = 'blob' THEN 'x' || hex(c.fsrs_state) WHEN c.fsrs_state IS NULL OR c.fsrs_state = '' THEN NULL " +
+  `WHEN ${CERTAIN_STATE} THEN CASE WHEN ${REAL_MOMENT} THEN ${DUE_MILLISECONDS} ELSE 'd' || substr(c.fsrs_state, 9, 24) END ` +
+  "ELSE 's' || c.fsrs_state END";
+// Cards of one note share the note's row id; a note id without its row is sent as it is, and a card without a
+// note (or with a note id that is not text) shares it with none.
+const SIBLING = "CASE WHEN c.note_id <> '' THEN coalesce(n.rowid, CASE WHEN typeof(c.note_id) = 'text' THEN c.note_id END) END";
+// A part comes as one row of three JSON arrays, one entry per card in creation order: far less to send and
+// read than a row per card. SQLite feeds the aggregates in the order of the ordered subquery.
+const PART_COLUMNS =
+  'SELECT json_group_array(k) AS k, json_group_array(g) AS g, json_group_array(t) AS t FROM (' +
+  `SELECT c.rowid AS k, ${SIBLING} AS g, ${STORED_DUE} AS t FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $1`;
+const PART_ORDER = ' ORDER BY c.created_at ASC, c.rowid ASC)';
 
 // The deck is read in parts of about this many cards, split between creation times and all asked for at
 // once, so the page reads one part while the host prepares the next.
 const PART = 10_000;
 function partQuery(from: string | undefined, before: string | undefined): string {
-  return QUEUE_ROWS + deckPartRange(from, before) + QUEUE_ORDER;
-}
-
-// Each pass over a whole deck of many thousands of cards runs in a task of its own, so that the page
-// can draw and take input between them; a smaller deck is not held up.
-const PASS_IN_OWN_TASK = 10_000;
-
-function nextTask(cards: number): Promise<void> {
-  return cards > PASS_IN_OWN_TASK ? new Promise((resolve) => setTimeout(resolve, 0)) : Promise.resolve();
-}
-
-// Marks a never-rated card, due at the loading moment, which is taken once every part is read.
-const NEVER_RATED = Infinity;
-
-function storedDueTime(stored: unknown): number {
-  if (stored === null) return NEVER_RATED;
-  if (typeof stored === 'string' && stored.startsWith('d')) return Date.parse(stored.slice(1));
-  const text = typeof stored === 'string' ? stored.slice(1) : (stored as string);
-  // The moment only matters for an empty state, which is sent as null.
-  return parseFsrsCard(text, new Date()).due.getTime();
-}
-
-/** Numbers the notes in the order they are met; a card without a note is a sibling of none. */
-class SiblingNumbers {
-  private readonly byNoteRow = new Map<number, number>();
-  private readonly byMissingNote = new Map<string, number>();
-  private count = 0;
-
-  of(row: QueueRow): number {
-    if (row.g !== null) return this.numberIn(this.byNoteRow, row.g);
-    if (row.m !== null) return this.numberIn(this.byMissingNote, row.m);
-    return this.count++;
-  }
-
-  get size(): number {
-    return this.count;
-  }
-
-  private numberIn<K>(numbers: Map<K, number>, key: K): number {
-    let number = numbers.get(key);
-    if (number === undefined) {
-      number = this.count++;
-      numbers.set(key, number);
-    }
-    return number;
-  }
-}
-
-/** One part of the deck in creation order, with its possibly due cards sorted by due moment. */
-interface QueuePart {
-  rowids: number[];
-  times: number[];
-  keys: number[];
-  byDue: number[];
-}
-
-function dueOrder(times: readonly number[]): (a: number, b: number) => number {
-  return (a, b) => times[a] - times[b] || a - b;
-}
-
-function readPart(rows: readonly QueueRow[], siblings: SiblingNumbers): QueuePart {
-  const part: QueuePart = { rowids: [], times: [], keys: [], byDue: [] };
-  for (const row of rows) {
-    const time = storedDueTime(row.d);
-    // A due moment that is not a date is never due.
-    if (!Number.isNaN(time)) part.byDue.push(part.rowids.length);
-    part.rowids.push(Number(row.k));
-    part.times.push(time);
-    part.keys.push(siblings.of(row));
-  }
-  part.byDue.sort(dueOrder(part.times));
-  return part;
+  return PART_COLUMNS + deckPartRange(from, before) + PART_ORDER;
 }
 
 /**
@@ -174,30 +110,11 @@ export async function loadDueQueue(deckId: string, partSize = PART): Promise<Due
   const parts = await Promise.all(
     deckParts(starts).map(({ from, before }) =>
       reader
-        .select<QueueRow>(partQuery(from, before), [deckId, from ?? null, before ?? null])
-        .then((rows) => readPart(rows, siblings)),
+        .select<PartColumns>(partQuery(from, before), [deckId, from ?? null, before ?? null])
+        .then(([columns]) => readPart(columns, siblings)),
     ),
   );
   const moment = new Date();
-  const now = moment.getTime();
-  const times: number[] = [];
-  const order: number[] = [];
-  for (const part of parts) {
-    const offset = times.length;
-    for (const time of part.times) times.push(time === NEVER_RATED ? now : time);
-    for (const index of part.byDue) order.push(offset + index);
-  }
-  await nextTask(times.length);
-  // The sorted parts merge quickly; ties keep the creation order.
-  const due = order.filter((index) => times[index] <= now).sort(dueOrder(times));
-  await nextTask(times.length);
-  const rowids = parts.flatMap((part) => part.rowids);
-  const keys = parts.flatMap((part) => part.keys);
-  const queue: DueQueue = { moment, rowids: [], siblingKeys: new Int32Array(due.length), siblingKeyCount: siblings.size };
-  for (let position = 0; position < due.length; position += 1) {
-    queue.rowids.push(rowids[due[position]]);
-    queue.siblingKeys[position] = keys[due[position]];
-  }
-  await nextTask(times.length);
-  return queue;
+  const due = await mergeDueParts(parts, moment.getTime());
+  return { moment, rowids: due.rowids, siblingKeys: due.keys, siblingKeyCount: siblings.size };
 }

@@ -1,3 +1,4 @@
+import { holdingBackgroundReads } from '../data/database';
 import { logLabel } from '../platform';
 import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useMemo, useReducer, useRef } from 'react';
@@ -124,7 +125,8 @@ export function useStudySession(deckId: string): StudySession {
       savingNow.current = true;
       dispatch({ type: 'rating-started', sessionId });
       try {
-        await recordRating(current, rating);
+        // A refresh still running from the previous rating sends no further reads until this one is saved.
+        await holdingBackgroundReads(() => recordRating(current, rating));
       } catch (saveError) {
         console.error(logLabel('Rating could not be saved:'), saveError);
         dispatch({ type: 'rating-failed', sessionId });
