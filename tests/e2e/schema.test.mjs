@@ -47,7 +47,8 @@ async function schemaOf(page) {
   const tables = await sql(page, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
   for (const { name } of tables) {
     const rows = await sql(page, 'SELECT name, type, "notnull", dflt_value, pk FROM pragma_table_info($1) ORDER BY cid', [name]);
-    columns[name] = rows.map((row) => [row.name, row.type, row.notnull, row.dflt_value, row.pk]);
+    // pk is the column's place in a composite key; the expectation only says whether it is part of the key.
+    columns[name] = rows.map((row) => [row.name, row.type, row.notnull, row.dflt_value, Number(row.pk !== 0)]);
   }
   const foreignKeys = await sql(
     page,
