@@ -2,13 +2,12 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
-import type { FsrsInsights } from '../statistics/statisticsTypes';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
-import { loadWeeklyProgress, type ProgressDay } from './rightPanel/loadWeeklyProgress';
-import type { OverviewData } from './overviewTypes';
+import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
+import { insightFigures, overviewFigures, progressFigures } from './testing/readFigures';
 import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
 import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
 import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
@@ -17,17 +16,6 @@ import { referenceLoadStatisticsOverview } from './testing/reference/referenceSt
 import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeeklyProgress';
 
 const executable = findTestHost();
-
-// The weekday labels are left out: the references hold only the plain statements' figures, and the labels have tests of their own.
-const overviewFigures = (overview: OverviewData) => ({
-  ...overview,
-  activity: overview.activity.map(({ key, reviews }) => ({ key, reviews })),
-});
-const progressFigures = (week: ProgressDay[]) => week.map(({ key, accuracy, reviews }) => ({ key, accuracy, reviews }));
-const insightFigures = (insights: FsrsInsights) => ({
-  ...insights,
-  forecast: insights.forecast.map(({ key, count }) => ({ key, count })),
-});
 
 // Days on which one of the zones below changes its clock in 2025 (Europe, North America, Lord Howe, Chile).
 const CLOCK_CHANGE_DAYS = ['2025-03-09', '2025-03-30', '2025-04-06', '2025-09-07', '2025-10-05', '2025-10-26', '2025-11-02'];

@@ -9,13 +9,12 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
-import type { FsrsInsights } from '../statistics/statisticsTypes';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
 import { loadOverview } from './loadOverview';
 import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
 import { listNextDueCards } from './rightPanel/listNextDueCards';
-import { loadWeeklyProgress, type ProgressDay } from './rightPanel/loadWeeklyProgress';
-import type { OverviewData } from './overviewTypes';
+import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
+import { insightFigures, overviewFigures, progressFigures } from './testing/readFigures';
 import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
 import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
 import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
@@ -25,16 +24,6 @@ import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeekly
 
 const executable = findTestHost();
 const collection = process.env.TZ_REFERENCE_COLLECTION;
-
-const overviewFigures = (overview: OverviewData) => ({
-  ...overview,
-  activity: overview.activity.map(({ key, reviews }) => ({ key, reviews })),
-});
-const progressFigures = (week: ProgressDay[]) => week.map(({ key, accuracy, reviews }) => ({ key, accuracy, reviews }));
-const insightFigures = (insights: FsrsInsights) => ({
-  ...insights,
-  forecast: insights.forecast.map(({ key, count }) => ({ key, count })),
-});
 
 // The reference statements walk every card and review: minutes at 200,000 cards.
 const LONG = 900_000;
