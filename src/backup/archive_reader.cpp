@@ -93,19 +93,12 @@ class EntryBytes : public ByteStream {
 
 // Hands on what follows the first `skip` calls: the strict decoder reading a document again
 // after the fast reader has handed those on.
-class SkippingVisitor : public BackupRecordVisitor {
+class SkippingVisitor : public UniformRecordVisitor<SkippingVisitor> {
  public:
   SkippingVisitor(BackupRecordVisitor& next, std::uint64_t skip) : next_(next), skip_(skip) {}
   void begin_list(std::size_t index) override {
     if (!skipped()) next_.begin_list(index);
   }
-  void visit(const BackupSubjectArea& record) override { pass(record); }
-  void visit(const BackupDeck& record) override { pass(record); }
-  void visit(const BackupNote& record) override { pass(record); }
-  void visit(const BackupCard& record) override { pass(record); }
-  void visit(const BackupReview& record) override { pass(record); }
-  void visit(const BackupCardMedia& record) override { pass(record); }
-  void visit(const BackupNoteMedia& record) override { pass(record); }
 
  private:
   bool skipped() {
@@ -113,8 +106,9 @@ class SkippingVisitor : public BackupRecordVisitor {
     --skip_;
     return true;
   }
+  friend class UniformRecordVisitor<SkippingVisitor>;
   template <class Record>
-  void pass(const Record& record) {
+  void take(const Record& record) {
     if (!skipped()) next_.visit(record);
   }
 

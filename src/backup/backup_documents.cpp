@@ -50,17 +50,9 @@ void write_record(PrettyJsonWriter& json, const Record& record) {
 // Text is handed on in pieces of about this size, so the writer's buffer stays small and warm.
 constexpr std::size_t kPieceSize = 256 * 1024;
 
-class StreamingWriter : public BackupRecordVisitor {
+class StreamingWriter : public UniformRecordVisitor<StreamingWriter> {
  public:
   explicit StreamingWriter(const std::function<void(std::string_view)>& out) : json_(text_), out_(out) {}
-
-  void visit(const BackupSubjectArea& record) override { write(record); }
-  void visit(const BackupDeck& record) override { write(record); }
-  void visit(const BackupNote& record) override { write(record); }
-  void visit(const BackupCard& record) override { write(record); }
-  void visit(const BackupReview& record) override { write(record); }
-  void visit(const BackupCardMedia& record) override { write(record); }
-  void visit(const BackupNoteMedia& record) override { write(record); }
 
   std::uint64_t write_document(BackupDataSource& source) {
     json_.begin_object();
@@ -77,8 +69,9 @@ class StreamingWriter : public BackupRecordVisitor {
   }
 
  private:
+  friend class UniformRecordVisitor<StreamingWriter>;
   template <class Record>
-  void write(const Record& record) {
+  void take(const Record& record) {
     write_record(json_, record);
     if (text_.size() >= kPieceSize) flush();
   }

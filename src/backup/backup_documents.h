@@ -25,6 +25,22 @@ class BackupRecordVisitor {
   virtual void begin_list(std::size_t /*index*/) {}
 };
 
+// A visitor that treats every record type alike: each is handed to the derived class's `take`.
+template <class Derived>
+class UniformRecordVisitor : public BackupRecordVisitor {
+ public:
+  void visit(const BackupSubjectArea& record) override { self().take(record); }
+  void visit(const BackupDeck& record) override { self().take(record); }
+  void visit(const BackupNote& record) override { self().take(record); }
+  void visit(const BackupCard& record) override { self().take(record); }
+  void visit(const BackupReview& record) override { self().take(record); }
+  void visit(const BackupCardMedia& record) override { self().take(record); }
+  void visit(const BackupNoteMedia& record) override { self().take(record); }
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+};
+
 // Takes every record and keeps nothing.
 class DiscardingVisitor : public BackupRecordVisitor {
  public:

@@ -336,22 +336,16 @@ namespace {
 constexpr std::string_view kArchiveChanged = "Backup-Datei hat sich seit der Pruefung geaendert.";
 
 // Hands on the records of lists `first` to `last` only.
-class ListFilter : public BackupRecordVisitor {
+class ListFilter : public UniformRecordVisitor<ListFilter> {
  public:
   ListFilter(std::size_t first, std::size_t last, BackupRecordVisitor& next)
       : first_(first), last_(last), next_(next) {}
   void begin_list(std::size_t index) override { wanted_ = index >= first_ && index <= last_; }
-  void visit(const BackupSubjectArea& record) override { pass(record); }
-  void visit(const BackupDeck& record) override { pass(record); }
-  void visit(const BackupNote& record) override { pass(record); }
-  void visit(const BackupCard& record) override { pass(record); }
-  void visit(const BackupReview& record) override { pass(record); }
-  void visit(const BackupCardMedia& record) override { pass(record); }
-  void visit(const BackupNoteMedia& record) override { pass(record); }
 
  private:
+  friend class UniformRecordVisitor<ListFilter>;
   template <class Record>
-  void pass(const Record& record) {
+  void take(const Record& record) {
     if (!wanted_) return;
     try {
       next_.visit(record);
