@@ -47,8 +47,8 @@ export default defineConfig(
     rules: {
       // Props are left out of a spread by destructuring them into an unused name.
       '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }],
-      // The page's data hooks mark themselves loading as an effect starts its load; moving that
-      // into the event that starts a load is a redesign of every data hook, not a style fix.
+      // An effect that sets state renders twice and shows a frame of stale state in between; state
+      // follows from props while rendering, and loads go through TanStack Query.
       'react-hooks/set-state-in-effect': 'error',
     },
   },
