@@ -7,10 +7,10 @@ import { newContext, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
-// The window's own colour, as the host states it, in the form the browser reports it.
+// The window's own colour, as host and page share it, in the form the browser reports it.
 function windowBackground() {
-  const header = readFileSync(new URL('../../src/shell/gtk/window_background.h', import.meta.url), 'utf8');
-  const [, ...channels] = header.match(/kWindowBackground = "#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})"/);
+  const shared = JSON.parse(readFileSync(new URL('../../ui/platform/sharedConstants.json', import.meta.url), 'utf8'));
+  const [, ...channels] = shared.windowBackground.match(/^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/);
   return `rgb(${channels.map((channel) => parseInt(channel, 16)).join(', ')})`;
 }
 
