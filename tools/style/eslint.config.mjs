@@ -7,9 +7,9 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
-// The page's folders from the bottom up: shared code, then the features, then the app frame. A folder
-// imports only folders below it, so shared code never reaches a feature, a feature never reaches the
-// frame, and two folders never import each other.
+// The page's folders from the bottom up: shared code, then the features, then the app frame, and on top
+// the tests that compare several features. A folder imports only folders below it, so shared code never
+// reaches a feature, a feature never reaches the frame, and two folders never import each other.
 const PAGE_LAYERS = [
   'platform',
   'i18n',
@@ -25,6 +25,7 @@ const PAGE_LAYERS = [
   'overview',
   'settings',
   'shell',
+  'testing',
 ];
 
 // A new folder gets its place in the list before it is checked at all.
