@@ -248,15 +248,13 @@ async function seedScenario(cards: readonly ScenarioCard[]): Promise<void> {
 
 describe.skipIf(executable === null).each(TIME_ZONES)(
   'the page reads give what the reference statements give in %s',
-  // Each read runs twice, page and reference, against the real host; a busy machine must not fail them.
-  { timeout: 60_000 },
   (timeZone) => {
     const host = useTestHostLifecycle(executable!, { timeZone });
 
     beforeAll(async () => {
       clearPageData(host());
       await seedCollection();
-    }, 60_000);
+    });
 
     it.each(MOMENTS.map((moment) => [moment.toISOString(), moment] as const))(
       'overview, weekly progress, next due cards and statistics at %s',
@@ -372,7 +370,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       ]) {
         expect(await loadCalendarMonth(year, monthIndex, now)).toEqual(await referenceLoadCalendarMonth(year, monthIndex, now));
       }
-    }, 60_000);
+    });
 
     it('an empty review log', async () => {
       const database = await getDatabase();
@@ -435,7 +433,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
         expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
       }
-    }, 60_000);
+    });
 
     it.each(PROBLEM_SCENARIOS)('problem cards: %s', async (_, cards) => {
       await seedScenario(cards);
