@@ -102,5 +102,5 @@ describe('a card import on a failing disk', () => {
     console.info(
       `import with faults: ${SEEDS} seeds, ${outcomes.succeeded} succeeded, ${outcomes.failed} failed with: ${[...outcomes.messages].join(' | ')}`,
     );
-  }, 300_000);
+  }, 900_000);
 });

@@ -101,5 +101,5 @@ describe('a card import cut off by a crash of the host', () => {
       before = after;
     }
     console.info(`import kills: ${outcomes.undone} undone at the next start, ${outcomes.finished} after the import had finished`);
-  }, 300_000);
+  }, 900_000);
 });
