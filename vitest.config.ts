@@ -4,6 +4,9 @@ import { configDefaults, defineConfig } from 'vitest/config';
 // busy machine those answers come late, so they get a limit far above their need and few workers.
 const hostTests = 'ui/**/*.host.test.ts';
 const hostTestLimitMs = 120_000;
+// The unit tests need well under a second each on a quiet machine; Vitest's own 5 s would fail the
+// slower ones on a machine ten times slower.
+const unitTestLimitMs = 60_000;
 
 export default defineConfig({
   test: {
@@ -15,6 +18,8 @@ export default defineConfig({
           name: 'unit',
           include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx'],
           exclude: [...configDefaults.exclude, hostTests],
+          testTimeout: unitTestLimitMs,
+          hookTimeout: unitTestLimitMs,
         },
       },
       {

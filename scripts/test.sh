@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the style, builds with warnings as errors, and runs every test: native, the
-# backup reader's fuzz target, page, browser and the real window.
+# Installs what is missing, checks the style, builds with warnings as errors, and runs every test: native (also
+# under the sanitizers), the backup reader's fuzz target, page, browser and the real window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,17 +22,39 @@ page_types() {
   npx tsc --noEmit -p tsconfig.json && npx tsc --noEmit -p tsconfig.tests.json
 }
 
-# Built on every run so that it cannot rot; a short run with a fixed seed, bounded by count and time.
-backup_reader_fuzz() {
-  bash tests/fuzz/build.sh build-fuzz && rm -rf build-fuzz/found && mkdir build-fuzz/found &&
-    build-fuzz/backup_reader_fuzz -seed=1 -runs=3000 -max_total_time=60 -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-      build-fuzz/found build-fuzz/corpus 2>build-fuzz/run.log || { tail -n 40 build-fuzz/run.log >&2; return 1; }
+# The sanitizer builds: clang, without the page and the window. build-asan also holds the fuzz target.
+sanitized_builds() {
+  bash scripts/build-sanitized.sh build-asan address,undefined -DTZ_BUILD_FUZZ=ON &&
+    bash scripts/build-sanitized.sh build-tsan thread
 }
+
+# Built on every run so that it cannot rot; a short run with a fixed seed, bounded by its count alone so
+# that a busy machine covers the same inputs, only later.
+backup_reader_fuzz() {
+  local out=build-asan/fuzz
+  rm -rf "$out" && mkdir -p "$out/found" "$out/corpus" && python3 tests/fuzz/make_seeds.py "$out/corpus" &&
+    build-asan/backup_reader_fuzz -seed=1 -runs=3000 -max_len=65536 -rss_limit_mb=2048 -timeout=60 \
+      "$out/found" "$out/corpus" 2>"$out/run.log" || { tail -n 40 "$out/run.log" >&2; return 1; }
+}
+
+# Every sanitizer report fails its test. libfiu's preloaded wrappers cannot stand in front of the
+# sanitizers' own, so the fault injection tests run in the plain build only.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+unpreloadable_tests='^FaultInjection'
+# The tests of the pipelines that run on several threads: worker pools, queues, the SQL readers.
+threaded_tests='^(WorkQueue|Executor|LoopbackHost|SqlServiceTest|FastBackupDecodingTest|BackupReadDecodingTest|ZipWriter|ArchiveWriter|ExportCommand|ExportSnapshot|PreviewCommandTest|RestoreCommandTest)\.'
 
 phase "style checks" bash scripts/check-style.sh
 phase "build" env TZ_WARNINGS_AS_ERRORS=ON bash scripts/build.sh
-phase "backup reader fuzz target" backup_reader_fuzz
 phase "native tests" ctest --test-dir build --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+phase "sanitizer builds" sanitized_builds
+phase "backup reader fuzz target" backup_reader_fuzz
+phase "native tests, address and undefined behaviour sanitizers" \
+  ctest --test-dir build-asan --output-on-failure -E "$unpreloadable_tests" -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+phase "threaded native tests, thread sanitizer" \
+  ctest --test-dir build-tsan --output-on-failure -R "$threaded_tests" -E "$unpreloadable_tests" -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 phase "page type checks" page_types
 phase "page tests" npx vitest run
 phase "browser journeys" node tests/e2e/run.mjs

@@ -28,6 +28,7 @@ using tz::Json;
 constexpr std::size_t kRequestsPerConnection = 100000;
 // Chromium opens up to six connections per browser context, and a journey may run several.
 constexpr std::size_t kServerThreads = 32;
+constexpr time_t kTransferLimitSeconds = 600;
 
 void refuse(httplib::Response& res, int status, const std::string& reason) {
   res.status = status;
@@ -163,6 +164,10 @@ int main() {
   // second lost such requests. A stop waits that long at most for idle connections.
   server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(5);
+  // Once a request has begun, reading the rest of it and writing its answer may wait as long as a busy
+  // client needs: the library's five seconds dropped answers that a loaded test runner read late.
+  server.set_read_timeout(kTransferLimitSeconds, 0);
+  server.set_write_timeout(kTransferLimitSeconds, 0);
   // The library closes a connection after five requests by default, so every fifth page request
   // paid for a new connection. Each open connection holds one of the server's threads.
   server.set_keep_alive_max_count(kRequestsPerConnection);

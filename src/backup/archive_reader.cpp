@@ -84,11 +84,14 @@ CommandError data_read_failure(std::string_view cause) {
 
 class EntryBytes : public ByteStream {
  public:
-  explicit EntryBytes(ZipEntryStream& entry) : entry_(entry) {}
+  EntryBytes(ZipEntryStream& entry, std::uint64_t declared) : entry_(entry), declared_(declared) {}
   std::size_t read(char* buffer, std::size_t capacity) override { return entry_.read(buffer, capacity); }
+  // The entry's declared size; an entry that inflates past it fails as it is read.
+  std::optional<std::uint64_t> declared_size() const override { return declared_; }
 
  private:
   ZipEntryStream& entry_;
+  std::uint64_t declared_;
 };
 
 // Hands on what follows the first `skip` calls: the strict decoder reading a document again
@@ -185,8 +188,8 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
   head.entry_names = check_entries(*archive);
   std::string manifest_bytes = read_limited_entry(*archive, kManifestEntryName, kMaxManifestSize);
   ZipEntryStream data = open_limited_entry(*archive, kDataEntryName, kMaxDataSize);
-  EntryBytes data_bytes(data);
   const ZipEntry& data_entry = archive->entries()[*archive->find(kDataEntryName)];
+  EntryBytes data_bytes(data, data_entry.uncompressed_size);
   head.data_crc32 = data_entry.crc32;
   head.data_size = data_entry.uncompressed_size;
 
@@ -210,7 +213,7 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
     std::uint64_t handed_on = 0;
     if (decode_backup_data_stream_fast(data_bytes, sink, handed_on)) return head;
     again.emplace(open_limited_entry(*archive, kDataEntryName, kMaxDataSize));
-    strict_input = &again_bytes.emplace(*again);
+    strict_input = &again_bytes.emplace(*again, data_entry.uncompressed_size);
     SkippingVisitor rest(sink, handed_on);
     decode_backup_data_stream(*strict_input, rest);
   } catch (const DecodeError& error) {

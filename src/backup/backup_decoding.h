@@ -5,6 +5,8 @@
 // skipped, a key it knows may appear only once, and numbers must fit their member exactly.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "backup/backup_documents.h"
@@ -24,6 +26,8 @@ class ByteStream {
   virtual ~ByteStream() = default;
   // Fills up to `capacity` bytes; 0 only at the end. May throw (for example ZipError).
   virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+  // What is left to read, where it is known before reading; a reader may size its work by it.
+  virtual std::optional<std::uint64_t> declared_size() const { return std::nullopt; }
 };
 
 // A text already in memory as a stream.
@@ -31,6 +35,7 @@ class TextStream : public ByteStream {
  public:
   explicit TextStream(std::string_view text) : text_(text) {}
   std::size_t read(char* buffer, std::size_t capacity) override;
+  std::optional<std::uint64_t> declared_size() const override { return text_.size(); }
 
  private:
   std::string_view text_;

@@ -204,12 +204,16 @@ struct Batch {
   }
 };
 
-// One thread cuts the document into batches, workers decode them, and the caller hands them on.
+// One thread cuts the document into batches, workers decode them, and the caller hands them on. A
+// document known to fit one batch is cut and decoded by the caller alone: handing it between threads
+// would cost more than reading it, and far more on a busy machine, where each hand-over waits its turn.
 class Pipeline {
  public:
   explicit Pipeline(ByteStream& input)
-      : input_(input), workers_(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1) {
-    threads_.emplace_back([this] { read(); });
+      : input_(input),
+        workers_(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1),
+        threaded_(!fits_one_batch(input)) {
+    if (threaded_) threads_.emplace_back([this] { read(); });
   }
 
   ~Pipeline() {
@@ -225,6 +229,7 @@ class Pipeline {
   Pipeline& operator=(const Pipeline&) = delete;
 
   bool hand_on(BackupRecordVisitor& sink, std::uint64_t& handed_on) {
+    if (!threaded_) read();
     while (true) {
       std::unique_ptr<Batch> batch = next_decoded();
       if (!batch) return whole_;
@@ -241,6 +246,11 @@ class Pipeline {
 
  private:
   struct Stopped {};
+
+  static bool fits_one_batch(const ByteStream& input) {
+    const std::optional<std::uint64_t> size = input.declared_size();
+    return size.has_value() && *size < kBatchText;
+  }
 
   void read() {
     std::unique_ptr<Batch> batch;
@@ -307,7 +317,7 @@ class Pipeline {
     while (true) {
       changed_.wait(lock, [&] { return !queue_.empty() || read_; });
       if (queue_.empty()) return nullptr;
-      if (queue_.size() > 1 && threads_.size() <= workers_) {
+      if (threaded_ && queue_.size() > 1 && threads_.size() <= workers_) {
         threads_.emplace_back([this] { work(); });
         continue;
       }
@@ -356,7 +366,8 @@ class Pipeline {
     batch->text.resize(batch->text.size() + simdjson::SIMDJSON_PADDING);
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopped_ || queue_.size() < kBatchesInFlight; });
+      // Read on the caller's thread, nobody else would make room: the batches are few and small.
+      changed_.wait(lock, [&] { return stopped_ || !threaded_ || queue_.size() < kBatchesInFlight; });
       if (stopped_) throw Stopped{};
       queue_.push_back(std::move(batch));
     }
@@ -397,6 +408,7 @@ class Pipeline {
   bool read_ = false;   // the reading thread has queued its last batch
   bool whole_ = false;  // and it read the whole document
   const unsigned workers_;
+  const bool threaded_;
   std::optional<simdjson::dom::parser> own_parser_;
   std::vector<std::thread> threads_;  // the reading thread, then the workers
 };

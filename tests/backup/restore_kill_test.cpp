@@ -10,12 +10,12 @@
 
 #include <chrono>
 #include <map>
-#include <random>
 #include <thread>
 
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
 #include "backup/restore_journal.h"
+#include "support/kill_moments.h"
 #include "support/testhost_process.h"
 
 namespace tz::backup::restore_test {
@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kDecks = 4;
 constexpr int kCardsPerDeck = 30;  // 120 card images and 4 covers
+constexpr int kKills = 10;
 constexpr const char* kStamp = "2026-12-14T14:53:23.123Z";
 
 struct Place {
@@ -220,9 +221,9 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
   }
 }
 
-// The host is killed at random moments of restores through its own command, and started again;
+// The host is killed at moments spread over restores through its own command, and started again;
 // its first database open settles what the kill left.
-TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
+TEST(RestoreKillTest, KillsSpreadOverARestoreNeverCostAnImage) {
   tz::testing::TempDir dir;
   fs::path home = dir / "home";
   fs::path temp = tz::testing::TesthostProcess::temp_folder(home);
@@ -261,17 +262,13 @@ TEST(RestoreKillTest, TwentyRandomKillsOfTheHostNeverCostAnImage) {
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
   char current = 'B';
 
-  std::random_device seed_source;
-  unsigned seed = seed_source();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delay(0, span.count());
   std::map<char, int> outcomes;
-  for (int kill = 0; kill < 20; ++kill) {
+  const std::vector<std::chrono::microseconds> moments = tz::testing::kill_moments(span, kKills);
+  for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     char wanted = current == 'A' ? 'B' : 'A';
     std::thread restore([&host, args = restore_args(wanted)] { host->call("restore_tavori_learn_backup", args); });
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(moments[kill]);
     host->kill_now();
     restore.join();
 

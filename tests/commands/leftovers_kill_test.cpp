@@ -1,4 +1,4 @@
-// The host killed at random moments of an export or a storage move, then started again: nothing
+// The host killed at moments spread over an export or a storage move, then started again: nothing
 // the program made for the interrupted work is left anywhere, and what did reach its place is whole.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "backup/archive_reader.h"
 #include "database/sqlite.h"
+#include "support/kill_moments.h"
 #include "support/schema_fixture.h"
 #include "support/temp_dir.h"
 #include "support/testhost_process.h"
@@ -18,9 +19,10 @@ namespace tz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kill_moments;
 using testing::TesthostProcess;
 
-constexpr int kKills = 20;
+constexpr int kKills = 10;
 constexpr int kImages = 40;
 
 // Bytes that deflate slowly, so an export lasts long enough to be cut at many moments.
@@ -70,9 +72,9 @@ std::map<std::string, std::string> files_below(const fs::path& root) {
   return files;
 }
 
-// Kills the host `kKills` times at random moments of `work` (which sends its request and may get no
+// Kills the host `kKills` times at moments spread over `work` (which sends its request and may get no
 // answer), starts it again after each kill and hands the fresh host to `check`.
-void kill_at_random_moments(
+void kill_at_moments_over(
     const fs::path& home, const std::function<void(TesthostProcess&)>& work,
     const std::function<void(TesthostProcess&)>& check,
     const std::function<void(TesthostProcess&)>& prepare = [](TesthostProcess&) {}) {
@@ -86,14 +88,11 @@ void kill_at_random_moments(
   work(*host);
   auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
   check(*host);
-  unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delay(0, span.count());
+  const std::vector<std::chrono::microseconds> moments = kill_moments(span, kKills);
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     std::thread running([&host, &work] { work(*host); });
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(moments[kill]);
     host->kill_now();
     running.join();
     host = start();
@@ -116,7 +115,7 @@ TEST(KilledHost, AnExportLeavesNoTemporaryFileBesideTheTargetAfterTheNextStart) 
                {"deckCoverPath", (TesthostProcess::data_folder(home) / "deck-covers").string()},
                {"targetPath", target.string()},
                {"exportedAt", "2026-12-15T10:00:00.000Z"}};
-  kill_at_random_moments(
+  kill_at_moments_over(
       home, [&](TesthostProcess& host) { host.call("export_tavori_learn_backup", args); },
       [&](TesthostProcess&) {
         // Whatever lies at the target is a whole archive.
@@ -158,7 +157,7 @@ TEST(KilledHost, AStorageMoveThereAndBackLeavesNoPartialCopyAfterTheNextStart) {
                {"targetMedia", (data / "media").string()},
                {"targetCovers", (data / "deck-covers").string()}};
 
-  kill_at_random_moments(
+  kill_at_moments_over(
       home, [&](TesthostProcess& host) { host.call("migrate_storage_files", there); },
       [&](TesthostProcess&) {
         // Either no root at all or the whole copy, which the page has not taken into use yet.
@@ -177,7 +176,7 @@ TEST(KilledHost, AStorageMoveThereAndBackLeavesNoPartialCopyAfterTheNextStart) {
     auto answer = TesthostProcess(home).call("restore_storage_files", back);
     ASSERT_EQ(answer.status, 200) << answer.body;
   }
-  kill_at_random_moments(
+  kill_at_moments_over(
       home, [&](TesthostProcess& host) { host.call("restore_storage_files", back); },
       [&](TesthostProcess&) {
         // The custom root stays whole and in use until the page saves the default places.

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commands/dispatch_command.h"
 #include "common/command_error.h"
+#include "support/kill_moments.h"
 #include "support/temp_dir.h"
 
 namespace tz {
@@ -193,7 +193,7 @@ TEST_F(StorageLocation, MigrateThatFailsAtTheCoversLeavesNoTraceOfTheTarget) {
   EXPECT_FALSE(fs::exists(dir_ / "picked/TAVORI Zirer"));
 }
 
-// Killed at random moments, a migration leaves either nothing or the whole new root at the
+// Killed at moments spread over it, a migration leaves either nothing or the whole new root at the
 // target, and the retry into the same folder works and removes what the kill left.
 TEST_F(StorageLocation, MigrateKilledHalfWayLeavesNothingThatBlocksTheRetry) {
   for (int i = 0; i < 200; ++i)
@@ -204,10 +204,9 @@ TEST_F(StorageLocation, MigrateKilledHalfWayLeavesNothingThatBlocksTheRetry) {
 
   auto begin = std::chrono::steady_clock::now();
   ASSERT_EQ(run_command("migrate_storage_files", migrate_args(target)), "<null>");
-  auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+  auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
   fs::remove_all(target);
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long> delay(0, span);
+  const std::vector<std::chrono::microseconds> moments = testing::kill_moments(span, 10);
   for (int kill = 0; kill < 10; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     pid_t child = ::fork();
@@ -216,7 +215,7 @@ TEST_F(StorageLocation, MigrateKilledHalfWayLeavesNothingThatBlocksTheRetry) {
       run_command("migrate_storage_files", migrate_args(target));
       ::_exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(moments[kill]);
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     if (fs::exists(target)) {

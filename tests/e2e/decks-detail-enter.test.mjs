@@ -42,7 +42,7 @@ test('Enter on the focused item list opens the editor, which stays open and writ
       await editor.waitFor();
       await eventuallyEqual(() => editor.locator('textarea').nth(0).inputValue(), 'What is ATP?');
       // A save started by the keystroke would keep Cancel disabled and then close the dialog.
-      await editor.getByRole('button', { name: 'Cancel', exact: true }).last().click({ timeout: 5000 });
+      await editor.getByRole('button', { name: 'Cancel', exact: true }).last().click();
       await editor.waitFor({ state: 'detached' });
     }
 

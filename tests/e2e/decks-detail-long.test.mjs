@@ -36,10 +36,7 @@ async function assertInView(list, option) {
     const [outer, inner] = [await list.boundingBox(), await option.boundingBox({ timeout: 1000 }).catch(() => null)];
     return inner !== null && inner.y >= outer.y - 1 && inner.y + inner.height <= outer.y + outer.height + 1;
   };
-  for (const started = Date.now(); !(await inView()); ) {
-    assert.ok(Date.now() - started < 20_000, 'the row is drawn and in view');
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
+  await eventually(async () => assert.ok(await inView(), 'the row is drawn and in view'));
 }
 
 async function selectedTitleInView(list, expected) {

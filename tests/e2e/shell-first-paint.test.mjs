@@ -3,14 +3,14 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { startHost, useBrowser } from './harness.mjs';
+import { newContext, startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
-// The window's own colour, as the host states it, in the form the browser reports it.
+// The window's own colour, as host and page share it, in the form the browser reports it.
 function windowBackground() {
-  const header = readFileSync(new URL('../../src/shell/gtk/window_background.h', import.meta.url), 'utf8');
-  const [, ...channels] = header.match(/kWindowBackground = "#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})"/);
+  const shared = JSON.parse(readFileSync(new URL('../../ui/platform/sharedConstants.json', import.meta.url), 'utf8'));
+  const [, ...channels] = shared.windowBackground.match(/^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/);
   return `rgb(${channels.map((channel) => parseInt(channel, 16)).join(', ')})`;
 }
 
@@ -19,7 +19,7 @@ const SPLASH_BACKGROUND = windowBackground();
 test('before any script of the bundle runs, the styled document has the dark start-up background', async () => {
   const host = await startHost();
   try {
-    const context = await browser().newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
+    const context = await newContext(browser(), { locale: 'en-US', viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     let releaseScripts;
     const scriptsHeld = new Promise((resolve) => (releaseScripts = resolve));

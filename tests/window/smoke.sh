@@ -22,7 +22,8 @@ trap cleanup EXIT
 
 tables() { sqlite3 "file:$database?mode=ro" "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='${1}'" 2>/dev/null || echo 0; }
 
-for _ in $(seq 1 120); do
+# A quiet machine needs a few seconds; the limit leaves room for one many times slower.
+for _ in $(seq 1 600); do
   if ! kill -0 "$runner" 2>/dev/null; then
     echo "the program ended before creating its database:"; cat "$log"; exit 1
   fi
@@ -32,4 +33,4 @@ for _ in $(seq 1 120); do
   fi
   sleep 0.5
 done
-echo "the page did not create its database within 60 s:"; cat "$log"; exit 1
+echo "the page did not create its database within 300 s:"; cat "$log"; exit 1

@@ -7,9 +7,9 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
-// The page's folders from the bottom up: shared code, then the features, then the app frame. A folder
-// imports only folders below it, so shared code never reaches a feature, a feature never reaches the
-// frame, and two folders never import each other.
+// The page's folders from the bottom up: shared code, then the features, then the app frame, and on top
+// the tests that compare several features. A folder imports only folders below it, so shared code never
+// reaches a feature, a feature never reaches the frame, and two folders never import each other.
 const PAGE_LAYERS = [
   'platform',
   'i18n',
@@ -25,6 +25,7 @@ const PAGE_LAYERS = [
   'overview',
   'settings',
   'shell',
+  'testing',
 ];
 
 // A new folder gets its place in the list before it is checked at all.
@@ -47,8 +48,8 @@ export default defineConfig(
     rules: {
       // Props are left out of a spread by destructuring them into an unused name.
       '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }],
-      // The page's data hooks mark themselves loading as an effect starts its load; moving that
-      // into the event that starts a load is a redesign of every data hook, not a style fix.
+      // An effect that sets state renders twice and shows a frame of stale state in between; state
+      // follows from props while rendering, and loads go through TanStack Query.
       'react-hooks/set-state-in-effect': 'error',
     },
   },

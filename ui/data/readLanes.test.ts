@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { statedValues } from '../platform/testing/repositoryFiles';
-import { BACKGROUND_READERS, createBackgroundLane } from './readLanes';
+import { createBackgroundLane } from './readLanes';
 
 // A statement whose answer (or failure) the test releases, recording when it was sent.
 function controlledStatement(log: string[], name: string) {
@@ -18,11 +17,6 @@ function controlledStatement(log: string[], name: string) {
 const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 describe('the background lane', () => {
-  it('sends as many reads at once as the host has read-only connections', () => {
-    const hostReaders = statedValues('src/shell/services/sql_service.cpp', /kBackgroundReaders = (\d+);/);
-    expect(hostReaders).toEqual([String(BACKGROUND_READERS)]);
-  });
-
   it('sends reads up to its limit at once and each further one as an earlier one ends, failed or not', async () => {
     const lane = createBackgroundLane(2);
     const log: string[] = [];

@@ -1,8 +1,10 @@
+import sharedConstants from '../platform/sharedConstants.json';
+
 // Background reads (the figures views refresh after a change) go to the host's read-only connections,
-// which serve as many side by side as there are readers (kBackgroundReaders in the host's SQL service).
-// Never more are in flight, so waiting reads queue here rather than take up every request the page has
-// open to its host: a rating is sent at once.
-export const BACKGROUND_READERS = 5;
+// which serve as many side by side as there are readers (the count host and page share). Never more are
+// in flight, so waiting reads queue here rather than take up every request the page has open to its
+// host: a rating is sent at once.
+export const BACKGROUND_READERS = sharedConstants.backgroundReaders;
 
 export interface BackgroundLane {
   run<T>(statement: () => Promise<T>): Promise<T>;

@@ -5,6 +5,7 @@ import { existsSync } from 'node:fs';
 import { afterAll, describe, expect, it } from 'vitest';
 import { closeDatabase, getDatabase } from '../data/database';
 import { findTestHost, routePageTo } from '../data/testing/testHost';
+import { messageOf } from '../lib/messageOf';
 import { startTestHost, type RunningTestHost } from '../../tests/support/test-host.mjs';
 import { parseCardImport } from './cardImportParser';
 import { importCardRecords } from './importCardRecords';
@@ -76,7 +77,7 @@ describe('a card import on a failing disk', () => {
       await start(root, faults(seed));
       const outcome = await importCardRecords(records).then(
         () => null,
-        (error: unknown) => (error instanceof Error ? error.message : String(error)),
+        (error: unknown) => messageOf(error) ?? String(error),
       );
       await end();
       if (outcome === null) outcomes.succeeded += 1;
@@ -101,5 +102,5 @@ describe('a card import on a failing disk', () => {
     console.info(
       `import with faults: ${SEEDS} seeds, ${outcomes.succeeded} succeeded, ${outcomes.failed} failed with: ${[...outcomes.messages].join(' | ')}`,
     );
-  }, 300_000);
+  }, 900_000);
 });

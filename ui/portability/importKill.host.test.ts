@@ -1,29 +1,19 @@
-// The host killed at seeded moments spread over a card import, then started again: the page's next open of the
+// The host killed at moments spread over a card import, then started again: the page's next open of the
 // database takes the unfinished import back, so the collection is exactly what it was before it.
 import { afterAll, describe, expect, it } from 'vitest';
 import { closeDatabase, getDatabase } from '../data/database';
 import { findTestHost, routePageTo } from '../data/testing/testHost';
+import { seededRandom } from '../study/testing/seededRandom';
 import { startTestHost, type RunningTestHost } from '../../tests/support/test-host.mjs';
 import { parseCardImport } from './cardImportParser';
 import { importCardRecords } from './importCardRecords';
 
 const executable = findTestHost();
-const KILLS = 20;
-
-// The kill moments come from a seed that is printed, so a failing run can be replayed with TZ_KILL_SEED.
-const SEED = Number(process.env.TZ_KILL_SEED ?? Date.now() % 2 ** 32) >>> 0;
-
-// mulberry32: a small generator whose whole state is the seed.
-function seededRandom(seed: number): () => number {
-  let state = seed;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
-  };
-}
+// One kill in each of this many equal slices of an import's span, at a seeded place inside the slice:
+// fewer kills than random moments need to reach the start, the middle and the end alike.
+const KILLS = 10;
+// TZ_KILL_SEED replays a failed run.
+const SEED = Number(process.env.TZ_KILL_SEED ?? Math.floor(Math.random() * 2 ** 31));
 
 async function rows(query: string) {
   return (await getDatabase()).select(query);
@@ -83,7 +73,7 @@ describe('a card import cut off by a crash of the host', () => {
     const span = performance.now() - begin;
     let before = await collection();
 
-    console.info(`import kills: seed ${SEED} (replay with TZ_KILL_SEED=${SEED})`);
+    console.info(`import kills: seed ${SEED} (TZ_KILL_SEED=${SEED} replays it)`);
     const random = seededRandom(SEED);
     const outcomes = { undone: 0, finished: 0 };
     for (let kill = 0; kill < KILLS; kill += 1) {
@@ -91,7 +81,6 @@ describe('a card import cut off by a crash of the host', () => {
         () => true,
         () => false,
       );
-      // One moment in each of KILLS equal stretches of the import, so every run covers all of it.
       await new Promise((resolve) => setTimeout(resolve, ((kill + random()) / KILLS) * span));
       await host!.kill();
       const finished = await running;
@@ -101,10 +90,10 @@ describe('a card import cut off by a crash of the host', () => {
       const after = await collection();
       if (finished || after.cards.length !== before.cards.length) {
         // Done before the kill (its answer may have been cut off): every card of the file came on top.
-        expect(after.cards.length, `kill ${kill}`).toBe(before.cards.length + records.length);
+        expect(after.cards.length, `kill ${kill}, seed ${SEED}`).toBe(before.cards.length + records.length);
         outcomes.finished += 1;
       } else {
-        expect(after, `kill ${kill}`).toEqual(before);
+        expect(after, `kill ${kill}, seed ${SEED}`).toEqual(before);
         outcomes.undone += 1;
       }
       expect(after.runs).toEqual([]);
@@ -112,5 +101,5 @@ describe('a card import cut off by a crash of the host', () => {
       before = after;
     }
     console.info(`import kills: ${outcomes.undone} undone at the next start, ${outcomes.finished} after the import had finished`);
-  }, 300_000);
+  }, 900_000);
 });

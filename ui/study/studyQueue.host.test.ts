@@ -117,7 +117,7 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     const oneByOne = await Promise.all(queuedCards(queue).map((card) => loadStudyCardContent([card], queue.moment)));
     expect(oneByOne.flat()).toEqual(expected);
     expect(await loadStudyCardContent(queuedCards(queue).slice(2, 4), queue.moment)).toEqual(expected.slice(2, 4));
-  }, 30_000);
+  });
 
   it('fails to load a deck holding a stored state that is not JSON', async () => {
     await seedDeck();

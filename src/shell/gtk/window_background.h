@@ -5,11 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tz {
+#include "common/shared_constants.h"
 
-// The window's colour under the page, as CSS writes it. The page's own start-up colour is the same,
-// so no other colour shows between the window appearing and the page painting.
-inline constexpr std::string_view kWindowBackground = "#060711";
+namespace tz {
 
 namespace window_background_detail {
 

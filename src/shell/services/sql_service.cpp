@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/shared_constants.h"
 #include "ipc/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
 #include "shell/services/sql_reader_pool.h"
@@ -14,10 +15,6 @@ namespace tz::shell {
 namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
-
-// The reads one refresh sends at once; more readers would only compete for the same cores. The page sends
-// as many at once (ui/data/readLanes.ts), and its tests hold the two equal.
-constexpr std::size_t kBackgroundReaders = 5;
 
 bool decode_json_flag(const Json& value) {
   if (!value.is_boolean()) throw invalid_type_error(describe_json_value(value), "a boolean");

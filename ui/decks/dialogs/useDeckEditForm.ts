@@ -2,6 +2,7 @@ import { logLabel } from '../../platform';
 import { useCallback, useRef, useState } from 'react';
 import { validateImageFile } from '../../data/imageFiles';
 import { useI18n } from '../../i18n';
+import { messageOf } from '../../lib/messageOf';
 import { usePickedFileUrl } from '../../lib/query/objectUrls';
 import type { Deck, DeckInput } from '../data/decks';
 
@@ -62,7 +63,7 @@ export function useDeckEditForm({ open, deck, onClose, onUpdate }: DeckEditFormO
       try {
         validateImageFile(file);
       } catch (failure) {
-        setError(failure instanceof Error ? failure.message : t('decks.subjectAreas.errors.cover'));
+        setError(messageOf(failure, { hostText: false }) ?? t('decks.subjectAreas.errors.cover'));
         return;
       }
       setCoverFile(file);
@@ -89,7 +90,7 @@ export function useDeckEditForm({ open, deck, onClose, onUpdate }: DeckEditFormO
       onClose();
     } catch (failure) {
       console.error(logLabel('Deck could not be saved:'), failure);
-      setError(failure instanceof Error ? failure.message : t('decks.errors.saveDeck'));
+      setError(messageOf(failure, { hostText: false }) ?? t('decks.errors.saveDeck'));
     } finally {
       running.current = false;
       setSaving(false);

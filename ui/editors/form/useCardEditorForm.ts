@@ -4,9 +4,9 @@ import type { CardType } from '../../notes/content';
 import type { CardEditorValues, DeckCard } from '../../notes/service';
 import type { EditorMode } from '../typeEditorProps';
 import { logLabel } from '../../platform';
+import { messageOf } from '../../lib/messageOf';
 import { canSaveCardEditor } from './cardEditorValidity';
 import { type EditorTexts, draftTextsAfterCreate, editorInitialValues, sharesOneText, textsAfterTypeSwitch } from './editorTexts';
-import { saveErrorText } from './saveErrorText';
 import { useMediaDraft } from './useMediaDraft';
 
 export interface CardEditorFormOptions {
@@ -91,7 +91,7 @@ export function useCardEditorForm({ open, card, onSave, onClose, generalErrorTex
       }
     } catch (failure) {
       console.error(SAVE_FAILURE_LOG, failure);
-      setError(saveErrorText(failure, generalErrorText));
+      setError(messageOf(failure, { hostText: false }) ?? generalErrorText);
     } finally {
       savingNow.current = false;
       setSaving(false);

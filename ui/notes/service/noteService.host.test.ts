@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { addCardMedia } from '../../data/cardMedia';
 import { getDatabase } from '../../data/database';
 import { findTestHost } from '../../data/testing/testHost';
+import { messageOf } from '../../lib/messageOf';
 import type { CardType } from '../content/cardTypes';
 import { type DeckCard, toDeckCard } from './deckCard';
 import { deleteCard, loadDeckCards } from './deckCards';
@@ -296,7 +297,7 @@ describe('note service on the real host', () => {
       () => 'resolved',
       (error: unknown) => error,
     );
-    return failure instanceof Error ? failure.message : String(failure);
+    return messageOf(failure) ?? String(failure);
   }
 
   it.each([

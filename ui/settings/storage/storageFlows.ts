@@ -32,12 +32,6 @@ export function notifyStorageChanged(): void {
   window.dispatchEvent(new Event(STORAGE_CHANGED_EVENT));
 }
 
-/** The host rejects with a plain string; every caller wants an Error with that text. */
-export function toStorageError(value: unknown): Error {
-  if (value instanceof Error) return new Error(value.message);
-  return new Error(typeof value === 'string' ? value : String(value));
-}
-
 /** Opens the database at the current place afresh and fails with the given text unless SQLite finds it sound. */
 export async function verifyDatabaseIntegrity(failureText: string): Promise<void> {
   const database = await reopenDatabase();
@@ -90,7 +84,7 @@ export async function changeStorageLocation(texts: StorageDialogTexts): Promise<
   } catch (failure) {
     await writeSavedDataRoot(savedRoot);
     await reopenLogged(logLabel('Previous database could not be reopened:'));
-    throw toStorageError(failure);
+    throw failure;
   }
 }
 
@@ -138,6 +132,6 @@ export async function restoreDefaultStorage(texts: StorageDialogTexts): Promise<
       }
     }
     await reopenLogged(logLabel('Custom database could not be reopened:'));
-    throw toStorageError(failure);
+    throw failure;
   }
 }

@@ -1,6 +1,7 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
+import { messageOf } from '../../lib/messageOf';
 import { logLabel, opener } from '../../platform';
 import {
   changeStorageLocation,
@@ -14,12 +15,6 @@ export type StorageAction = 'change' | 'restore';
 
 const COPIED_MARK_MS = 1500;
 const STORAGE_LOCATIONS_KEY = ['storage-locations'] as const;
-
-function messageOf(error: unknown): string | null {
-  if (error instanceof Error && error.message !== '') return error.message;
-  if (typeof error === 'string' && error !== '') return error;
-  return null;
-}
 
 export function useStorageSettings() {
   const { t } = useI18n();

@@ -1,6 +1,6 @@
 // The plain statements of the statistics overview and its shaping: the reference the differential test holds
 // the page's reads to.
-import { getDatabase } from '../../../data/database';
+import { getDatabase } from '../../data/database';
 import { count, currentStreak, datedOnly, DUE, longestStreak, percent } from './referenceDays';
 
 interface DeckPerformanceRow {

@@ -2,7 +2,7 @@
 // long-time learner's (bench/collection/make-mixed-collection.mjs). Runs only when TZ_REFERENCE_COLLECTION
 // names a database file, which is copied and never changed:
 //
-//   TZ_REFERENCE_COLLECTION=<file.db> npx vitest run ui/overview/readsMatchReferenceOnCollection.host.test.ts
+//   TZ_REFERENCE_COLLECTION=<file.db> npx vitest run ui/testing/readsMatchReferenceOnCollection.host.test.ts
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
@@ -10,17 +10,17 @@ import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
-import { loadOverview } from './loadOverview';
-import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
-import { listNextDueCards } from './rightPanel/listNextDueCards';
-import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
-import { insightFigures, overviewFigures, progressFigures } from './testing/readFigures';
-import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
-import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
-import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
-import { referenceLoadOverview } from './testing/reference/referenceOverview';
-import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
-import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeeklyProgress';
+import { loadOverview } from '../overview/loadOverview';
+import { loadCalendarMonth } from '../overview/rightPanel/loadCalendarMonth';
+import { listNextDueCards } from '../overview/rightPanel/listNextDueCards';
+import { loadWeeklyProgress } from '../overview/rightPanel/loadWeeklyProgress';
+import { insightFigures, overviewFigures, progressFigures } from './readFigures';
+import { referenceLoadCalendarMonth } from './reference/referenceCalendarMonth';
+import { referenceLoadFsrsInsights } from './reference/referenceFsrsInsights';
+import { referenceListNextDueCards } from './reference/referenceNextDueCards';
+import { referenceLoadOverview } from './reference/referenceOverview';
+import { referenceLoadStatisticsOverview } from './reference/referenceStatisticsOverview';
+import { referenceLoadWeeklyProgress } from './reference/referenceWeeklyProgress';
 
 const executable = findTestHost();
 const collection = process.env.TZ_REFERENCE_COLLECTION;

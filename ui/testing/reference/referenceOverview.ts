@@ -1,7 +1,7 @@
 // The plain statements of the overview, one after another, and its shaping: the reference the differential
 // test holds the page's reads to. The weekday labels are the page's own and are tested on their own.
-import { getDatabase } from '../../../data/database';
-import { loadSettings } from '../../../data/settings';
+import { getDatabase } from '../../data/database';
+import { loadSettings } from '../../data/settings';
 import { count, currentStreak, datedOnly, DUE, localKey, localMidnight, percent } from './referenceDays';
 
 interface DeckRow {

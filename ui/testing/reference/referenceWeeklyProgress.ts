@@ -1,6 +1,6 @@
 // The plain statement of the weekly progress and its shaping: the reference the differential test holds the
 // page's read to. The weekday labels are the page's own and are tested on their own.
-import { getDatabase } from '../../../data/database';
+import { getDatabase } from '../../data/database';
 import { count, localKey, localMidnight } from './referenceDays';
 
 const REVIEWS_PER_DAY =

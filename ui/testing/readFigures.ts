@@ -1,6 +1,6 @@
-import type { FsrsInsights } from '../../statistics/statisticsTypes';
-import type { OverviewData } from '../overviewTypes';
-import type { ProgressDay } from '../rightPanel/loadWeeklyProgress';
+import type { FsrsInsights } from '../statistics/statisticsTypes';
+import type { OverviewData } from '../overview/overviewTypes';
+import type { ProgressDay } from '../overview/rightPanel/loadWeeklyProgress';
 
 // The weekday labels are left out: the references hold only the plain statements' figures, and the labels have tests of their own.
 export const overviewFigures = (overview: OverviewData) => ({

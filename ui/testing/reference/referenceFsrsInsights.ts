@@ -1,10 +1,10 @@
 // The plain statement of the insights and its shaping (problem cards, forecast): the reference the differential
 // test holds the page's insights to. The recall probability is the scheduler's; the weekday
 // labels are the page's own and are tested on their own.
-import { getDatabase } from '../../../data/database';
-import type { FsrsCard } from '../../../study/fsrsCard';
-import { parseFsrsCard } from '../../../study/fsrsCard';
-import { retrievabilityAt } from '../../../study/fsrsScheduler';
+import { getDatabase } from '../../data/database';
+import type { FsrsCard } from '../../study/fsrsCard';
+import { parseFsrsCard } from '../../study/fsrsCard';
+import { retrievabilityAt } from '../../study/fsrsScheduler';
 import { count, localKey, localMidnight } from './referenceDays';
 
 interface InsightRow {

@@ -3,17 +3,17 @@ import { getDatabase } from '../data/database';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../data/testing/testHost';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
-import { loadOverview } from './loadOverview';
-import { loadCalendarMonth } from './rightPanel/loadCalendarMonth';
-import { listNextDueCards } from './rightPanel/listNextDueCards';
-import { loadWeeklyProgress } from './rightPanel/loadWeeklyProgress';
-import { insightFigures, overviewFigures, progressFigures } from './testing/readFigures';
-import { referenceLoadCalendarMonth } from './testing/reference/referenceCalendarMonth';
-import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
-import { referenceListNextDueCards } from './testing/reference/referenceNextDueCards';
-import { referenceLoadOverview } from './testing/reference/referenceOverview';
-import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
-import { referenceLoadWeeklyProgress } from './testing/reference/referenceWeeklyProgress';
+import { loadOverview } from '../overview/loadOverview';
+import { loadCalendarMonth } from '../overview/rightPanel/loadCalendarMonth';
+import { listNextDueCards } from '../overview/rightPanel/listNextDueCards';
+import { loadWeeklyProgress } from '../overview/rightPanel/loadWeeklyProgress';
+import { insightFigures, overviewFigures, progressFigures } from './readFigures';
+import { referenceLoadCalendarMonth } from './reference/referenceCalendarMonth';
+import { referenceLoadFsrsInsights } from './reference/referenceFsrsInsights';
+import { referenceListNextDueCards } from './reference/referenceNextDueCards';
+import { referenceLoadOverview } from './reference/referenceOverview';
+import { referenceLoadStatisticsOverview } from './reference/referenceStatisticsOverview';
+import { referenceLoadWeeklyProgress } from './reference/referenceWeeklyProgress';
 
 const executable = findTestHost();
 
@@ -21,18 +21,25 @@ const executable = findTestHost();
 const CLOCK_CHANGE_DAYS = ['2025-03-09', '2025-03-30', '2025-04-06', '2025-09-07', '2025-10-05', '2025-10-26', '2025-11-02'];
 
 // Half-hour zones, a 30-minute DST shift, DST at midnight, and both hemispheres.
-const TIME_ZONES = ['Europe/Berlin', 'America/New_York', 'Asia/Kolkata', 'Australia/Lord_Howe', 'America/Santiago'];
+const TIME_ZONES = ['Europe/Berlin', 'America/New_York', 'Asia/Kolkata', 'Australia/Lord_Howe', 'America/Santiago'] as const;
 
-const MOMENTS = [
-  '2025-06-15T10:00:00.000Z',
-  '2025-03-30T00:30:00.000Z',
-  '2025-03-30T22:15:00.000Z',
-  '2025-10-26T23:59:59.999Z',
-  '2025-04-06T13:29:00.000Z',
-  '2025-09-07T04:00:00.000Z',
-  '2025-11-02T05:00:00.000Z',
-  '2026-01-01T00:00:00.000Z',
-].map((moment) => new Date(moment));
+// An ordinary moment (the first, which the single-moment tests use) and the turn of the year, in every zone.
+const EVERY_ZONE_MOMENTS = ['2025-06-15T10:00:00.000Z', '2026-01-01T00:00:00.000Z'];
+
+// The moments next to a zone's own clock changes, where its local days are shorter or longer. In another
+// zone such a moment is an ordinary one, which the moments above already are.
+const CLOCK_CHANGE_MOMENTS: Record<(typeof TIME_ZONES)[number], string[]> = {
+  'Europe/Berlin': ['2025-03-30T00:30:00.000Z', '2025-03-30T22:15:00.000Z', '2025-10-26T23:59:59.999Z'],
+  'America/New_York': ['2025-11-02T05:00:00.000Z'],
+  // No clock change: the days of the European change in a half-hour zone.
+  'Asia/Kolkata': ['2025-03-30T00:30:00.000Z', '2025-03-30T22:15:00.000Z'],
+  'Australia/Lord_Howe': ['2025-04-06T13:29:00.000Z'],
+  'America/Santiago': ['2025-04-06T13:29:00.000Z', '2025-09-07T04:00:00.000Z'],
+};
+
+function momentsIn(timeZone: (typeof TIME_ZONES)[number]): Date[] {
+  return [...EVERY_ZONE_MOMENTS, ...CLOCK_CHANGE_MOMENTS[timeZone]].map((moment) => new Date(moment));
+}
 
 // Every quarter of an hour of a clock-change day and the hours around it, one millisecond either side
 // and on the mark, so each zone's local midnights and clock changes have reviews next to them.
@@ -248,15 +255,14 @@ async function seedScenario(cards: readonly ScenarioCard[]): Promise<void> {
 
 describe.skipIf(executable === null).each(TIME_ZONES)(
   'the page reads give what the reference statements give in %s',
-  // Each read runs twice, page and reference, against the real host; a busy machine must not fail them.
-  { timeout: 60_000 },
   (timeZone) => {
     const host = useTestHostLifecycle(executable!, { timeZone });
+    const MOMENTS = momentsIn(timeZone);
 
     beforeAll(async () => {
       clearPageData(host());
       await seedCollection();
-    }, 60_000);
+    });
 
     it.each(MOMENTS.map((moment) => [moment.toISOString(), moment] as const))(
       'overview, weekly progress, next due cards and statistics at %s',
@@ -372,7 +378,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
       ]) {
         expect(await loadCalendarMonth(year, monthIndex, now)).toEqual(await referenceLoadCalendarMonth(year, monthIndex, now));
       }
-    }, 60_000);
+    });
 
     it('an empty review log', async () => {
       const database = await getDatabase();
@@ -435,7 +441,7 @@ describe.skipIf(executable === null).each(TIME_ZONES)(
         expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
         expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
       }
-    }, 60_000);
+    });
 
     it.each(PROBLEM_SCENARIOS)('problem cards: %s', async (_, cards) => {
       await seedScenario(cards);

@@ -1,5 +1,5 @@
 // The plain statement of the next due cards: the reference the differential test holds the page's read to.
-import { getDatabase } from '../../../data/database';
+import { getDatabase } from '../../data/database';
 
 interface NextDueRow {
   id: string;

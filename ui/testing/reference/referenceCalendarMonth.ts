@@ -1,6 +1,6 @@
 // The plain statements of the study calendar and its streak: the reference the differential test holds the
 // page's reads to.
-import { getDatabase } from '../../../data/database';
+import { getDatabase } from '../../data/database';
 import { count, currentStreak, datedOnly, localKey } from './referenceDays';
 
 const REVIEWS_PER_DAY_BETWEEN =
