@@ -13,7 +13,7 @@
 
 #include "backup/backup_documents.h"
 #include "backup/backup_records.h"
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 
 namespace tz::backup {
 

@@ -11,7 +11,7 @@
 #include "backup/backup_size_limits.h"
 #include "backup/backup_target_file.h"
 #include "backup/json_pretty_writer.h"
-#include "backup/zip_writer.h"
+#include "zip/zip_writer.h"
 #include "common/command_error.h"
 
 namespace tz::backup {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "backup/zip_writer.h"
+#include "zip/zip_writer.h"
 #include "common/pending_temporaries.h"
 
 namespace tz::backup {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "backup/backup_records.h"
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 
 namespace tz::backup {
 

@@ -6,7 +6,7 @@
 #include "backup/raw_zip_builder.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 #include "commands/dispatch_command.h"
 
 namespace tz::backup::restore_test {

@@ -17,7 +17,7 @@ mkdir -p "$out/corpus"
 clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" -I"$generated" \
   "$root/tests/fuzz/backup_reader_fuzz.cpp" \
-  "$root/src/backup/zip_reader.cpp" \
+  "$root/src/zip/zip_reader.cpp" \
   "$root/src/backup/archive_reader.cpp" \
   "$root/src/backup/backup_decoding.cpp" \
   "$root/src/backup/backup_decoding_fast.cpp" \

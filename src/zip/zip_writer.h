@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/zip_error.h"
-#include "backup/zip_writer_headers.h"
+#include "zip/zip_error.h"
+#include "zip/zip_writer_headers.h"
 
 namespace tz::backup::zip {
 

@@ -1,4 +1,4 @@
-#include "backup/zip_writer_headers.h"
+#include "zip/zip_writer_headers.h"
 
 #include <algorithm>
 #include <stdexcept>

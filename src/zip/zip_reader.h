@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backup/zip_error.h"
+#include "zip/zip_error.h"
 namespace tz::backup {
 
 // Random access to the bytes of an archive.

@@ -1,4 +1,4 @@
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "backup/zip_writer.h"
+#include "zip/zip_writer.h"
 
 #include <algorithm>
 #include <deque>
