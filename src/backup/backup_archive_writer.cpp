@@ -10,7 +10,7 @@
 #include "backup/backup_media_entries.h"
 #include "backup/backup_size_limits.h"
 #include "backup/backup_target_file.h"
-#include "backup/json_pretty_writer.h"
+#include "json/json_pretty_writer.h"
 #include "zip/zip_writer.h"
 #include "common/command_error.h"
 

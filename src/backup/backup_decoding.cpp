@@ -570,13 +570,6 @@ class AnyValueFrame : public Frame {
 
 }  // namespace
 
-std::size_t TextStream::read(char* buffer, std::size_t capacity) {
-  std::size_t count = std::min(capacity, text_.size());
-  std::memcpy(buffer, text_.data(), count);
-  text_.remove_prefix(count);
-  return count;
-}
-
 BackupManifestFile decode_backup_manifest(std::string_view json) {
   TextStream input(json);
   DiscardingVisitor sink;

@@ -9,6 +9,7 @@
 
 #include "backup/backup_documents.h"
 #include "backup/backup_records.h"
+#include "json/byte_stream.h"
 
 namespace tz::backup {
 
@@ -17,24 +18,6 @@ inline constexpr int kMaxJsonDepth = 127;
 // Each throws DecodeError with the JSON reader's text (naming the key, line and column).
 BackupManifestFile decode_backup_manifest(std::string_view json);
 BackupData decode_backup_data(std::string_view json);
-
-// The bytes of a document, read front to back.
-class ByteStream {
- public:
-  virtual ~ByteStream() = default;
-  // Fills up to `capacity` bytes; 0 only at the end. May throw (for example ZipError).
-  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
-};
-
-// A text already in memory as a stream.
-class TextStream : public ByteStream {
- public:
-  explicit TextStream(std::string_view text) : text_(text) {}
-  std::size_t read(char* buffer, std::size_t capacity) override;
-
- private:
-  std::string_view text_;
-};
 
 // Decodes data.json as it is read and hands each record to `sink` as soon as it is complete, in
 // document order; `sink.begin_list` is told each list as its key is met. Nothing but the record

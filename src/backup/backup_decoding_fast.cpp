@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
-#include "backup/data_document_cutter.h"
+#include "json/data_document_cutter.h"
 
 namespace tz::backup {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
-#include "backup/json_pretty_writer.h"
+#include "json/json_pretty_writer.h"
 
 namespace tz::backup {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
-#include "backup/utf8_validation.h"
+#include "json/utf8_validation.h"
 #include "common/command_error.h"
 
 namespace tz::backup {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "backup/utf8_validation.h"
+#include "json/utf8_validation.h"
 #include "common/unicode_trim.h"
 #include "common/utf8_text.h"
 

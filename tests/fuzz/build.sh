@@ -21,12 +21,13 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
   "$root/src/backup/archive_reader.cpp" \
   "$root/src/backup/backup_decoding.cpp" \
   "$root/src/backup/backup_decoding_fast.cpp" \
-  "$root/src/backup/data_document_cutter.cpp" \
+  "$root/src/json/data_document_cutter.cpp" \
   "$root/src/backup/backup_validation.cpp" \
   "$root/src/backup/backup_documents.cpp" \
   "$root/src/backup/string_table.cpp" \
-  "$root/src/backup/json_pretty_writer.cpp" \
-  "$root/src/backup/utf8_validation.cpp" \
+  "$root/src/json/json_pretty_writer.cpp" \
+  "$root/src/json/utf8_validation.cpp" \
+  "$root/src/json/byte_stream.cpp" \
   "$root/src/common/unicode_trim.cpp" \
   "$root/src/common/utf8_decoder.cpp" \
   -lz -lsimdjson -pthread -o "$out/backup_reader_fuzz"

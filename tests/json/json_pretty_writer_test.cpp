@@ -1,4 +1,4 @@
-#include "backup/json_pretty_writer.h"
+#include "json/json_pretty_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "backup/json_pretty_writer.h"
+#include "json/json_pretty_writer.h"
 
 #include <charconv>
 
-#include "backup/utf8_validation.h"
+#include "json/utf8_validation.h"
 
 namespace tz::backup {
 namespace {

@@ -1,4 +1,4 @@
-#include "backup/data_document_cutter.h"
+#include "json/data_document_cutter.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "backup/utf8_validation.h"
+#include "json/utf8_validation.h"
 
 #include "common/utf8_decoder.h"
 

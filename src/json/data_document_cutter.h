@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/backup_decoding.h"
+#include "json/byte_stream.h"
 
 namespace tz::backup {
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tz::backup {
+
+// The bytes of a document, read front to back.
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  // Fills up to `capacity` bytes; 0 only at the end. May throw (for example ZipError).
+  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+};
+
+// A text already in memory as a stream.
+class TextStream : public ByteStream {
+ public:
+  explicit TextStream(std::string_view text) : text_(text) {}
+  std::size_t read(char* buffer, std::size_t capacity) override;
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace tz::backup
