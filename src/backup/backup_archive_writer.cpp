@@ -10,9 +10,9 @@
 #include "backup/backup_media_entries.h"
 #include "backup/backup_size_limits.h"
 #include "backup/backup_target_file.h"
+#include "common/command_error.h"
 #include "json/json_pretty_writer.h"
 #include "zip/zip_writer.h"
-#include "common/command_error.h"
 
 namespace tz::backup {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
-#include "json/utf8_validation.h"
 #include "common/command_error.h"
+#include "json/utf8_validation.h"
 
 namespace tz::backup {
 namespace {

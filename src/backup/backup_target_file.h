@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "zip/zip_writer.h"
 #include "common/pending_temporaries.h"
+#include "zip/zip_writer.h"
 
 namespace tz::backup {
 

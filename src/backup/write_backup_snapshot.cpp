@@ -10,9 +10,9 @@
 #include "backup/backup_media_entries.h"
 #include "backup/backup_records.h"
 #include "backup/backup_snapshot_reads.h"
-#include "json/json_pretty_writer.h"
 #include "common/command_error.h"
 #include "database/open_database_connection.h"
+#include "json/json_pretty_writer.h"
 
 namespace tz::backup {
 namespace {

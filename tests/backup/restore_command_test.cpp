@@ -6,8 +6,8 @@
 #include "backup/raw_zip_builder.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
-#include "zip/zip_reader.h"
 #include "commands/dispatch_command.h"
+#include "zip/zip_reader.h"
 
 namespace tz::backup::restore_test {
 namespace {
