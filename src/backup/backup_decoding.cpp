@@ -129,7 +129,7 @@ class Frame {
 // name where it is however long the input.
 class StreamCursor {
  public:
-  explicit StreamCursor(ByteStream& input) : input_(input) {}
+  explicit StreamCursor(json::ByteStream& input) : input_(input) {}
 
   bool at_end() {
     if (position_ < end_) return false;
@@ -154,7 +154,7 @@ class StreamCursor {
 
  private:
   static constexpr std::size_t kChunk = 64 * 1024;
-  ByteStream& input_;
+  json::ByteStream& input_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
@@ -165,7 +165,7 @@ class StreamCursor {
 
 class Decoder {
  public:
-  Decoder(ByteStream& input, BackupRecordVisitor* sink) : cursor_(input), sink_(sink) {}
+  Decoder(json::ByteStream& input, BackupRecordVisitor* sink) : cursor_(input), sink_(sink) {}
 
   void push(std::unique_ptr<Frame> frame) { frames_.push_back(std::move(frame)); }
   BackupRecordVisitor& sink() { return *sink_; }
@@ -516,9 +516,9 @@ struct Schema<BackupData> {
 };
 
 // Refuses a byte-order mark at the start and hands on everything else unchanged.
-class MarkCheckingStream : public ByteStream {
+class MarkCheckingStream : public json::ByteStream {
  public:
-  explicit MarkCheckingStream(ByteStream& input) : input_(input) {}
+  explicit MarkCheckingStream(json::ByteStream& input) : input_(input) {}
   std::size_t read(char* buffer, std::size_t capacity) override {
     if (!checked_) {
       checked_ = true;
@@ -543,7 +543,7 @@ class MarkCheckingStream : public ByteStream {
   }
 
  private:
-  ByteStream& input_;
+  json::ByteStream& input_;
   bool checked_ = false;
   char start_[3] = {};
   std::size_t start_size_ = 0;
@@ -551,7 +551,7 @@ class MarkCheckingStream : public ByteStream {
 };
 
 template <class Record>
-Record decode_document(ByteStream& input, BackupRecordVisitor& sink) {
+Record decode_document(json::ByteStream& input, BackupRecordVisitor& sink) {
   Record record;
   MarkCheckingStream checked(input);
   Decoder decoder(checked, &sink);
@@ -571,7 +571,7 @@ class AnyValueFrame : public Frame {
 }  // namespace
 
 BackupManifestFile decode_backup_manifest(std::string_view json) {
-  TextStream input(json);
+  json::TextStream input(json);
   DiscardingVisitor sink;
   return decode_document<BackupManifestFile>(input, sink);
 }
@@ -583,18 +583,18 @@ BackupData decode_backup_data(std::string_view json) {
 
 BackupData decode_backup_data_strict(std::string_view json) {
   BackupData data;
-  TextStream input(json);
+  json::TextStream input(json);
   CollectingVisitor sink(data);
   decode_document<BackupData>(input, sink);
   return data;
 }
 
-void decode_backup_data_stream(ByteStream& input, BackupRecordVisitor& sink) {
+void decode_backup_data_stream(json::ByteStream& input, BackupRecordVisitor& sink) {
   decode_document<BackupData>(input, sink);
 }
 
 void check_json_text(std::string_view text) {
-  TextStream input(text);
+  json::TextStream input(text);
   MarkCheckingStream checked(input);
   DiscardingVisitor sink;
   Decoder decoder(checked, &sink);

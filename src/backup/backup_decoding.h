@@ -23,7 +23,7 @@ BackupData decode_backup_data(std::string_view json);
 // document order; `sink.begin_list` is told each list as its key is met. Nothing but the record
 // at hand is held. Throws DecodeError as decode_backup_data does, after the records before the
 // fault have been handed on.
-void decode_backup_data_stream(ByteStream& input, BackupRecordVisitor& sink);
+void decode_backup_data_stream(json::ByteStream& input, BackupRecordVisitor& sink);
 
 // decode_backup_data without its fast reader (backup_decoding_fast.h): the definition that the fast
 // reader must agree with.

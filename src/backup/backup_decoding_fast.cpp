@@ -207,7 +207,7 @@ struct Batch {
 // One thread cuts the document into batches, workers decode them, and the caller hands them on.
 class Pipeline {
  public:
-  explicit Pipeline(ByteStream& input)
+  explicit Pipeline(json::ByteStream& input)
       : input_(input), workers_(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1) {
     threads_.emplace_back([this] { read(); });
   }
@@ -265,7 +265,7 @@ class Pipeline {
   }
 
   void cut(std::unique_ptr<Batch>& batch) {
-    DocumentCutter cutter(input_);
+    json::DocumentCutter cutter(input_);
     simdjson::dom::parser parser = make_parser(kMemberDepth);
     std::string padded;
     std::uint32_t seen = 0;
@@ -388,7 +388,7 @@ class Pipeline {
     }
   }
 
-  ByteStream& input_;
+  json::ByteStream& input_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Batch>> queue_;  // in document order
@@ -403,7 +403,7 @@ class Pipeline {
 
 }  // namespace
 
-bool decode_backup_data_stream_fast(ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on) {
+bool decode_backup_data_stream_fast(json::ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on) {
   handed_on = 0;
   Pipeline pipeline(input);
   return pipeline.hand_on(sink, handed_on);
@@ -412,7 +412,7 @@ bool decode_backup_data_stream_fast(ByteStream& input, BackupRecordVisitor& sink
 std::optional<BackupData> decode_backup_data_fast(std::string_view json) {
   BackupData data;
   CollectingVisitor collect(data);
-  TextStream input(json);
+  json::TextStream input(json);
   std::uint64_t handed_on = 0;
   if (!decode_backup_data_stream_fast(input, collect, handed_on)) return std::nullopt;
   return data;

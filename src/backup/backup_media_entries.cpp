@@ -193,7 +193,7 @@ class MediaAhead {
 void start_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
   try {
     zip.start_entry(entry.entry_name);
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden", error);
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden", error.code());
@@ -205,7 +205,7 @@ void write_media_data(zip::ZipWriter& zip, const std::function<void()>& write) {
   try {
     write();
     zip.finish_entry();
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError("Backup-Datei konnte nicht geschrieben werden", error);
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Datei konnte nicht geschrieben werden", error.code());

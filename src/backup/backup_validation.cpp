@@ -312,7 +312,7 @@ void check_json_field(std::string_view label, std::string_view text) {
   }
 }
 
-CheckedBackup check_backup(const ArchiveInput& input) {
+CheckedBackup check_backup(const zip::ArchiveInput& input) {
   BackupCheck check;
   ArchiveHead head = read_backup_archive(input, check);
   CheckedBackup checked = check.finish(std::move(head.manifest), head.entry_names);

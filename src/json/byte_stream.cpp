@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tz::backup {
+namespace tz::json {
 
 std::size_t TextStream::read(char* buffer, std::size_t capacity) {
   std::size_t count = std::min(capacity, text_.size());
@@ -12,4 +12,4 @@ std::size_t TextStream::read(char* buffer, std::size_t capacity) {
   return count;
 }
 
-}  // namespace tz::backup
+}  // namespace tz::json

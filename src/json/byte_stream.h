@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tz::backup {
+namespace tz::json {
 
 // The bytes of a document, read front to back.
 class ByteStream {
@@ -23,4 +23,4 @@ class TextStream : public ByteStream {
   std::string_view text_;
 };
 
-}  // namespace tz::backup
+}  // namespace tz::json

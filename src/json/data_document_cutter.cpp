@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tz::backup {
+namespace tz::json {
 namespace {
 
 // The strict decoder's requests: the first three bytes (for the byte-order mark), then pieces of this size.
@@ -181,4 +181,4 @@ std::string_view DocumentCutter::value() {
   return text;
 }
 
-}  // namespace tz::backup
+}  // namespace tz::json

@@ -14,7 +14,7 @@
 
 #include "json/byte_stream.h"
 
-namespace tz::backup {
+namespace tz::json {
 
 class DocumentCutter {
  public:
@@ -56,4 +56,4 @@ class DocumentCutter {
   std::string key_;
 };
 
-}  // namespace tz::backup
+}  // namespace tz::json

@@ -4,7 +4,7 @@
 
 #include "json/utf8_validation.h"
 
-namespace tz::backup {
+namespace tz::json {
 namespace {
 
 constexpr std::size_t kIndentWidth = 2;
@@ -135,4 +135,4 @@ void PrettyJsonWriter::escaped(std::string_view text) {
   out_ += '"';
 }
 
-}  // namespace tz::backup
+}  // namespace tz::json

@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-namespace tz::backup::zip {
+namespace tz::zip {
 namespace {
 
 constexpr std::size_t kDeflateBufferSize = 256 * 1024;
@@ -266,4 +266,4 @@ void ZipWriter::finish() {
   finished_ = true;
 }
 
-}  // namespace tz::backup::zip
+}  // namespace tz::zip
