@@ -54,6 +54,24 @@ bool starts_with_folder(std::string_view name, std::string_view folder) {
   throw CommandError("Unsicherer Medienpfad im Backup: " + std::string(stored_path));
 }
 
+// What a restore can create below an image folder wherever that folder lies: a name that leaves
+// room for a temporary sibling's dot, random part and ".tmp" within the usual 255-byte name limit
+// (as the export's own target names do), and a path short and shallow enough to be created and
+// copied within the system's limits for a whole path and for open folders.
+constexpr std::size_t kMaxMediaNameLength = 200;
+constexpr std::size_t kMaxMediaPathLength = 1024;
+constexpr std::size_t kMaxMediaFolderDepth = 32;
+
+bool fits_file_system(const std::vector<std::string_view>& parts) {
+  if (parts.size() > kMaxMediaFolderDepth + 1) return false;
+  std::size_t length = 0;
+  for (std::string_view part : parts) {
+    if (part.size() > kMaxMediaNameLength) return false;
+    length += part.size() + 1;
+  }
+  return length <= kMaxMediaPathLength;
+}
+
 // Runs the name, limit and duplicate checks of every entry, in directory order.
 std::unordered_set<std::string> check_entries(const zip::ZipReader& archive) {
   std::unordered_set<std::string> names;
@@ -269,6 +287,7 @@ std::filesystem::path normalize_media_path(std::string_view stored_path, std::st
   std::vector<std::string_view> parts = split_at_slash(copy);
   if (parts.front() == folder_name) parts.erase(parts.begin());
   if (parts.empty()) throw CommandError("Ungueltiger Medienpfad im Backup: " + std::string(stored_path));
+  if (!fits_file_system(parts)) throw CommandError("Medienpfad im Backup ist zu lang: " + std::string(stored_path));
 
   std::filesystem::path relative;
   for (std::string_view part : parts) {

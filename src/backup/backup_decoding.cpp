@@ -17,6 +17,7 @@
 #include "backup/backup_decoding_fast.h"
 #include "backup/backup_fields.h"
 #include "common/command_error.h"
+#include "database/value_length_limit.h"
 
 namespace tz::backup {
 namespace {
@@ -126,7 +127,10 @@ class Frame {
 };
 
 // The input as the parser's iterator: it counts lines and columns as it goes, so an error can
-// name where it is however long the input.
+// name where it is however long the input. It also keeps what the parser holds small whatever the
+// input: a string that surely decodes to more than kMaxValueLength bytes is cut short just past
+// that length (the rest is skipped), so a check of the value's length still refuses it, and a
+// number of more than kMaxNumberText characters fails.
 class StreamCursor {
  public:
   explicit StreamCursor(json::ByteStream& input) : input_(input) {}
@@ -141,6 +145,36 @@ class StreamCursor {
     return ended_;
   }
   char take() {
+    char c = advance();
+    switch (state_) {
+      case State::outside:
+        return outside(c);
+      case State::in_string:
+        return in_string(c);
+      case State::escape:
+        state_ = c == 'u' ? State::unicode_escape : State::in_string;
+        hex_left_ = 4;
+        if (c != 'u') ++string_length_;
+        return c;
+      case State::unicode_escape:
+        if (--hex_left_ == 0) {
+          state_ = State::in_string;
+          ++string_length_;
+        }
+        return c;
+    }
+    return c;
+  }
+  std::string location() const { return "line " + std::to_string(line_) + ", column " + std::to_string(column_); }
+
+ private:
+  enum class State { outside, in_string, escape, unicode_escape };
+
+  static constexpr std::size_t kChunk = 64 * 1024;
+  // Far longer than any number a record member can hold.
+  static constexpr std::size_t kMaxNumberText = 4096;
+
+  char advance() {
     char c = buffer_[position_++];
     if (c == '\n') {
       ++line_;
@@ -150,10 +184,56 @@ class StreamCursor {
     }
     return c;
   }
-  std::string location() const { return "line " + std::to_string(line_) + ", column " + std::to_string(column_); }
 
- private:
-  static constexpr std::size_t kChunk = 64 * 1024;
+  char outside(char c) {
+    if (c == '"') {
+      state_ = State::in_string;
+      string_length_ = 0;
+      number_length_ = 0;
+      return c;
+    }
+    const bool number_part = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    number_length_ = number_part ? number_length_ + 1 : 0;
+    if (number_length_ > kMaxNumberText) throw DecodeError("number too long at " + location());
+    return c;
+  }
+
+  // Each raw byte of a string adds at least one byte to its value, each escape at least one.
+  char in_string(char c) {
+    if (c == '"') {
+      state_ = State::outside;
+      return c;
+    }
+    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    if (string_length_ > db::kMaxValueLength && !continuation) {
+      skip_rest_of_string(c);
+      state_ = State::outside;
+      return '"';
+    }
+    if (c == '\\') {
+      state_ = State::escape;
+    } else {
+      ++string_length_;
+    }
+    return c;
+  }
+
+  // Reads on to the string's closing quote, `c` being the first byte skipped.
+  void skip_rest_of_string(char c) {
+    bool escaped = false;
+    while (true) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        return;
+      }
+      if (at_end()) return;
+      c = advance();
+    }
+  }
+
   json::ByteStream& input_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
@@ -161,6 +241,10 @@ class StreamCursor {
   bool ended_ = false;
   std::size_t line_ = 1;
   std::size_t column_ = 0;
+  State state_ = State::outside;
+  int hex_left_ = 0;
+  std::size_t string_length_ = 0;
+  std::size_t number_length_ = 0;
 };
 
 class Decoder {

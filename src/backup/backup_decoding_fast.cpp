@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
+#include "database/value_length_limit.h"
 #include "json/data_document_cutter.h"
 
 namespace tz::backup {
@@ -265,7 +266,8 @@ class Pipeline {
   }
 
   void cut(std::unique_ptr<Batch>& batch) {
-    json::DocumentCutter cutter(input_);
+    // Longer records are rare; the strict decoder reads them within bounded memory.
+    json::DocumentCutter cutter(input_, db::kMaxValueLength);
     simdjson::dom::parser parser = make_parser(kMemberDepth);
     std::string padded;
     std::uint32_t seen = 0;
