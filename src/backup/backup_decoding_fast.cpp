@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
+#include "common/thread_budget.h"
 #include "database/value_length_limit.h"
 #include "json/data_document_cutter.h"
 
@@ -208,9 +209,8 @@ struct Batch {
 // One thread cuts the document into batches, workers decode them, and the caller hands them on.
 class Pipeline {
  public:
-  explicit Pipeline(json::ByteStream& input)
-      : input_(input), workers_(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1) {
-    threads_.emplace_back([this] { read(); });
+  Pipeline(json::ByteStream& input, ThreadBudget::Slot reader) : input_(input) {
+    threads_.emplace_back([this, reader = std::move(reader)] { read(); });
   }
 
   ~Pipeline() {
@@ -309,9 +309,11 @@ class Pipeline {
     while (true) {
       changed_.wait(lock, [&] { return !queue_.empty() || read_; });
       if (queue_.empty()) return nullptr;
-      if (queue_.size() > 1 && threads_.size() <= workers_) {
-        threads_.emplace_back([this] { work(); });
-        continue;
+      if (queue_.size() > 1 && threads_.size() <= kMaxWorkers) {
+        if (ThreadBudget::Slot worker = backup_thread_budget().try_take()) {
+          threads_.emplace_back([this, worker = std::move(worker)] { work(); });
+          continue;
+        }
       }
       Batch& front = *queue_.front();
       if (!front.taken) {
@@ -398,7 +400,6 @@ class Pipeline {
   bool stopped_ = false;
   bool read_ = false;   // the reading thread has queued its last batch
   bool whole_ = false;  // and it read the whole document
-  const unsigned workers_;
   std::optional<simdjson::dom::parser> own_parser_;
   std::vector<std::thread> threads_;  // the reading thread, then the workers
 };
@@ -407,7 +408,10 @@ class Pipeline {
 
 bool decode_backup_data_stream_fast(json::ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on) {
   handed_on = 0;
-  Pipeline pipeline(input);
+  // Without a thread to cut the document beside the caller, the strict decoder reads it alone.
+  ThreadBudget::Slot reader = backup_thread_budget().try_take();
+  if (!reader) return false;
+  Pipeline pipeline(input, std::move(reader));
   return pipeline.hand_on(sink, handed_on);
 }
 

@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+#include "common/thread_budget.h"
+
 namespace tz::zip {
 namespace {
 
@@ -178,7 +180,10 @@ void ZipWriter::submit_piece(bool last) {
   auto dictionary_source = previous_piece_;
   submitted_ += piece->size();
   check_entry_size(submitted_, 0);
-  pieces_.push_back(std::async(std::launch::async, [piece, dictionary_source, last] {
+  // Without a free thread the piece is deflated here, when its turn comes to be written.
+  ThreadBudget::Slot thread = backup_thread_budget().try_take();
+  const auto policy = thread ? std::launch::async : std::launch::deferred;
+  pieces_.push_back(std::async(policy, [piece, dictionary_source, last, thread = std::move(thread)]() mutable {
     std::string_view dictionary;
     if (dictionary_source) {
       std::string_view before(*dictionary_source);
@@ -189,6 +194,7 @@ void ZipWriter::submit_piece(bool last) {
     deflated.compressed = std::move(whole.compressed);
     deflated.crc32 = whole.crc32;
     deflated.size = whole.size;
+    thread.release();
     return deflated;
   }));
   previous_piece_ = std::move(piece);
