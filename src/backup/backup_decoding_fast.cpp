@@ -39,6 +39,8 @@ constexpr std::size_t kRecordDepth = kMaxJsonDepth - 3;
 // batches wait between the reading and the sink.
 constexpr std::size_t kBatchText = 512 * 1024;
 constexpr std::size_t kBatchesInFlight = 16;
+// Nor more text than this, beyond one batch, however long its records are.
+constexpr std::size_t kTextInFlight = 64 * 1024 * 1024;
 constexpr unsigned kMaxWorkers = 3;
 
 // Thrown inside the fast reader when it refuses; never leaves this file.
@@ -171,6 +173,11 @@ struct Batch {
 
   void clear() {
     starts_list = false;
+    // A batch of a few huge records keeps nothing for the next one.
+    if (text.capacity() > 4 * kBatchText) {
+      text = {};
+      decoded = {};
+    }
     text.clear();
     spans.clear();
     accepted = 0;
@@ -326,6 +333,7 @@ class Pipeline {
       changed_.wait(lock, [&] { return front.done; });
       std::unique_ptr<Batch> batch = std::move(queue_.front());
       queue_.pop_front();
+      text_in_flight_ -= batch->text.size();
       changed_.notify_all();
       return batch;
     }
@@ -360,8 +368,13 @@ class Pipeline {
     batch->text.resize(batch->text.size() + simdjson::SIMDJSON_PADDING);
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopped_ || queue_.size() < kBatchesInFlight; });
+      const std::size_t size = batch->text.size();
+      changed_.wait(lock, [&] {
+        return stopped_ ||
+               (queue_.size() < kBatchesInFlight && (queue_.empty() || text_in_flight_ + size <= kTextInFlight));
+      });
       if (stopped_) throw Stopped{};
+      text_in_flight_ += size;
       queue_.push_back(std::move(batch));
     }
     changed_.notify_all();
@@ -397,6 +410,7 @@ class Pipeline {
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Batch>> queue_;  // in document order
   std::vector<std::unique_ptr<Batch>> spare_;
+  std::size_t text_in_flight_ = 0;  // of the batches in the queue
   bool stopped_ = false;
   bool read_ = false;   // the reading thread has queued its last batch
   bool whole_ = false;  // and it read the whole document
