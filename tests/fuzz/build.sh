@@ -30,6 +30,7 @@ clang++-14 -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-r
   "$root/src/json/byte_stream.cpp" \
   "$root/src/common/unicode_trim.cpp" \
   "$root/src/common/utf8_decoder.cpp" \
+  "$root/src/common/thread_budget.cpp" \
   -lz -lsimdjson -pthread -o "$out/backup_reader_fuzz"
 
 python3 "$root/tests/fuzz/make_seeds.py" "$out/corpus"
