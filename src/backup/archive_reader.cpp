@@ -54,18 +54,36 @@ bool starts_with_folder(std::string_view name, std::string_view folder) {
   throw CommandError("Unsicherer Medienpfad im Backup: " + std::string(stored_path));
 }
 
+// What a restore can create below an image folder wherever that folder lies: a name that leaves
+// room for a temporary sibling's dot, random part and ".tmp" within the usual 255-byte name limit
+// (as the export's own target names do), and a path short and shallow enough to be created and
+// copied within the system's limits for a whole path and for open folders.
+constexpr std::size_t kMaxMediaNameLength = 200;
+constexpr std::size_t kMaxMediaPathLength = 1024;
+constexpr std::size_t kMaxMediaFolderDepth = 32;
+
+bool fits_file_system(const std::vector<std::string_view>& parts) {
+  if (parts.size() > kMaxMediaFolderDepth + 1) return false;
+  std::size_t length = 0;
+  for (std::string_view part : parts) {
+    if (part.size() > kMaxMediaNameLength) return false;
+    length += part.size() + 1;
+  }
+  return length <= kMaxMediaPathLength;
+}
+
 // Runs the name, limit and duplicate checks of every entry, in directory order.
-std::unordered_set<std::string> check_entries(const ZipReader& archive) {
+std::unordered_set<std::string> check_entries(const zip::ZipReader& archive) {
   std::unordered_set<std::string> names;
   names.reserve(archive.entries().size());
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < archive.entries().size(); ++i) {
     try {
       archive.open(i);
-    } catch (const ZipError& error) {
+    } catch (const zip::ZipError& error) {
       throw CommandError("Backup-Eintrag konnte nicht gelesen werden", error);
     }
-    const ZipEntry& entry = archive.entries()[i];
+    const zip::ZipEntry& entry = archive.entries()[i];
     if (!is_safe_entry_name(entry.name)) throw CommandError("Unsicherer Dateipfad im Backup: " + entry.name);
     if (!is_allowed_entry_name(entry.name)) throw CommandError("Unbekannter Dateieintrag im Backup: " + entry.name);
     if (!names.insert(entry.name).second) throw CommandError("Doppelter Dateieintrag im Backup: " + entry.name);
@@ -82,15 +100,15 @@ CommandError data_read_failure(std::string_view cause) {
   return CommandError("Backup-Eintrag konnte nicht gelesen werden (" + std::string(kDataEntryName) + ")", cause);
 }
 
-class EntryBytes : public ByteStream {
+class EntryBytes : public json::ByteStream {
  public:
-  EntryBytes(ZipEntryStream& entry, std::uint64_t declared) : entry_(entry), declared_(declared) {}
+  EntryBytes(zip::ZipEntryStream& entry, std::uint64_t declared) : entry_(entry), declared_(declared) {}
   std::size_t read(char* buffer, std::size_t capacity) override { return entry_.read(buffer, capacity); }
   // The entry's declared size; an entry that inflates past it fails as it is read.
   std::optional<std::uint64_t> declared_size() const override { return declared_; }
 
  private:
-  ZipEntryStream& entry_;
+  zip::ZipEntryStream& entry_;
   std::uint64_t declared_;
 };
 
@@ -120,17 +138,17 @@ class SkippingVisitor : public UniformRecordVisitor<SkippingVisitor> {
 };
 
 // Reads the rest of data.json, so that a damaged entry is reported before its content is.
-void drain(ByteStream& bytes) {
+void drain(json::ByteStream& bytes) {
   std::vector<char> scratch(256 * 1024);
   try {
     while (bytes.read(scratch.data(), scratch.size()) != 0) {
     }
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw data_read_failure(error.what());
   }
 }
 
-ZipEntryStream open_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit);
+zip::ZipEntryStream open_limited_entry(const zip::ZipReader& archive, std::string_view name, std::uint64_t limit);
 
 }  // namespace
 
@@ -147,9 +165,9 @@ bool is_allowed_entry_name(std::string_view name) {
          starts_with_folder(name, kDeckCoverFolderName);
 }
 
-std::unique_ptr<ArchiveFile> open_backup_file(const std::string& source_path) {
+std::unique_ptr<zip::ArchiveFile> open_backup_file(const std::string& source_path) {
   try {
-    return std::make_unique<ArchiveFile>(source_path);
+    return std::make_unique<zip::ArchiveFile>(source_path);
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Datei konnte nicht geoeffnet werden", error.code());
   }
@@ -159,7 +177,7 @@ LoadedBackup read_backup_archive(const std::string& source_path) {
   return read_backup_archive(*open_backup_file(source_path));
 }
 
-LoadedBackup read_backup_archive(const ArchiveInput& input) {
+LoadedBackup read_backup_archive(const zip::ArchiveInput& input) {
   LoadedBackup loaded;
   CollectingVisitor collect(loaded.data);
   ArchiveHead head = read_backup_archive(input, collect);
@@ -168,27 +186,27 @@ LoadedBackup read_backup_archive(const ArchiveInput& input) {
   return loaded;
 }
 
-ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& sink) {
-  ZipDirectoryLocation location;
+ArchiveHead read_backup_archive(const zip::ArchiveInput& input, BackupRecordVisitor& sink) {
+  zip::ZipDirectoryLocation location;
   try {
-    location = ZipReader::locate_directory(input);
-  } catch (const ZipError& error) {
+    location = zip::ZipReader::locate_directory(input);
+  } catch (const zip::ZipError& error) {
     throw CommandError("Ungueltiges TAVORI-Backup", error);
   }
   // Refused before the directory itself is read, so a huge declared count costs nothing.
   if (location.entry_count > kMaxArchiveEntries) throw CommandError("Backup enthaelt zu viele Dateieintraege.");
-  std::optional<ZipReader> archive;
+  std::optional<zip::ZipReader> archive;
   try {
     archive.emplace(input, location);
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError("Ungueltiges TAVORI-Backup", error);
   }
 
   ArchiveHead head;
   head.entry_names = check_entries(*archive);
   std::string manifest_bytes = read_limited_entry(*archive, kManifestEntryName, kMaxManifestSize);
-  ZipEntryStream data = open_limited_entry(*archive, kDataEntryName, kMaxDataSize);
-  const ZipEntry& data_entry = archive->entries()[*archive->find(kDataEntryName)];
+  zip::ZipEntryStream data = open_limited_entry(*archive, kDataEntryName, kMaxDataSize);
+  const zip::ZipEntry& data_entry = archive->entries()[*archive->find(kDataEntryName)];
   EntryBytes data_bytes(data, data_entry.uncompressed_size);
   head.data_crc32 = data_entry.crc32;
   head.data_size = data_entry.uncompressed_size;
@@ -206,9 +224,9 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
   }
   // The fast reader first; where it refuses, the strict decoder reads the document again and
   // decides, handing on only what the fast reader has not.
-  std::optional<ZipEntryStream> again;
+  std::optional<zip::ZipEntryStream> again;
   std::optional<EntryBytes> again_bytes;
-  ByteStream* strict_input = &data_bytes;
+  json::ByteStream* strict_input = &data_bytes;
   try {
     std::uint64_t handed_on = 0;
     if (decode_backup_data_stream_fast(data_bytes, sink, handed_on)) return head;
@@ -219,7 +237,7 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
   } catch (const DecodeError& error) {
     drain(*strict_input);
     throw CommandError("Backup-Daten sind ungueltig", error);
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw data_read_failure(error.what());
   } catch (const std::bad_alloc&) {
     throw data_read_failure("out of memory");
@@ -229,14 +247,14 @@ ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& 
 
 namespace {
 
-ZipEntryStream open_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit) {
+zip::ZipEntryStream open_limited_entry(const zip::ZipReader& archive, std::string_view name, std::uint64_t limit) {
   std::string quoted_name(name);
   auto index = archive.find(name);
   if (!index) throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
-  std::optional<ZipEntryStream> stream;
+  std::optional<zip::ZipEntryStream> stream;
   try {
     stream.emplace(archive.open(*index));
-  } catch (const ZipError&) {
+  } catch (const zip::ZipError&) {
     throw CommandError("Backup-Datei enthaelt " + quoted_name + " nicht.");
   }
   if (archive.entries()[*index].uncompressed_size > limit) {
@@ -247,13 +265,13 @@ ZipEntryStream open_limited_entry(const ZipReader& archive, std::string_view nam
 
 }  // namespace
 
-std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit,
+std::string read_limited_entry(const zip::ZipReader& archive, std::string_view name, std::uint64_t limit,
                                std::size_t spare_capacity) {
   std::string quoted_name(name);
-  ZipEntryStream stream = open_limited_entry(archive, name, limit);
+  zip::ZipEntryStream stream = open_limited_entry(archive, name, limit);
   try {
     return stream.read_all(spare_capacity);
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + ")", error);
   } catch (const std::bad_alloc&) {
     throw CommandError("Backup-Eintrag konnte nicht gelesen werden (" + quoted_name + ")", "out of memory");
@@ -272,6 +290,7 @@ std::filesystem::path normalize_media_path(std::string_view stored_path, std::st
   std::vector<std::string_view> parts = split_at_slash(copy);
   if (parts.front() == folder_name) parts.erase(parts.begin());
   if (parts.empty()) throw CommandError("Ungueltiger Medienpfad im Backup: " + std::string(stored_path));
+  if (!fits_file_system(parts)) throw CommandError("Medienpfad im Backup ist zu lang: " + std::string(stored_path));
 
   std::filesystem::path relative;
   for (std::string_view part : parts) {

@@ -13,7 +13,7 @@
 
 #include "backup/backup_documents.h"
 #include "backup/backup_records.h"
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 
 namespace tz::backup {
 
@@ -25,7 +25,7 @@ struct LoadedBackup {
 
 LoadedBackup read_backup_archive(const std::string& source_path);
 // The same checks on an archive already open (the path's file, or bytes in memory).
-LoadedBackup read_backup_archive(const ArchiveInput& input);
+LoadedBackup read_backup_archive(const zip::ArchiveInput& input);
 
 // What the reader keeps of an archive whose data.json it streams instead of holding it.
 struct ArchiveHead {
@@ -38,12 +38,12 @@ struct ArchiveHead {
 // The same checks and messages, with the records of data.json handed to `sink` as they are
 // decoded. A document that fails to decode has been read to its end first, so that a damaged
 // entry is reported as such, as when it is read whole.
-ArchiveHead read_backup_archive(const ArchiveInput& input, BackupRecordVisitor& sink);
+ArchiveHead read_backup_archive(const zip::ArchiveInput& input, BackupRecordVisitor& sink);
 // Opens the file at `source_path` (with the reader's message when it cannot).
-std::unique_ptr<ArchiveFile> open_backup_file(const std::string& source_path);
+std::unique_ptr<zip::ArchiveFile> open_backup_file(const std::string& source_path);
 
 // The bytes of the entry named exactly `name`, refused when it declares more than `limit` bytes.
-std::string read_limited_entry(const ZipReader& archive, std::string_view name, std::uint64_t limit,
+std::string read_limited_entry(const zip::ZipReader& archive, std::string_view name, std::uint64_t limit,
                                std::size_t spare_capacity = 0);
 
 // A stored image path as a relative path below the image folder `folder_name` ("media" or

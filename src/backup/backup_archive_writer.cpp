@@ -10,9 +10,9 @@
 #include "backup/backup_media_entries.h"
 #include "backup/backup_size_limits.h"
 #include "backup/backup_target_file.h"
-#include "backup/json_pretty_writer.h"
-#include "backup/zip_writer.h"
 #include "common/command_error.h"
+#include "json/json_pretty_writer.h"
+#include "zip/zip_writer.h"
 
 namespace tz::backup {
 namespace {
@@ -24,7 +24,7 @@ template <class Step>
 auto run_step(std::string_view context, Step&& step) {
   try {
     return step();
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError(context, error);
   } catch (const std::system_error& error) {
     throw CommandError(context, error.code());
@@ -35,7 +35,7 @@ template <class Serialize>
 auto serialize(std::string_view context, Serialize&& serialize_document) {
   try {
     return serialize_document();
-  } catch (const PrettyJsonWriter::InvalidJsonText& error) {
+  } catch (const json::PrettyJsonWriter::InvalidJsonText& error) {
     throw CommandError(context, error);
   }
 }

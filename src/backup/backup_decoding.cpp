@@ -17,6 +17,7 @@
 #include "backup/backup_decoding_fast.h"
 #include "backup/backup_fields.h"
 #include "common/command_error.h"
+#include "database/value_length_limit.h"
 
 namespace tz::backup {
 namespace {
@@ -126,10 +127,13 @@ class Frame {
 };
 
 // The input as the parser's iterator: it counts lines and columns as it goes, so an error can
-// name where it is however long the input.
+// name where it is however long the input. It also keeps what the parser holds small whatever the
+// input: a string that surely decodes to more than kMaxValueLength bytes is cut short just past
+// that length (the rest is skipped), so a check of the value's length still refuses it, and a
+// number of more than kMaxNumberText characters fails.
 class StreamCursor {
  public:
-  explicit StreamCursor(ByteStream& input) : input_(input) {}
+  explicit StreamCursor(json::ByteStream& input) : input_(input) {}
 
   bool at_end() {
     if (position_ < end_) return false;
@@ -141,6 +145,36 @@ class StreamCursor {
     return ended_;
   }
   char take() {
+    char c = advance();
+    switch (state_) {
+      case State::outside:
+        return outside(c);
+      case State::in_string:
+        return in_string(c);
+      case State::escape:
+        state_ = c == 'u' ? State::unicode_escape : State::in_string;
+        hex_left_ = 4;
+        if (c != 'u') ++string_length_;
+        return c;
+      case State::unicode_escape:
+        if (--hex_left_ == 0) {
+          state_ = State::in_string;
+          ++string_length_;
+        }
+        return c;
+    }
+    return c;
+  }
+  std::string location() const { return "line " + std::to_string(line_) + ", column " + std::to_string(column_); }
+
+ private:
+  enum class State { outside, in_string, escape, unicode_escape };
+
+  static constexpr std::size_t kChunk = 64 * 1024;
+  // Far longer than any number a record member can hold.
+  static constexpr std::size_t kMaxNumberText = 4096;
+
+  char advance() {
     char c = buffer_[position_++];
     if (c == '\n') {
       ++line_;
@@ -150,22 +184,72 @@ class StreamCursor {
     }
     return c;
   }
-  std::string location() const { return "line " + std::to_string(line_) + ", column " + std::to_string(column_); }
 
- private:
-  static constexpr std::size_t kChunk = 64 * 1024;
-  ByteStream& input_;
+  char outside(char c) {
+    if (c == '"') {
+      state_ = State::in_string;
+      string_length_ = 0;
+      number_length_ = 0;
+      return c;
+    }
+    const bool number_part = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    number_length_ = number_part ? number_length_ + 1 : 0;
+    if (number_length_ > kMaxNumberText) throw DecodeError("number too long at " + location());
+    return c;
+  }
+
+  // Each raw byte of a string adds at least one byte to its value, each escape at least one.
+  char in_string(char c) {
+    if (c == '"') {
+      state_ = State::outside;
+      return c;
+    }
+    const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    if (string_length_ > db::kMaxValueLength && !continuation) {
+      skip_rest_of_string(c);
+      state_ = State::outside;
+      return '"';
+    }
+    if (c == '\\') {
+      state_ = State::escape;
+    } else {
+      ++string_length_;
+    }
+    return c;
+  }
+
+  // Reads on to the string's closing quote, `c` being the first byte skipped.
+  void skip_rest_of_string(char c) {
+    bool escaped = false;
+    while (true) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        return;
+      }
+      if (at_end()) return;
+      c = advance();
+    }
+  }
+
+  json::ByteStream& input_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
   std::size_t line_ = 1;
   std::size_t column_ = 0;
+  State state_ = State::outside;
+  int hex_left_ = 0;
+  std::size_t string_length_ = 0;
+  std::size_t number_length_ = 0;
 };
 
 class Decoder {
  public:
-  Decoder(ByteStream& input, BackupRecordVisitor* sink) : cursor_(input), sink_(sink) {}
+  Decoder(json::ByteStream& input, BackupRecordVisitor* sink) : cursor_(input), sink_(sink) {}
 
   void push(std::unique_ptr<Frame> frame) { frames_.push_back(std::move(frame)); }
   BackupRecordVisitor& sink() { return *sink_; }
@@ -516,9 +600,9 @@ struct Schema<BackupData> {
 };
 
 // Refuses a byte-order mark at the start and hands on everything else unchanged.
-class MarkCheckingStream : public ByteStream {
+class MarkCheckingStream : public json::ByteStream {
  public:
-  explicit MarkCheckingStream(ByteStream& input) : input_(input) {}
+  explicit MarkCheckingStream(json::ByteStream& input) : input_(input) {}
   std::size_t read(char* buffer, std::size_t capacity) override {
     if (!checked_) {
       checked_ = true;
@@ -543,7 +627,7 @@ class MarkCheckingStream : public ByteStream {
   }
 
  private:
-  ByteStream& input_;
+  json::ByteStream& input_;
   bool checked_ = false;
   char start_[3] = {};
   std::size_t start_size_ = 0;
@@ -551,7 +635,7 @@ class MarkCheckingStream : public ByteStream {
 };
 
 template <class Record>
-Record decode_document(ByteStream& input, BackupRecordVisitor& sink) {
+Record decode_document(json::ByteStream& input, BackupRecordVisitor& sink) {
   Record record;
   MarkCheckingStream checked(input);
   Decoder decoder(checked, &sink);
@@ -570,15 +654,8 @@ class AnyValueFrame : public Frame {
 
 }  // namespace
 
-std::size_t TextStream::read(char* buffer, std::size_t capacity) {
-  std::size_t count = std::min(capacity, text_.size());
-  std::memcpy(buffer, text_.data(), count);
-  text_.remove_prefix(count);
-  return count;
-}
-
 BackupManifestFile decode_backup_manifest(std::string_view json) {
-  TextStream input(json);
+  json::TextStream input(json);
   DiscardingVisitor sink;
   return decode_document<BackupManifestFile>(input, sink);
 }
@@ -590,18 +667,18 @@ BackupData decode_backup_data(std::string_view json) {
 
 BackupData decode_backup_data_strict(std::string_view json) {
   BackupData data;
-  TextStream input(json);
+  json::TextStream input(json);
   CollectingVisitor sink(data);
   decode_document<BackupData>(input, sink);
   return data;
 }
 
-void decode_backup_data_stream(ByteStream& input, BackupRecordVisitor& sink) {
+void decode_backup_data_stream(json::ByteStream& input, BackupRecordVisitor& sink) {
   decode_document<BackupData>(input, sink);
 }
 
 void check_json_text(std::string_view text) {
-  TextStream input(text);
+  json::TextStream input(text);
   MarkCheckingStream checked(input);
   DiscardingVisitor sink;
   Decoder decoder(checked, &sink);

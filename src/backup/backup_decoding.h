@@ -11,6 +11,7 @@
 
 #include "backup/backup_documents.h"
 #include "backup/backup_records.h"
+#include "json/byte_stream.h"
 
 namespace tz::backup {
 
@@ -20,32 +21,11 @@ inline constexpr int kMaxJsonDepth = 127;
 BackupManifestFile decode_backup_manifest(std::string_view json);
 BackupData decode_backup_data(std::string_view json);
 
-// The bytes of a document, read front to back.
-class ByteStream {
- public:
-  virtual ~ByteStream() = default;
-  // Fills up to `capacity` bytes; 0 only at the end. May throw (for example ZipError).
-  virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
-  // What is left to read, where it is known before reading; a reader may size its work by it.
-  virtual std::optional<std::uint64_t> declared_size() const { return std::nullopt; }
-};
-
-// A text already in memory as a stream.
-class TextStream : public ByteStream {
- public:
-  explicit TextStream(std::string_view text) : text_(text) {}
-  std::size_t read(char* buffer, std::size_t capacity) override;
-  std::optional<std::uint64_t> declared_size() const override { return text_.size(); }
-
- private:
-  std::string_view text_;
-};
-
 // Decodes data.json as it is read and hands each record to `sink` as soon as it is complete, in
 // document order; `sink.begin_list` is told each list as its key is met. Nothing but the record
 // at hand is held. Throws DecodeError as decode_backup_data does, after the records before the
 // fault have been handed on.
-void decode_backup_data_stream(ByteStream& input, BackupRecordVisitor& sink);
+void decode_backup_data_stream(json::ByteStream& input, BackupRecordVisitor& sink);
 
 // decode_backup_data without its fast reader (backup_decoding_fast.h): the definition that the fast
 // reader must agree with.

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
-#include "backup/data_document_cutter.h"
+#include "common/thread_budget.h"
+#include "database/value_length_limit.h"
+#include "json/data_document_cutter.h"
 
 namespace tz::backup {
 namespace {
@@ -37,6 +39,8 @@ constexpr std::size_t kRecordDepth = kMaxJsonDepth - 3;
 // batches wait between the reading and the sink.
 constexpr std::size_t kBatchText = 512 * 1024;
 constexpr std::size_t kBatchesInFlight = 16;
+// Nor more text than this, beyond one batch, however long its records are.
+constexpr std::size_t kTextInFlight = 64 * 1024 * 1024;
 constexpr unsigned kMaxWorkers = 3;
 
 // Thrown inside the fast reader when it refuses; never leaves this file.
@@ -169,6 +173,11 @@ struct Batch {
 
   void clear() {
     starts_list = false;
+    // A batch of a few huge records keeps nothing for the next one.
+    if (text.capacity() > 4 * kBatchText) {
+      text = {};
+      decoded = {};
+    }
     text.clear();
     spans.clear();
     accepted = 0;
@@ -204,16 +213,19 @@ struct Batch {
   }
 };
 
+// A document known to fit one batch.
+bool fits_one_batch(const json::ByteStream& input) {
+  const std::optional<std::uint64_t> size = input.declared_size();
+  return size.has_value() && *size < kBatchText;
+}
+
 // One thread cuts the document into batches, workers decode them, and the caller hands them on. A
 // document known to fit one batch is cut and decoded by the caller alone: handing it between threads
 // would cost more than reading it, and far more on a busy machine, where each hand-over waits its turn.
 class Pipeline {
  public:
-  explicit Pipeline(ByteStream& input)
-      : input_(input),
-        workers_(std::clamp(std::thread::hardware_concurrency(), 2u, kMaxWorkers + 1) - 1),
-        threaded_(!fits_one_batch(input)) {
-    if (threaded_) threads_.emplace_back([this] { read(); });
+  Pipeline(json::ByteStream& input, ThreadBudget::Slot reader) : input_(input), threaded_(static_cast<bool>(reader)) {
+    if (threaded_) threads_.emplace_back([this, reader = std::move(reader)] { read(); });
   }
 
   ~Pipeline() {
@@ -247,11 +259,6 @@ class Pipeline {
  private:
   struct Stopped {};
 
-  static bool fits_one_batch(const ByteStream& input) {
-    const std::optional<std::uint64_t> size = input.declared_size();
-    return size.has_value() && *size < kBatchText;
-  }
-
   void read() {
     std::unique_ptr<Batch> batch;
     bool whole = false;
@@ -275,7 +282,8 @@ class Pipeline {
   }
 
   void cut(std::unique_ptr<Batch>& batch) {
-    DocumentCutter cutter(input_);
+    // Longer records are rare; the strict decoder reads them within bounded memory.
+    json::DocumentCutter cutter(input_, db::kMaxValueLength);
     simdjson::dom::parser parser = make_parser(kMemberDepth);
     std::string padded;
     std::uint32_t seen = 0;
@@ -317,9 +325,11 @@ class Pipeline {
     while (true) {
       changed_.wait(lock, [&] { return !queue_.empty() || read_; });
       if (queue_.empty()) return nullptr;
-      if (threaded_ && queue_.size() > 1 && threads_.size() <= workers_) {
-        threads_.emplace_back([this] { work(); });
-        continue;
+      if (threaded_ && queue_.size() > 1 && threads_.size() <= kMaxWorkers) {
+        if (ThreadBudget::Slot worker = backup_thread_budget().try_take()) {
+          threads_.emplace_back([this, worker = std::move(worker)] { work(); });
+          continue;
+        }
       }
       Batch& front = *queue_.front();
       if (!front.taken) {
@@ -332,6 +342,7 @@ class Pipeline {
       changed_.wait(lock, [&] { return front.done; });
       std::unique_ptr<Batch> batch = std::move(queue_.front());
       queue_.pop_front();
+      text_in_flight_ -= batch->text.size();
       changed_.notify_all();
       return batch;
     }
@@ -366,9 +377,14 @@ class Pipeline {
     batch->text.resize(batch->text.size() + simdjson::SIMDJSON_PADDING);
     {
       std::unique_lock lock(mutex_);
+      const std::size_t size = batch->text.size();
       // Read on the caller's thread, nobody else would make room: the batches are few and small.
-      changed_.wait(lock, [&] { return stopped_ || !threaded_ || queue_.size() < kBatchesInFlight; });
+      changed_.wait(lock, [&] {
+        return stopped_ || !threaded_ ||
+               (queue_.size() < kBatchesInFlight && (queue_.empty() || text_in_flight_ + size <= kTextInFlight));
+      });
       if (stopped_) throw Stopped{};
+      text_in_flight_ += size;
       queue_.push_back(std::move(batch));
     }
     changed_.notify_all();
@@ -399,15 +415,15 @@ class Pipeline {
     }
   }
 
-  ByteStream& input_;
+  json::ByteStream& input_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Batch>> queue_;  // in document order
   std::vector<std::unique_ptr<Batch>> spare_;
+  std::size_t text_in_flight_ = 0;  // of the batches in the queue
   bool stopped_ = false;
   bool read_ = false;   // the reading thread has queued its last batch
   bool whole_ = false;  // and it read the whole document
-  const unsigned workers_;
   const bool threaded_;
   std::optional<simdjson::dom::parser> own_parser_;
   std::vector<std::thread> threads_;  // the reading thread, then the workers
@@ -415,16 +431,22 @@ class Pipeline {
 
 }  // namespace
 
-bool decode_backup_data_stream_fast(ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on) {
+bool decode_backup_data_stream_fast(json::ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on) {
   handed_on = 0;
-  Pipeline pipeline(input);
+  // Without a thread to cut the document beside the caller, the strict decoder reads it alone.
+  ThreadBudget::Slot reader;
+  if (!fits_one_batch(input)) {
+    reader = backup_thread_budget().try_take();
+    if (!reader) return false;
+  }
+  Pipeline pipeline(input, std::move(reader));
   return pipeline.hand_on(sink, handed_on);
 }
 
 std::optional<BackupData> decode_backup_data_fast(std::string_view json) {
   BackupData data;
   CollectingVisitor collect(data);
-  TextStream input(json);
+  json::TextStream input(json);
   std::uint64_t handed_on = 0;
   if (!decode_backup_data_stream_fast(input, collect, handed_on)) return std::nullopt;
   return data;

@@ -22,7 +22,7 @@ namespace tz::backup {
 // them on. True when the whole document was read. False when the fast reader refused it (the text
 // may still be valid), after `handed_on` calls of `sink` (begin_list and visit), which are the
 // strict decoder's first calls on the same input too. Throws only what `sink` throws.
-bool decode_backup_data_stream_fast(ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on);
+bool decode_backup_data_stream_fast(json::ByteStream& input, BackupRecordVisitor& sink, std::uint64_t& handed_on);
 
 // The same over a text in memory; empty when the fast reader refuses the document.
 std::optional<BackupData> decode_backup_data_fast(std::string_view json);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
-#include "backup/json_pretty_writer.h"
+#include "json/json_pretty_writer.h"
 
 namespace tz::backup {
 namespace {
@@ -19,10 +19,10 @@ template <class T>
 struct is_list<std::vector<T>> : std::true_type {};
 
 template <class Record>
-void write_record(PrettyJsonWriter& json, const Record& record);
+void write_record(json::PrettyJsonWriter& json, const Record& record);
 
 template <class Value>
-void write_value(PrettyJsonWriter& json, const Value& value) {
+void write_value(json::PrettyJsonWriter& json, const Value& value) {
   if constexpr (is_list<Value>::value) {
     json.begin_array();
     for (const auto& record : value) write_record(json, record);
@@ -38,7 +38,7 @@ void write_value(PrettyJsonWriter& json, const Value& value) {
 }
 
 template <class Record>
-void write_record(PrettyJsonWriter& json, const Record& record) {
+void write_record(json::PrettyJsonWriter& json, const Record& record) {
   json.begin_object();
   for_each_backup_field<Record>([&](const auto& field) {
     json.key(field.key);
@@ -84,7 +84,7 @@ class StreamingWriter : public UniformRecordVisitor<StreamingWriter> {
   }
 
   std::string text_;
-  PrettyJsonWriter json_;
+  json::PrettyJsonWriter json_;
   const std::function<void(std::string_view)>& out_;
   std::uint64_t written_ = 0;
 };
@@ -101,7 +101,7 @@ void MemoryDataSource::each_record(std::size_t index, BackupRecordVisitor& visit
 
 std::string serialize_manifest(const BackupManifestFile& manifest) {
   std::string out;
-  PrettyJsonWriter json(out);
+  json::PrettyJsonWriter json(out);
   write_record(json, manifest);
   return out;
 }

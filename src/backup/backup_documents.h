@@ -94,7 +94,7 @@ class MemoryDataSource : public BackupDataSource {
 };
 
 // The text of manifest.json and data.json: every member in declaration order, absent values as
-// null. Throw PrettyJsonWriter::InvalidJsonText on a text that is not UTF-8.
+// null. Throw json::PrettyJsonWriter::InvalidJsonText on a text that is not UTF-8.
 std::string serialize_manifest(const BackupManifestFile& manifest);
 std::string serialize_data(const BackupData& data);
 

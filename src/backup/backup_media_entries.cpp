@@ -17,6 +17,7 @@
 
 #include "common/command_error.h"
 #include "common/file_descriptor.h"
+#include "common/thread_budget.h"
 
 namespace tz::backup {
 namespace {
@@ -135,8 +136,12 @@ PreparedMedia prepare_media(const MediaEntry& entry) {
 class MediaAhead {
  public:
   explicit MediaAhead(const std::vector<MediaEntry>& media)
-      : media_(media), slots_(media.size()), window_(worker_count() + 2) {
-    for (std::size_t i = 0; i < worker_count(); ++i) workers_.emplace_back([this] { work(); });
+      : media_(media), slots_(media.size()), window_(kMaxWorkers + 2) {
+    for (std::size_t i = 0; i < std::min(kMaxWorkers, media.size()); ++i) {
+      ThreadBudget::Slot worker = backup_thread_budget().try_take();
+      if (!worker) break;
+      workers_.emplace_back([this, worker = std::move(worker)] { work(); });
+    }
   }
   ~MediaAhead() {
     {
@@ -150,6 +155,16 @@ class MediaAhead {
 
   PreparedMedia take(std::size_t index) {
     std::unique_lock lock(mutex_);
+    if (!slots_[index] && next_ == index) {
+      // No worker has taken it (or there is none): the caller prepares it itself.
+      ++next_;
+      lock.unlock();
+      PreparedMedia prepared = prepare_media(media_[index]);
+      lock.lock();
+      taken_ = index + 1;
+      changed_.notify_all();
+      return prepared;
+    }
     changed_.wait(lock, [&] { return slots_[index].has_value(); });
     PreparedMedia prepared = std::move(*slots_[index]);
     slots_[index].reset();
@@ -159,7 +174,7 @@ class MediaAhead {
   }
 
  private:
-  static std::size_t worker_count() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8); }
+  static constexpr std::size_t kMaxWorkers = 8;
 
   void work() {
     while (true) {
@@ -193,7 +208,7 @@ class MediaAhead {
 void start_media_entry(zip::ZipWriter& zip, const MediaEntry& entry) {
   try {
     zip.start_entry(entry.entry_name);
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden", error);
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Dateieintrag konnte nicht angelegt werden", error.code());
@@ -205,7 +220,7 @@ void write_media_data(zip::ZipWriter& zip, const std::function<void()>& write) {
   try {
     write();
     zip.finish_entry();
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError("Backup-Datei konnte nicht geschrieben werden", error);
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Datei konnte nicht geschrieben werden", error.code());

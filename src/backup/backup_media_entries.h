@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backup/backup_records.h"
-#include "backup/zip_writer.h"
+#include "zip/zip_writer.h"
 
 namespace tz::backup {
 

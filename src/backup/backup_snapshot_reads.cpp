@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "backup/backup_fields.h"
-#include "backup/utf8_validation.h"
 #include "common/command_error.h"
+#include "json/utf8_validation.h"
 
 namespace tz::backup {
 namespace {
@@ -57,7 +57,7 @@ std::string select_sql(const Read& read, bool deck) {
 
 // The documents are UTF-8 JSON, so a text column must be UTF-8 to be decodable at all.
 std::string checked_utf8(std::string text, std::string_view column) {
-  if (!is_valid_utf8(text)) {
+  if (!json::is_valid_utf8(text)) {
     throw db::SqlError("error occurred while decoding column \"" + std::string(column) + "\": invalid utf-8 sequence",
                        SQLITE_MISMATCH);
   }

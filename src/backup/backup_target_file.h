@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "backup/zip_writer.h"
 #include "common/pending_temporaries.h"
+#include "zip/zip_writer.h"
 
 namespace tz::backup {
 

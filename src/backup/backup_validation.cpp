@@ -10,9 +10,11 @@
 
 #include "backup/backup_decoding.h"
 #include "backup/backup_decoding_fast.h"
+#include "backup/backup_fields.h"
 #include "backup/string_table.h"
 #include "common/command_error.h"
 #include "common/unicode_trim.h"
+#include "database/value_length_limit.h"
 
 namespace tz::backup {
 namespace {
@@ -103,6 +105,52 @@ struct IdList {
 
 std::uint32_t number_of(StringTable& table, std::string_view text) { return table.insert(text).first; }
 
+std::size_t text_length(const std::string& text) { return text.size(); }
+std::size_t text_length(const std::optional<std::string>& text) { return text ? text->size() : 0; }
+template <class Other>
+std::size_t text_length(const Other&) {
+  return 0;
+}
+
+// What a record kept whole costs: itself and its texts.
+template <class Record>
+std::size_t kept_size(const Record& record) {
+  std::size_t size = sizeof(Record);
+  for_each_backup_field<Record>([&](const auto& field) { size += text_length(record.*field.member); });
+  return size;
+}
+
+// The subject areas, decks and image rows are kept whole for the checks and the restore; this
+// much is far more than any collection needs and keeps the host well within its memory.
+constexpr std::size_t kMaxKeptListsSize = 128 * 1024 * 1024;
+
+// The key of the record's first text that the page's connection could not read back.
+template <class Record>
+std::optional<std::string_view> overlong_member(const Record& record) {
+  std::optional<std::string_view> found;
+  for_each_backup_field<Record>([&](const auto& field) {
+    if (!found && text_length(record.*field.member) > db::kMaxValueLength) found = field.key;
+  });
+  return found;
+}
+
+std::string_view record_label(const BackupSubjectArea&) { return "Fachgebiet"; }
+std::string_view record_label(const BackupDeck&) { return "Deck"; }
+std::string_view record_label(const BackupNote&) { return "Notiz"; }
+std::string_view record_label(const BackupCard&) { return "Karte"; }
+std::string_view record_label(const BackupReview&) { return "Wiederholung"; }
+std::string_view record_label(const BackupCardMedia&) { return "Kartenmedium"; }
+std::string_view record_label(const BackupNoteMedia&) { return "Notizmedium"; }
+
+// Names the record by its identifier, or by its place in its list when the identifier is the
+// value that is too long.
+template <class Record>
+std::string overlong_message(const Record& record, std::string_view key, std::uint64_t position) {
+  std::string name = key == "id" ? "Nr. " + std::to_string(position + 1) : record.id;
+  return std::string(record_label(record)) + " " + name + " enthaelt einen zu langen Wert in " + std::string(key) +
+         " (mehr als " + std::to_string(db::kMaxValueLength / (1024 * 1024)) + " MiB).";
+}
+
 // Collects, record by record, what the checks need; the checks themselves run in their fixed
 // order once the whole document has been read.
 class BackupCheck : public BackupRecordVisitor {
@@ -113,13 +161,30 @@ class BackupCheck : public BackupRecordVisitor {
       last_large_list_ = index;
     }
   }
-  void visit(const BackupSubjectArea& record) override { lists_.subject_areas.push_back(record); }
-  void visit(const BackupDeck& record) override { lists_.decks.push_back(record); }
-  void visit(const BackupCardMedia& record) override { lists_.card_media.push_back(record); }
-  void visit(const BackupNoteMedia& record) override { lists_.note_media.push_back(record); }
+  void visit(const BackupSubjectArea& record) override {
+    check_length(record, lists_.subject_areas.size());
+    keep(record);
+    lists_.subject_areas.push_back(record);
+  }
+  void visit(const BackupDeck& record) override {
+    check_length(record, lists_.decks.size());
+    keep(record);
+    lists_.decks.push_back(record);
+  }
+  void visit(const BackupCardMedia& record) override {
+    check_length(record, lists_.card_media.size());
+    keep(record);
+    lists_.card_media.push_back(record);
+  }
+  void visit(const BackupNoteMedia& record) override {
+    check_length(record, lists_.note_media.size());
+    keep(record);
+    lists_.note_media.push_back(record);
+  }
 
   void visit(const BackupNote& note) override {
     const std::uint64_t at = notes_.count;
+    check_length(note, at);
     notes_.add("Notizen", note.id);
     note_decks_.push_back(number_of(deck_refs_, note.deck_id));
     if (!is_card_type(note.card_type)) {
@@ -132,6 +197,7 @@ class BackupCheck : public BackupRecordVisitor {
 
   void visit(const BackupCard& card) override {
     const std::uint64_t at = cards_.count;
+    check_length(card, at);
     cards_.add("Karten", card.id);
     card_decks_.push_back(number_of(deck_refs_, card.deck_id));
     card_notes_.push_back(card.note_id ? number_of(note_refs_, *card.note_id) : kNone);
@@ -142,6 +208,7 @@ class BackupCheck : public BackupRecordVisitor {
 
   void visit(const BackupReview& review) override {
     const std::uint64_t at = reviews_.count;
+    check_length(review, at);
     reviews_.add("Wiederholungen", review.id);
     review_cards_.push_back(number_of(card_refs_, review.card_id));
     if (!bad_log_.found()) {
@@ -152,6 +219,7 @@ class BackupCheck : public BackupRecordVisitor {
   // Runs every check after the documents are read; throws the first failure.
   CheckedBackup finish(BackupManifestFile manifest, const std::unordered_set<std::string>& entry_names) {
     check_manifest(manifest);
+    if (overlong_.found()) fail(overlong_.message);
     check_contents(manifest.counts.media_count, entry_names);
     CheckedBackup checked;
     checked.manifest = std::move(manifest);
@@ -164,6 +232,24 @@ class BackupCheck : public BackupRecordVisitor {
   }
 
  private:
+  // Refuses at once what cannot be kept, before it is.
+  template <class Record>
+  void keep(const Record& record) {
+    kept_size_ += kept_size(record);
+    if (kept_size_ > kMaxKeptListsSize) {
+      fail("Backup ist zu gross: Fachgebiete, Decks und Medienangaben belegen mehr als " +
+           std::to_string(kMaxKeptListsSize / (1024 * 1024)) + " MiB.");
+    }
+  }
+
+  // The first too long value in document order decides; a value cut short while it was decoded
+  // is still longer than the limit.
+  template <class Record>
+  void check_length(const Record& record, std::uint64_t position) {
+    if (overlong_.found()) return;
+    if (auto key = overlong_member(record)) overlong_.note(0, overlong_message(record, *key, position));
+  }
+
   void check_manifest(const BackupManifestFile& manifest) const {
     if (manifest.format != kBackupFormat) fail("Die Datei ist kein TAVORI Zirer-Backup.");
     if (manifest.version != 1 && manifest.version != 2) {
@@ -293,13 +379,14 @@ class BackupCheck : public BackupRecordVisitor {
   }
 
   BackupData lists_;
+  std::size_t kept_size_ = 0;
   std::size_t last_large_list_ = 0;
   bool large_lists_in_order_ = true;
   FastJsonTextCheck fast_;
   IdList notes_, cards_, reviews_;
   StringTable deck_refs_, note_refs_, card_refs_;
   std::vector<std::uint32_t> note_decks_, card_decks_, card_notes_, review_cards_;
-  FirstFailure bad_card_type_, bad_content_, bad_state_, bad_log_;
+  FirstFailure bad_card_type_, bad_content_, bad_state_, bad_log_, overlong_;
 };
 
 }  // namespace
@@ -312,7 +399,7 @@ void check_json_field(std::string_view label, std::string_view text) {
   }
 }
 
-CheckedBackup check_backup(const ArchiveInput& input) {
+CheckedBackup check_backup(const zip::ArchiveInput& input) {
   BackupCheck check;
   ArchiveHead head = read_backup_archive(input, check);
   CheckedBackup checked = check.finish(std::move(head.manifest), head.entry_names);

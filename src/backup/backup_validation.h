@@ -51,7 +51,7 @@ class CheckedArchiveSource : public BackupDataSource {
 };
 
 CheckedBackup check_backup(const std::string& source_path);
-CheckedBackup check_backup(const ArchiveInput& input);
+CheckedBackup check_backup(const zip::ArchiveInput& input);
 
 // check_backup, then every record read again into memory.
 ValidatedBackup read_and_validate_backup(const std::string& source_path);

@@ -135,16 +135,16 @@ std::vector<ImageReference> image_references(const BackupData& data, const Stage
 }
 
 void extract_images(const std::string& source_path, const BackupData& data, const StagedRestore& staged) {
-  std::optional<ArchiveFile> file;
+  std::optional<zip::ArchiveFile> file;
   try {
     file.emplace(source_path);
   } catch (const std::system_error& error) {
     throw CommandError("Backup-Datei konnte nicht geoeffnet werden", error.code());
   }
-  std::optional<ZipReader> archive;
+  std::optional<zip::ZipReader> archive;
   try {
     archive.emplace(*file);
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     throw CommandError("Backup konnte nicht gelesen werden", error);
   }
   std::unordered_set<std::string> extracted;
@@ -218,12 +218,12 @@ void remove_path(const fs::path& path) {
   if (error) throw CommandError("Datei konnte nicht entfernt werden", error);
 }
 
-void extract_archive_entry(const ZipReader& archive, std::string_view entry_name, const fs::path& target) {
-  std::optional<ZipEntryStream> stream;
+void extract_archive_entry(const zip::ZipReader& archive, std::string_view entry_name, const fs::path& target) {
+  std::optional<zip::ZipEntryStream> stream;
   auto index = archive.find(entry_name);
   try {
     if (index) stream.emplace(archive.open(*index));
-  } catch (const ZipError&) {
+  } catch (const zip::ZipError&) {
     stream.reset();
   }
   if (!stream) throw CommandError("Backup-Datei fehlt: " + std::string(entry_name));
@@ -244,7 +244,7 @@ void extract_archive_entry(const ZipReader& archive, std::string_view entry_name
         throw CommandError("Restore-Datei konnte nicht geschrieben werden", write_error);
       }
     }
-  } catch (const ZipError& zip_error) {
+  } catch (const zip::ZipError& zip_error) {
     throw CommandError("Restore-Datei konnte nicht geschrieben werden", zip_error);
   }
   if (auto close_error = file.close()) throw CommandError("Restore-Datei konnte nicht geschrieben werden", close_error);

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "backup/backup_records.h"
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 
 namespace tz::backup {
 
@@ -60,6 +60,7 @@ bool preserve_current_folder(const std::filesystem::path& live, const std::files
 void remove_path(const std::filesystem::path& path);
 
 // Streams one entry's bytes into a new file at `target`, checked against its size and CRC-32.
-void extract_archive_entry(const ZipReader& archive, std::string_view entry_name, const std::filesystem::path& target);
+void extract_archive_entry(const zip::ZipReader& archive, std::string_view entry_name,
+                           const std::filesystem::path& target);
 
 }  // namespace tz::backup

@@ -10,9 +10,9 @@
 #include "backup/backup_media_entries.h"
 #include "backup/backup_records.h"
 #include "backup/backup_snapshot_reads.h"
-#include "backup/json_pretty_writer.h"
 #include "common/command_error.h"
 #include "database/open_database_connection.h"
+#include "json/json_pretty_writer.h"
 
 namespace tz::backup {
 namespace {
@@ -181,7 +181,7 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
   std::uint64_t data_size = 0;
   try {
     data_size = measure_data(rows, lists, counts);
-  } catch (const PrettyJsonWriter::InvalidJsonText& error) {
+  } catch (const json::PrettyJsonWriter::InvalidJsonText& error) {
     throw CommandError("Backup-Daten konnten nicht serialisiert werden", error);
   }
   counts.media_count = count_media_files(lists);

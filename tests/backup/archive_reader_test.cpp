@@ -37,7 +37,7 @@ RawZipBuilder documents() {
 std::string read_error(const RawZipBuilder& zip) {
   std::string bytes = zip.build();
   try {
-    read_backup_archive(MemoryArchiveInput(bytes));
+    read_backup_archive(zip::MemoryArchiveInput(bytes));
     return "";
   } catch (const CommandError& error) {
     return error.what();
@@ -90,7 +90,7 @@ TEST(BackupReadTest, EntryNamesAreCheckedForSafetyThenAllowanceThenDuplicates) {
 
 TEST(BackupReadTest, ReturnsEveryEntryNameAsDecoded) {
   std::string bytes = documents().add("media/a.png", "A").add("media/\x81.png", "U").build();
-  LoadedBackup loaded = read_backup_archive(MemoryArchiveInput(bytes));
+  LoadedBackup loaded = read_backup_archive(zip::MemoryArchiveInput(bytes));
   EXPECT_EQ(loaded.entry_names,
             (std::unordered_set<std::string>{"manifest.json", "data.json", "media/a.png", "media/\xC3\xBC.png"}));
   EXPECT_EQ(loaded.manifest.exported_at, "2026-12-14T14:53:23.123Z");
@@ -100,7 +100,7 @@ TEST(BackupReadTest, EntryCountLimitIsOneHundredThousand) {
   RawZipBuilder at_limit = documents();
   for (int i = 0; i < 99'998; ++i) at_limit.add(RawZipEntry{"media/" + std::to_string(i), "", 0});
   std::string bytes = at_limit.build();
-  EXPECT_EQ(read_backup_archive(MemoryArchiveInput(bytes)).entry_names.size(), 100'000u);
+  EXPECT_EQ(read_backup_archive(zip::MemoryArchiveInput(bytes)).entry_names.size(), 100'000u);
 
   at_limit.add(RawZipEntry{"media/one-more", "", 0});
   EXPECT_EQ(read_error(at_limit), "Backup enthaelt zu viele Dateieintraege.");

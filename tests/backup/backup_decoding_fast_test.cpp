@@ -17,7 +17,7 @@ namespace tz::backup {
 namespace {
 
 // Hands its text on a few bytes at a time.
-class TrickleStream : public ByteStream {
+class TrickleStream : public json::ByteStream {
  public:
   TrickleStream(std::string_view text, std::size_t step) : text_(text), step_(step) {}
   std::size_t read(char* buffer, std::size_t capacity) override {
@@ -206,13 +206,13 @@ TEST(FastBackupDecodingTest, ARefusedStreamHandsOnWhatTheStrictDecoderHandsOnBef
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(c.text.size() - 100));
     CountingVisitor strict;
-    TextStream strict_input(c.text);
+    json::TextStream strict_input(c.text);
     try {
       decode_backup_data_stream(strict_input, strict);
     } catch (const DecodeError&) {
     }
     CountingVisitor fast;
-    TextStream fast_input(c.text);
+    json::TextStream fast_input(c.text);
     std::uint64_t handed_on = 0;
     EXPECT_FALSE(decode_backup_data_stream_fast(fast_input, fast, handed_on));
     EXPECT_EQ(handed_on, fast.calls);

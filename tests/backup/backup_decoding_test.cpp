@@ -170,7 +170,7 @@ TEST(BackupReadDecodingTest, EmbeddedJsonTextsMustBeOneValueAtMost127Deep) {
 }
 
 // Hands its text on a few bytes at a time, as an entry being inflated may.
-class TrickleStream : public ByteStream {
+class TrickleStream : public json::ByteStream {
  public:
   TrickleStream(std::string text, std::size_t step) : text_(std::move(text)), step_(step) {}
   std::size_t read(char* buffer, std::size_t capacity) override {

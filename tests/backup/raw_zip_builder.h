@@ -24,7 +24,42 @@ struct RawZipEntry {
   std::uint16_t flags = 0;
   std::optional<std::uint64_t> declared_size;  // uncompressed size in the directory; default: content's size
   std::optional<std::uint32_t> crc;            // default: the content's CRC-32
+  // `content` is deflated already (method 8); give declared_size and crc of what it inflates to.
+  bool predeflated = false;
 };
+
+// Deflates what `next` hands out, piece by piece, without holding the whole: for entries far
+// larger than the archive. `next` returns an empty piece at the end.
+template <class Next>
+RawZipEntry predeflated_entry(std::string name, Next&& next) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
+  RawZipEntry entry{std::move(name), {}};
+  entry.predeflated = true;
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  std::string out(1 << 16, '\0');
+  for (bool last = false; !last;) {
+    std::string piece = next();
+    last = piece.empty();
+    size += piece.size();
+    crc = static_cast<std::uint32_t>(
+        ::crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+    stream.avail_in = static_cast<uInt>(piece.size());
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(out.data());
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+      entry.content.append(out.data(), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  entry.declared_size = size;
+  entry.crc = crc;
+  return entry;
+}
 
 inline std::uint32_t raw_crc32(std::string_view bytes) {
   return static_cast<std::uint32_t>(
@@ -72,7 +107,7 @@ class RawZipBuilder {
     std::string out;
     std::string directory;
     for (const RawZipEntry& entry : entries_) {
-      std::string data = entry.method == 8 ? raw_deflate(entry.content) : entry.content;
+      std::string data = entry.method == 8 && !entry.predeflated ? raw_deflate(entry.content) : entry.content;
       std::uint32_t crc = entry.crc.value_or(raw_crc32(entry.content));
       std::uint64_t declared = entry.declared_size.value_or(entry.content.size());
       std::uint64_t offset = out.size();

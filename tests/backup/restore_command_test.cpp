@@ -6,8 +6,8 @@
 #include "backup/raw_zip_builder.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
-#include "backup/zip_reader.h"
 #include "commands/dispatch_command.h"
+#include "zip/zip_reader.h"
 
 namespace tz::backup::restore_test {
 namespace {
@@ -27,8 +27,8 @@ Json restore_command(const Installation& installation, const fs::path& source) {
 }
 
 std::string entry_text(const fs::path& archive_path, std::string_view name) {
-  ArchiveFile file(archive_path.string());
-  ZipReader reader(file);
+  zip::ArchiveFile file(archive_path.string());
+  zip::ZipReader reader(file);
   return reader.open(*reader.find(name)).read_all();
 }
 
@@ -103,8 +103,8 @@ TEST(RestoreCommandTest, ARestoredBackupExportsToTheSameDocuments) {
 
 // The same archive with data.json replaced by `data`.
 fs::path with_data(const fs::path& archive_path, const std::string& data, const fs::path& target) {
-  ArchiveFile file(archive_path.string());
-  ZipReader reader(file);
+  zip::ArchiveFile file(archive_path.string());
+  zip::ZipReader reader(file);
   tz::testing::RawZipBuilder zip;
   for (std::size_t i = 0; i < reader.entries().size(); ++i) {
     const std::string& name = reader.entries()[i].name;

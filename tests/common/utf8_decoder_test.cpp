@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "backup/utf8_validation.h"
 #include "common/unicode_trim.h"
 #include "common/utf8_text.h"
+#include "json/utf8_validation.h"
 
 namespace tz {
 namespace {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   try {
     switch (bytes[0] % 4) {
       case 0:
-        tz::backup::validate_loaded_backup(tz::backup::read_backup_archive(tz::backup::MemoryArchiveInput(input)));
+        tz::backup::validate_loaded_backup(tz::backup::read_backup_archive(tz::zip::MemoryArchiveInput(input)));
         break;
       case 1:
         tz::backup::decode_backup_manifest(input);

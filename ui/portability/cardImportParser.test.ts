@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { MAX_VALUE_BYTES } from '../data/valueLength';
 import { countDistinctDecks, parseAcceptedAnswers, parseBooleanCell, parseCardImport, parseOrderCell } from './cardImportParser';
 
 describe('cell readers', () => {
@@ -136,4 +137,41 @@ describe('parseCardImport', () => {
     const { records } = parseCardImport('deck;front;back\nBio;a;b\n bio ;c;d\nChemie;e;f');
     expect(countDistinctDecks(records)).toBe(2);
   });
+});
+
+describe('cells the host could not read back', () => {
+  const limit = 4096;
+  const header = 'deck;front;back;deck_description;subject_area;accepted_answers;type';
+  const fill = (bytes: number) => 'x'.repeat(bytes);
+
+  it.each([
+    ['a deck name', `${fill(limit + 1)};F;B;;;;basic`],
+    ['a deck description', `D;F;B;${fill(limit + 1)};;;basic`],
+    ['a subject area', `D;F;B;;${fill(limit + 1)};;basic`],
+    ['a front', `D;${fill(limit + 1)};B;;;;basic`],
+    ['a back in two-byte letters', `D;F;${'ä'.repeat(limit / 2 + 1)};;;;basic`],
+    ['front and back that are too long together', `D;${fill(limit / 2)};${fill(limit / 2)};;;;basic`],
+    ['accepted answers', `D;F;B;;;${fill(limit / 2)}|${fill(limit / 2)};typed-recall`],
+  ])('refuse %s with an issue naming the row', (_, line) => {
+    const { records, issues } = parseCardImport(`${header}\nD;ok;ok;;;;basic\n${line}`, limit);
+    expect(records).toHaveLength(1);
+    expect(issues).toEqual([{ row: 3, code: 'text-too-long' }]);
+  });
+
+  it('accepts names at the limit and card texts that leave room for the note around them', () => {
+    const text = fill(limit / 2 - 1024);
+    const { records, issues } = parseCardImport(`${header}\n${fill(limit)};${text};${text};;;;basic`, limit);
+    expect(issues).toEqual([]);
+    expect(records[0].front).toBe(text);
+  });
+
+  it('reports a missing field first, as before', () => {
+    const { issues } = parseCardImport(`${header}\n;${fill(limit + 1)};B;;;;basic`, limit);
+    expect(issues).toEqual([{ row: 2, code: 'missing-deck' }]);
+  });
+
+  it('holds cells to the database value length by default', () => {
+    const { issues } = parseCardImport(`deck;front;back\nD;${fill(MAX_VALUE_BYTES + 1)};B`);
+    expect(issues).toEqual([{ row: 2, code: 'text-too-long' }]);
+  }, 300_000);
 });

@@ -1,5 +1,6 @@
 import { CARD_CSV_COLUMNS, CARD_CSV_COLUMN_ORDER, type CardCsvColumn as Column } from './cardCsvColumns';
 import type { CardTransferRecord, ImportIssue, TransferCardType } from './cardTransfer';
+import { MAX_VALUE_BYTES, fitsOneValue } from '../data/valueLength';
 import { detectDelimiter, parseDelimitedRows } from './delimitedText';
 import { ImportExportError } from './importExportError';
 
@@ -8,6 +9,8 @@ type ColumnIndexes = Record<Column, number>;
 const BYTE_ORDER_MARK = '\uFEFF';
 const DECIMAL_NUMBER = /^[+-]?(\d+\.?\d*|\.\d+)(e[+-]?\d+)?$/i;
 const HEXADECIMAL_NUMBER = /^0x[0-9a-f]+$/i;
+// Room for the keys and flags a note's content adds around the card's texts.
+const NOTE_KEYS_RESERVE = 1024;
 
 export function normalizeHeaderName(cell: string): string {
   return cell.trim().toLowerCase();
@@ -59,7 +62,16 @@ function checkRow(deck: string, front: string, back: string, type: string): RowC
 
 type RowResult = { issue: ImportIssue } | { record: CardTransferRecord };
 
-function readRow(row: readonly string[], columns: ColumnIndexes, rowNumber: number): RowResult {
+/**
+ * Whether every value the row becomes fits one value of the host's database, so the deck can be read
+ * back: each name on its own, and the card's texts together, as its note keeps them in one JSON text.
+ */
+function storable(limit: number, names: string[], texts: (string | string[])[]): boolean {
+  if (!names.every((name) => fitsOneValue(name, limit))) return false;
+  return fitsOneValue(JSON.stringify(texts), limit - NOTE_KEYS_RESERVE);
+}
+
+function readRow(row: readonly string[], columns: ColumnIndexes, rowNumber: number, limit: number): RowResult {
   const cell = (column: Column) => (columns[column] === -1 ? '' : (row[columns[column]] ?? ''));
   const has = (column: Column) => columns[column] !== -1;
   const deck = cell('deck').trim();
@@ -69,6 +81,10 @@ function readRow(row: readonly string[], columns: ColumnIndexes, rowNumber: numb
   if ('issue' in check) return { issue: { row: rowNumber, ...check.issue } };
 
   const subjectArea = cell('subjectArea').trim();
+  const acceptedAnswers = parseAcceptedAnswers(cell('acceptedAnswers'));
+  if (!storable(limit, [deck, cell('deckDescription').trim(), subjectArea], [front, back, acceptedAnswers])) {
+    return { issue: { row: rowNumber, code: 'text-too-long' } };
+  }
   const record: CardTransferRecord = {
     deck,
     ...(has('deckDescription') && { deckDescription: cell('deckDescription').trim() }),
@@ -78,14 +94,20 @@ function readRow(row: readonly string[], columns: ColumnIndexes, rowNumber: numb
     type: check.type,
     front,
     back,
-    acceptedAnswers: parseAcceptedAnswers(cell('acceptedAnswers')),
+    acceptedAnswers,
     caseSensitive: parseBooleanCell(cell('caseSensitive')),
   };
   return { record };
 }
 
-/** Every valid row as a record and every other row as one issue; only the file as a whole can fail. */
-export function parseCardImport(text: string): { records: CardTransferRecord[]; issues: ImportIssue[] } {
+/**
+ * Every valid row as a record and every other row as one issue; only the file as a whole can fail.
+ * `maxValueBytes`: the longest value the database takes (smaller in tests, to reach it cheaply).
+ */
+export function parseCardImport(
+  text: string,
+  maxValueBytes = MAX_VALUE_BYTES,
+): { records: CardTransferRecord[]; issues: ImportIssue[] } {
   const content = text.startsWith(BYTE_ORDER_MARK) ? text.slice(1) : text;
   const rows = parseDelimitedRows(content, detectDelimiter(content));
   if (rows.length === 0) throw new ImportExportError('empty-file');
@@ -98,7 +120,7 @@ export function parseCardImport(text: string): { records: CardTransferRecord[]; 
   const records: CardTransferRecord[] = [];
   const issues: ImportIssue[] = [];
   for (let index = 1; index < rows.length; index += 1) {
-    const result = readRow(rows[index], columns, index + 1);
+    const result = readRow(rows[index], columns, index + 1, maxValueBytes);
     if ('issue' in result) issues.push(result.issue);
     else records.push(result.record);
   }

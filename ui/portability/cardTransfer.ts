@@ -14,7 +14,7 @@ export interface CardTransferRecord {
   caseSensitive: boolean;
 }
 
-export type ImportIssueCode = 'missing-deck' | 'missing-front' | 'missing-back' | 'unsupported-card-type';
+export type ImportIssueCode = 'missing-deck' | 'missing-front' | 'missing-back' | 'unsupported-card-type' | 'text-too-long';
 
 export interface ImportIssue {
   /** The header is row 1; blank rows are not counted. */

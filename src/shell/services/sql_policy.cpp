@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "database/value_length_limit.h"
+
 namespace tz::shell {
 namespace {
 
@@ -73,10 +75,6 @@ int authorize_reader(void*, int action, const char* first, const char* second, c
   return authorize(true, action, first, second);
 }
 
-// Longest text or blob a value may have: far above any card, and low enough that a query
-// building one (zeroblob, randomblob, printf) cannot exhaust the host's memory.
-constexpr int kMaxValueLength = 32 * 1024 * 1024;
-
 }  // namespace
 
 void configure_page_connection(db::Connection& connection, bool read_only) {
@@ -84,7 +82,7 @@ void configure_page_connection(db::Connection& connection, bool read_only) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
-  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxValueLength);
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(tz::db::kMaxValueLength));
   connection.apply_standard_settings();
   sqlite3_set_authorizer(db, read_only ? authorize_reader : authorize_main, nullptr);
 }

@@ -25,6 +25,8 @@ export function issueText(t: Translate, issue: ImportIssue): string {
       return t('importExport.issue.missingFront');
     case 'missing-back':
       return t('importExport.issue.missingBack');
+    case 'text-too-long':
+      return t('importExport.issue.textTooLong');
     default:
       return t('importExport.issue.unsupportedType', { type: issue.value ?? '' });
   }

@@ -1,4 +1,4 @@
-#include "backup/zip_writer.h"
+#include "zip/zip_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "backup/written_archive.h"
 #include "support/temp_dir.h"
 
-namespace tz::backup::zip {
+namespace tz::zip {
 namespace {
 
 using namespace tz::backup::test_archive;
@@ -237,14 +237,14 @@ TEST(ZipWriter, EntriesDeflatedElsewhereGiveTheSameArchiveBytes) {
 
   // Deflated data goes into a fresh entry only, and nothing more is written into it afterwards.
   ZipWriter mixed(ahead);
-  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), ZipError);
+  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), zip::ZipError);
   mixed.start_entry("media/a.png");
   mixed.write("a");
-  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), ZipError);
+  EXPECT_THROW(mixed.write_deflated(deflate_entry("x")), zip::ZipError);
   mixed.finish_entry();
   mixed.start_entry("media/b.png");
   mixed.write_deflated(deflate_entry("b"));
-  EXPECT_THROW(mixed.write("b"), ZipError);
+  EXPECT_THROW(mixed.write("b"), zip::ZipError);
 }
 
 // A large document is deflated in pieces on several threads; the pieces read back as one stream
@@ -348,7 +348,7 @@ TEST(ZipWriter, LibzipReadsEveryEntryBackFromTheTargetFile) {
   const auto entries = sample_entries();
   const auto target = dir / "archive.tavori";
   {
-    BackupTargetFile file(target);
+    backup::BackupTargetFile file(target);
     ZipWriter zip(file);
     write_entries(zip, entries);
     file.commit();
@@ -381,7 +381,7 @@ TEST(ZipWriter, LibzipReadsTheZip64EndRecord) {
   tz::testing::TempDir dir;
   const auto target = dir / "many.tavori";
   {
-    BackupTargetFile file(target);
+    backup::BackupTargetFile file(target);
     ZipWriter zip(file);
     for (int i = 0; i < 65536; ++i) {
       zip.start_entry("media/" + std::to_string(i));
@@ -398,4 +398,4 @@ TEST(ZipWriter, LibzipReadsTheZip64EndRecord) {
 }
 
 }  // namespace
-}  // namespace tz::backup::zip
+}  // namespace tz::zip

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tz::backup::zip {
+namespace tz::zip {
 
 inline constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
 inline constexpr std::uint32_t kCentralRecordSignature = 0x02014b50;
@@ -63,4 +63,4 @@ bool needs_zip64_end(std::uint64_t entry_count, std::uint64_t directory_size, st
 std::string encode_end_of_archive(std::uint64_t entry_count, std::uint64_t directory_size,
                                   std::uint64_t directory_offset);
 
-}  // namespace tz::backup::zip
+}  // namespace tz::zip

@@ -1,8 +1,8 @@
-#include "backup/utf8_validation.h"
+#include "json/utf8_validation.h"
 
 #include "common/utf8_decoder.h"
 
-namespace tz::backup {
+namespace tz::json {
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -13,4 +13,4 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-}  // namespace tz::backup
+}  // namespace tz::json

@@ -1,9 +1,9 @@
-#include "backup/zip_writer_headers.h"
+#include "zip/zip_writer_headers.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace tz::backup::zip {
+namespace tz::zip {
 namespace {
 
 void put16(std::string& out, std::uint64_t value) {
@@ -118,4 +118,4 @@ std::string encode_end_of_archive(std::uint64_t entry_count, std::uint64_t direc
   return out;
 }
 
-}  // namespace tz::backup::zip
+}  // namespace tz::zip

@@ -1,4 +1,4 @@
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@ using tz::testing::RawZipEntry;
 
 struct OpenArchive {
   std::string bytes;
-  MemoryArchiveInput input{bytes};
-  ZipReader reader{input};
+  zip::MemoryArchiveInput input{bytes};
+  zip::ZipReader reader{input};
   explicit OpenArchive(std::string archive) : bytes(std::move(archive)), input(bytes), reader(input) {}
 };
 
-std::string read_entry(const ZipReader& reader, std::string_view name) {
+std::string read_entry(const zip::ZipReader& reader, std::string_view name) {
   auto index = reader.find(name);
   if (!index) throw std::runtime_error("no entry " + std::string(name));
   return reader.open(*index).read_all();
@@ -62,7 +62,7 @@ TEST(ZipReaderTest, DecodesNamesByTheUtf8FlagOrAsCodePage437) {
             "media/\xC3\xBC"
             "ber.png");
   EXPECT_EQ(entries[2].name, "media/\xEF\xBF\xBD\xEF\xBF\xBD.png");
-  EXPECT_EQ(decode_zip_entry_name("\x80\xE1\xFF", false), "\xC3\x87\xC3\x9F\xC2\xA0");  // Ç ß no-break space
+  EXPECT_EQ(zip::decode_zip_entry_name("\x80\xE1\xFF", false), "\xC3\x87\xC3\x9F\xC2\xA0");  // Ç ß no-break space
   // Lookup finds the first of two equal decoded names.
   EXPECT_EQ(archive.reader.find("media/\xC3\xBC"
                                 "ber.png"),
@@ -89,13 +89,13 @@ TEST(ZipReaderTest, AnEntryThatInflatesPastItsDeclaredSizeFailsAtOnce) {
   RawZipEntry bomb{"bomb", std::string(4 * 1024 * 1024, '\0')};
   bomb.declared_size = 10;
   OpenArchive archive(RawZipBuilder().add(bomb).build());
-  ZipEntryStream stream = archive.reader.open(0);
+  zip::ZipEntryStream stream = archive.reader.open(0);
   char buffer[1 << 16];
   std::size_t delivered = 0;
   try {
     while (std::size_t count = stream.read(buffer, sizeof buffer)) delivered += count;
     FAIL() << "no error";
-  } catch (const ZipError& error) {
+  } catch (const zip::ZipError& error) {
     EXPECT_STREQ(error.what(), "entry bomb is larger than its declared size");
   }
   EXPECT_LE(delivered, 10u);
@@ -126,13 +126,13 @@ TEST(ZipReaderTest, SizeAndCrcAreCheckedAtTheEndOfEveryRead) {
     try {
       archive.reader.open(0).read_all();
       ADD_FAILURE() << "no error";
-    } catch (const ZipError& error) {
+    } catch (const zip::ZipError& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
   }
   // A stored entry whose sizes disagree cannot even be opened.
   OpenArchive archive(RawZipBuilder().add(stored_longer).build());
-  EXPECT_THROW(archive.reader.open(0), ZipError);
+  EXPECT_THROW(archive.reader.open(0), zip::ZipError);
 }
 
 TEST(ZipReaderTest, RefusesEncryptionAndMethodsOtherThanStoredAndDeflate) {
@@ -147,7 +147,7 @@ TEST(ZipReaderTest, RefusesEncryptionAndMethodsOtherThanStoredAndDeflate) {
     try {
       archive.reader.open(i);
       ADD_FAILURE() << "entry " << i << " opened";
-    } catch (const ZipError& error) {
+    } catch (const zip::ZipError& error) {
       EXPECT_STREQ(error.what(), messages[i]);
     }
   }
@@ -160,12 +160,12 @@ TEST(ZipReaderTest, DamagedDirectoriesAndHeadersFailWithoutReadingOutOfBounds) {
 
   auto expect_reader_error = [](std::string bytes, const char* label) {
     SCOPED_TRACE(label);
-    MemoryArchiveInput input(bytes);
+    zip::MemoryArchiveInput input(bytes);
     try {
-      ZipReader reader(input);
+      zip::ZipReader reader(input);
       for (std::size_t i = 0; i < reader.entries().size(); ++i) reader.open(i).read_all();
       ADD_FAILURE() << "no error";
-    } catch (const ZipError&) {
+    } catch (const zip::ZipError&) {
     }
   };
   expect_reader_error("", "empty file");

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backup/zip_error.h"
-namespace tz::backup {
+#include "zip/zip_error.h"
+namespace tz::zip {
 
 // Random access to the bytes of an archive.
 class ArchiveInput {
@@ -130,4 +130,4 @@ class ZipReader {
 // Decodes a raw entry name: UTF-8 (invalid sequences become U+FFFD) or code page 437.
 std::string decode_zip_entry_name(std::string_view raw, bool utf8);
 
-}  // namespace tz::backup
+}  // namespace tz::zip

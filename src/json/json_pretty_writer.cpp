@@ -1,10 +1,10 @@
-#include "backup/json_pretty_writer.h"
+#include "json/json_pretty_writer.h"
 
 #include <charconv>
 
-#include "backup/utf8_validation.h"
+#include "json/utf8_validation.h"
 
-namespace tz::backup {
+namespace tz::json {
 namespace {
 
 constexpr std::size_t kIndentWidth = 2;
@@ -135,4 +135,4 @@ void PrettyJsonWriter::escaped(std::string_view text) {
   out_ += '"';
 }
 
-}  // namespace tz::backup
+}  // namespace tz::json

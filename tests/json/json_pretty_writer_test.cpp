@@ -1,4 +1,4 @@
-#include "backup/json_pretty_writer.h"
+#include "json/json_pretty_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace tz::backup {
 namespace {
 
 // Feeds a nlohmann value through the writer, so both can be compared byte for byte.
-void write_value(PrettyJsonWriter& writer, const Json& value) {
+void write_value(json::PrettyJsonWriter& writer, const Json& value) {
   switch (value.type()) {
     case Json::value_t::object:
       writer.begin_object();
@@ -42,7 +42,7 @@ void write_value(PrettyJsonWriter& writer, const Json& value) {
 
 std::string written(const Json& value) {
   std::string out;
-  PrettyJsonWriter writer(out);
+  json::PrettyJsonWriter writer(out);
   write_value(writer, value);
   return out;
 }
@@ -75,8 +75,8 @@ TEST(ExportJsonWriter, RefusesTextsThatAreNotUtf8) {
   const std::string invalid[] = {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80"};
   for (const auto& text : invalid) {
     std::string out;
-    PrettyJsonWriter writer(out);
-    EXPECT_THROW(writer.value(text), PrettyJsonWriter::InvalidJsonText) << ::testing::PrintToString(text);
+    json::PrettyJsonWriter writer(out);
+    EXPECT_THROW(writer.value(text), json::PrettyJsonWriter::InvalidJsonText) << ::testing::PrintToString(text);
     // nlohmann refuses the same texts.
     EXPECT_THROW(Json(text).dump(2), Json::type_error) << ::testing::PrintToString(text);
   }

@@ -1,11 +1,13 @@
-#include "backup/zip_writer.h"
+#include "zip/zip_writer.h"
 
 #include <algorithm>
 #include <deque>
 #include <future>
 #include <thread>
 
-namespace tz::backup::zip {
+#include "common/thread_budget.h"
+
+namespace tz::zip {
 namespace {
 
 constexpr std::size_t kDeflateBufferSize = 256 * 1024;
@@ -178,7 +180,10 @@ void ZipWriter::submit_piece(bool last) {
   auto dictionary_source = previous_piece_;
   submitted_ += piece->size();
   check_entry_size(submitted_, 0);
-  pieces_.push_back(std::async(std::launch::async, [piece, dictionary_source, last] {
+  // Without a free thread the piece is deflated here, when its turn comes to be written.
+  ThreadBudget::Slot thread = backup_thread_budget().try_take();
+  const auto policy = thread ? std::launch::async : std::launch::deferred;
+  pieces_.push_back(std::async(policy, [piece, dictionary_source, last, thread = std::move(thread)]() mutable {
     std::string_view dictionary;
     if (dictionary_source) {
       std::string_view before(*dictionary_source);
@@ -189,6 +194,7 @@ void ZipWriter::submit_piece(bool last) {
     deflated.compressed = std::move(whole.compressed);
     deflated.crc32 = whole.crc32;
     deflated.size = whole.size;
+    thread.release();
     return deflated;
   }));
   previous_piece_ = std::move(piece);
@@ -266,4 +272,4 @@ void ZipWriter::finish() {
   finished_ = true;
 }
 
-}  // namespace tz::backup::zip
+}  // namespace tz::zip

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/zip_error.h"
-#include "backup/zip_writer_headers.h"
+#include "zip/zip_error.h"
+#include "zip/zip_writer_headers.h"
 
-namespace tz::backup::zip {
+namespace tz::zip {
 
 // Where the archive bytes go. Failures throw (std::system_error for the operating system's).
 class ZipOutput {
@@ -98,4 +98,4 @@ class ZipWriter {
   std::deque<std::future<DeflatedPiece>> pieces_;
 };
 
-}  // namespace tz::backup::zip
+}  // namespace tz::zip

@@ -8,7 +8,7 @@
 
 #include "common/command_error.h"
 
-namespace tz::backup {
+namespace tz::json {
 
 // Writes JSON in the pretty form of the backup documents straight into a text, member by member:
 // two spaces per level, one member or element per line, "key": value, [] and {} for empty
@@ -57,4 +57,4 @@ class PrettyJsonWriter {
   bool after_key_ = false;
 };
 
-}  // namespace tz::backup
+}  // namespace tz::json

@@ -1,8 +1,8 @@
-#include "backup/data_document_cutter.h"
+#include "json/data_document_cutter.h"
 
 #include <cstring>
 
-namespace tz::backup {
+namespace tz::json {
 namespace {
 
 // The strict decoder's requests: the first three bytes (for the byte-order mark), then pieces of this size.
@@ -15,11 +15,13 @@ bool ends_scalar(char c) { return c == ',' || c == '}' || c == ']' || is_whitesp
 
 }  // namespace
 
-DocumentCutter::DocumentCutter(ByteStream& input) : input_(input), buffer_(4 * kRequest) {}
+DocumentCutter::DocumentCutter(ByteStream& input, std::size_t max_piece)
+    : input_(input), max_piece_(max_piece), buffer_(4 * kRequest) {}
 
 // Keeps what is not consumed yet and appends one more request; false at the end of the input.
 bool DocumentCutter::more() {
   if (ended_) return false;
+  if (end_ - at_ > max_piece_) throw Refused{};
   if (at_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
     end_ -= at_;
@@ -181,4 +183,4 @@ std::string_view DocumentCutter::value() {
   return text;
 }
 
-}  // namespace tz::backup
+}  // namespace tz::json

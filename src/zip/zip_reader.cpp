@@ -1,4 +1,4 @@
-#include "backup/zip_reader.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <limits>
 #include <system_error>
 
-namespace tz::backup {
+namespace tz::zip {
 namespace {
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
@@ -465,4 +465,4 @@ void ZipEntryStream::finish() {
   if (crc_ != entry_.crc32) throw ZipError("CRC-32 of " + entry_.name + " does not match");
 }
 
-}  // namespace tz::backup
+}  // namespace tz::zip

@@ -2,7 +2,7 @@
 
 #include "common/command_error.h"
 
-namespace tz::backup {
+namespace tz::zip {
 
 // A damaged or unsupported archive, or a fault of the ZIP writer itself (misuse, an entry too
 // large, zlib); what() is the reader's or the writer's own English text.
@@ -11,4 +11,4 @@ class ZipError : public CommandError {
   using CommandError::CommandError;
 };
 
-}  // namespace tz::backup
+}  // namespace tz::zip

@@ -12,17 +12,18 @@
 #include <string_view>
 #include <vector>
 
-#include "backup/backup_decoding.h"
+#include "json/byte_stream.h"
 
-namespace tz::backup {
+namespace tz::json {
 
 class DocumentCutter {
  public:
   struct Refused {};
 
   // Reads the input in the same requests as the strict decoder does, so that an input that fails
-  // part way has handed both the same bytes.
-  explicit DocumentCutter(ByteStream& input);
+  // part way has handed both the same bytes. A piece longer than `max_piece` bytes is refused, so
+  // the cutter never holds more than about that much.
+  DocumentCutter(ByteStream& input, std::size_t max_piece);
 
   // The next member's key, with the text positioned at its value; nothing once the document's
   // object has closed and only whitespace followed it to the end of the input.
@@ -45,6 +46,7 @@ class DocumentCutter {
   void finish();
 
   ByteStream& input_;
+  std::size_t max_piece_;
   std::vector<char> buffer_;
   std::size_t at_ = 0;
   std::size_t end_ = 0;
@@ -56,4 +58,4 @@ class DocumentCutter {
   std::string key_;
 };
 
-}  // namespace tz::backup
+}  // namespace tz::json
