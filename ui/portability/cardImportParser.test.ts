@@ -134,7 +134,11 @@ describe('parseCardImport', () => {
   });
 
   it('reads the header after blank first lines with the delimiter the header uses', () => {
-    for (const text of ['\ndeck;front;back\nBio;a;b', '\r\n  \r\ndeck,front,back\r\nBio,a,b', '\uFEFF\n\ndeck\tfront\tback\nBio\ta\tb']) {
+    for (const text of [
+      '\ndeck;front;back\nBio;a;b',
+      '\r\n  \r\ndeck,front,back\r\nBio,a,b',
+      '\uFEFF\n\ndeck\tfront\tback\nBio\ta\tb',
+    ]) {
       expect(parseCardImport(text)).toEqual({
         records: [expect.objectContaining({ deck: 'Bio', front: 'a', back: 'b', type: 'basic' })],
         issues: [],
