@@ -27,7 +27,8 @@ export function DeckLibrary(props: DeckLibraryProps) {
   const { decks, subjectAreas, loading } = props;
   const { t, locale } = useI18n();
   const [search, setSearch] = useState('');
-  // Groups start collapsed, new areas included: only the groups the user opened are listed here.
+  // Groups start collapsed, new areas included: only the groups the user opened, and the group a new
+  // deck went into, are listed here.
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const { createdDeck } = props;
   const [revealed, setRevealed] = useState<Deck | null>(null);
