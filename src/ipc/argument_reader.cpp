@@ -44,8 +44,12 @@ const Json& ArgumentReader::required(std::string_view key) const {
   return *value;
 }
 
+ArgumentError invalid_argument_error(std::string_view command, std::string_view key, std::string_view detail) {
+  return ArgumentError("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`", detail);
+}
+
 ArgumentError ArgumentReader::invalid(std::string_view key, std::string_view detail) const {
-  return ArgumentError("invalid args `" + std::string(key) + "` for command `" + command_ + "`", detail);
+  return invalid_argument_error(command_, key, detail);
 }
 
 std::string ArgumentReader::string(std::string_view key) const { return decode(key, decode_json_string); }

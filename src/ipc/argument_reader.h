@@ -70,6 +70,9 @@ class ArgumentReader {
   const PathPolicy* paths_;
 };
 
+// The argument error for a value under `key` that cannot be decoded; `detail` is the reader's text.
+ArgumentError invalid_argument_error(std::string_view command, std::string_view key, std::string_view detail);
+
 // Reader-style description of a value's type, for invalid-type details ("integer `5`", "null").
 std::string describe_json_value(const Json& value);
 

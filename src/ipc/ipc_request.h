@@ -29,8 +29,8 @@ inline constexpr int kMaxJsonDepth = 64;
 inline constexpr std::size_t kMaxDecodedArguments = 384 * kMiB;
 
 // Reads the JSON arguments of a request: the body, or the URL-encoded header for byte payloads.
-// Throws DecodeError for text that is not a JSON object, nests deeper than kMaxJsonDepth or would
-// take more than kMaxDecodedArguments once decoded.
+// Throws DecodeError for text that is not a JSON object, nests deeper than kMaxJsonDepth, would
+// take more than kMaxDecodedArguments once decoded or holds a key twice in one object.
 Json parse_ipc_arguments(const std::string& text);
 
 // What a JSON text takes in memory once decoded, a generous estimate made without parsing it.
@@ -38,7 +38,8 @@ std::size_t decoded_size_estimate(std::string_view text);
 
 // Fills the request's arguments and body from what arrived: `header_args` is the X-Ipc-Args
 // header (null without one, then the body holds the JSON arguments). Throws DecodeError, also
-// for a body larger than its kind allows. `memory` is grown to what the request holds (the body,
+// for a body larger than its kind allows; a key held twice in one object throws the argument error
+// naming the request and the argument it lies in. `memory` is grown to what the request holds (the body,
 // and the decoding of JSON arguments); it throws when the host-wide budget cannot take that.
 void decode_ipc_request(IpcRequest& request, const char* header_args, std::string body, MemoryHold& memory);
 void decode_ipc_request(IpcRequest& request, const char* header_args, std::string body);

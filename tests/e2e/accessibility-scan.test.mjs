@@ -21,20 +21,12 @@ const FIXED_COLOURS = [
     reason: 'the chosen theme in the sidebar: filled with the brand colour; no light text reaches 4.5:1 on it',
   },
   {
-    selector: '.bg-primary.text-primary-foreground',
-    reason: 'the theme tokens primary and primary-foreground, paired as the default button pairs them',
-  },
-  {
     selector: '[data-today="true"]',
     reason: 'today in the calendar: filled with the accent colour, white number',
   },
   {
     selector: 'p.uppercase.text-primary',
     reason: 'the answer label of a revealed card: the accent colour',
-  },
-  {
-    selector: '[data-result="incorrect"].text-warning, [data-result="incorrect"] .text-warning',
-    reason: 'a wrong typed answer: the warning colour',
   },
 ];
 

@@ -71,10 +71,9 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
       { name: 'French', ungrouped: 0, sort_order: 1 },
     ]);
 
-    // Groups start collapsed.
-    assert.equal(await group(page, 'Languages').getByTestId('deck-tile').count(), 0);
-    await expand(page, 'Languages');
+    // A new deck's group opens, so the decks just created are in sight.
     await eventuallyEqual(() => tileNames(group(page, 'Languages')), ['Spanish', 'French']);
+    await eventuallyEqual(() => group(page, 'Languages').getByRole('button', { expanded: true }).count(), 1);
 
     // French before Spanish, then check the stored numbers after a reload.
     const spanishTile = page.getByTestId('deck-tile').filter({ has: page.getByRole('heading', { name: 'Spanish' }) });

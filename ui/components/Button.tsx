@@ -16,7 +16,7 @@ export const buttonVariants = cva(
   {
     variants: {
       variant: {
-        default: 'bg-primary text-primary-foreground hover:bg-primary/80',
+        default: 'bg-primary-fill text-primary-foreground hover:bg-primary-fill/90',
         outline: 'border-border bg-background hover:bg-muted hover:text-foreground dark:bg-transparent dark:hover:bg-input/30',
         secondary: 'bg-secondary text-secondary-foreground hover:bg-[color-mix(in_oklab,var(--secondary),var(--foreground)_5%)]',
         ghost: 'hover:bg-muted hover:text-foreground dark:hover:bg-muted/50',

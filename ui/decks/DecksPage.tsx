@@ -22,6 +22,7 @@ export function DecksPage() {
   const decks = useDecks();
   const areas = useSubjectAreas();
   const [createOpen, setCreateOpen] = useState(false);
+  const [createdDeck, setCreatedDeck] = useState<Deck | null>(null);
   const [editingDeck, setEditingDeck] = useState<Deck | null>(null);
   const [openedDeck, setOpenedDeck] = useState<Deck | null>(null);
   const [areaDialogOpen, setAreaDialogOpen] = useState(false);
@@ -125,6 +126,7 @@ export function DecksPage() {
         decks={decks.decks}
         subjectAreas={areas.subjectAreas}
         loading={decks.loading || areas.loading}
+        createdDeck={createdDeck}
         onCreate={() => setCreateOpen(true)}
         onOpen={setOpenedDeck}
         onEdit={setEditingDeck}
@@ -139,7 +141,11 @@ export function DecksPage() {
         open={createOpen}
         subjectAreas={areas.subjectAreas}
         onClose={() => setCreateOpen(false)}
-        onCreate={decks.createDeck}
+        onCreate={async (input) => {
+          const deck = await decks.createDeck(input);
+          setCreatedDeck(deck);
+          return deck;
+        }}
       />
       <EditDeckDialog
         open={editingDeck !== null}

@@ -1,10 +1,12 @@
 import { logLabel } from '../platform';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useState } from 'react';
+import { CONTENT_CHANGED_EVENT } from '../data/dataEvents';
 import { useI18n } from '../i18n';
-import { changeShownData, reloadAfter, reloadQueries } from '../lib/query/dataChanges';
+import { changeShownData, reloadQueries } from '../lib/query/dataChanges';
 import { readFailed } from '../lib/query/loadState';
 import { useOptimisticListSave } from '../lib/query/optimisticListSave';
+import { useReloadOnWindowEvents } from '../lib/query/reloadOnWindowEvents';
 import { removeDeckCover, setDeckCover } from './data/deckCovers';
 import * as storedDecks from './data/decks';
 import type { Deck, DeckInput } from './data/decks';
@@ -24,11 +26,13 @@ export interface DecksState {
 
 const DECKS_KEY = decksQuery.queryKey;
 const NO_DECKS: Deck[] = [];
+const RELOAD_EVENTS: readonly string[] = [CONTENT_CHANGED_EVENT];
 
 export function useDecks(): DecksState {
   const { t } = useI18n();
   const client = useQueryClient();
   const decks = useQuery(decksQuery);
+  useReloadOnWindowEvents(RELOAD_EVENTS, DECKS_KEY);
   const saveOrder = useOptimisticListSave<Deck>(DECKS_KEY, storedDecks.saveDeckOrder);
   // Shown until the next move or the next reload the page asks for.
   const [orderFailed, setOrderFailed] = useState(false);
@@ -77,8 +81,8 @@ export function useDecks(): DecksState {
   const deleteDeck = useCallback(
     async (deckId: string) => {
       await storedDecks.deleteDeck(deckId);
+      // The views that follow content changes, this list included, reload on the event the delete sends.
       changeShownData<Deck[]>(client, DECKS_KEY, (shown) => shown.filter((deck) => deck.id !== deckId));
-      void reloadAfter(client, 'content');
     },
     [client],
   );

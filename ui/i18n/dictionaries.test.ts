@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 667 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(667);
+  it('hold the same 675 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(675);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -38,7 +38,7 @@ describe('dictionaries', () => {
       language: 5,
       common: 2,
       imageValidation: 2,
-      decks: 144,
+      decks: 146,
       cardEditor: 101,
       cardTypes: 16,
       markdown: 19,
@@ -49,7 +49,7 @@ describe('dictionaries', () => {
       progress: 5,
       learning: 25,
       statistics: 63,
-      settings: 66,
+      settings: 72,
       importExport: 95,
     });
   });

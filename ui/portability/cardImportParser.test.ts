@@ -124,6 +124,7 @@ describe('parseCardImport', () => {
 
   it.each([
     ['only blank lines', '\n \r\n\t\t\n', 'empty-file'],
+    ['blank lines and delimiters alone', '\n\n;;\n;\n', 'empty-file'],
     ['an empty file', '', 'empty-file'],
     ['a byte-order mark alone', '\uFEFF', 'empty-file'],
     ['no back column', 'deck;front\nA;B', 'missing-columns'],
@@ -131,6 +132,19 @@ describe('parseCardImport', () => {
     ['an unclosed quote', 'deck;front;back\nA;"B;C', 'csv-unclosed-quote'],
   ])('refuses %s', (_name, text, code) => {
     expect(() => parseCardImport(text)).toThrow(expect.objectContaining({ name: 'ImportExportError', code }));
+  });
+
+  it('reads the header after blank first lines with the delimiter the header uses', () => {
+    for (const text of [
+      '\ndeck;front;back\nBio;a;b',
+      '\r\n  \r\ndeck,front,back\r\nBio,a,b',
+      '\uFEFF\n\ndeck\tfront\tback\nBio\ta\tb',
+    ]) {
+      expect(parseCardImport(text)).toEqual({
+        records: [expect.objectContaining({ deck: 'Bio', front: 'a', back: 'b', type: 'basic' })],
+        issues: [],
+      });
+    }
   });
 
   it('counts decks by trimmed, lower-cased name', () => {

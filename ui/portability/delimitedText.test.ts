@@ -13,6 +13,9 @@ describe('detectDelimiter', () => {
     ['only the first line counts', 'deck,front\na;b;c;d;e', ','],
     ['a lone carriage return does not end the first line', 'a,b\rc;d;e', ';'],
     ['doubled quotes toggle twice', 'a;"x""y;z";b', ';'],
+    ['blank lines before the header are passed over', '\n \t\r\n\ndeck;front;back\nA;b;c', ';'],
+    ['a file of blank lines and delimiters alone', '\n\n;;\n\n', ';'],
+    ['a file of blank lines alone', '\n  \n', '\t'],
   ])('%s', (_name, text, expected) => {
     expect(detectDelimiter(text)).toBe(expected);
   });

@@ -16,16 +16,20 @@ export function countDelimiterOutsideQuotes(line: string, delimiter: string): nu
   return count;
 }
 
-// Only a line feed ends the first line here; a lone carriage return stays part of it.
-function firstLine(text: string): string {
-  const end = text.indexOf('\n');
-  if (end === -1) return text;
-  return text.slice(0, end > 0 && text[end - 1] === '\r' ? end - 1 : end);
+/**
+ * The first line that is not blank: blank lines are dropped as rows whatever the delimiter, so the
+ * header's line tells it. Only a line feed ends a line here; a lone carriage return stays part of it.
+ */
+function headerLine(text: string): string {
+  for (const line of text.split('\n')) {
+    if (line.trim() !== '') return line.endsWith('\r') ? line.slice(0, -1) : line;
+  }
+  return '';
 }
 
-/** The candidate seen most often outside quotes in the first line; a tie keeps the earlier one. */
+/** The candidate seen most often outside quotes in the header's line; a tie keeps the earlier one. */
 export function detectDelimiter(text: string): Delimiter {
-  const line = firstLine(text);
+  const line = headerLine(text);
   let best: Delimiter = '\t';
   let bestCount = 0;
   for (const candidate of DELIMITER_CANDIDATES) {

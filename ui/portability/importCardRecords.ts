@@ -1,4 +1,5 @@
 import { beginCardImportRun, endCardImportRun, undoUnfinishedCardImports } from '../data/cardImportRuns';
+import { notifyContentChanged } from '../data/dataEvents';
 import { getDatabasePath } from '../data/dataLocations';
 import { getDatabase, type DatabaseHandle } from '../data/database';
 import { createBasicNote, createTypedRecallNote } from '../notes/service';
@@ -197,6 +198,7 @@ export async function importCardRecords(records: readonly CardTransferRecord[]):
       return { rest: createCard(state, deckId, record) };
     });
     await endCardImportRun(database, runId);
+    notifyContentChanged();
   } catch (error) {
     await undoCreatedRows(database, state.created);
     // Takes whatever the steps above could not, and the record; failing that, the next start does.

@@ -23,7 +23,9 @@ import type { AppSection } from './appSection';
 import { applyAppearance } from './applyAppearance';
 import { openImportOnly } from '../lib/importExportRequest';
 import { createAppQueryClient } from '../lib/query/appQueryClient';
+import { takeReloadNotice } from '../lib/reloadNotice';
 import { Onboarding } from './Onboarding';
+import { ReloadNoticeBanner } from './ReloadNoticeBanner';
 import { Sidebar } from './Sidebar';
 
 const APP_BACKGROUND =
@@ -80,7 +82,9 @@ function AppFrame() {
   const [theme, setTheme] = useState<SettingsTheme>('dark');
   const [language, setLanguage] = useState<SettingsLanguage>('de');
   const [onboardingCompleted, setOnboardingCompleted] = useState(false);
-  const [section, setSection] = useState<AppSection>('overview');
+  // A flow that reloaded the page left its confirmation; the page returns to the settings it ran from.
+  const [notice, setNotice] = useState(takeReloadNotice);
+  const [section, setSection] = useState<AppSection>(() => (notice === null ? 'overview' : 'settings'));
   const startup = useQuery({
     queryKey: ['startup'],
     queryFn: loadStartup,
@@ -107,6 +111,11 @@ function AppFrame() {
     };
     window.addEventListener(SETTINGS_CHANGED_EVENT, followSettings);
     return () => window.removeEventListener(SETTINGS_CHANGED_EVENT, followSettings);
+  }, []);
+
+  const openSection = useCallback((next: AppSection) => {
+    setNotice(null);
+    setSection(next);
   }, []);
 
   const changeOnboardingLanguage = useCallback((code: SettingsLanguage) => {
@@ -146,12 +155,13 @@ function AppFrame() {
             className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
             data-testid="app-frame"
           >
-            <Sidebar activeSection={section} onSectionChange={setSection} />
+            <Sidebar activeSection={section} onSectionChange={openSection} />
             <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
-              <SectionView section={section} onOpen={setSection} />
+              {notice !== null && <ReloadNoticeBanner notice={notice} onClose={() => setNotice(null)} />}
+              <SectionView section={section} onOpen={openSection} />
             </main>
             <aside className="hidden h-full min-h-0 overflow-y-auto border-l xl:block" data-testid="right-panel">
-              <RightPanel onOpenLearn={() => setSection('learn')} />
+              <RightPanel onOpenLearn={() => openSection('learn')} />
             </aside>
           </div>
         )}

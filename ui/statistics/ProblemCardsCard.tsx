@@ -2,6 +2,7 @@ import { Play, TriangleAlert } from 'lucide-react';
 import { Button } from '../components/Button';
 import { useI18n } from '../i18n';
 import { SectionHeading } from '../components/SectionHeading';
+import { markdownToPlainText } from '../notes/rendering/plainText';
 import { StatisticsCard } from './StatisticsCard';
 import type { ProblemCard } from './statisticsTypes';
 
@@ -13,7 +14,7 @@ function ProblemCardRow({ card }: { card: ProblemCard }) {
     <li className="flex items-center gap-3 rounded-xl border bg-background/40 px-3 py-2.5" data-testid="problem-card">
       <TriangleAlert className="size-4 shrink-0 text-warning" aria-hidden="true" />
       <div className="min-w-0 flex-1">
-        <p className="truncate text-sm font-medium">{card.front}</p>
+        <p className="truncate text-sm font-medium">{markdownToPlainText(card.front)}</p>
         <p className="truncate text-xs text-muted-foreground">{card.deckName}</p>
       </div>
       <div className="shrink-0 text-right">

@@ -1,9 +1,11 @@
 import { logLabel } from '../platform';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback } from 'react';
+import { REVIEW_SAVED_EVENT } from '../data/dataEvents';
 import { useI18n } from '../i18n';
 import { reloadQueries } from '../lib/query/dataChanges';
 import { readFailed } from '../lib/query/loadState';
+import { useReloadOnWindowEvents } from '../lib/query/reloadOnWindowEvents';
 import { loadFsrsInsights } from './loadFsrsInsights';
 import { loadStatisticsOverview } from './loadStatisticsOverview';
 import type { FsrsInsights, StatisticsOverview } from './statisticsTypes';
@@ -17,6 +19,8 @@ export interface StatisticsState {
 }
 
 const STATISTICS_KEY = 'statistics';
+const ALL_STATISTICS = [STATISTICS_KEY] as const;
+const RELOAD_EVENTS: readonly string[] = [REVIEW_SAVED_EVENT];
 
 // Loads when shown, when the language changes and after every saved review; content changes are not followed.
 export function useStatistics(): StatisticsState {
@@ -30,9 +34,10 @@ export function useStatistics(): StatisticsState {
       const [insights, overview] = await Promise.all([loadFsrsInsights(locale, todayLabel), loadStatisticsOverview()]);
       return { overview, insights };
     },
-    meta: { reloadAfter: ['reviews'], failureLog: logLabel('Statistics could not be loaded:') },
+    meta: { failureLog: logLabel('Statistics could not be loaded:') },
   });
-  const refresh = useCallback(() => reloadQueries(client, { queryKey: [STATISTICS_KEY] }), [client]);
+  useReloadOnWindowEvents(RELOAD_EVENTS, ALL_STATISTICS);
+  const refresh = useCallback(() => reloadQueries(client, { queryKey: ALL_STATISTICS }), [client]);
 
   return {
     overview: statistics.data?.overview ?? null,

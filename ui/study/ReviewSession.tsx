@@ -65,14 +65,20 @@ export function ReviewSession({ deck, onBack }: ReviewSessionProps) {
       ) : (
         <>
           <StudyCardView card={current} revealed={revealed} />
-          {revealed ? (
-            <RatingPanel previews={previews} saving={saving} error={error} onRate={(rating) => void rateCard(rating)} />
-          ) : (
-            <Button size="lg" className="h-11 self-center px-6" onClick={() => setRevealed(true)}>
-              <Eye />
-              {t(revealLabelKey(current))}
-            </Button>
-          )}
+          {/* A card taller than the window scrolls under the actions: they stay on screen. */}
+          <div
+            className="sticky bottom-0 z-10 -mx-3 flex flex-col rounded-t-xl bg-background/85 px-3 py-3 backdrop-blur-sm"
+            data-slot="session-actions"
+          >
+            {revealed ? (
+              <RatingPanel previews={previews} saving={saving} error={error} onRate={(rating) => void rateCard(rating)} />
+            ) : (
+              <Button size="lg" className="h-11 self-center px-6" onClick={() => setRevealed(true)}>
+                <Eye />
+                {t(revealLabelKey(current))}
+              </Button>
+            )}
+          </div>
         </>
       )}
     </div>

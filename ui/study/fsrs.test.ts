@@ -126,6 +126,27 @@ describe('stored texts', () => {
     expect(next).toContain('"last_review":"2025-03-01T10:10:00.000Z","tag":[1,2]}');
   });
 
+  it('writes its own keys back in their fixed order when they were stored in another', () => {
+    const stored =
+      '{"state":2,"last_review":"2025-02-20T10:00:00.000Z","origin":"import","reps":3,"due":"2025-03-01T10:00:00.000Z","lapses":0,"stability":9,"difficulty":5,"learning_steps":0,"scheduled_days":9,"elapsed_days":2}';
+    const moment = new Date('2025-03-01T10:00:00.000Z');
+    const next = serializeFsrsCard(scheduleReview(parseFsrsCard(stored, moment), Rating.Good, RETENTION, moment).nextCard);
+    expect(Object.keys(JSON.parse(next))).toEqual([
+      'due',
+      'stability',
+      'origin',
+      'difficulty',
+      'elapsed_days',
+      'scheduled_days',
+      'reps',
+      'lapses',
+      'learning_steps',
+      'state',
+      'last_review',
+    ]);
+    expect(JSON.parse(next)).toMatchObject({ origin: 'import', reps: 4, state: 2, last_review: moment.toISOString() });
+  });
+
   it('reads a missing or null last review as absent and refuses text that is not a state', () => {
     expect(parseFsrsCard('{"due":"2025-03-01T10:00:00.000Z","state":2,"last_review":null}', start).last_review).toBeUndefined();
     expect(parseFsrsCard('{"due":"2025-03-01T10:00:00.000Z","state":2}', start)).not.toHaveProperty('last_review');

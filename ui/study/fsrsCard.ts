@@ -42,9 +42,32 @@ export function parseFsrsCard(text: string | null, now: Date): FsrsCard {
   return stored as FsrsCard;
 }
 
+// The order the state's own keys are always written in, whatever order a stored text had.
+const STATE_KEYS: readonly string[] = [
+  'due',
+  'stability',
+  'difficulty',
+  'elapsed_days',
+  'scheduled_days',
+  'reps',
+  'lapses',
+  'learning_steps',
+  'state',
+  'last_review',
+];
+
+/** The state's own keys in their fixed order, each other key at the position it had. */
+function writtenOrder(card: FsrsCard): string[] {
+  const present = new Set(Object.keys(card));
+  const own = STATE_KEYS.filter((key) => present.has(key));
+  let next = 0;
+  return Object.keys(card).map((key) => (STATE_KEYS.includes(key) ? own[next++] : key));
+}
+
 export function serializeFsrsCard(card: FsrsCard): string {
-  const written = Object.entries(card).map(([key, value]): [string, unknown] =>
-    key === 'last_review' ? [key, value instanceof Date ? value.toISOString() : null] : [key, value],
-  );
+  const written = writtenOrder(card).map((key): [string, unknown] => {
+    const value = card[key];
+    return key === 'last_review' ? [key, value instanceof Date ? value.toISOString() : null] : [key, value];
+  });
   return JSON.stringify(Object.fromEntries(written));
 }

@@ -1,3 +1,4 @@
+import { notifyReviewSaved } from '../data/dataEvents';
 import { getCachedSettings, loadSettings } from '../data/settings';
 import type { FsrsCard, Rating } from './fsrsCard';
 import { type RatingPreview, previewRatings, scheduleReview } from './fsrsScheduler';
@@ -9,11 +10,12 @@ export function previewCardRatings(card: FsrsCard): RatingPreview[] {
   return previewRatings(card, getCachedSettings().requestRetention, new Date());
 }
 
-/** Schedules with the retention stored now and saves; the caller tells the open views. */
+/** Schedules with the retention stored now, saves, and tells the open views. */
 export async function recordRating(studyCard: StudyCard, rating: Rating): Promise<FsrsCard> {
   const [settings, previous] = await Promise.all([loadSettings(), readScheduleBeforeReview(studyCard.id)]);
   const reviewedAt = new Date();
   const { nextCard, reviewLogJson } = scheduleReview(studyCard.fsrsCard, rating, settings.requestRetention, reviewedAt);
   await saveReview({ studyCard, rating, nextCard, reviewLogJson, reviewedAt }, previous);
+  notifyReviewSaved();
   return nextCard;
 }

@@ -3,7 +3,6 @@ import { logLabel } from '../platform';
 import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useMemo, useReducer, useRef } from 'react';
 import { useI18n } from '../i18n';
-import { reloadAfter } from '../lib/query/dataChanges';
 import type { Rating } from './fsrsCard';
 import type { RatingPreview } from './fsrsScheduler';
 import { PlacedQueue } from './placedQueue';
@@ -134,7 +133,6 @@ export function useStudySession(deckId: string): StudySession {
       } finally {
         savingNow.current = false;
       }
-      void reloadAfter(client, 'reviews');
       dispatch({ type: 'rated', sessionId });
       void client.refetchQueries({
         queryKey: ['study-content', sessionId],

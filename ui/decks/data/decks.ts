@@ -1,4 +1,5 @@
 import { getDatabase, type SqlValue } from '../../data/database';
+import { notifyContentChanged } from '../../data/dataEvents';
 import { removeImageFile } from '../../data/imageFiles';
 import { imagePathsOfDeck, removeUnnamedImages } from './deckImageCleanup';
 import { caseById, idList } from './sortOrderStatements';
@@ -199,4 +200,5 @@ export async function deleteDeck(deckId: string): Promise<void> {
   // Only once the rows are gone: a file is never missing for a row that still names it.
   if (deck?.cover_path) await removeImageFile(deck.cover_path);
   await removeUnnamedImages(imagePaths);
+  notifyContentChanged();
 }

@@ -73,7 +73,7 @@ export function LearningItemRow({
             aria-hidden="true"
             className={mergeClassNames(
               'flex size-4 items-center justify-center rounded border',
-              checked ? 'border-primary bg-primary text-primary-foreground' : 'border-muted-foreground/50',
+              checked ? 'border-primary bg-primary-fill text-primary-foreground' : 'border-muted-foreground/50',
             )}
           >
             {checked && <Check className="size-3" />}

@@ -73,11 +73,11 @@ export function DeckCoverField({
           >
             <ImageUp className="size-5 text-brand" aria-hidden="true" />
             <span>{t('decks.cover.drop')}</span>
-            <span className="text-xs text-muted-foreground">PNG, JPG oder WebP · max. 10 MB</span>
+            <span className="text-xs text-muted-foreground">{t('decks.cover.formats')}</span>
           </button>
           {(coverFile || showsCurrent) && (
             <Button type="button" variant="ghost" size="sm" className="self-start text-destructive" onClick={onRemoveCover}>
-              Cover entfernen
+              {t('decks.cover.remove')}
             </Button>
           )}
         </div>

@@ -1,16 +1,18 @@
 import { Library, Search } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { Button } from '../../components/Button';
 import { useI18n } from '../../i18n';
 import type { Deck } from '../data/decks';
 import type { SubjectArea } from '../data/subjectAreas';
-import { buildLibraryView } from './libraryGroups';
+import { buildLibraryView, UNGROUPED_KEY } from './libraryGroups';
 import { SubjectAreaGroup } from './SubjectAreaGroup';
 
 export interface DeckLibraryProps {
   decks: Deck[];
   subjectAreas: SubjectArea[];
   loading: boolean;
+  /** A deck just created: its group opens and the deck is scrolled into view. */
+  createdDeck: Deck | null;
   onCreate: () => void;
   onOpen: (deck: Deck) => void;
   onEdit: (deck: Deck) => void;
@@ -25,8 +27,20 @@ export function DeckLibrary(props: DeckLibraryProps) {
   const { decks, subjectAreas, loading } = props;
   const { t, locale } = useI18n();
   const [search, setSearch] = useState('');
-  // Groups start collapsed, new areas included: only the groups the user opened are listed here.
+  // Groups start collapsed, new areas included: only the groups the user opened, and the group a new
+  // deck went into, are listed here.
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
+  const { createdDeck } = props;
+  const [revealed, setRevealed] = useState<Deck | null>(null);
+  if (createdDeck !== revealed) {
+    setRevealed(createdDeck);
+    const groupKey = createdDeck?.subjectAreaId ?? UNGROUPED_KEY;
+    if (createdDeck !== null && !expanded.has(groupKey)) setExpanded(new Set(expanded).add(groupKey));
+  }
+  useEffect(() => {
+    if (revealed === null) return;
+    document.querySelector(`[data-deck-id="${CSS.escape(revealed.id)}"]`)?.scrollIntoView({ block: 'nearest' });
+  }, [revealed, loading]);
 
   const query = search.trim().toLocaleLowerCase(locale);
   const searching = query !== '';

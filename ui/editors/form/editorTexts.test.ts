@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { DeckCard } from '../../notes/service';
-import { draftTextsAfterCreate, editorInitialValues, emptyImageOcclusionText, textsAfterTypeSwitch } from './editorTexts';
+import {
+  draftTextsAfterCreate,
+  editorInitialValues,
+  emptyImageOcclusionText,
+  switchType,
+  textsAfterTypeSwitch,
+  type EditorTexts,
+} from './editorTexts';
+import type { CardType } from '../../notes/content';
 
 const card = (fields: Partial<DeckCard>): DeckCard => ({
   id: 'c1',
@@ -83,9 +91,38 @@ describe('type switch', () => {
     expect(textsAfterTypeSwitch(type, typed)).toEqual(expected);
   });
 
-  it('switching from multiple choice back to basic keeps the JSON text', () => {
-    const fromChoice = textsAfterTypeSwitch('multiple-choice', typed);
-    expect(textsAfterTypeSwitch('basic', fromChoice)).toEqual(fromChoice);
+  // Each step as the arrow keys take it through the list; the fields of a text type never hold JSON.
+  const walk = (types: readonly CardType[], start: EditorTexts) => {
+    let state = { texts: start, written: start };
+    const shown: EditorTexts[] = [];
+    for (let index = 1; index < types.length; index += 1) {
+      state = switchType(types[index - 1], types[index], state.texts, state.written);
+      shown.push(state.texts);
+    }
+    return shown;
+  };
+
+  it('passing multiple choice or image occlusion brings back what was written before', () => {
+    const path: CardType[] = ['basic', 'typed-recall', 'cloze', 'image-occlusion', 'reverse', 'multiple-choice', 'basic'];
+    const shown = walk(path, typed);
+    expect(shown.at(-1)).toEqual(typed);
+    expect(shown[3]).toEqual(typed);
+    for (const [index, texts] of shown.entries()) {
+      const type = path[index + 1];
+      if (type === 'image-occlusion' || type === 'multiple-choice') continue;
+      expect(texts.front.startsWith('{'), `${type}: ${texts.front}`).toBe(false);
+      expect(texts.back.startsWith('{'), `${type}: ${texts.back}`).toBe(false);
+    }
+  });
+
+  it('a cloze text written on the way stays the question, and the answer written before returns', () => {
+    const start = switchType('basic', 'cloze', typed, typed);
+    const edited = { front: 'Die {{c1::Erde}}', back: 'Die {{c1::Erde}}' };
+    expect(switchType('cloze', 'image-occlusion', edited, start.written).written).toEqual({
+      front: 'Die {{c1::Erde}}',
+      back: 'Antwort',
+    });
+    expect(switchType('cloze', 'reverse', edited, start.written).texts).toEqual({ front: 'Die {{c1::Erde}}', back: 'Antwort' });
   });
 
   it('the draft after a created item is empty, or the empty content for image occlusion', () => {

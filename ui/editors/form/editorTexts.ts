@@ -46,7 +46,28 @@ export function editorInitialValues(card: DeckCard | null | undefined): EditorTe
   }
 }
 
-/** The texts after the user picked another type while creating. */
+/** The texts the user wrote in the text types; the types with stored content write none of their own. */
+export function writtenTexts(type: CardType, texts: EditorTexts, written: EditorTexts): EditorTexts {
+  if (type === 'image-occlusion' || type === 'multiple-choice') return written;
+  if (type === 'cloze') return { front: texts.front, back: written.back };
+  return texts;
+}
+
+export interface TypeSwitch {
+  texts: EditorTexts;
+  written: EditorTexts;
+}
+
+/**
+ * Leaving `from` for `to` while creating. A type's stored content (the JSON text of multiple choice or
+ * image occlusion) never lands in another type's fields: those get back what the user wrote.
+ */
+export function switchType(from: CardType, to: CardType, texts: EditorTexts, written: EditorTexts): TypeSwitch {
+  const kept = writtenTexts(from, texts, written);
+  return { texts: textsAfterTypeSwitch(to, kept), written: kept };
+}
+
+/** The texts a type starts from, given what the user wrote. */
 export function textsAfterTypeSwitch(type: CardType, texts: EditorTexts): EditorTexts {
   switch (type) {
     case 'image-occlusion':

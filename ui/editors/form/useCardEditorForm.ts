@@ -6,7 +6,7 @@ import type { EditorMode } from '../typeEditorProps';
 import { logLabel } from '../../platform';
 import { messageOf } from '../../lib/messageOf';
 import { canSaveCardEditor } from './cardEditorValidity';
-import { type EditorTexts, draftTextsAfterCreate, editorInitialValues, sharesOneText, textsAfterTypeSwitch } from './editorTexts';
+import { type EditorTexts, draftTextsAfterCreate, editorInitialValues, sharesOneText, switchType } from './editorTexts';
 import { useMediaDraft } from './useMediaDraft';
 
 export interface CardEditorFormOptions {
@@ -26,6 +26,8 @@ export function useCardEditorForm({ open, card, onSave, onClose, generalErrorTex
   const [mode, setMode] = useState<EditorMode>('edit');
   const [type, setType] = useState<CardType>('basic');
   const [texts, setTexts] = useState<EditorTexts>({ front: '', back: '' });
+  // What the user wrote in a text type, given back when a type with stored content is left.
+  const [written, setWritten] = useState<EditorTexts>({ front: '', back: '' });
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [draftRevision, setDraftRevision] = useState(0);
@@ -41,7 +43,9 @@ export function useCardEditorForm({ open, card, onSave, onClose, generalErrorTex
     if (open) {
       setMode('edit');
       setType(card?.type ?? 'basic');
-      setTexts(editorInitialValues(card));
+      const initial = editorInitialValues(card);
+      setTexts(initial);
+      setWritten(initial);
       media.reset();
       setError(null);
       setDraftRevision((revision) => revision + 1);
@@ -60,9 +64,11 @@ export function useCardEditorForm({ open, card, onSave, onClose, generalErrorTex
 
   const changeType = (next: CardType) => {
     if (editing || next === type) return;
+    const switched = switchType(type, next, texts, written);
     setType(next);
     media.reset();
-    setTexts((current) => textsAfterTypeSwitch(next, current));
+    setTexts(switched.texts);
+    setWritten(switched.written);
   };
 
   const save = async () => {
@@ -87,6 +93,7 @@ export function useCardEditorForm({ open, card, onSave, onClose, generalErrorTex
         setMode('edit');
         media.reset();
         setTexts(draftTextsAfterCreate(type));
+        setWritten({ front: '', back: '' });
         setDraftRevision((revision) => revision + 1);
       }
     } catch (failure) {

@@ -92,7 +92,7 @@ function MaskRow({ mask, number, selected, focusHint, onAppeared, onSelect, onLa
           aria-pressed={selected}
           className={mergeClassNames(
             'flex size-7 shrink-0 items-center justify-center rounded-md border text-xs font-semibold',
-            selected ? 'border-primary bg-primary text-primary-foreground' : 'text-muted-foreground hover:bg-muted',
+            selected ? 'border-primary bg-primary-fill text-primary-foreground' : 'text-muted-foreground hover:bg-muted',
           )}
         >
           {number}

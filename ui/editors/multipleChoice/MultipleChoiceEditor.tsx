@@ -1,5 +1,5 @@
 import { Check, Plus, Trash2 } from 'lucide-react';
-import { useId } from 'react';
+import { useId, useRef } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/mergeClassNames';
 import {
@@ -30,6 +30,8 @@ export function MultipleChoiceEditor({ mode, front, onFrontChange, onBackChange 
   const { t } = useI18n();
   const promptId = useId();
   const explanationId = useId();
+  // An added answer takes the focus: the add button may just have been disabled under it.
+  const focusOnMount = useRef<string | null>(null);
   const content = parseMultipleChoiceContent(front);
   if (mode === 'preview') return <MultipleChoicePreview content={content} />;
 
@@ -87,6 +89,11 @@ export function MultipleChoiceEditor({ mode, front, onFrontChange, onBackChange 
                   {option.correct ? <Check className="size-4" aria-hidden="true" /> : optionLetter(index)}
                 </button>
                 <input
+                  ref={(element) => {
+                    if (element === null || focusOnMount.current !== option.id) return;
+                    focusOnMount.current = null;
+                    element.focus();
+                  }}
                   type="text"
                   value={option.text}
                   placeholder={t('cardEditor.multipleChoice.answerPlaceholder', { number: index + 1 })}
@@ -114,7 +121,11 @@ export function MultipleChoiceEditor({ mode, front, onFrontChange, onBackChange 
             size="sm"
             className="self-start"
             disabled={!canAddOption(content)}
-            onClick={() => write(addOption(content, crypto.randomUUID()))}
+            onClick={() => {
+              const id = crypto.randomUUID();
+              focusOnMount.current = id;
+              write(addOption(content, id));
+            }}
           >
             <Plus aria-hidden="true" />
             {t('cardEditor.multipleChoice.addAnswer')}

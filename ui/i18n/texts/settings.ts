@@ -61,6 +61,13 @@ export const de = {
   'settings.errors.openExplorer': 'Der Ordner konnte nicht geöffnet werden.',
   'settings.errors.changeStorage': 'Der Speicherort konnte nicht geändert werden.',
   'settings.errors.restoreStorage': 'Der Standard-Speicherort konnte nicht wiederhergestellt werden.',
+  'settings.storage.changeFailedHint':
+    'Wähle einen anderen Ordner oder versuche es erneut. Deine Daten bleiben am bisherigen Speicherort.',
+  'settings.storage.restoreFailedHint': 'Versuche es erneut. Deine Daten bleiben am bisherigen Speicherort.',
+  'settings.notice.backupRestored': 'Das Backup wurde wiederhergestellt.',
+  'settings.notice.storageMoved': 'Deine Daten liegen jetzt am neuen Speicherort.',
+  'settings.notice.storageRestored': 'Deine Daten liegen wieder am Standard-Speicherort.',
+  'settings.notice.close': 'Hinweis schließen',
   'settings.storageDialog.integrity':
     'Die Datenbank am neuen Speicherort hat die Integritätsprüfung nicht bestanden. Der bisherige Speicherort bleibt aktiv.',
   'settings.storageDialog.chooseTitle': 'Neuen Speicherort auswählen',
@@ -133,6 +140,12 @@ export const en: TextsOf<typeof de> = {
   'settings.errors.openExplorer': 'The folder could not be opened.',
   'settings.errors.changeStorage': 'The storage location could not be changed.',
   'settings.errors.restoreStorage': 'The default storage location could not be restored.',
+  'settings.storage.changeFailedHint': 'Choose another folder or try again. Your data stays at the current storage location.',
+  'settings.storage.restoreFailedHint': 'Try again. Your data stays at the current storage location.',
+  'settings.notice.backupRestored': 'The backup was restored.',
+  'settings.notice.storageMoved': 'Your data is now at the new storage location.',
+  'settings.notice.storageRestored': 'Your data is back at the default storage location.',
+  'settings.notice.close': 'Dismiss notice',
   'settings.storageDialog.integrity':
     'The database at the new location failed the integrity check. The previous storage location stays active.',
   'settings.storageDialog.chooseTitle': 'Choose a new storage location',

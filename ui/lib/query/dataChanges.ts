@@ -1,7 +1,7 @@
 import type { QueryClient, QueryFilters, QueryKey } from '@tanstack/react-query';
 
-// What a read can follow: cards, decks and areas written, or a review saved.
-export type DataChange = 'content' | 'reviews';
+// What a read can follow besides the window events: cards, decks and areas written by this page.
+export type DataChange = 'content';
 
 /**
  * Runs the matching reads again from the start. A read still on its way is dropped first, so its

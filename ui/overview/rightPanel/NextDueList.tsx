@@ -2,13 +2,17 @@ import { logLabel } from '../../platform';
 import { useQuery } from '@tanstack/react-query';
 import { ArrowRight } from 'lucide-react';
 import { Button } from '../../components/Button';
+import { CONTENT_CHANGED_EVENT, REVIEW_SAVED_EVENT } from '../../data/dataEvents';
 import { mergeClassNames } from '../../components/mergeClassNames';
 import { useI18n } from '../../i18n';
+import { useReloadOnWindowEvents } from '../../lib/query/reloadOnWindowEvents';
 import { markdownToPlainText } from '../../notes/rendering/plainText';
 import { listNextDueCards, type NextDueCard } from './listNextDueCards';
 import { dueTone, relativeDueTime, type DueTone } from './relativeDueTime';
 
 const SHOWN_CARDS = 4;
+const DUE_LIST_KEY = ['next-due-cards'] as const;
+const RELOAD_EVENTS: readonly string[] = [REVIEW_SAVED_EVENT, CONTENT_CHANGED_EVENT];
 
 const DOT_COLOURS: Record<DueTone, string> = {
   accent: 'bg-brand',
@@ -29,10 +33,11 @@ async function loadDueList(): Promise<DueListState> {
 
 function useNextDueCards() {
   const dueList = useQuery({
-    queryKey: ['next-due-cards'],
+    queryKey: DUE_LIST_KEY,
     queryFn: loadDueList,
-    meta: { reloadAfter: ['content', 'reviews'], failureLog: logLabel('Could not load due cards:') },
+    meta: { reloadAfter: ['content'], failureLog: logLabel('Could not load due cards:') },
   });
+  useReloadOnWindowEvents(RELOAD_EVENTS, DUE_LIST_KEY);
   return { state: dueList.data ?? null, loading: dueList.isLoading };
 }
 

@@ -1,30 +1,29 @@
 import { logLabel } from '../../platform';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { CONTENT_CHANGED_EVENT, REVIEW_SAVED_EVENT } from '../../data/dataEvents';
 import { documentLanguage, useI18n } from '../../i18n';
-import { reloadQueries } from '../../lib/query/dataChanges';
-import { useWindowEvents } from '../../lib/useWindowEvents';
+import { useReloadOnWindowEvents } from '../../lib/query/reloadOnWindowEvents';
 import { loadWeeklyProgress, progressLocale, type ProgressDay } from './loadWeeklyProgress';
 import { GRID_LINES, latestAccuracy, progressAreaPath, progressLinePath, progressPoints } from './progressChartPath';
 
-const FOCUS_EVENTS: readonly string[] = ['focus'];
+// Besides window focus, every change that the due list and the calendar beside it follow: the panel
+// never shows a week without the reviews they already count.
+const RELOAD_EVENTS: readonly string[] = ['focus', REVIEW_SAVED_EVENT, CONTENT_CHANGED_EVENT];
 const AXIS_LABELS = ['100%', '75', '50', '25', '0'] as const;
 const FILL_ID = 'tavori-learn-progress-fill';
 
 const WEEK_KEY = ['weekly-progress'] as const;
 const loadWeek = () => loadWeeklyProgress(progressLocale(documentLanguage()));
 
-// Loaded when shown and whenever the window gains focus; the loading text shows only before the first answer.
-// The window's own focus event is followed, not the document's visibility the query client watches.
+// The loading text shows only before the first answer. The window's own focus event is followed, not the
+// document's visibility the query client watches.
 function useWeeklyProgress() {
-  const client = useQueryClient();
   const week = useQuery({
     queryKey: WEEK_KEY,
     queryFn: loadWeek,
     meta: { failureLog: logLabel('Weekly learning progress could not be loaded:') },
   });
-  const reload = useCallback(() => void reloadQueries(client, { queryKey: WEEK_KEY }), [client]);
-  useWindowEvents(FOCUS_EVENTS, reload);
+  useReloadOnWindowEvents(RELOAD_EVENTS, WEEK_KEY);
   return { days: week.data ?? null, loading: week.isLoading };
 }
 

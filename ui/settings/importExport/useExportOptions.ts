@@ -1,8 +1,10 @@
 import { logLabel } from '../../platform';
 import { useQuery } from '@tanstack/react-query';
 import { useMemo, useState } from 'react';
+import { CONTENT_CHANGED_EVENT } from '../../data/dataEvents';
 import { getDatabase } from '../../data/database';
 import { readFailed } from '../../lib/query/loadState';
+import { useReloadOnWindowEvents } from '../../lib/query/reloadOnWindowEvents';
 import type { ExportFormat, ExportRequest } from '../../portability';
 
 export const ALL_DECKS_VALUE = '__all__';
@@ -24,6 +26,8 @@ function requestFor(selected: string, format: ExportFormat, decks: readonly Expo
 }
 
 const NO_DECKS: ExportDeck[] = [];
+const EXPORT_DECKS_KEY = ['export-decks'] as const;
+const RELOAD_EVENTS: readonly string[] = [CONTENT_CHANGED_EVENT];
 
 /**
  * The deck list loads when the export panel is shown, that is each time the dialog opens in full mode,
@@ -31,10 +35,11 @@ const NO_DECKS: ExportDeck[] = [];
  */
 export function useExportOptions() {
   const exportDecks = useQuery({
-    queryKey: ['export-decks'],
+    queryKey: EXPORT_DECKS_KEY,
     queryFn: loadExportDecks,
     meta: { reloadAfter: ['content'], failureLog: logLabel('Export decks could not be loaded:') },
   });
+  useReloadOnWindowEvents(RELOAD_EVENTS, EXPORT_DECKS_KEY);
   const [selected, setSelected] = useState(ALL_DECKS_VALUE);
   const [format, setFormat] = useState<ExportFormat>('csv');
   const decks = exportDecks.data ?? NO_DECKS;

@@ -1,10 +1,9 @@
 import { logLabel } from '../../platform';
-import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useI18n, type TranslationKey } from '../../i18n';
 import { chooseImportFile, runCardImport, type CardImportDocument, type ExportRequest } from '../../portability';
+import { leaveNoticeForReload } from '../../lib/reloadNotice';
 import { OPEN_IMPORT_EXPORT_EVENT, type ImportExportMode, type OpenImportExportDetail } from '../../lib/importExportRequest';
-import { reloadAfter } from '../../lib/query/dataChanges';
 import {
   chooseBackupFile,
   reportsFailedFileRollback,
@@ -27,7 +26,6 @@ interface ActionFailure {
 
 export function useImportExportDialog() {
   const { t } = useI18n();
-  const client = useQueryClient();
   const [open, setOpen] = useState(false);
   const [mode, setMode] = useState<ImportExportMode>('full');
   const [importDocument, setImportDocument] = useState<CardImportDocument | null>(null);
@@ -112,7 +110,6 @@ export function useImportExportDialog() {
     return run(
       async () => {
         const result = await runCardImport(document);
-        void reloadAfter(client, 'content');
         setImportDocument(null);
         return { success: importSuccessText(t, result.importedCards, result.createdDecks) };
       },
@@ -130,6 +127,7 @@ export function useImportExportDialog() {
       async () => {
         await restoreBackup(document);
         setBackupDocument(null);
+        leaveNoticeForReload('backup-restored');
         setTimeout(() => window.location.reload(), RELOAD_AFTER_RESTORE_MS);
         return { success: t('importExport.restore.success') };
       },

@@ -1,4 +1,6 @@
 import { HardDrive } from 'lucide-react';
+import { alertBoxClasses } from '../../components/AlertBox';
+import { ScrolledIntoView } from '../../components/ScrolledIntoView';
 import { useI18n } from '../../i18n';
 import { SettingsBadge, SettingsCard } from '../SettingsCard';
 import { StorageLocationSummary } from './StorageLocationSummary';
@@ -31,9 +33,19 @@ export function StorageSettingsSection() {
     >
       <div className="flex flex-col gap-3">
         {storage.error !== null && (
-          <p role="alert" className="text-sm text-danger" data-testid="storage-error">
-            {storage.error}
-          </p>
+          <ScrolledIntoView key={storage.error} role="alert" className={alertBoxClasses('inline', 'flex flex-col gap-1')}>
+            {/* Host messages end in a path: it wraps anywhere rather than being cut off. */}
+            <p className="[overflow-wrap:anywhere]" data-testid="storage-error">
+              {storage.error}
+            </p>
+            {storage.failedAction !== null && (
+              <p className="text-foreground" data-testid="storage-error-hint">
+                {t(
+                  storage.failedAction === 'change' ? 'settings.storage.changeFailedHint' : 'settings.storage.restoreFailedHint',
+                )}
+              </p>
+            )}
+          </ScrolledIntoView>
         )}
         {locations === null ? (
           <p className="text-sm text-muted-foreground">{t('settings.storage.loading')}</p>

@@ -2,6 +2,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { messageOf } from '../../lib/messageOf';
+import { leaveNoticeForReload } from '../../lib/reloadNotice';
 import { logLabel, opener } from '../../platform';
 import {
   changeStorageLocation,
@@ -28,6 +29,8 @@ export function useStorageSettings() {
   const [openingPath, setOpeningPath] = useState<string | null>(null);
   const [action, setAction] = useState<StorageAction | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // The flow the error line reports, so it can tell what to do next; null for other failures.
+  const [failedAction, setFailedAction] = useState<StorageAction | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const texts = useMemo<StorageDialogTexts>(
@@ -66,6 +69,7 @@ export function useStorageSettings() {
     async (path: string) => {
       setOpeningPath(path);
       setError(null);
+      setFailedAction(null);
       try {
         await opener.revealItemInDir(path);
       } catch (failure) {
@@ -82,15 +86,18 @@ export function useStorageSettings() {
     async (kind: StorageAction, flow: () => Promise<StorageChangeResult>, logText: string, fallback: string) => {
       setAction(kind);
       setError(null);
+      setFailedAction(null);
       try {
         const result = await flow();
         if (result.status === 'migrated') {
           await reloadLocations();
+          leaveNoticeForReload(kind === 'change' ? 'storage-moved' : 'storage-restored');
           window.location.reload();
         }
       } catch (failure) {
         console.error(logText, failure);
         setError(messageOf(failure) ?? fallback);
+        setFailedAction(kind);
       } finally {
         setAction(null);
       }
@@ -126,6 +133,7 @@ export function useStorageSettings() {
     openingPath,
     action,
     error,
+    failedAction,
     copyPath,
     showInExplorer,
     changeStorage,

@@ -113,7 +113,7 @@ function ChoiceButton({ option, letter, square, selected, revealed, onChoose }: 
         className={mergeClassNames(
           'flex size-7 shrink-0 items-center justify-center border text-xs font-semibold',
           square ? 'rounded-md' : 'rounded-full',
-          !revealed && selected && 'border-primary bg-primary text-primary-foreground',
+          !revealed && selected && 'border-primary bg-primary-fill text-primary-foreground',
           right && 'border-emerald-500 bg-emerald-500 text-white',
           wrong && 'border-red-500 bg-red-500 text-white',
         )}

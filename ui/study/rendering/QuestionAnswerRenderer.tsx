@@ -42,7 +42,16 @@ export function QuestionAnswerRenderer({ card, revealed }: CardRendererProps) {
       {revealed && (
         <>
           <hr className="my-4 border-border" />
-          <div className={mergeClassNames('flex flex-col', shared && 'min-h-[180px] flex-[3_1_0px] overflow-y-auto')}>
+          {/* A box that scrolls takes the keyboard's focus, so the arrow keys can scroll it. */}
+          <div
+            className={mergeClassNames(
+              'flex flex-col',
+              shared &&
+                'min-h-[180px] flex-[3_1_0px] overflow-y-auto rounded-md outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30',
+            )}
+            {...(shared && { tabIndex: 0, role: 'region', 'aria-label': t('reviewSession.answer') })}
+            data-slot="answer-scroll"
+          >
             <SideLabel className="text-primary">{t('reviewSession.answer')}</SideLabel>
             <MarkdownContent content={card.back} className="mt-3 text-lg" />
             <MediaStrip media={card.backMedia} />

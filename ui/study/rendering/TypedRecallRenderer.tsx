@@ -75,7 +75,7 @@ function TypedRecallResult({ input, correct }: { input: string; correct: boolean
   }
   return (
     <div
-      className="flex items-center gap-2 rounded-xl border border-warning/40 bg-warning/10 px-4 py-3 text-sm font-medium text-warning"
+      className="flex items-center gap-2 rounded-xl border border-warning/40 bg-warning/10 px-4 py-3 text-sm font-medium text-amber-700 dark:text-warning"
       data-result="incorrect"
     >
       <XCircle className="size-5" />
