@@ -8,7 +8,7 @@ import { deleteDeck } from '../decks/data/decks';
 import { deleteCard } from '../notes/service/deckCards';
 import { referenceLoadFsrsInsights } from './testing/reference/referenceFsrsInsights';
 import { referenceLoadStatisticsOverview } from './testing/reference/referenceStatisticsOverview';
-import { invoke } from '../platform';
+import { Database, invoke } from '../platform';
 import { parseCardImport } from '../portability/cardImportParser';
 import { importCardRecords } from '../portability/importCardRecords';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
@@ -258,13 +258,22 @@ describe('the per-card review facts the triggers keep', () => {
   it('are not worked out again when a file whose rows exist opens', async () => {
     // Every read of this stand-in for the rows' definition fails, so an open that read it would fail.
     await run('DROP VIEW card_review_facts_source');
-    await run("CREATE VIEW card_review_facts_source AS SELECT json(id || '{') AS unreadable FROM cards");
+    await run(
+      "CREATE VIEW card_review_facts_source AS SELECT json(id || '{') AS deck_id, id AS card_id, 0, 0, NULL, 0, 0, 0, NULL, NULL, NULL, NULL, 0, NULL FROM cards",
+    );
     expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([]);
     expect((await rows('SELECT COUNT(*) AS count FROM card_review_facts'))[0]?.count).toBe(5);
 
     // The same file without its rows does read it: the stand-in is a real probe.
     await run('DELETE FROM card_review_facts');
-    const failedOpen = preparingAnnouncementsDuring(reopenDatabase);
+    const failedOpen = preparingAnnouncementsDuring(async () => {
+      try {
+        await reopenDatabase();
+      } finally {
+        // A failed open leaves the page no handle to close, so the host's connection is closed here.
+        await Database.closeAll();
+      }
+    });
     await expect(failedOpen).rejects.toMatch(/malformed JSON/);
   });
 
