@@ -61,11 +61,12 @@ export async function startHost() {
   };
 }
 
-export async function launchBrowser() {
+// `extraArgs` go after the usual switches (a journey that needs another engine setting).
+export async function launchBrowser(extraArgs = []) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: chromiumArgs,
+    args: [...chromiumArgs, ...extraArgs],
   });
 }
 
