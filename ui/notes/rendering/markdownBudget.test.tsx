@@ -25,6 +25,9 @@ const PATHOLOGICAL: [string, string][] = [
   ['a megabyte of text', 'word '.repeat(200_000)],
   ['strikethrough marks between letters', 'a~'.repeat(5000)],
   ['quote marks hidden behind tabs', `${'\t'.repeat(40)}> x`],
+  ['a table of 2,000 rows', `| a | b |\n|---|---|\n${lines(2000, (i) => `| ${i} | y |`)}`],
+  ['a table of 300 rows of many cells', `| a | b | c |\n|---|---|---|\n${lines(300, (i) => `| ${i} | y | z |`)}`],
+  ['5,000 list items', lines(5000, (i) => `- item ${i}`)],
 ];
 
 // Card texts as people write them, at the sizes a card reaches.
@@ -34,7 +37,7 @@ const ORDINARY: [string, string][] = [
   ['a quote in a quote', '> a\n> > b'],
   ['a table of 50 rows', `| a | b |\n|---|---|\n${lines(50, (i) => `| *${i}* | [x](https://example.org) |`)}`],
   ['formulas', 'Euler: $e^{i\\pi} + 1 = 0$ and $$\\frac{a}{b}$$'],
-  ['a long code fence full of delimiters', `\`\`\`cpp\n${lines(400, (i) => `  int* p${i} = &a[${i}]; // *_~{}$$`)}\n\`\`\``],
+  ['a long code fence full of delimiters', `\`\`\`cpp\n${lines(300, (i) => `  int* p${i} = &a[${i}]; // *_~{}$$|`)}\n\`\`\``],
   ['a page of prose', 'A sentence of prose with *some* emphasis. '.repeat(200)],
   ['deep indentation inside a code fence', `\`\`\`\n${' '.repeat(200)}x\n\`\`\``],
 ];

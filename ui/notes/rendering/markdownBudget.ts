@@ -5,17 +5,19 @@
 export const MARKDOWN_BUDGET = {
   // Characters of the whole text.
   length: 20_000,
+  // Lines of the whole text: each list item, table row and code line is an element of its own.
+  lines: 400,
   // Block quotes and list levels on one line, with every two columns of indentation counted as a level.
   nesting: 16,
-  // Emphasis, strikethrough, link and brace delimiters outside code fences (and inside formula fences).
-  delimiters: 500,
+  // Emphasis, strikethrough, link, brace and table cell delimiters outside code fences (and inside formula fences).
+  delimiters: 400,
   // Dollar signs outside code fences: each pair is a formula to typeset.
-  formulaMarks: 100,
+  formulaMarks: 60,
 } as const;
 
 const FENCE = /^ {0,3}(`{3,}|~{3,})[ \t]*(\S*)/;
 const LIST_MARKER = /^(?:[-+*]|\d{1,9}[.)])(?=[ \t]|$)/;
-const DELIMITERS = new Set(['*', '_', '~', '[', ']', '{', '}']);
+const DELIMITERS = new Set(['*', '_', '~', '[', ']', '{', '}', '|']);
 
 // Container levels that open at the start of a line: quote marks, list markers, and indentation.
 function lineNesting(line: string): number {
@@ -70,9 +72,11 @@ function countMarks(line: string, counts: Counts): void {
 /** True when the text is drawn as markdown within the budget; false when it is to be shown as plain text. */
 export function fitsMarkdownBudget(text: string): boolean {
   if (text.length > MARKDOWN_BUDGET.length) return false;
+  const lines = text.split('\n');
+  if (lines.length > MARKDOWN_BUDGET.lines) return false;
   const counts: Counts = { delimiters: 0, formulaMarks: 0 };
   let fence: OpenFence | null = null;
-  for (const line of text.split('\n')) {
+  for (const line of lines) {
     if (fence !== null) {
       if (closesFence(line, fence)) fence = null;
       else if (fence.formula) countMarks(line, counts);
