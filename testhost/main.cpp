@@ -97,6 +97,37 @@ void serve_ipc(tz::shell::IpcRouter& router, const std::string& own_origin, cons
 
 // Running statements are interrupted first: the server's stop waits for every request in hand, and a
 // statement that never ends would keep its request, and the process, alive.
+// "br" among the codings of Accept-Encoding, with no weight of zero.
+bool accepts_brotli(const httplib::Request& req) {
+  std::istringstream codings(req.get_header_value("Accept-Encoding"));
+  std::string coding;
+  while (std::getline(codings, coding, ',')) {
+    std::string name = media_type(coding);
+    name.erase(0, name.find_first_not_of(" \t"));
+    if (name != "br") continue;
+    const auto weight = coding.find("q=");
+    return weight == std::string::npos || std::strtod(coding.c_str() + weight + 2, nullptr) > 0;
+  }
+  return false;
+}
+
+// Page files go out as the build compressed them, as the window takes them from the same table; the
+// server never compresses them again (at its highest brotli quality that took seconds per request).
+void serve_page_file(const httplib::Request& req, httplib::Response& res) {
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("Vary", "Accept-Encoding");
+  const bool brotli = accepts_brotli(req);
+  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+  if (!brotli) {
+    auto asset = tz::shell::serve_asset(req.path);
+    res.set_content(asset.body, asset.mime_type.c_str());
+    return;
+  }
+  auto asset = tz::shell::serve_compressed_asset(req.path);
+  res.set_header("Content-Encoding", "br");
+  res.set_content(std::string(asset.brotli), std::string(asset.mime_type).c_str());
+}
+
 void wait_for_end(httplib::Server& server, tz::shell::ShellApplication& app, const sigset_t& signals) {
   static std::once_flag ended;
   auto end = [&server, &app] {
@@ -174,9 +205,9 @@ int main() {
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   // One byte over the largest body the page may send, so the decoder sees it and refuses it.
   server.set_payload_max_length(tz::kMaxBinaryBody + 1);
-  // The server compresses text and JSON answers for any client that accepts it (brotli at its highest
-  // quality); IPC answers go out as they are, with the size and timing the window's scheme gives them.
-  // The request object is the server's own mutable one, handed to handlers as const.
+  // The server would compress text and JSON answers for any client that accepts it; IPC answers go out as
+  // they are, with the size and timing the window's scheme gives them. The request object is the server's
+  // own mutable one, handed to handlers as const.
   server.Post(R"(/__ipc/(.+))",
               [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
                 const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
@@ -201,11 +232,7 @@ int main() {
     if (from_other_origin(req, own_origin)) return refuse_other_origin(res, own_origin);
     res.set_content(dialogs.themes().dump(), "application/json");
   });
-  server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-    auto asset = tz::shell::serve_asset(req.path);
-    res.set_header("Cache-Control", "no-store");
-    res.set_content(asset.body, asset.mime_type.c_str());
-  });
+  server.Get(R"(/.*)", serve_page_file);
 
   int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) {

@@ -66,12 +66,13 @@ export async function startHost() {
   };
 }
 
-// Every context of this browser, the journeys' own included, waits with the bound above.
-export async function launchBrowser() {
+// Every context of this browser, the journeys' own included, waits with the bound above. `extraArgs` go
+// after the usual switches (a journey that needs another engine setting).
+export async function launchBrowser(extraArgs = []) {
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
-    args: chromiumArgs,
+    args: [...chromiumArgs, ...extraArgs],
   });
   const newContext = browser.newContext.bind(browser);
   browser.newContext = async (options) => {

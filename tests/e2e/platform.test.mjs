@@ -1,7 +1,9 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
+import { get as httpGet } from 'node:http';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
+import { brotliDecompressSync } from 'node:zlib';
 import { addPlatformToPage, launchBrowser, openPage, startHost } from './harness.mjs';
 
 let host;
@@ -70,4 +72,38 @@ test('answers of the host services are sent uncompressed to a client that accept
   assert.equal(refused.status, 400);
   assert.equal(refused.headers.get('content-encoding'), null);
   assert.equal(asset.headers.get('content-encoding'), 'br');
+});
+
+// The raw answer, as the server sent it on the wire.
+function rawGet(url, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    const request = httpGet(url, { headers: { 'Accept-Encoding': acceptEncoding } }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(chunks) }));
+      response.on('error', reject);
+    });
+    request.on('error', reject);
+  });
+}
+
+test('page files go out as the build compressed them to a client taking brotli, and plain to any other', async () => {
+  const index = await rawGet(`${host.url}/`, 'identity');
+  const scripts = [...index.body.toString('utf8').matchAll(/(?:src|href)="(\/[^"]+)"/g)].map((match) => match[1]);
+  assert.ok(scripts.length > 0);
+  for (const path of ['/', ...scripts]) {
+    const plain = await rawGet(`${host.url}${path}`, 'identity');
+    assert.equal(plain.headers['content-encoding'], undefined, path);
+    for (const accepted of ['br', 'gzip, deflate, br, zstd', 'br;q=1.0, gzip;q=0.5']) {
+      const compressed = await rawGet(`${host.url}${path}`, accepted);
+      assert.equal(compressed.headers['content-encoding'], 'br', `${path} ${accepted}`);
+      assert.equal(compressed.headers['content-type'], plain.headers['content-type'], path);
+      assert.deepEqual(brotliDecompressSync(compressed.body), plain.body, path);
+    }
+    for (const refused of ['gzip', 'br;q=0, gzip']) {
+      const other = await rawGet(`${host.url}${path}`, refused);
+      assert.equal(other.headers['content-encoding'], undefined, `${path} ${refused}`);
+      assert.deepEqual(other.body, plain.body, path);
+    }
+  }
 });

@@ -1,5 +1,6 @@
 import { Database, type QueryResult, type SqlValue } from '../platform';
 import { undoUnfinishedCardImports } from './cardImportRuns';
+import { announceCollectionPreparing } from './collectionPreparation';
 import { getDatabaseConnectionString } from './dataLocations';
 import { createBackgroundLane } from './readLanes';
 import { migrateSchema } from './schemaMigration';
@@ -46,7 +47,7 @@ function backgroundReader(database: Database): DatabaseReader {
 async function openShared(): Promise<OpenedDatabase> {
   const database = await Database.load(await getDatabaseConnectionString());
   const handle = databaseHandle(database);
-  await migrateSchema(handle);
+  await migrateSchema(handle, announceCollectionPreparing);
   // Before anything reads the collection: an import cut off by a crash is taken back as a whole.
   await undoUnfinishedCardImports(handle);
   return { handle, background: backgroundReader(database) };

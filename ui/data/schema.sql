@@ -232,8 +232,11 @@ FROM (SELECT *,
     FROM cards c));
 
 -- Fills the rows once, on a file from before they were kept; an empty table means no card was counted yet.
-INSERT OR IGNORE INTO card_review_facts SELECT * FROM card_review_facts_source
-  WHERE NOT EXISTS (SELECT 1 FROM card_review_facts);
+-- The check is a one-row gate joined before the view: a filter on the view itself would only apply after
+-- SQLite had worked out every card's row, on every open.
+INSERT OR IGNORE INTO card_review_facts SELECT facts.*
+  FROM (SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM card_review_facts)) AS unfilled
+  CROSS JOIN card_review_facts_source AS facts;
 
 CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_card_insert
 AFTER INSERT ON cards

@@ -8,7 +8,8 @@ export type MigrationStep =
   | { kind: 'statement'; query: string }
   | { kind: 'schema'; name: string }
   | { kind: 'column'; table: string; column: string; definition: string }
-  | { kind: 'legacy-notes' };
+  | { kind: 'legacy-notes' }
+  | { kind: 'review-facts-fill'; name: string };
 
 const schema = (name: string): MigrationStep => ({ kind: 'schema', name });
 const column = (table: string, name: string, definition: string): MigrationStep => ({
@@ -76,7 +77,7 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('card_review_facts'),
   schema('idx_card_review_facts_card'),
   schema('card_review_facts_source'),
-  schema('seed:card_review_facts'),
+  { kind: 'review-facts-fill', name: 'seed:card_review_facts' },
   schema('trg_card_review_facts_card_insert'),
   schema('trg_card_review_facts_card_update'),
   schema('trg_card_review_facts_card_delete'),
@@ -123,6 +124,26 @@ export async function migrateLegacyCardsToNotes(handle: DatabaseHandle): Promise
   }
 }
 
+/** Told before a step that works through the whole collection, with the stored interface language. */
+export type PreparationListener = (storedLanguage: unknown) => void;
+
+interface FillCheckRow {
+  needed: number;
+  language: unknown;
+}
+
+// Only a file from before the derived rows were kept has cards and no rows; it is filled once, and whoever
+// waits for the open hears of it first, since that takes seconds on a large collection.
+async function fillReviewFacts(handle: DatabaseHandle, fill: string, onPreparing: PreparationListener): Promise<void> {
+  const [check] = await handle.select<FillCheckRow>(
+    'SELECT EXISTS (SELECT 1 FROM cards) AND NOT EXISTS (SELECT 1 FROM card_review_facts) AS needed, ' +
+      '(SELECT language FROM app_settings WHERE id = 1) AS language',
+  );
+  if (check?.needed !== 1) return;
+  onPreparing(check.language);
+  await handle.execute(fill);
+}
+
 function schemaStatement(statements: SchemaStatements, name: string): string {
   const statement = statements.get(name);
   if (statement === undefined) throw new Error(`Schema statement missing: ${name}`);
@@ -133,6 +154,7 @@ export async function runMigrationSteps(
   handle: DatabaseHandle,
   steps: readonly MigrationStep[],
   statements: SchemaStatements = SCHEMA_STATEMENTS,
+  onPreparing: PreparationListener = () => {},
 ): Promise<void> {
   for (const step of steps) {
     switch (step.kind) {
@@ -148,6 +170,9 @@ export async function runMigrationSteps(
       case 'legacy-notes':
         await migrateLegacyCardsToNotes(handle);
         break;
+      case 'review-facts-fill':
+        await fillReviewFacts(handle, schemaStatement(statements, step.name), onPreparing);
+        break;
     }
   }
 }
@@ -156,6 +181,6 @@ export function ensureNoteSchema(handle: DatabaseHandle): Promise<void> {
   return runMigrationSteps(handle, NOTE_SCHEMA_STEPS);
 }
 
-export function migrateSchema(handle: DatabaseHandle): Promise<void> {
-  return runMigrationSteps(handle, SCHEMA_STEPS);
+export function migrateSchema(handle: DatabaseHandle, onPreparing?: PreparationListener): Promise<void> {
+  return runMigrationSteps(handle, SCHEMA_STEPS, SCHEMA_STATEMENTS, onPreparing);
 }

@@ -1,13 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { statedValues } from '../platform/testing/repositoryFiles';
 import { MAX_VALUE_BYTES, fitsOneValue, utf8Length } from './valueLength';
 
 describe('the value length the host reads back', () => {
-  it('is the limit the host holds its SQL connections and backups to', () => {
-    const mebibytes = statedValues('src/database/value_length_limit.h', /kMaxValueLength = (\d+) \* 1024 \* 1024;/);
-    expect(mebibytes.map(Number)).toEqual([MAX_VALUE_BYTES / (1024 * 1024)]);
-  });
-
   it.each(['', 'abc', 'ä€', '😀', '\uD800x', 'x\uDC00', 'a😀b\uD83D'])('counts %j as the UTF-8 encoder does', (text) => {
     expect(utf8Length(text)).toBe(new TextEncoder().encode(text).length);
   });

@@ -1,5 +1,7 @@
-/** Longest text, in UTF-8 bytes, that the host's SQL connection reads or writes as one value. */
-export const MAX_VALUE_BYTES = 32 * 1024 * 1024;
+import sharedConstants from '../platform/sharedConstants.json';
+
+/** Longest text, in UTF-8 bytes, that the host's SQL connection reads or writes as one value (the limit host and page share). */
+export const MAX_VALUE_BYTES = sharedConstants.maxValueMebibytes * 1024 * 1024;
 
 /** The UTF-8 length of a text (a lone surrogate becomes U+FFFD), counted without encoding it. */
 export function utf8Length(text: string): number {

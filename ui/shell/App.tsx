@@ -1,6 +1,8 @@
 import { QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
 import { mergeClassNames } from '../components/mergeClassNames';
+import { RenderErrorBoundary } from '../components/RenderErrorBoundary';
+import { COLLECTION_PREPARING_EVENT, type CollectionPreparingDetail } from '../data/collectionPreparation';
 import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboardingFlag';
 import {
   getCachedSettings,
@@ -12,7 +14,7 @@ import {
   type SettingsTheme,
 } from '../data/settings';
 import { DecksPage } from '../decks/DecksPage';
-import { I18nProvider, normalizeLanguage, pickPreferredLanguage } from '../i18n';
+import { I18nProvider, normalizeLanguage, pickPreferredLanguage, useI18n } from '../i18n';
 import { LearnPage } from '../overview/LearnPage';
 import { OverviewPage } from '../overview/OverviewPage';
 import { RightPanel } from '../overview/RightPanel';
@@ -26,6 +28,7 @@ import { createAppQueryClient } from '../lib/query/appQueryClient';
 import { takeReloadNotice } from '../lib/reloadNotice';
 import { Onboarding } from './Onboarding';
 import { ReloadNoticeBanner } from './ReloadNoticeBanner';
+import { ScreenRenderError } from './ScreenRenderError';
 import { Sidebar } from './Sidebar';
 
 const APP_BACKGROUND =
@@ -48,10 +51,12 @@ function SectionView({ section, onOpen }: { section: AppSection; onOpen: (sectio
   }
 }
 
-function LoadingSpinner() {
+function LoadingSpinner({ preparing }: { preparing: boolean }) {
+  const { t } = useI18n();
   return (
-    <div className="flex h-full items-center justify-center" role="status">
+    <div className="flex h-full flex-col items-center justify-center gap-4" role="status">
       <div className="size-7 animate-spin rounded-full border-2 border-muted border-t-violet-500" />
+      {preparing && <p className="text-sm text-muted-foreground">{t('common.preparingCollection')}</p>}
     </div>
   );
 }
@@ -85,6 +90,18 @@ function AppFrame() {
   // A flow that reloaded the page left its confirmation; the page returns to the settings it ran from.
   const [notice, setNotice] = useState(takeReloadNotice);
   const [section, setSection] = useState<AppSection>(() => (notice === null ? 'overview' : 'settings'));
+  const [preparing, setPreparing] = useState(false);
+  // Counts the ways back from a failed screen, so that going back also retries a failed overview.
+  const [screenAttempt, setScreenAttempt] = useState(0);
+  // Before the start-up reads, which open the collection and may fill it first.
+  useEffect(() => {
+    const showPreparing = (event: Event) => {
+      setPreparing(true);
+      setLanguage(normalizeLanguage((event as CustomEvent<CollectionPreparingDetail>).detail.storedLanguage));
+    };
+    window.addEventListener(COLLECTION_PREPARING_EVENT, showPreparing);
+    return () => window.removeEventListener(COLLECTION_PREPARING_EVENT, showPreparing);
+  }, []);
   const startup = useQuery({
     queryKey: ['startup'],
     queryFn: loadStartup,
@@ -118,6 +135,11 @@ function AppFrame() {
     setSection(next);
   }, []);
 
+  const backToOverview = useCallback(() => {
+    setScreenAttempt((attempt) => attempt + 1);
+    openSection('overview');
+  }, [openSection]);
+
   const changeOnboardingLanguage = useCallback((code: SettingsLanguage) => {
     setLanguage(code);
     document.documentElement.lang = code;
@@ -142,7 +164,7 @@ function AppFrame() {
           className="pointer-events-none absolute inset-0 bg-[linear-gradient(to_bottom,rgba(255,255,255,0.012),transparent_28%)]"
         />
         {!loaded ? (
-          <LoadingSpinner />
+          <LoadingSpinner preparing={preparing} />
         ) : !onboardingCompleted ? (
           <Onboarding
             language={normalizeLanguage(language)}
@@ -158,10 +180,22 @@ function AppFrame() {
             <Sidebar activeSection={section} onSectionChange={openSection} />
             <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
               {notice !== null && <ReloadNoticeBanner notice={notice} onClose={() => setNotice(null)} />}
-              <SectionView section={section} onOpen={openSection} />
+              <RenderErrorBoundary
+                key={`${section}:${screenAttempt}`}
+                logLabel="[TAVORI Zirer] Screen could not be rendered:"
+                fallback={(error) => <ScreenRenderError error={error} onBackToOverview={backToOverview} />}
+              >
+                <SectionView section={section} onOpen={openSection} />
+              </RenderErrorBoundary>
             </main>
             <aside className="hidden h-full min-h-0 overflow-y-auto border-l xl:block" data-testid="right-panel">
-              <RightPanel onOpenLearn={() => openSection('learn')} />
+              <RenderErrorBoundary
+                key={screenAttempt}
+                logLabel="[TAVORI Zirer] Right panel could not be rendered:"
+                fallback={(error) => <ScreenRenderError error={error} onBackToOverview={backToOverview} />}
+              >
+                <RightPanel onOpenLearn={() => openSection('learn')} />
+              </RenderErrorBoundary>
             </aside>
           </div>
         )}

@@ -1,13 +1,14 @@
 import { join } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { resolveDataLocations } from '../data/dataLocations';
+import { COLLECTION_PREPARING_EVENT, type CollectionPreparingDetail } from '../data/collectionPreparation';
 import { closeDatabase, getDatabase, reopenDatabase } from '../data/database';
 import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
 import { deleteDeck } from '../decks/data/decks';
 import { deleteCard } from '../notes/service/deckCards';
 import { referenceLoadFsrsInsights } from './reference/referenceFsrsInsights';
 import { referenceLoadStatisticsOverview } from './reference/referenceStatisticsOverview';
-import { invoke } from '../platform';
+import { Database, invoke } from '../platform';
 import { parseCardImport } from '../portability/cardImportParser';
 import { importCardRecords } from '../portability/importCardRecords';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
@@ -91,6 +92,19 @@ async function seed(): Promise<void> {
       await insertReview(`${card}-${index}`, card, rating, `2025-06-0${index + 2}T09:00:00.000Z`);
     }
   }
+}
+
+// What the open announced to the page while `work` ran.
+async function preparingAnnouncementsDuring(work: () => Promise<unknown>): Promise<CollectionPreparingDetail[]> {
+  const announced: CollectionPreparingDetail[] = [];
+  const listen = (event: Event) => announced.push((event as CustomEvent<CollectionPreparingDetail>).detail);
+  window.addEventListener(COLLECTION_PREPARING_EVENT, listen);
+  try {
+    await work();
+  } finally {
+    window.removeEventListener(COLLECTION_PREPARING_EVENT, listen);
+  }
+  return announced;
 }
 
 async function expectFactsAsRecomputed(): Promise<void> {
@@ -232,10 +246,40 @@ describe('the per-card review facts the triggers keep', () => {
     for (const { name } of await rows(DERIVED_TRIGGERS)) await run(`DROP TRIGGER ${String(name)}`);
     await run('DROP TABLE card_review_facts');
     await insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z');
-    await reopenDatabase();
+    await run("UPDATE app_settings SET language = 'en' WHERE id = 1");
+    const announced = await preparingAnnouncementsDuring(reopenDatabase);
+    expect(announced).toEqual([{ storedLanguage: 'en' }]);
     await expectFactsAsRecomputed();
     await insertReview('b3-1', 'b3', 1, '2025-06-11T09:00:00.000Z');
-    await reopenDatabase();
+    expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([]);
     await expectFactsAsRecomputed();
+  });
+
+  it('are not worked out again when a file whose rows exist opens', async () => {
+    // Every read of this stand-in for the rows' definition fails, so an open that read it would fail.
+    await run('DROP VIEW card_review_facts_source');
+    await run(
+      "CREATE VIEW card_review_facts_source AS SELECT json(id || '{') AS deck_id, id AS card_id, 0, 0, NULL, 0, 0, 0, NULL, NULL, NULL, NULL, 0, NULL FROM cards",
+    );
+    expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([]);
+    expect((await rows('SELECT COUNT(*) AS count FROM card_review_facts'))[0]?.count).toBe(5);
+
+    // The same file without its rows does read it: the stand-in is a real probe.
+    await run('DELETE FROM card_review_facts');
+    const failedOpen = preparingAnnouncementsDuring(async () => {
+      try {
+        await reopenDatabase();
+      } finally {
+        // A failed open leaves the page no handle to close, so the host's connection is closed here.
+        await Database.closeAll();
+      }
+    });
+    await expect(failedOpen).rejects.toMatch(/malformed JSON/);
+  });
+
+  it('cost an open of a file without cards nothing to fill and nothing to announce', async () => {
+    await run('DELETE FROM decks');
+    expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([]);
+    expect(await rows(KEPT)).toEqual([]);
   });
 });

@@ -38,12 +38,17 @@ std::string decompress(std::string_view compressed) {
 
 bool has_index_page() { return find_asset("/index.html") != nullptr; }
 
-AssetResponse serve_asset(std::string_view request_path) {
+CompressedAssetResponse serve_compressed_asset(std::string_view request_path) {
   std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
   const EmbeddedAsset* asset = find_asset(path);
   if (asset == nullptr) asset = find_asset("/index.html");
   if (asset == nullptr) throw std::runtime_error("the page is not embedded");
-  return {std::string(asset->mime_type), decompress(asset->brotli)};
+  return {asset->mime_type, asset->brotli};
+}
+
+AssetResponse serve_asset(std::string_view request_path) {
+  CompressedAssetResponse asset = serve_compressed_asset(request_path);
+  return {std::string(asset.mime_type), decompress(asset.brotli)};
 }
 
 }  // namespace tz::shell

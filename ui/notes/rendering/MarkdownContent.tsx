@@ -5,7 +5,10 @@ import rehypeKatex from 'rehype-katex';
 import remarkGfm from 'remark-gfm';
 import remarkMath from 'remark-math';
 import { mergeClassNames } from '../../components/mergeClassNames';
+import { RenderErrorBoundary } from '../../components/RenderErrorBoundary';
+import { CardRenderError } from './CardRenderError';
 import { CodeBlock } from './CodeBlock';
+import { fitsMarkdownBudget } from './markdownBudget';
 
 const REMARK_PLUGINS: Options['remarkPlugins'] = [remarkGfm, remarkMath];
 // A formula KaTeX cannot read is shown as its source in this colour; the rest of the card still renders.
@@ -73,13 +76,25 @@ export interface MarkdownContentProps {
   className?: string;
 }
 
-/** Card text: CommonMark with the GitHub extensions and formulas. */
+/** Card text: CommonMark with the GitHub extensions and formulas; a text beyond the budget as plain text. */
 export function MarkdownContent({ content, className }: MarkdownContentProps) {
   return (
     <div className={mergeClassNames('min-w-0 break-words [overflow-wrap:anywhere]', className)} data-slot="markdown">
-      <Markdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} components={COMPONENTS}>
-        {content}
-      </Markdown>
+      {fitsMarkdownBudget(content) ? (
+        <RenderErrorBoundary
+          key={content}
+          logLabel="[TAVORI Zirer] Card text could not be rendered:"
+          fallback={(error) => <CardRenderError error={error} />}
+        >
+          <Markdown remarkPlugins={REMARK_PLUGINS} rehypePlugins={REHYPE_PLUGINS} components={COMPONENTS}>
+            {content}
+          </Markdown>
+        </RenderErrorBoundary>
+      ) : (
+        <p className="my-2 whitespace-pre-wrap" data-slot="plain-text">
+          {content}
+        </p>
+      )}
     </div>
   );
 }

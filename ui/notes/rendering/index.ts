@@ -1,3 +1,4 @@
+export { CardRenderError } from './CardRenderError';
 export { ClozeQuestion, type ClozeQuestionProps } from './ClozeQuestion';
 export { splitClozeQuestion, type ClozeQuestionParts } from './clozeSentence';
 export { CodeBlock } from './CodeBlock';
@@ -5,6 +6,7 @@ export { ImageOcclusionView, type ImageOcclusionViewProps } from './ImageOcclusi
 export { occlusionImageAlt } from './occlusionImageAlt';
 export { maskAppearance, type ImageOcclusionViewState, type MaskAppearance } from './maskAppearance';
 export { MarkdownContent, type MarkdownContentProps } from './MarkdownContent';
+export { fitsMarkdownBudget, MARKDOWN_BUDGET } from './markdownBudget';
 export { MediaImage, type MediaImageProps } from './MediaImage';
 export { MediaStrip } from './MediaStrip';
 export { getNoteMedia, type NoteMedia } from './noteMedia';

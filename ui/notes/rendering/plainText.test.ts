@@ -23,6 +23,24 @@ describe('markdownToPlainText', () => {
   ])('%s', (_, input, expected) => {
     expect(markdownToPlainText(input)).toBe(expected);
   });
+
+  const lines = (count: number, line: (index: number) => string) => Array.from({ length: count }, (_, i) => line(i)).join('\n');
+  // Texts on which the patterns backtracked for seconds; beyond the budget they stand as written, on one line.
+  it.each([
+    ['a 2,000-level list', lines(2000, (index) => `${'  '.repeat(index)}- x`)],
+    ['20,000 opening brackets', '['.repeat(20_000)],
+    ['20,000 opening brackets in a code fence', `\`\`\`\n${'['.repeat(19_000)}\n\`\`\``],
+    ['3,000 nested quotes', `${'>'.repeat(3000)} x`],
+  ])('keeps %s as it stands, on one line', (_, input) => {
+    expect(markdownToPlainText(input)).toBe(input.replace(/\s+/g, ' ').trim());
+  });
+
+  it.each([
+    ['a line of many blanks in a code fence', `\`\`\`\n${' '.repeat(15_000)}x\n\`\`\``, '`` x ``'],
+    ['a table delimiter line with blanks around its bars', '| A |\n  |  ---  |  \n| 1 |', '· A · · 1 ·'],
+  ])('reads %s', (_, input, expected) => {
+    expect(markdownToPlainText(input)).toBe(expected);
+  });
 });
 
 describe('latexToPlainText', () => {

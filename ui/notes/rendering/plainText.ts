@@ -1,4 +1,5 @@
 // One-line previews of card text for the learning-item list.
+import { fitsMarkdownBudget, MARKDOWN_BUDGET } from './markdownBudget';
 
 export const SUPERSCRIPT_CHARS: Readonly<Record<string, string>> = Object.freeze({
   '0': '⁰',
@@ -84,14 +85,29 @@ export function latexToPlainText(text: string): string {
 
 const formula = (_match: string, body: string) => ` ${latexToPlainText(body)} `;
 
+const oneLine = (text: string) => text.replace(/\s+/g, ' ').trim();
+
+// The link patterns below scan ahead from every opening bracket, also inside code fences.
+function fitsPreviewBudget(text: string): boolean {
+  if (!fitsMarkdownBudget(text)) return false;
+  let brackets = 0;
+  for (const char of text) if (char === '[' && ++brackets > MARKDOWN_BUDGET.delimiters) return false;
+  return true;
+}
+
 export function markdownToPlainText(text: string): string {
   if (text.trim() === '') return '';
+  // Shown as plain text in the card, and as it stands here: the patterns below backtrack for seconds on such texts.
+  if (!fitsPreviewBudget(text)) return oneLine(text);
   let result = text.replace(/\{\{[cC]\d+::([^}:]*)(?:::[^}]*)?\}\}/g, (_match, answer: string) => answer);
   result = result.replace(/\$\$([\s\S]+?)\$\$/g, formula).replace(/\$([^$\n]+)\$/g, formula);
   result = result
     .replace(/!\[([^\]]*)\]\([^)]*\)/g, (_match, alt: string) => alt)
     .replace(/\[([^\]]*)\]\([^)]*\)/g, (_match, label: string) => label);
-  result = result.replace(/^[ \t]*\|?[ \t]*:?-{3,}:?[ \t]*(?:\|[ \t]*:?-{3,}:?[ \t]*)*\|?[ \t]*$/gm, ' ').replace(/\|/g, ' · ');
+  // Each run of blanks has one way to match, so a line of many blanks costs no backtracking.
+  result = result
+    .replace(/^[ \t]*(?:\|[ \t]*)?:?-{3,}:?[ \t]*(?:\|[ \t]*:?-{3,}:?[ \t]*)*(?:\|[ \t]*)?$/gm, ' ')
+    .replace(/\|/g, ' · ');
   result = result
     .replace(/^ {0,3}#{1,6}\s+/gm, '')
     .replace(/^> ?/gm, '')
@@ -103,8 +119,5 @@ export function markdownToPlainText(text: string): string {
     .replace(/~~(.+?)~~/g, (_match, inner: string) => inner)
     .replace(/`([^`]+)`/g, (_match, inner: string) => inner)
     .replace(/[*_]/g, '');
-  return result
-    .replace(/<[^>]*>/g, ' ')
-    .replace(/\s+/g, ' ')
-    .trim();
+  return oneLine(result.replace(/<[^>]*>/g, ' '));
 }

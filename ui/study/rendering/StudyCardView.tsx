@@ -3,6 +3,8 @@ import { useI18n } from '../../i18n';
 import { CARD_RENDERERS, isRenderedCardType } from './cardRenderers';
 import type { CardRendererProps } from './cardRendererProps';
 import { AlertBox } from '../../components/AlertBox';
+import { RenderErrorBoundary } from '../../components/RenderErrorBoundary';
+import { CardRenderError } from '../../notes/rendering';
 
 /** The renderer of the card's type; each card gets a fresh one, so typed input and choices never carry over. */
 export function StudyCardView({ card, revealed }: CardRendererProps) {
@@ -21,5 +23,13 @@ export function StudyCardView({ card, revealed }: CardRendererProps) {
     );
   }
   const Renderer = CARD_RENDERERS[card.type];
-  return <Renderer key={card.id} card={card} revealed={revealed} />;
+  return (
+    <RenderErrorBoundary
+      key={card.id}
+      logLabel="[TAVORI Zirer] Study card could not be rendered:"
+      fallback={(error) => <CardRenderError error={error} />}
+    >
+      <Renderer card={card} revealed={revealed} />
+    </RenderErrorBoundary>
+  );
 }
