@@ -10,38 +10,35 @@ const sqlLiteral = (value) => {
 };
 
 function replayScript(reads) {
-  const lines = ['PRAGMA mmap_size=8589934592;', '.parameter init', '.timer on'];
+  const lines = ['PRAGMA mmap_size=8589934592;', '.timer on'];
   for (const { query, values } of reads) {
-    lines.push('.parameter clear');
+    lines.push('.parameter clear', '.parameter init');
     (values ?? []).forEach((value, index) => {
       lines.push(`INSERT INTO temp.sqlite_parameters VALUES ('$${index + 1}', ${sqlLiteral(value)});`);
       lines.push(`INSERT INTO temp.sqlite_parameters VALUES ('?${index + 1}', ${sqlLiteral(value)});`);
     });
-    lines.push('.once /dev/null', `${query.trim().replace(/;$/, '')};`);
+    const statement = `${query.trim().replace(/;$/, '')};`;
+    lines.push('.once /dev/null', statement, '.once /dev/null', statement);
   }
   return `${lines.join('\n')}\n`;
 }
 
-// The processor time (user and system, ms) of each read, in the order given. A first pass warms the page
-// cache of the file, as the host's readers have it warm.
+// The processor time (user and system, ms) of each read, in the order given. Each read runs twice and the
+// second run counts: the host's readers are long-lived, so the pages a read needs are warm there too.
 export function sqliteProcessorTimes(file, reads) {
   if (reads.length === 0) return [];
-  const script = replayScript(reads);
-  let times = [];
-  for (let pass = 0; pass < 2; pass += 1) {
-    const result = spawnSync('sqlite3', ['-readonly', '-bail', file], { input: script, encoding: 'utf8', maxBuffer: 1 << 26 });
-    if (result.status !== 0) throw new Error(`sqlite3 failed: ${result.stderr}`);
-    times = [...result.stdout.matchAll(/Run Time: real [\d.]+ user ([\d.]+) sys ([\d.]+)/g)].map(
-      (match) => (Number(match[1]) + Number(match[2])) * 1000,
-    );
-  }
-  // The inserts of the values are timed too; each read is the last timed line before the next .parameter clear.
+  const result = spawnSync('sqlite3', ['-readonly', '-bail', file], { input: replayScript(reads), encoding: 'utf8', maxBuffer: 1 << 26 });
+  if (result.status !== 0) throw new Error(`sqlite3 failed: ${result.stderr}`);
+  const times = [...result.stdout.matchAll(/Run Time: real [\d.]+ user ([\d.]+) sys ([\d.]+)/g)].map(
+    (match) => (Number(match[1]) + Number(match[2])) * 1000,
+  );
+  // The inserts of the values are timed too: per read, two for each value, then its two runs.
   const perRead = [];
   let index = 0;
   for (const { values } of reads) {
     index += 2 * (values ?? []).length;
-    perRead.push(times[index]);
-    index += 1;
+    perRead.push(times[index + 1]);
+    index += 2;
   }
   return perRead;
 }
