@@ -269,7 +269,9 @@ bool has_derived_rows(db::Connection& connection) {
 void recount_derived_counts(db::Connection& connection) {
   if (has_schema_object(connection, "table", "deck_card_counts")) {
     connection.exec("DELETE FROM deck_card_counts");
-    connection.exec("INSERT INTO deck_card_counts SELECT deck_id, COUNT(*) FROM cards GROUP BY deck_id");
+    connection.exec(
+        "INSERT INTO deck_card_counts SELECT deck_id, COUNT(*), COUNT(*) - COUNT(next_review_at) FROM cards GROUP BY "
+        "deck_id");
   }
   if (has_schema_object(connection, "table", "review_rating_counts")) {
     connection.exec("DELETE FROM review_rating_counts");

@@ -26,11 +26,11 @@ const RECOMPUTED = 'SELECT * FROM card_review_facts_source ORDER BY card_id';
 const DERIVED_TRIGGERS = "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'trg_card_review_facts_*'";
 // The kept counts beside the same counts of the cards and reviews as they are now.
 const KEPT_COUNTS = [
-  'SELECT deck_id, cards FROM deck_card_counts ORDER BY deck_id',
+  'SELECT deck_id, cards, new_cards FROM deck_card_counts ORDER BY deck_id',
   'SELECT rating, reviews FROM review_rating_counts ORDER BY rating',
 ];
 const RECOUNTED = [
-  'SELECT deck_id, COUNT(*) AS cards FROM cards GROUP BY deck_id ORDER BY deck_id',
+  'SELECT deck_id, COUNT(*) AS cards, SUM(next_review_at IS NULL) AS new_cards FROM cards GROUP BY deck_id ORDER BY deck_id',
   'SELECT rating, COUNT(*) AS reviews FROM reviews GROUP BY rating ORDER BY rating',
 ];
 const COUNT_TRIGGERS =

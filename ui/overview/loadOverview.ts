@@ -28,8 +28,8 @@ interface OverviewRows {
 
 const IRREGULAR = irregularMomentCondition('c.next_review_at');
 
-// Per deck with cards, from its kept card count and indexes alone, so that a deck costs the same in any
-// collection: the due cards as the never rated plus the regular moments below the bound (a range of the
+// Per deck with cards, from its kept counts and indexes alone, so that a deck costs the same in any
+// collection: the due cards as the kept never rated ones plus the regular moments below the bound (a range of the
 // schedule index) plus the irregular ones SQLite judges itself (a partial index, normally empty); the next
 // due moment from the first entries. The due cards of all decks add up to the due count (a card whose deck
 // row is missing counts there but is not listed), the decks with cards are listed.
@@ -37,15 +37,14 @@ const CARDS_BY_DECK =
   'SELECT d.id, d.name, d.cover_path, d.cover_mime_type, g.card_count, g.due_count, ' +
   'CASE WHEN g.first_due IS NULL THEN g.first_new WHEN g.first_new IS NULL THEN g.first_due ' +
   'ELSE min(g.first_due, g.first_new) END AS next_due_at FROM (' +
-  'SELECT n.deck_id, n.card_count, ' +
-  '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at IS NULL) + ' +
+  'SELECT n.deck_id, n.card_count, n.new_cards + ' +
   '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at < n.bound) - ' +
   `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND c.next_review_at < n.bound) + ` +
   `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND ` +
   `${dueCardCondition('c.next_review_at', '$1')}) AS due_count, ` +
   '(SELECT MIN(c.next_review_at) FROM cards c WHERE c.deck_id = n.deck_id) AS first_due, ' +
   '(SELECT MIN(c.created_at) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at IS NULL) AS first_new ' +
-  `FROM (SELECT deck_id, cards AS card_count, ${dueMomentBound('$1')} AS bound FROM deck_card_counts) n` +
+  `FROM (SELECT deck_id, cards AS card_count, new_cards, ${dueMomentBound('$1')} AS bound FROM deck_card_counts) n` +
   ') g LEFT JOIN decks d ON d.id = g.deck_id ' +
   'ORDER BY next_due_at IS NULL, next_due_at ASC, d.id ASC';
 
