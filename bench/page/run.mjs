@@ -4,20 +4,22 @@
 // run, medians of three.
 //
 //   node bench/page/run.mjs [--rounds 3] [--sizes 50000,200000] [--collections <folder>]
-//        [--only statistics,overview,calendar,detail,csv,refresh,rating,session]
+//        [--only statistics,overview,calendar,detail,save,csv,refresh,rating,session]
 //
 // Each size has 20 reviews per card. --collections keeps the generated collections in that folder and
 // reuses them in later runs (the 200,000-card one takes minutes to build); without it they are built in
 // a temporary folder and removed. Needs the native build (build/tavori-zirer-testhost) and `npm ci`.
 // Exits with 1 when a target is missed.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { launchBrowser, startHost } from '../../tests/e2e/harness.mjs';
+import { solidPng } from '../../tests/e2e/png.mjs';
 import { makeCollection } from '../collection/make-collection.mjs';
 import { makeMixedCollection } from '../collection/make-mixed-collection.mjs';
+import { sqliteProcessorTimes, sum } from './sqliteTime.mjs';
 
 const { values } = parseArgs({
   options: { rounds: { type: 'string' }, only: { type: 'string' }, sizes: { type: 'string' }, collections: { type: 'string' } },
@@ -32,7 +34,7 @@ const format = (ms) => `${ms.toFixed(1)} ms`;
 
 // Counts the page's requests to the host in flight, and records long tasks, from before the page's own code runs.
 function instrumentPage() {
-  const state = { inFlight: 0, started: 0, mark: 0, lastSettled: performance.now(), longTasks: [] };
+  const state = { inFlight: 0, started: 0, mark: 0, lastSettled: performance.now(), longTasks: [], reads: null };
   window.__bench = state;
   const originalFetch = window.fetch.bind(window);
   window.fetch = (input, init) => {
@@ -40,6 +42,11 @@ function instrumentPage() {
     if (!url.includes('/__ipc/')) return originalFetch(input, init);
     state.inFlight += 1;
     state.started += 1;
+    // While recording, the statements the page reads with, to time them again in SQLite alone.
+    if (state.reads !== null && url.endsWith(encodeURIComponent('plugin:sql|select'))) {
+      const { query, values } = JSON.parse(init.body);
+      state.reads.push({ query, values });
+    }
     return originalFetch(input, init).finally(() => {
       state.inFlight -= 1;
       state.lastSettled = performance.now();
@@ -159,12 +166,42 @@ async function calendarStep(page) {
   });
 }
 
+// Runs `measure` while the page records the statements it reads with; gives its result and those reads.
+async function recordingReads(page, measure) {
+  await page.evaluate(() => (window.__bench.reads = []));
+  const result = await measure();
+  await settle(page);
+  const reads = await page.evaluate(() => {
+    const { reads } = window.__bench;
+    window.__bench.reads = null;
+    return reads;
+  });
+  return { result, reads };
+}
+
+// The median over the rounds of the SQLite processor time of each round's reads, replayed on the host's file.
+// BENCH_READS=<folder> writes each round's reads with their times there, slowest first.
+let readsWritten = 0;
+function sqliteTimeOf(host, rounds) {
+  const totals = rounds.map((reads) => {
+    const times = sqliteProcessorTimes(join(host.appConfig, 'tavori-learn.db'), reads);
+    if (process.env.BENCH_READS) {
+      const timed = reads.map((read, index) => ({ ms: times[index], ...read })).sort((a, b) => b.ms - a.ms);
+      mkdirSync(process.env.BENCH_READS, { recursive: true });
+      writeFileSync(join(process.env.BENCH_READS, `reads-${(readsWritten += 1)}.json`), JSON.stringify(timed, null, 1));
+    }
+    return sum(times);
+  });
+  return median(totals);
+}
+
 // From a real mouse click on "Good" in a session (with the right panel beside it) to the last answer of
-// the reads the rating sets off.
-async function refreshAfterRating(page) {
+// the reads the rating sets off; with the SQLite processor time of those reads.
+async function refreshAfterRating(page, host) {
   await page.evaluate(navButton('Overview'));
   await settle(page);
   await timeUntil(page, click('[data-testid="overview-deck"]'), SESSION_CARD);
+  const rounds = [];
   const time = await repeat(page, async () => {
     await settle(page);
     await page.evaluate(REVEAL);
@@ -176,13 +213,13 @@ async function refreshAfterRating(page) {
       window.__bench.clickedAt = null;
       window.addEventListener('click', (event) => (window.__bench.clickedAt = event.timeStamp), { capture: true, once: true });
     });
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    await settle(page);
+    const { reads } = await recordingReads(page, () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2));
+    rounds.push(reads);
     return page.evaluate(() => window.__bench.lastSettled - window.__bench.clickedAt);
   });
   await page.getByRole('button', { name: 'End session' }).click();
   await settle(page);
-  return time;
+  return { wall: time, sqlite: sqliteTimeOf(host, rounds) };
 }
 
 const POSITION = "document.querySelector('[data-testid=\"session-position\"]')?.textContent";
@@ -235,21 +272,64 @@ async function sessionStart(page) {
   return { firstCard: median(times), longestTask: Math.max(...longest) };
 }
 
-// From the click on the deck's open button to its list of learning items, then back to the library.
-async function deckDetailOpened(page, deck) {
-  return repeat(page, async () => {
+// From the click on the deck's open button to its list of learning items, then back to the library; with
+// the SQLite processor time of the reads from the click until the page is quiet.
+async function deckDetailOpened(page, host, deck) {
+  const rounds = [];
+  const time = await repeat(page, async () => {
     await page.evaluate(navButton('Overview'));
     await page.evaluate(navButton('Decks'));
     // Subject areas start folded; the library's search shows the deck.
     await page.getByPlaceholder('Search decks and subject areas...').fill(deck.name);
     await page.locator(`[data-deck-id="${deck.id}"]`).waitFor({ timeout: 120_000 });
     await settle(page);
-    return timeUntil(
-      page,
-      click(`[data-deck-id="${deck.id}"] footer button`),
-      "document.querySelector('[role=\"listbox\"] [role=\"option\"]')",
+    const { result, reads } = await recordingReads(page, () =>
+      timeUntil(page, click(`[data-deck-id="${deck.id}"] footer button`), "document.querySelector('[role=\"listbox\"] [role=\"option\"]')"),
     );
+    rounds.push(reads);
+    return result;
   });
+  return { wall: time, sqlite: sqliteTimeOf(host, rounds) };
+}
+
+// A basic card of the deck, whose front finds it in the deck's search.
+function basicCardOf(file, deckId) {
+  const query =
+    "SELECT c.front FROM cards c JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $deck AND n.type = 'basic' " +
+    "AND length(c.front) BETWEEN 12 AND 60 AND NOT EXISTS (SELECT 1 FROM card_media m WHERE m.card_id = c.id) ORDER BY c.rowid LIMIT 1;";
+  const result = spawnSync('sqlite3', ['-readonly', '-json', '-cmd', `.parameter set $deck '${deckId}'`, file, query], { encoding: 'utf8' });
+  return JSON.parse(result.stdout)[0].front;
+}
+
+// From the click on "Save changes" in the editor of a basic card of the deck to the dialog closed: the front
+// text changed, and in the other rounds a PNG of 50 kB added to the front as well. Alternated, medians of each.
+async function noteSaved(page, deck, front) {
+  await page.evaluate(navButton('Overview'));
+  await page.evaluate(navButton('Decks'));
+  await page.getByPlaceholder('Search decks and subject areas...').fill(deck.name);
+  await page.locator(`[data-deck-id="${deck.id}"] footer button`).click();
+  await page.locator('[role="listbox"] [role="option"]').first().waitFor({ timeout: 120_000 });
+  const search = page.getByPlaceholder('Search learning items...');
+  const image = { name: 'figure.png', mimeType: 'image/png', buffer: solidPng(480, 360, [40, 120, 200], 50_000) };
+  const times = { text: [], image: [] };
+  for (let round = 0; round < 2 * ROUNDS; round += 1) {
+    const withImage = round % 2 === 1;
+    await search.fill(front);
+    await page.locator('[role="listbox"] [role="option"]').first().click();
+    await page.getByTestId('learning-item-view').getByRole('button', { name: 'Edit' }).click();
+    const editor = page.getByTestId('card-editor-dialog');
+    await editor.locator('textarea').nth(0).fill(`${front} ${round}`);
+    if (withImage) await editor.locator('input[type="file"]').first().setInputFiles(image);
+    await settle(page);
+    const time = await timeUntil(
+      page,
+      "[...document.querySelectorAll('[data-testid=\"card-editor-dialog\"] button')].find((b) => b.textContent.startsWith('Save changes')).click()",
+      "!document.querySelector('[data-testid=\"card-editor-dialog\"]')",
+    );
+    (withImage ? times.image : times.text).push(time);
+    await settle(page);
+  }
+  return { text: median(times.text), image: median(times.image) };
 }
 
 // From the click on "Export" (CSV, all decks) to the success message, against the sqlite3 shell writing
@@ -321,6 +401,21 @@ const line = ({ name, value, limit, detail, ok, load: at }) =>
   `${ok ? 'ok  ' : 'MISS'} ${name}: ${value.toFixed(2)} (target <= ${limit}; ${detail}; load ${at})`;
 const load = () => loadavg().map((value) => value.toFixed(2)).join(' ');
 
+// The same deck at the largest size against the smallest: wall time and SQLite processor time.
+function compareSizes(oneDeck, check) {
+  const sizes = Object.keys(oneDeck);
+  if (sizes.length < 2) return;
+  const [small, large] = [sizes[0], sizes[sizes.length - 1]];
+  const labels = { refresh: 'refresh after a rating', detail: 'deck detail of the 10,000-card deck' };
+  for (const [key, label] of Object.entries(labels)) {
+    const [a, b] = [oneDeck[small][key], oneDeck[large][key]];
+    if (a === undefined || b === undefined) continue;
+    for (const [part, what] of [['wall', 'from the click'], ['sqlite', 'SQLite processor time']]) {
+      check(`${large} ${label}, ${what} (x ${small})`, b[part] / a[part], 1.2, `${format(b[part])} vs ${format(a[part])}`);
+    }
+  }
+}
+
 async function main() {
   const kept = values.collections !== undefined;
   const work = kept ? values.collections : mkdtempSync(join(tmpdir(), 'tavori-page-bench-'));
@@ -346,11 +441,25 @@ async function main() {
         if (wanted('calendar')) baseline.calendar = await calendarStep(page);
       });
     }
+    // What touches one deck should cost the same in any collection: the refresh against a 100-card collection,
+    // and both figures against the same at the smallest size, as wall time and as SQLite processor time.
+    const oneDeck = {};
+    let refreshBaseline = null;
+    const compareRefresh = (size, refresh, small) => {
+      const detail = (key) => `${format(refresh[key])} vs ${format(small[key])} with 100 cards`;
+      check(`${size} refresh after a rating (x 100 cards)`, refresh.wall / small.wall, 1.5, detail('wall'));
+      check(`${size} refresh after a rating, SQLite processor time (x 100 cards)`, refresh.sqlite / small.sqlite, 1.5, detail('sqlite'));
+    };
+    if (wanted('refresh')) {
+      const small = await mixed(work, 'mixed-100', { cards: 100, reviews: 2_000, decks: 4 });
+      refreshBaseline = await withApp(browser, small, (page, host) => refreshAfterRating(page, host));
+      console.log(`     100 cards: refresh ${format(refreshBaseline.wall)}, SQLite ${format(refreshBaseline.sqlite)}`);
+    }
     let sessionBaseline = null;
     for (const cards of SIZES) {
       const size = `${cards / 1000}k`;
       const big = cards >= 200_000;
-      const needsHeavy = ['statistics', 'overview', 'calendar', 'detail', 'csv', 'refresh', 'rating'].some(wanted);
+      const needsHeavy = ['statistics', 'overview', 'calendar', 'detail', 'save', 'csv', 'refresh', 'rating'].some(wanted);
       const heavy = needsHeavy ? await mixed(work, `mixed-${cards}`, { cards, reviews: cards * 20 }) : null;
       if (needsHeavy) {
         const deck = tenThousandDeck(heavy.file);
@@ -365,8 +474,19 @@ async function main() {
           if (wanted('overview')) ratio('overview', 1.5, 'overview from navigation (x empty)');
           if (wanted('calendar')) ratio('calendar', 2, 'calendar month step (x empty)');
           if (wanted('detail')) {
-            const detail = await deckDetailOpened(page, deck);
-            check(`${size} deck detail of the 10,000-card deck, click to list (ms)`, detail, 300, 'click on open to the first row');
+            const detail = await deckDetailOpened(page, host, deck);
+            oneDeck[size] = { ...oneDeck[size], detail };
+            check(`${size} deck detail of the 10,000-card deck, click to list (ms)`, detail.wall, 300, 'click on open to the first row');
+            console.log(`     ${size} deck detail, SQLite processor time of its reads: ${format(detail.sqlite)}`);
+          }
+          if (wanted('save')) {
+            const saved = await noteSaved(page, deck, basicCardOf(heavy.file, deck.id));
+            check(
+              `${size} saving a basic note with one image (x the same note without it)`,
+              saved.image / saved.text,
+              1.5,
+              `${format(saved.image)} vs ${format(saved.text)}, click on save to the dialog closed, 10,000-card deck`,
+            );
           }
           if (wanted('csv')) {
             const csv = await csvExport(page, host, heavy.file);
@@ -378,8 +498,10 @@ async function main() {
             );
           }
           if (wanted('refresh')) {
-            const refresh = await refreshAfterRating(page);
-            check(`${size} refresh after a rating, real click on Good (ms)`, refresh, 150, 'click to the last answer it sets off');
+            const refresh = await refreshAfterRating(page, host);
+            oneDeck[size] = { ...oneDeck[size], refresh };
+            check(`${size} refresh after a rating, real click on Good (ms)`, refresh.wall, 150, 'click to the last answer it sets off');
+            if (refreshBaseline !== null) compareRefresh(size, refresh, refreshBaseline);
           }
           if (wanted('rating')) {
             const { paced, immediate } = await ratingTimes(page);
@@ -406,6 +528,7 @@ async function main() {
         check(`${size} longest main-thread task while a session loads (ms)`, measured.longestTask, 100, 'long-task observer');
       }
     }
+    compareSizes(oneDeck, check);
   } finally {
     await browser.close();
     if (!kept) rmSync(work, { recursive: true, force: true });

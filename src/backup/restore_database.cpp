@@ -235,12 +235,13 @@ void build_deferred_indexes(db::Connection& connection, const std::vector<Droppe
   }
 }
 
-// The statistics' derived rows (card_review_facts) follow every card and review through triggers. A restore
-// would pay them on every row it writes (and a full one on every row it clears), so it drops them, rebuilds
-// the rows it replaced once from their view after the rows and indexes are in place, and creates the
-// triggers again, all inside the same transaction. The backup never holds these rows.
+// The derived rows (the statistics' card_review_facts, the cards per deck and the reviews per rating) follow
+// every card and review through triggers. A restore would pay them on every row it writes (and a full one on
+// every row it clears), so it drops them, rebuilds the rows once after the rows and indexes are in place,
+// and creates the triggers again, all inside the same transaction. The backup never holds these rows.
 constexpr std::string_view kDerivedTriggers =
-    "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'trg_card_review_facts_*' ORDER BY name";
+    "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'trg_card_review_facts_*' OR "
+    "name GLOB 'trg_deck_card_counts_*' OR name GLOB 'trg_review_rating_counts_*') ORDER BY name";
 
 std::vector<DroppedObject> drop_derived_triggers(db::Connection& connection) {
   std::vector<DroppedObject> dropped;
@@ -254,10 +255,28 @@ std::vector<DroppedObject> drop_derived_triggers(db::Connection& connection) {
   return dropped;
 }
 
+bool has_schema_object(db::Connection& connection, std::string_view type, std::string_view name) {
+  db::Statement object = connection.prepare("SELECT 1 FROM sqlite_master WHERE type = ?1 AND name = ?2");
+  object.bind(1, type).bind(2, name);
+  return object.step();
+}
+
 bool has_derived_rows(db::Connection& connection) {
-  db::Statement view =
-      connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = 'card_review_facts_source'");
-  return view.step();
+  return has_schema_object(connection, "view", "card_review_facts_source");
+}
+
+// Counted again whole whatever the scope: a deck restore changes the totals of the whole collection.
+void recount_derived_counts(db::Connection& connection) {
+  if (has_schema_object(connection, "table", "deck_card_counts")) {
+    connection.exec("DELETE FROM deck_card_counts");
+    connection.exec(
+        "INSERT INTO deck_card_counts SELECT deck_id, COUNT(*), COUNT(*) - COUNT(next_review_at) FROM cards GROUP BY "
+        "deck_id");
+  }
+  if (has_schema_object(connection, "table", "review_rating_counts")) {
+    connection.exec("DELETE FROM review_rating_counts");
+    connection.exec("INSERT INTO review_rating_counts SELECT rating, COUNT(*) FROM reviews GROUP BY rating");
+  }
 }
 
 // Every card's rows, or after a deck restore those of its decks: the backup's reviews belong to its cards,
@@ -281,6 +300,7 @@ void rebuild_derived_rows(db::Connection& connection, const BackupData& data, bo
                           const std::vector<DroppedObject>& triggers) {
   try {
     refill_derived_rows(connection, data, deck_scope);
+    recount_derived_counts(connection);
     for (const DroppedObject& trigger : triggers) connection.exec(trigger.sql);
   } catch (const db::SqlError& error) {
     fail("Restore-Indizes konnten nicht aufgebaut werden", error);

@@ -221,7 +221,7 @@ TEST(SchemaFile, CutsIntoCompleteStatementsAtLineEndSemicolons) {
     }
   }
   EXPECT_EQ(current.find_first_not_of(" \n"), std::string::npos) << "text after the last statement";
-  ASSERT_EQ(statements.size(), 41u);  // 10 tables, 19 indexes, 1 view, 9 triggers, the settings row and the facts' fill
+  ASSERT_EQ(statements.size(), 51u);  // 12 tables, 19 indexes, 1 view, 15 triggers, the settings row and three fills
 
   TempDir dir;
   db::Connection connection((dir / "split.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -77,12 +77,21 @@ function oneAtATime<T>(key: string, task: () => Promise<T>): Promise<T> {
 export function addCardMedia(cardId: string, side: CardSide, file: File): Promise<CardMedia> {
   return oneAtATime(JSON.stringify([cardId, side]), async () => {
     const database = await getDatabase();
-    const stored = await storeCardImage(file);
-    try {
-      const rows = await database.select<{ next_order: unknown }>(
+    // The side's next position does not depend on the file, and no other addition to this side runs meanwhile.
+    const nextOrder = database
+      .select<{ next_order: unknown }>(
         'SELECT COALESCE(MAX(sort_order) + 1, 0) AS next_order FROM card_media WHERE card_id = $1 AND side = $2',
         [cardId, side],
+      )
+      .then(
+        (rows) => ({ rows }),
+        (error: unknown) => ({ error }),
       );
+    const stored = await storeCardImage(file);
+    try {
+      const read = await nextOrder;
+      if ('error' in read) throw read.error;
+      const { rows } = read;
       const media: CardMedia = {
         id: crypto.randomUUID(),
         cardId,

@@ -268,3 +268,64 @@ CREATE TRIGGER IF NOT EXISTS trg_card_review_facts_review_update
 AFTER UPDATE OF id, card_id, rating, reviewed_at ON reviews
 BEGIN DELETE FROM card_review_facts WHERE card_id IN (OLD.card_id, NEW.card_id); INSERT INTO card_review_facts
   SELECT * FROM card_review_facts_source WHERE card_id IN (OLD.card_id, NEW.card_id); END;
+
+-- Derived: the number of cards and of never rated cards per deck id the cards name (also for a deck row that
+-- is missing), so that the overview need not count every card of the collection. Kept by the triggers
+-- below, never part of a backup, rebuilt after a restore. A deck without cards has no row.
+CREATE TABLE IF NOT EXISTS deck_card_counts (
+  deck_id TEXT NOT NULL PRIMARY KEY,
+  cards INTEGER NOT NULL,
+  new_cards INTEGER NOT NULL
+) WITHOUT ROWID;
+
+-- Fills the rows once, on a file from before they were kept; an empty table with cards was never filled.
+INSERT OR IGNORE INTO deck_card_counts SELECT deck_id, COUNT(*), COUNT(*) - COUNT(next_review_at) FROM cards
+  WHERE NOT EXISTS (SELECT 1 FROM deck_card_counts) GROUP BY deck_id;
+
+CREATE TRIGGER IF NOT EXISTS trg_deck_card_counts_insert
+AFTER INSERT ON cards
+BEGIN INSERT INTO deck_card_counts (deck_id, cards, new_cards) VALUES (NEW.deck_id, 1, NEW.next_review_at IS NULL)
+  ON CONFLICT (deck_id) DO UPDATE SET cards = cards + 1, new_cards = new_cards + excluded.new_cards; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_deck_card_counts_delete
+AFTER DELETE ON cards
+BEGIN UPDATE deck_card_counts SET cards = cards - 1, new_cards = new_cards - (OLD.next_review_at IS NULL)
+  WHERE deck_id = OLD.deck_id; DELETE FROM deck_card_counts WHERE deck_id = OLD.deck_id AND cards <= 0; END;
+
+-- A rating updates next_review_at of one card; only its first one changes the counts.
+CREATE TRIGGER IF NOT EXISTS trg_deck_card_counts_update
+AFTER UPDATE OF deck_id, next_review_at ON cards
+WHEN OLD.deck_id IS NOT NEW.deck_id OR (OLD.next_review_at IS NULL) <> (NEW.next_review_at IS NULL)
+BEGIN UPDATE deck_card_counts SET cards = cards - 1, new_cards = new_cards - (OLD.next_review_at IS NULL)
+  WHERE deck_id = OLD.deck_id; DELETE FROM deck_card_counts WHERE deck_id = OLD.deck_id AND cards <= 0; INSERT
+  INTO deck_card_counts (deck_id, cards, new_cards) VALUES (NEW.deck_id, 1, NEW.next_review_at IS NULL)
+  ON CONFLICT (deck_id) DO UPDATE SET cards = cards + 1, new_cards = new_cards + excluded.new_cards; END;
+
+-- Derived: the number of reviews per stored rating, so that the review totals need not count every review.
+-- The key keeps the rating as stored, so comparing it gives what comparing the reviews' column gives. Kept
+-- by the triggers below; never part of a backup, rebuilt after a restore.
+CREATE TABLE IF NOT EXISTS review_rating_counts (
+  rating NOT NULL PRIMARY KEY,
+  reviews INTEGER NOT NULL
+) WITHOUT ROWID;
+
+-- Fills the rows once, on a file from before they were kept; an empty table with reviews was never filled.
+INSERT OR IGNORE INTO review_rating_counts SELECT rating, COUNT(*) FROM reviews
+  WHERE NOT EXISTS (SELECT 1 FROM review_rating_counts) GROUP BY rating;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_rating_counts_insert
+AFTER INSERT ON reviews
+BEGIN INSERT INTO review_rating_counts (rating, reviews) VALUES (NEW.rating, 1)
+  ON CONFLICT (rating) DO UPDATE SET reviews = reviews + 1; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_rating_counts_delete
+AFTER DELETE ON reviews
+BEGIN UPDATE review_rating_counts SET reviews = reviews - 1 WHERE rating = OLD.rating; DELETE FROM review_rating_counts
+  WHERE rating = OLD.rating AND reviews <= 0; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_rating_counts_update
+AFTER UPDATE OF rating ON reviews
+WHEN OLD.rating IS NOT NEW.rating
+BEGIN UPDATE review_rating_counts SET reviews = reviews - 1 WHERE rating = OLD.rating; DELETE FROM review_rating_counts
+  WHERE rating = OLD.rating AND reviews <= 0; INSERT INTO review_rating_counts (rating, reviews) VALUES (NEW.rating, 1)
+  ON CONFLICT (rating) DO UPDATE SET reviews = reviews + 1; END;

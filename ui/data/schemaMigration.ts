@@ -84,6 +84,17 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('trg_card_review_facts_review_insert'),
   schema('trg_card_review_facts_review_delete'),
   schema('trg_card_review_facts_review_update'),
+  // Each count is filled before the triggers that keep it from then on.
+  schema('deck_card_counts'),
+  schema('seed:deck_card_counts'),
+  schema('trg_deck_card_counts_insert'),
+  schema('trg_deck_card_counts_delete'),
+  schema('trg_deck_card_counts_update'),
+  schema('review_rating_counts'),
+  schema('seed:review_rating_counts'),
+  schema('trg_review_rating_counts_insert'),
+  schema('trg_review_rating_counts_delete'),
+  schema('trg_review_rating_counts_update'),
 ];
 
 export const SCHEMA_STEPS: readonly MigrationStep[] = [...CORE_SCHEMA_STEPS, ...NOTE_SCHEMA_STEPS, ...LATER_SCHEMA_STEPS];

@@ -28,24 +28,23 @@ interface OverviewRows {
 
 const IRREGULAR = irregularMomentCondition('c.next_review_at');
 
-// Per deck from indexes alone: its cards counted in one pass, then the due ones as the never rated plus
-// the regular moments below the bound (a range of the schedule index) plus the irregular ones SQLite
-// judges itself (a partial index, normally empty); the next due moment from the first entries. The due
-// cards of all decks add up to the due count (a card whose deck row is missing counts there but is not
-// listed), the decks with cards are listed.
+// Per deck with cards, from its kept counts and indexes alone, so that a deck costs the same in any
+// collection: the due cards as the kept never rated ones plus the regular moments below the bound (a range of the
+// schedule index) plus the irregular ones SQLite judges itself (a partial index, normally empty); the next
+// due moment from the first entries. The due cards of all decks add up to the due count (a card whose deck
+// row is missing counts there but is not listed), the decks with cards are listed.
 const CARDS_BY_DECK =
   'SELECT d.id, d.name, d.cover_path, d.cover_mime_type, g.card_count, g.due_count, ' +
   'CASE WHEN g.first_due IS NULL THEN g.first_new WHEN g.first_new IS NULL THEN g.first_due ' +
   'ELSE min(g.first_due, g.first_new) END AS next_due_at FROM (' +
-  'SELECT n.deck_id, n.card_count, ' +
-  '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at IS NULL) + ' +
+  'SELECT n.deck_id, n.card_count, n.new_cards + ' +
   '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at < n.bound) - ' +
   `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND c.next_review_at < n.bound) + ` +
   `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND ` +
   `${dueCardCondition('c.next_review_at', '$1')}) AS due_count, ` +
   '(SELECT MIN(c.next_review_at) FROM cards c WHERE c.deck_id = n.deck_id) AS first_due, ' +
   '(SELECT MIN(c.created_at) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at IS NULL) AS first_new ' +
-  `FROM (SELECT deck_id, COUNT(*) AS card_count, ${dueMomentBound('$1')} AS bound FROM cards GROUP BY deck_id) n` +
+  `FROM (SELECT deck_id, cards AS card_count, new_cards, ${dueMomentBound('$1')} AS bound FROM deck_card_counts) n` +
   ') g LEFT JOIN decks d ON d.id = g.deck_id ' +
   'ORDER BY next_due_at IS NULL, next_due_at ASC, d.id ASC';
 
@@ -58,10 +57,11 @@ async function readWeekReviews(database: DatabaseReader, week: ActivityDay[]): P
   return new Map(rows.map((row) => [row.day, countOf(row.reviews)]));
 }
 
-// Two reads, so that the background connections count them side by side. A rating is never NULL, so the
-// successful reviews are the complement of the unsuccessful ones.
-const REVIEW_COUNT = 'SELECT COUNT(*) AS total FROM reviews';
-const UNSUCCESSFUL_REVIEW_COUNT = 'SELECT COUNT(*) AS unsuccessful FROM reviews WHERE rating < 3';
+// From the kept counts per rating, so that they cost the same in any collection. A rating is never NULL,
+// so the successful reviews are the complement of the unsuccessful ones.
+const REVIEW_TOTALS =
+  'SELECT COALESCE(SUM(reviews), 0) AS total, COALESCE(SUM(CASE WHEN rating < 3 THEN reviews END), 0) AS unsuccessful ' +
+  'FROM review_rating_counts';
 
 function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
   return {
@@ -78,18 +78,17 @@ function toOverviewDeck(row: DeckRow & { id: string }): OverviewDeck {
 // The reads run side by side on the background connections.
 async function readOverviewRows(database: DatabaseReader, now: Date): Promise<OverviewRows> {
   const week = emptyWeekActivity(now);
-  const [decks, perDay, streak, [reviewCount], [unsuccessfulCount]] = await Promise.all([
+  const [decks, perDay, streak, [reviewTotals]] = await Promise.all([
     database.select<DeckRow>(CARDS_BY_DECK, [now.toISOString()]),
     readWeekReviews(database, week),
     readCurrentStreakDates(database, now),
-    database.select<{ total: unknown }>(REVIEW_COUNT),
-    database.select<{ unsuccessful: unknown }>(UNSUCCESSFUL_REVIEW_COUNT),
+    database.select<{ total: unknown; unsuccessful: unknown }>(REVIEW_TOTALS),
   ]);
-  const total = countOf(reviewCount?.total);
+  const total = countOf(reviewTotals?.total);
   return {
     dueCards: decks.reduce((sum, row) => sum + countOf(row.due_count), 0),
     activity: week.map((day) => ({ ...day, reviews: perDay.get(day.key) ?? 0 })),
-    totals: { total, successful: total - countOf(unsuccessfulCount?.unsuccessful) },
+    totals: { total, successful: total - countOf(reviewTotals?.unsuccessful) },
     streakDays: streak.length,
     decks: decks.filter((row): row is DeckRow & { id: string } => row.id !== null).map(toOverviewDeck),
   };

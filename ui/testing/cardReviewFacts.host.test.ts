@@ -13,6 +13,9 @@ import { parseCardImport } from '../portability/cardImportParser';
 import { importCardRecords } from '../portability/importCardRecords';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
+import { loadOverview } from './loadOverview';
+import { overviewFigures } from './testing/readFigures';
+import { referenceLoadOverview } from './testing/reference/referenceOverview';
 import type { FsrsInsights } from '../statistics/statisticsTypes';
 
 const executable = findTestHost();
@@ -22,6 +25,17 @@ const now = new Date('2025-06-15T10:00:00.000Z');
 const KEPT = 'SELECT * FROM card_review_facts ORDER BY card_id';
 const RECOMPUTED = 'SELECT * FROM card_review_facts_source ORDER BY card_id';
 const DERIVED_TRIGGERS = "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'trg_card_review_facts_*'";
+// The kept counts beside the same counts of the cards and reviews as they are now.
+const KEPT_COUNTS = [
+  'SELECT deck_id, cards, new_cards FROM deck_card_counts ORDER BY deck_id',
+  'SELECT rating, reviews FROM review_rating_counts ORDER BY rating',
+];
+const RECOUNTED = [
+  'SELECT deck_id, COUNT(*) AS cards, SUM(next_review_at IS NULL) AS new_cards FROM cards GROUP BY deck_id ORDER BY deck_id',
+  'SELECT rating, COUNT(*) AS reviews FROM reviews GROUP BY rating ORDER BY rating',
+];
+const COUNT_TRIGGERS =
+  "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'trg_deck_card_counts_*' OR name GLOB 'trg_review_rating_counts_*')";
 
 const insightFigures = (insights: FsrsInsights) => ({
   ...insights,
@@ -109,6 +123,8 @@ async function preparingAnnouncementsDuring(work: () => Promise<unknown>): Promi
 
 async function expectFactsAsRecomputed(): Promise<void> {
   expect(await rows(KEPT)).toEqual(await rows(RECOMPUTED));
+  for (const [index, kept] of KEPT_COUNTS.entries()) expect(await rows(kept)).toEqual(await rows(RECOUNTED[index]));
+  expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
   expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
   expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
 }
@@ -183,6 +199,22 @@ const CHANGES: [string, () => Promise<void>][] = [
   ],
   ['a card moved to another deck', () => run("UPDATE cards SET deck_id = 'empty' WHERE id = 'c1'")],
   [
+    'every card of a deck moved to another in one statement',
+    () => run("UPDATE cards SET deck_id = 'chem' WHERE deck_id = 'bio'"),
+  ],
+  [
+    'ratings outside the four, stored as a fraction, as text and changed to each other',
+    async () => {
+      await run(
+        'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+          "VALUES ('odd-0', 'b3', 2.5, $1, $1, 0, 1, '{}'), ('odd-1', 'b3', 'gut', $1, $1, 0, 1, '{}'), ('odd-2', 'b3', '3', $1, $1, 0, 1, '{}')",
+        ['2025-06-11T09:00:00.000Z'],
+      );
+      await run("UPDATE reviews SET rating = 'gut' WHERE id = 'odd-0'");
+      await run("DELETE FROM reviews WHERE id = 'odd-1'");
+    },
+  ],
+  [
     'cards imported from CSV into a reviewed deck and new ones',
     async () => {
       const { records } = parseCardImport(['deck;front;back', 'Biologie;Neu?;Ja', 'Physik;Kraft?;F = m a'].join('\n'));
@@ -207,7 +239,7 @@ const CHANGES: [string, () => Promise<void>][] = [
   ],
 ];
 
-describe('the per-card review facts the triggers keep', () => {
+describe('the per-card review facts and the counts the triggers keep', () => {
   const host = useTestHostLifecycle(executable);
 
   beforeEach(async () => {
@@ -240,11 +272,13 @@ describe('the per-card review facts the triggers keep', () => {
     await restored(backup);
     await expectFactsAsRecomputed();
     expect((await rows(DERIVED_TRIGGERS)).length).toBe(6);
+    expect((await rows(COUNT_TRIGGERS)).length).toBe(6);
   });
 
   it('are filled once on a file from before they were kept, and kept from then on', async () => {
-    for (const { name } of await rows(DERIVED_TRIGGERS)) await run(`DROP TRIGGER ${String(name)}`);
-    await run('DROP TABLE card_review_facts');
+    for (const { name } of [...(await rows(DERIVED_TRIGGERS)), ...(await rows(COUNT_TRIGGERS))])
+      await run(`DROP TRIGGER ${String(name)}`);
+    for (const table of ['card_review_facts', 'deck_card_counts', 'review_rating_counts']) await run(`DROP TABLE ${table}`);
     await insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z');
     await run("UPDATE app_settings SET language = 'en' WHERE id = 1");
     const announced = await preparingAnnouncementsDuring(reopenDatabase);

@@ -33,7 +33,7 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
   const onCardCreated = useCallback((cardId: string) => setSelectedItemId(cardId), [setSelectedItemId]);
   const editor = useCardEditorController({
     createCard: deckCards.createCard,
-    updateCard: deckCards.updateCard,
+    writeCardUpdate: deckCards.writeCardUpdate,
     refresh: deckCards.refresh,
     onCardCreated,
   });

@@ -4,7 +4,8 @@ import { noteSaveOptions, type CardEditorValues, type DeckCard, type NoteSaveOpt
 
 export interface CardEditorControllerOptions {
   createCard: (front: string, back: string, options: NoteSaveOptions) => Promise<DeckCard>;
-  updateCard: (cardId: string, front: string, back: string, options: NoteSaveOptions) => Promise<void>;
+  /** Writes an edit without reloading the deck: the save reloads it once, after the images too. */
+  writeCardUpdate: (cardId: string, front: string, back: string, options: NoteSaveOptions) => Promise<void>;
   refresh: () => Promise<void>;
   onCardCreated: (cardId: string) => void;
 }
@@ -29,7 +30,7 @@ async function storeImageChanges(cardId: string, values: CardEditorValues): Prom
 
 export function useCardEditorController({
   createCard,
-  updateCard,
+  writeCardUpdate,
   refresh,
   onCardCreated,
 }: CardEditorControllerOptions): CardEditorController {
@@ -57,7 +58,7 @@ export function useCardEditorController({
       const options = noteSaveOptions(values);
       const takesCardImages = values.type !== 'image-occlusion';
       if (editingCard) {
-        await updateCard(editingCard.id, values.front, values.back, options);
+        await writeCardUpdate(editingCard.id, values.front, values.back, options);
         if (takesCardImages) await storeImageChanges(editingCard.id, values);
       } else {
         const created = await createCard(values.front, values.back, options);
@@ -66,7 +67,7 @@ export function useCardEditorController({
       }
       await refresh();
     },
-    [editingCard, createCard, updateCard, refresh, onCardCreated],
+    [editingCard, createCard, writeCardUpdate, refresh, onCardCreated],
   );
 
   return { editorOpen, editingCard, openCreate, openEdit, closeEditor, saveEditor };

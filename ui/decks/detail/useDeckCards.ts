@@ -24,6 +24,8 @@ export interface DeckCardsState {
   error: string | null;
   createCard: (front: string, back: string, options: NoteSaveOptions) => Promise<DeckCard>;
   updateCard: (cardId: string, front: string, back: string, options: NoteSaveOptions) => Promise<void>;
+  /** `updateCard` without its reload, for a caller that writes more and reloads once afterwards. */
+  writeCardUpdate: (cardId: string, front: string, back: string, options: NoteSaveOptions) => Promise<void>;
   deleteCard: (cardId: string) => Promise<void>;
   deleteCards: (cardIds: readonly string[]) => Promise<void>;
   refresh: () => Promise<void>;
@@ -78,13 +80,20 @@ export function useDeckCards(deckId: string): DeckCardsState {
     [client, deckId],
   );
 
-  const updateCard = useCallback(
+  const writeCardUpdate = useCallback(
     async (cardId: string, front: string, back: string, options: NoteSaveOptions) => {
       await updateNoteCards(shownCards(client, deckId), cardId, front, back, options);
       void reloadAfter(client, 'content');
+    },
+    [client, deckId],
+  );
+
+  const updateCard = useCallback(
+    async (cardId: string, front: string, back: string, options: NoteSaveOptions) => {
+      await writeCardUpdate(cardId, front, back, options);
       await refresh();
     },
-    [client, deckId, refresh],
+    [writeCardUpdate, refresh],
   );
 
   const deleteCards = useCallback(
@@ -126,6 +135,7 @@ export function useDeckCards(deckId: string): DeckCardsState {
     error,
     createCard,
     updateCard,
+    writeCardUpdate,
     deleteCard,
     deleteCards,
     refresh,
