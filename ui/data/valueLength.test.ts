@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_VALUE_BYTES, fitsOneValue, utf8Length } from './valueLength';
+import { fitsOneValue, utf8Length } from './valueLength';
 
 describe('the value length the host reads back', () => {
   it.each(['', 'abc', 'ä€', '😀', '\uD800x', 'x\uDC00', 'a😀b\uD83D'])('counts %j as the UTF-8 encoder does', (text) => {
