@@ -13,9 +13,9 @@ import { parseCardImport } from '../portability/cardImportParser';
 import { importCardRecords } from '../portability/importCardRecords';
 import { loadFsrsInsights } from '../statistics/loadFsrsInsights';
 import { loadStatisticsOverview } from '../statistics/loadStatisticsOverview';
-import { loadOverview } from './loadOverview';
-import { overviewFigures } from './testing/readFigures';
-import { referenceLoadOverview } from './testing/reference/referenceOverview';
+import { loadOverview } from '../overview/loadOverview';
+import { overviewFigures } from './readFigures';
+import { referenceLoadOverview } from './reference/referenceOverview';
 import type { FsrsInsights } from '../statistics/statisticsTypes';
 
 const executable = findTestHost();
