@@ -40,7 +40,7 @@ TEST(Utf8Decoder, EachReaderKeepsItsOwnRulesForMalformedSequences) {
       {"\xC2\x85", true, "\xC2\x85", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(backup::is_valid_utf8(c.input), c.backup_accepts) << c.input;
+    EXPECT_EQ(json::is_valid_utf8(c.input), c.backup_accepts) << c.input;
     EXPECT_EQ(to_valid_utf8(c.input), c.answer_text) << c.input;
     EXPECT_EQ(trim(c.input), c.trimmed) << c.input;
   }
