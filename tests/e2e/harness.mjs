@@ -10,9 +10,8 @@ import { startTestHost, testHostPath } from '../support/test-host.mjs';
 
 export { testHostPath };
 
-// How long a journey waits for what the user would see, a page load included: far above what a quiet
-// machine needs (a load there takes a second or two; 18-26 s were seen at a load of 40-57), so a busy one
-// only makes the journey slower. Every Playwright wait of a page opened here has this limit.
+// How long a journey waits for what the user would see: far above what a quiet machine needs (well under
+// a second for a read or a redraw), so a busy one only makes the journey slower.
 export const WAIT_LIMIT_MS = 120_000;
 
 // A page load on a machine at load 40-50 took 18-26 s, so loads and Playwright's own actions get a bound
@@ -97,18 +96,9 @@ export function useBrowser() {
   return () => browser;
 }
 
-// A fresh browser context (its own local storage) whose every wait, navigation included, has the
-// journeys' limit instead of Playwright's 30 s.
-export async function newContext(browser, options) {
-  const context = await browser.newContext(options);
-  context.setDefaultTimeout(WAIT_LIMIT_MS);
-  context.setDefaultNavigationTimeout(WAIT_LIMIT_MS);
-  return context;
-}
-
-// A fresh browser context with the given language and size, on the page.
+// A fresh browser context (its own local storage) with the given language and size.
 export async function openPage(browser, host, { locale = 'de-DE', width = 1280, height = 800, path = '/' } = {}) {
-  const context = await newContext(browser, { locale, viewport: { width, height } });
+  const context = await browser.newContext({ locale, viewport: { width, height } });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { eventuallyEqual, eventuallyMatch, newContext, sql, startHost, useBrowser } from './harness.mjs';
+import { eventuallyEqual, eventuallyMatch, sql, startHost, useBrowser } from './harness.mjs';
 import { solidPng } from './png.mjs';
 
 process.env.TZ = 'Europe/Berlin';
@@ -90,7 +90,7 @@ async function seed(page) {
 async function openSeededApp(host) {
   mkdirSync(join(host.appData, 'deck-covers'), { recursive: true });
   writeFileSync(join(host.appData, 'deck-covers', 'physik.png'), solidPng(1, 1));
-  const context = await newContext(browser(), { locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1440, height: 1000 } });
+  const context = await browser().newContext({ locale: 'en-US', timezoneId: 'Europe/Berlin', viewport: { width: 1440, height: 1000 } });
   await context.clock.setFixedTime(NOW);
   const page = await context.newPage();
   const errors = [];
@@ -237,7 +237,7 @@ test('overview, right panel, learn page and statistics show the seeded collectio
 test('the next-due list shows plain fronts and follows deleted and created cards', async () => {
   const host = await startHost();
   try {
-    const context = await newContext(browser(), { locale: 'en-US', viewport: { width: 1440, height: 900 } });
+    const context = await browser().newContext({ locale: 'en-US', viewport: { width: 1440, height: 900 } });
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error));

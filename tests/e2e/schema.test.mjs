@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { addPlatformToPage, newContext, openPage, sql, sqlError, startHost, useBrowser } from './harness.mjs';
+import { addPlatformToPage, openPage, sql, sqlError, startHost, useBrowser } from './harness.mjs';
 
 // The schema a fresh start creates, stated once for this test and the native one.
 const EXPECTED = JSON.parse(readFileSync(new URL('../support/expected-schema.json', import.meta.url), 'utf8'));
@@ -146,7 +146,7 @@ for (const older of OLDER_FILES) {
     const host = await startHost();
     try {
       // The old file is written while the application itself is kept from starting.
-      const setup = await newContext(browser());
+      const setup = await browser().newContext();
       await setup.route('**/assets/*.js', (route) => route.abort());
       const setupPage = await setup.newPage();
       await setupPage.goto(host.url);

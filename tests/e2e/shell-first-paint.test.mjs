@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { newContext, startHost, useBrowser } from './harness.mjs';
+import { startHost, useBrowser } from './harness.mjs';
 
 const browser = useBrowser();
 
@@ -19,7 +19,7 @@ const SPLASH_BACKGROUND = windowBackground();
 test('before any script of the bundle runs, the styled document has the dark start-up background', async () => {
   const host = await startHost();
   try {
-    const context = await newContext(browser(), { locale: 'en-US', viewport: { width: 1280, height: 800 } });
+    const context = await browser().newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     let releaseScripts;
     const scriptsHeld = new Promise((resolve) => (releaseScripts = resolve));
