@@ -1,4 +1,4 @@
-// Creating decks and cards as a new user does: the new deck comes into sight, the cover field speaks
+// Creating decks and cards as a new user does: the new deck comes into sight, its cover field speaks
 // the interface language, walking the card-type list by keyboard keeps the typed texts, and an added
 // multiple-choice answer takes the focus up to the last one.
 import assert from 'node:assert/strict';
@@ -43,9 +43,6 @@ for (const theme of ['dark', 'light']) {
       await languages.getByTestId('deck-tile').nth(11).waitFor();
 
       const dialog = await createDeck(page, 'Zoology');
-      await dialog.getByText('PNG, JPG or WebP · max. 10 MB').waitFor();
-      assert.equal(await dialog.getByText('oder').count(), 0);
-      await shoot(page, `decks-new-deck-dialog-${theme}`);
       await dialog.getByRole('button', { name: 'Create deck' }).click();
       await dialog.waitFor({ state: 'detached' });
 
@@ -57,6 +54,12 @@ for (const theme of ['dark', 'light']) {
         assert.ok(box.y >= 0 && box.y + box.height <= page.viewportSize().height, `the new deck is out of sight: ${JSON.stringify(box)}`);
       });
       await shoot(page, `decks-new-deck-shown-${theme}`);
+
+      await tile.getByRole('button', { name: 'Edit deck' }).click();
+      const edit = page.getByRole('dialog', { name: 'Edit deck' });
+      await edit.getByText('PNG, JPG or WebP · max. 10 MB').waitFor();
+      assert.equal(await edit.getByText('oder').count(), 0);
+      await shoot(page, `decks-edit-deck-cover-${theme}`);
       assert.deepEqual(errors, []);
     } finally {
       await host.stop();
@@ -81,8 +84,9 @@ test('arrow keys through the card types never put stored content into the text f
     await editor.locator('textarea').nth(1).fill('house');
 
     const type = editor.getByLabel('Card type');
-    await type.focus();
     for (const expected of ['typed-recall', 'cloze', 'image-occlusion', 'reverse']) {
+      // A type's editor may take the focus as it appears; the list is focused again for each step.
+      await type.focus();
       await page.keyboard.press('ArrowDown');
       await eventuallyEqual(() => type.inputValue(), expected);
       if (expected === 'image-occlusion') continue;

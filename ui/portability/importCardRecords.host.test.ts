@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { CONTENT_CHANGED_EVENT } from '../data/dataEvents';
 import { getDatabase } from '../data/database';
 import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
 import { parseCardImport } from './cardImportParser';
@@ -23,6 +24,13 @@ async function snapshot() {
     notes: await rows('SELECT * FROM card_notes ORDER BY id'),
     cards: await rows('SELECT * FROM cards ORDER BY id'),
   };
+}
+
+// The content-changed events the window receives from now on.
+function listenForContentChanges(): { count: number } {
+  const heard = { count: 0 };
+  window.addEventListener(CONTENT_CHANGED_EVENT, () => (heard.count += 1));
+  return heard;
 }
 
 const EXISTING = [
@@ -52,7 +60,9 @@ describe('card import on the real host', () => {
       ].join('\n'),
     );
 
+    const heard = listenForContentChanges();
     expect(await importCardRecords(records)).toEqual({ importedCards: 6, createdDecks: 4 });
+    expect(heard.count).toBe(1);
 
     expect(await rows('SELECT name, sort_order FROM subject_areas ORDER BY sort_order')).toEqual([
       { name: 'Natur', sort_order: 4 },
@@ -99,8 +109,10 @@ describe('card import on the real host', () => {
       ].join('\n'),
     );
 
+    const heard = listenForContentChanges();
     await expect(importCardRecords(records)).rejects.toEqual(expect.stringContaining('card refused'));
     expect(await snapshot()).toEqual(before);
+    expect(heard.count).toBe(0);
   });
   it('reports the first failing row of many and keeps none of the cards that were under way beside it', async () => {
     await seed([

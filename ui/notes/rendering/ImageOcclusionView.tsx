@@ -16,7 +16,7 @@ export interface ImageOcclusionViewProps {
 const MAX_HEIGHT = { default: '470px', study: 'min(68vh, 760px)' } as const;
 
 const APPEARANCE_CLASSES: Record<Exclude<MaskAppearance, null>, string> = {
-  active: 'border-2 border-primary bg-primary text-white shadow-lg',
+  active: 'border-2 border-primary bg-primary-fill text-white shadow-lg',
   covered: 'border border-border bg-background text-muted-foreground',
   highlight: 'border-2 border-primary bg-primary/15 text-primary',
   outline: 'border border-white/70 bg-black/15 text-white',
