@@ -85,13 +85,13 @@ test('a deck of pathological card texts opens, every text shows as plain text, a
 test('a card that fails to render shows its own error; the list, the other cards and the frame stay', async () => {
   // A stack small enough that a text within the budget overflows it while the rest of the page fits: the
   // failure a text deeper than the budget would cause on any stack.
-  const small = await launchBrowser(['--js-flags=--stack-size=120']);
+  const small = await launchBrowser(['--js-flags=--stack-size=90']);
   const host = await startHost();
   try {
     const { page, context } = await openPage(small, host, { locale: 'en-US', width: 1440, height: 900 });
     await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
     await page.locator('nav button[data-section="decks"]').waitFor();
-    const deep = `${'*a _'.repeat(120)}x${'_ a*'.repeat(120)}`;
+    const deep = `${'*a _'.repeat(95)}x${'_ a*'.repeat(95)}`;
     await seedDeck(page, [
       ['deep', deep],
       ['plain', 'An **ordinary** answer'],

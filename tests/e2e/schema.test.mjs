@@ -139,6 +139,18 @@ const OLDER_FILES = [
     ],
     notes: [legacyNote('card-3', 'Blank', 'Note', '2024-03-04T08:00:00.000Z')],
   },
+  {
+    name: 'cards whose note ids are empty or of one and of many spaces',
+    statements: [
+      ...FIRST_GENERATION.slice(0, 3),
+      'ALTER TABLE cards ADD COLUMN note_id TEXT',
+      ...['', ' ', ' '.repeat(40)].map(
+        (noteId, index) =>
+          `INSERT INTO cards (id, deck_id, front, back, created_at, note_id) VALUES ('card-${index + 4}', 'deck-1', 'Blank ${index}', 'Note', '2024-03-0${index + 4}T08:00:00.000Z', '${noteId}')`,
+      ),
+    ],
+    notes: [0, 1, 2].map((index) => legacyNote(`card-${index + 4}`, `Blank ${index}`, 'Note', `2024-03-0${index + 4}T08:00:00.000Z`)),
+  },
 ];
 
 for (const older of OLDER_FILES) {

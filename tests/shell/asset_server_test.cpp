@@ -28,5 +28,18 @@ TEST(AssetServer, AFileInTheTableAnswersItsOwnBytes) {
   }
 }
 
+TEST(AssetServer, TheCompressedFormIsTheEmbeddedBytesOfTheSameFile) {
+  for (const auto& asset : shell::embedded_assets()) {
+    for (const std::string& path : {std::string(asset.path), std::string(asset.path) + "?v=1"}) {
+      shell::CompressedAssetResponse compressed = shell::serve_compressed_asset(path);
+      EXPECT_EQ(compressed.mime_type, asset.mime_type) << path;
+      EXPECT_EQ(compressed.brotli.data(), asset.brotli.data()) << path;
+      EXPECT_EQ(compressed.brotli.size(), asset.brotli.size()) << path;
+    }
+  }
+  shell::CompressedAssetResponse unknown = shell::serve_compressed_asset("/decks/42");
+  EXPECT_EQ(unknown.brotli.data(), shell::serve_compressed_asset("/index.html").brotli.data());
+}
+
 }  // namespace
 }  // namespace tz::testing

@@ -120,8 +120,10 @@ interface LegacyCardRow {
 
 // Cards from before notes existed each become a basic note of their own.
 export async function migrateLegacyCardsToNotes(handle: DatabaseHandle): Promise<void> {
+  // Blank ids (spaces only) sort below '!', so both parts read the note index instead of every card on each open.
   const cards = await handle.select<LegacyCardRow>(
-    "SELECT id, deck_id, front, back, created_at FROM cards WHERE note_id IS NULL OR TRIM(note_id) = ''",
+    'SELECT id, deck_id, front, back, created_at FROM cards ' +
+      "WHERE note_id IS NULL OR (note_id >= '' AND note_id < '!' AND TRIM(note_id) = '') ORDER BY rowid",
   );
   for (const card of cards) {
     const noteId = `legacy:${card.id}`;
