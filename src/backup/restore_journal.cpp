@@ -11,8 +11,8 @@
 #include <random>
 #include <system_error>
 
-#include "common/command_error.h"
 #include "common/atomic_replace.h"
+#include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <system_error>
 
-#include "common/lies_inside.h"
 #include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_copy.h"
 #include "common/folder_copy.h"
+#include "common/lies_inside.h"
 #include "common/pending_temporaries.h"
 
 namespace tz {

@@ -55,7 +55,8 @@ FileDescriptor walk_without_links(const FileDescriptor& root, const std::string&
 FileDescriptor open_beneath(const FileDescriptor& root, const std::string& relative, int flags, std::error_code& error,
                             mode_t mode) {
   error.clear();
-  if (relative.find('\0') != std::string::npos) return error = std::make_error_code(std::errc::invalid_argument), FileDescriptor();
+  if (relative.find('\0') != std::string::npos)
+    return error = std::make_error_code(std::errc::invalid_argument), FileDescriptor();
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;

@@ -25,7 +25,8 @@ std::error_code remove_entries(const FileDescriptor& folder) {
   std::vector<std::string> names;
   errno = 0;
   while (dirent* entry = ::readdir(listing.get())) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
   }
   if (errno != 0) return last_system_error();
   for (const std::string& name : names) {
@@ -39,7 +40,8 @@ std::error_code remove_entries(const FileDescriptor& folder) {
 std::error_code remove_tree_at(const FileDescriptor& folder, const std::string& name) {
   struct stat info {};
   if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_system_error();
-  if (!S_ISDIR(info.st_mode)) return ::unlinkat(folder.get(), name.c_str(), 0) == 0 ? std::error_code() : last_system_error();
+  if (!S_ISDIR(info.st_mode))
+    return ::unlinkat(folder.get(), name.c_str(), 0) == 0 ? std::error_code() : last_system_error();
   FileDescriptor inner(::openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!inner.valid()) return last_system_error();
   if (auto error = remove_entries(inner)) return error;

@@ -115,8 +115,8 @@ std::string CommandPaths::resolve(std::string_view key, const std::string& path,
     for (const auto& place : wanted) {
       if (place && plain(path) == *place) return resolved(Reach::write);
     }
-    refuse_path(key, path, std::string("ist nicht ") + what + " des " + location + " (" + (*wanted.begin())->string() +
-           ")");
+    refuse_path(key, path,
+                std::string("ist nicht ") + what + " des " + location + " (" + (*wanted.begin())->string() + ")");
   };
   // A path the scope allows reaches the command's own message: an empty one, or the saved root's
   // database when it went missing.
@@ -131,11 +131,11 @@ std::string CommandPaths::resolve(std::string_view key, const std::string& path,
       return expect({current_location().database, saved_part(&DataLocation::database)}, "die Datenbank",
                     "aktuellen Speicherorts");
     case PathRole::data_card_media:
-      return expect({current_location().card_media, saved_part(&DataLocation::card_media)},
-                    "der Kartenbilder-Ordner", "aktuellen Speicherorts");
+      return expect({current_location().card_media, saved_part(&DataLocation::card_media)}, "der Kartenbilder-Ordner",
+                    "aktuellen Speicherorts");
     case PathRole::data_deck_covers:
-      return expect({current_location().deck_covers, saved_part(&DataLocation::deck_covers)},
-                    "der Deckbilder-Ordner", "aktuellen Speicherorts");
+      return expect({current_location().deck_covers, saved_part(&DataLocation::deck_covers)}, "der Deckbilder-Ordner",
+                    "aktuellen Speicherorts");
     case PathRole::default_database:
       return expect({default_location().database}, "die Datenbank", "Standard-Speicherorts");
     case PathRole::default_card_media:

@@ -127,7 +127,8 @@ TEST_F(CommandScopeTest, EveryPathArgumentOfTheCommandsMustFitTheScopeAndTheCurr
        "Zugriff verweigert: cardMediaPath " + (victim / "private").string() +
            " ist nicht der Kartenbilder-Ordner des aktuellen Speicherorts"},
       {"a restore into another database", "restore_tavori_learn_backup",
-       with(restore, {{"databasePath", other_database.string()}}), "ist nicht die Datenbank des aktuellen Speicherorts"},
+       with(restore, {{"databasePath", other_database.string()}}),
+       "ist nicht die Datenbank des aktuellen Speicherorts"},
       {"a restore from a file nobody picked", "restore_tavori_learn_backup",
        with(restore, {{"sourcePath", foreign.string()}}),
        "Zugriff verweigert: sourcePath " + foreign.string() + " " + outside},

@@ -51,8 +51,8 @@ std::string joined(const std::vector<std::string>& parts, std::size_t from, std:
 }
 
 [[noreturn]] void fail(const char* what, const fs::path& shown, const std::error_code& error) {
-  throw CommandError(std::string("failed to ") + what + " at path: " + shown.string() + " with error: " +
-                     error.message());
+  throw CommandError(std::string("failed to ") + what + " at path: " + shown.string() +
+                     " with error: " + error.message());
 }
 
 bool leaves_root(const std::error_code& error) { return error.value() == EXDEV || error.value() == ELOOP; }
@@ -69,6 +69,28 @@ std::optional<FileIdentity> identity_at(const fs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// The folder that holds the last of `steps`. A ".." after a folder that does not exist cancels it,
+// as nothing there can be a link: "G/absent/../x" lies in G; one that climbs higher is refused.
+FileDescriptor open_folder_beneath(const FileDescriptor& root, const std::vector<std::string>& steps,
+                                   std::error_code& error) {
+  const std::size_t count = steps.size() - 1;
+  FileDescriptor folder = open_beneath(root, joined(steps, 0, count), O_PATH | O_DIRECTORY, error);
+  if (!error || !is_absent(error)) return folder;
+  for (std::size_t found = count; found-- > 0;) {
+    std::error_code ignored;
+    FileDescriptor existing = open_beneath(root, joined(steps, 0, found), O_PATH | O_DIRECTORY, ignored);
+    if (ignored) continue;
+    fs::path rest = fs::path(joined(steps, found, count)).lexically_normal();
+    if (!rest.empty() && rest != ".") {
+      if (*rest.begin() == "..") error = std::make_error_code(std::errc::cross_device_link);
+      return FileDescriptor();
+    }
+    error.clear();
+    return existing;
+  }
+  return FileDescriptor();
 }
 
 }  // namespace
@@ -131,14 +153,14 @@ FsScope::FsScope(std::vector<fs::path> app_folders, fs::path grants_file, fs::pa
                                               "die Liste der über den Ordnerdialog freigegebenen Ordner",
                                               ", die nur die App schreibt", false}));
   if (!bootstrap_store.empty()) {
-    kept_.push_back(std::make_unique<Kept>(Kept{bootstrap_store.lexically_normal(),
-                                                "der Speicher des gewählten Datenordners",
-                                                ", den die Seite nur über den Speicherdienst schreibt", false}));
+    kept_.push_back(
+        std::make_unique<Kept>(Kept{bootstrap_store.lexically_normal(), "der Speicher des gewählten Datenordners",
+                                    ", den die Seite nur über den Speicherdienst schreibt", false}));
   }
   if (!pending_records.empty()) {
-    kept_.push_back(std::make_unique<Kept>(Kept{pending_records.lexically_normal(),
-                                                "der Ordner der Aufzeichnungen der App", ", den nur die App schreibt",
-                                                true}));
+    kept_.push_back(
+        std::make_unique<Kept>(Kept{pending_records.lexically_normal(), "der Ordner der Aufzeichnungen der App",
+                                    ", den nur die App schreibt", true}));
   }
   load_grants();
 }
@@ -245,6 +267,7 @@ std::optional<ScopedEntry> FsScope::resolve_picked(const fs::path& path, Reach r
   ScopedEntry entry;
   entry.shown = path;
   if (reach == Reach::look) {
+    if (!picked->folder.valid()) return entry;
     entry.target = FileDescriptor(::openat(picked->folder.get(), picked->name.c_str(), O_PATH | O_CLOEXEC));
     if (!entry.target.valid()) return entry;
     FileIdentity identity;
@@ -253,8 +276,12 @@ std::optional<ScopedEntry> FsScope::resolve_picked(const fs::path& path, Reach r
     if (!regular_or_folder(entry.target)) refuse(path, kNotFileOrFolder);
     return entry;
   }
-  entry.folder = duplicate(picked->folder);
   entry.name = picked->name;
+  entry.folder = picked->folder.valid()
+                     ? duplicate(picked->folder)
+                     : FileDescriptor(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  // A file picked in a folder that is not there yet: the command makes the folder, as the user chose.
+  if (!entry.folder.valid()) return entry;
   if (auto why = kept_refusal(entry.folder, entry.name)) refuse(path, *why);
   return entry;
 }
@@ -304,16 +331,21 @@ ScopedEntry FsScope::resolve(const std::string& text, Reach reach, bool granted_
       if (entry.target.valid() && !regular_or_folder(entry.target)) refuse(shown, kNotFileOrFolder);
       return entry;
     }
+    why = kLeaves;
     for (int hop = 0;; ++hop) {
       std::vector<std::string> steps = components(relative);
-      if (steps.empty() || steps.back() == "..") refuse(shown, kNoFileName);
+      // The root itself is named by the root above it, if any.
+      if (steps.empty() || steps.back() == "..") {
+        why = kNoFileName;
+        break;
+      }
       entry.name = steps.back();
-      entry.folder = open_beneath(root_fd, joined(steps, 0, steps.size() - 1), O_PATH | O_DIRECTORY, error);
+      entry.folder = open_folder_beneath(root_fd, steps, error);
       if (error && leaves_root(error)) break;
       if (error) fail("open file", shown, error);
       struct stat info {};
-      bool link = ::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                  S_ISLNK(info.st_mode);
+      bool link =
+          ::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
       if (!link || reach == Reach::remove) {
         if (names_restore_journal(shown) || names_restore_journal(entry.real_path())) refuse(shown, kJournal);
         if (auto kept = kept_refusal(entry.folder, entry.name)) refuse(shown, *kept);
@@ -333,7 +365,6 @@ ScopedEntry FsScope::resolve(const std::string& text, Reach reach, bool granted_
         relative = joined(steps, 0, steps.size() - 1) + "/" + target;
       }
     }
-    why = kLeaves;
   }
   refuse(shown, why);
 }
@@ -381,7 +412,8 @@ void FsScope::create_folders(const std::string& text, bool recursive) const {
       fail("create directory", fs::path(text).lexically_normal(), last_system_error());
   }
   if (!resolve(text, Reach::look).exists())
-    fail("create directory", fs::path(text).lexically_normal(), std::make_error_code(std::errc::no_such_file_or_directory));
+    fail("create directory", fs::path(text).lexically_normal(),
+         std::make_error_code(std::errc::no_such_file_or_directory));
 }
 
 void FsScope::remove(const ScopedEntry& entry, bool recursive) const {
@@ -389,7 +421,8 @@ void FsScope::remove(const ScopedEntry& entry, bool recursive) const {
   if (::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     fail("remove path", entry.shown, last_system_error());
   if (!S_ISDIR(info.st_mode)) {
-    if (::unlinkat(entry.folder.get(), entry.name.c_str(), 0) != 0) fail("remove path", entry.shown, last_system_error());
+    if (::unlinkat(entry.folder.get(), entry.name.c_str(), 0) != 0)
+      fail("remove path", entry.shown, last_system_error());
     return;
   }
   if (!recursive) {
@@ -415,7 +448,8 @@ void FsScope::grant_folder(const fs::path& folder, bool recursive) {
   std::lock_guard lock(mutex_);
   // Picked again: the folder there now is the one granted.
   std::erase_if(roots_, [&](const auto& old) { return old->granted && old->path == root->path; });
-  if (!pinned_root(*root).valid()) throw CommandError("Der gewählte Ordner kann nicht geöffnet werden: " + folder.string());
+  if (!pinned_root(*root).valid())
+    throw CommandError("Der gewählte Ordner kann nicht geöffnet werden: " + folder.string());
   roots_.push_back(std::move(root));
   save_grants();
 }
@@ -426,7 +460,7 @@ void FsScope::grant_file(const fs::path& file) {
   picked->parts = components(picked->path.string());
   picked->name = picked->path.filename().string();
   picked->folder = FileDescriptor(::open(picked->path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!picked->folder.valid() || picked->name.empty()) return;
+  if (picked->name.empty()) return;
   FileDescriptor existing(::openat(picked->folder.get(), picked->name.c_str(), O_PATH | O_CLOEXEC));
   FileIdentity identity;
   if (existing.valid() && !identity_of(existing, identity)) picked->identity = identity;

@@ -89,11 +89,12 @@ SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
   // Resolved before anything is created: SQLite would create the file, through a link too.
   ScopedEntry entry = scope_.resolve(path.string(), Reach::write);
   // SQLite writes the file and its sidecars beside it; none of them may be a file the host keeps.
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) scope_.resolve(entry.real_path().string() + suffix, Reach::write);
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    scope_.resolve(entry.real_path().string() + suffix, Reach::write);
   struct stat info {};
   if (::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    FileDescriptor created(::openat(entry.folder.get(), entry.name.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileDescriptor created(
+        ::openat(entry.folder.get(), entry.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!created.valid() || ::fstat(created.get(), &info) != 0)
       throw CommandError("error opening database " + db, last_system_error());
   }

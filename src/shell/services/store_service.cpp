@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/atomic_replace.h"
+#include "common/lies_inside.h"
 #include "common/read_file.h"
 #include "ipc/argument_reader.h"
 #include "ipc/ipc_request.h"
@@ -35,16 +36,21 @@ std::string StoreService::store_file(const std::string& path) const {
   std::filesystem::path file = path;
   if (file.is_relative()) file = data_folder_ / file;
   const std::filesystem::path normal = file.lexically_normal();
+  // Judged as written first, so a name that climbs out is refused before anything is looked up.
+  if (!lies_inside(normal, data_folder_.lexically_normal()))
+    refuse_store(path, "liegt außerhalb des Datenordners der App");
   if (!normal.has_filename() || normal == data_folder_.lexically_normal())
     refuse_store(path, "nennt keine Datei im Datenordner der App");
   // A data root may lie inside the data folder, and a journal's text is a JSON object too.
-  if (names_restore_journal(normal)) refuse_store(path, "ist ein Wiederherstellungsprotokoll, das nur die App schreibt");
+  if (names_restore_journal(normal))
+    refuse_store(path, "ist ein Wiederherstellungsprotokoll, das nur die App schreibt");
   return file.string();
 }
 
 ScopedEntry StoreService::resolve(const std::string& path, Reach reach) const {
+  const std::string file = store_file(path);
   try {
-    return folder_scope_.resolve(store_file(path), reach);
+    return folder_scope_.resolve(file, reach);
   } catch (const CommandError& error) {
     if (std::string_view(error.what()).starts_with("failed")) throw;
     refuse_store(path, "liegt außerhalb des Datenordners der App");
@@ -81,6 +87,14 @@ void StoreService::save(const Store& store) const {
   std::string text = store.values.dump(2);
   if (text.size() > kMaxStoreBytes)
     throw CommandError("the store " + store.path + " would be larger than " + mebibytes_text(kMaxStoreBytes));
+  // The store's folder is made below the data folder, as the store's own place.
+  std::filesystem::path parent = std::filesystem::path(store_file(store.path)).parent_path();
+  try {
+    folder_scope_.create_folders(parent.string(), true);
+  } catch (const CommandError&) {
+    resolve(store.path, Reach::write);  // refuses with the store's own text
+    throw;
+  }
   ScopedEntry entry = resolve(store.path, Reach::write);
   if (ReplaceResult result = replace_file_at(entry.folder, entry.name, text))
     throw CommandError("cannot write the store " + entry.shown.string(), result.error);
