@@ -326,3 +326,51 @@ TEST_F(CommandScopeTest, TheGrantsAndTheBootstrapStoreAreNeverWrittenByThePageWh
 
 }  // namespace
 }  // namespace tz::testing
+
+namespace tz::testing {
+namespace {
+
+TEST_F(CommandScopeTest, APathTheScopeAllowsReachesTheCommandsOwnMessage) {
+  const fs::path root = granted / "TAVORI Zirer";
+  fs::create_directories(root);
+  const Json store = {{"path", "storage-bootstrap.json"}};
+  expect_ok(shell.call("plugin:store|set", with(store, {{"key", "dataRoot"}, {"value", root.string()}})));
+  expect_ok(shell.call("plugin:store|save", store));
+  const Json custom = {{"sourceDatabase", (root / "tavori-learn.db").string()},
+                       {"sourceMedia", (root / "media").string()},
+                       {"sourceCovers", (root / "deck-covers").string()},
+                       {"targetDatabase", database.string()},
+                       {"targetMedia", media.string()},
+                       {"targetCovers", covers.string()}};
+  struct Case {
+    const char* label;
+    const char* command;
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the saved root's database went missing", "restore_storage_files", custom,
+       "Aktuelle Datenbank wurde nicht gefunden: " + (root / "tavori-learn.db").string()},
+      {"an empty database path",
+       "create_single_card_note",
+       {{"databasePath", ""},
+        {"cardId", "c"},
+        {"noteId", "n"},
+        {"deckId", "d1"},
+        {"cardType", "basic"},
+        {"templateKey", "basic"},
+        {"contentJson", "{}"},
+        {"front", "f"},
+        {"back", "b"},
+        {"createdAt", kStamp}},
+       "Datenbankdatei wurde nicht gefunden: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(expect_error(shell.call(c.command, c.args)), c.message);
+  }
+  expect_victim_untouched();
+}
+
+}  // namespace
+}  // namespace tz::testing

@@ -121,10 +121,12 @@ struct FsScope::Kept {
 };
 
 fs::path ScopedEntry::real_path() const {
+  // Without /proc the kernel cannot name the place; the path as written is then all there is.
   std::error_code error;
-  if (target.valid()) return descriptor_path(target, error);
-  if (folder.valid()) return descriptor_path(folder, error) / name;
-  return shown;
+  fs::path real = target.valid()   ? descriptor_path(target, error)
+                  : folder.valid() ? descriptor_path(folder, error) / name
+                                   : shown;
+  return error ? shown : real;
 }
 
 void refuse_nul(const std::string& path) {
