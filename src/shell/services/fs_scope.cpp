@@ -371,15 +371,6 @@ ScopedEntry FsScope::resolve(const std::string& text, Reach reach, bool granted_
   refuse(shown, why);
 }
 
-bool FsScope::allows(const fs::path& path) const {
-  try {
-    resolve(path.string(), Reach::look);
-    return true;
-  } catch (const CommandError&) {
-    return false;
-  }
-}
-
 void FsScope::create_folders(const std::string& text, bool recursive) const {
   if (!recursive) {
     ScopedEntry entry = resolve(text, Reach::write);

@@ -50,8 +50,6 @@ class FsScope {
   // Throws CommandError with the German refusal (the path, then why) when the scope does not hold
   // `path` for `reach`; `granted_only` takes only folders granted through the folder dialog.
   ScopedEntry resolve(const std::string& path, Reach reach, bool granted_only = false) const;
-  // Whether `resolve` would hold the path for a look.
-  bool allows(const std::filesystem::path& path) const;
   // Creates the missing folders of `path`, each beneath the one before it.
   void create_folders(const std::string& path, bool recursive) const;
   // Removes the entry, a folder with everything below it when `recursive`; links are never followed.
