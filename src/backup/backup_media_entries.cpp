@@ -17,6 +17,7 @@
 
 #include "common/command_error.h"
 #include "common/file_descriptor.h"
+#include "common/open_beneath.h"
 #include "common/thread_budget.h"
 
 namespace tz::backup {
@@ -74,9 +75,14 @@ int regular_file_error(int fd) {
 // stream through the writer, so the memory held ahead stays small whatever the images weigh.
 constexpr std::uint64_t kAheadLimit = 2 * 1024 * 1024;
 
+// Opened beneath its image folder, so a link there that leads out of the folder is not followed.
 FileDescriptor open_media_file(const MediaEntry& entry) {
-  FileDescriptor file(::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.valid()) throw read_failure(entry, errno);
+  FileDescriptor folder(::open(entry.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) throw read_failure(entry, errno);
+  std::error_code error;
+  FileDescriptor file =
+      open_beneath(folder, entry.source.lexically_relative(entry.folder).string(), O_RDONLY | O_NONBLOCK, error);
+  if (error) throw read_failure(entry, error.value());
   if (int error = regular_file_error(file.get()); error != 0) throw read_failure(entry, error);
   return file;
 }
@@ -282,7 +288,7 @@ std::vector<MediaEntry> collect_media_entries(const BackupData& data, const fs::
           auto found = fs::file_size(source, ec);
           if (!ec) size = found;
         }
-        entries.push_back({std::move(cleaned.entry_name), std::move(source), size});
+        entries.push_back({std::move(cleaned.entry_name), std::move(source), size, image_folder});
       });
   return entries;
 }

@@ -25,7 +25,8 @@ CleanedMediaPath clean_media_path(std::string_view stored_path, std::string_view
 struct MediaEntry {
   std::string entry_name;
   std::filesystem::path source;
-  std::uint64_t size = 0;  // as found when collected
+  std::uint64_t size = 0;        // as found when collected
+  std::filesystem::path folder;  // the image folder it lies beneath
 };
 
 // The image entries in archive order (card images, note images, deck covers, each in record

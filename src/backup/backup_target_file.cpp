@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include "common/durable.h"
 #include "common/file_descriptor.h"
 
 namespace tz::backup {
@@ -45,14 +46,6 @@ void write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offs
   }
 }
 
-// Makes the rename itself durable; the archive is already complete, so a failure here is not reported.
-void sync_folder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // A target that is a link is written where the link points: the rename must replace the file
 // the user chose, not the link to it.
 std::filesystem::path followed_links(std::filesystem::path path) {
@@ -76,8 +69,8 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(follo
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     std::filesystem::path candidate = target_.parent_path() / (stem + random_suffix() + ".tmp");
     pending_.emplace(candidate, TemporaryKind::file);
-    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
+    fd_ = FileDescriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_.valid()) {
       temporary_ = std::move(candidate);
       buffer_.reserve(kBufferCapacity);
       return;
@@ -91,12 +84,12 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(follo
 }
 
 BackupTargetFile::~BackupTargetFile() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_ = FileDescriptor();
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void BackupTargetFile::flush_buffer() {
-  write_whole(fd_, buffer_);
+  write_whole(fd_.get(), buffer_);
   buffer_offset_ += buffer_.size();
   buffer_.clear();
 }
@@ -104,7 +97,7 @@ void BackupTargetFile::flush_buffer() {
 void BackupTargetFile::write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferCapacity) flush_buffer();
   if (bytes.size() >= kBufferCapacity) {
-    write_whole(fd_, bytes);
+    write_whole(fd_.get(), bytes);
     buffer_offset_ += bytes.size();
     return;
   }
@@ -118,18 +111,17 @@ void BackupTargetFile::write_at(std::uint64_t offset, std::string_view bytes) {
     return;
   }
   if (offset + bytes.size() > buffer_offset_) flush_buffer();
-  write_all_at(fd_, bytes.data(), bytes.size(), offset);
+  write_all_at(fd_.get(), bytes.data(), bytes.size(), offset);
 }
 
 void BackupTargetFile::commit() {
   flush_buffer();
-  if (::fsync(fd_) != 0) throw_errno(errno);
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) throw_errno(errno);
+  if (::fsync(fd_.get()) != 0) throw_errno(errno);
+  if (auto error = fd_.close()) throw_errno(error.value());
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw_errno(errno);
   committed_ = true;
-  sync_folder(target_.parent_path());
+  // The archive is complete; a failed folder sync only leaves the rename less durable.
+  sync_parent_folder(target_);
   pending_.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_descriptor.h"
 #include "common/pending_temporaries.h"
 #include "zip/zip_writer.h"
 
@@ -36,7 +37,7 @@ class BackupTargetFile : public zip::ZipOutput {
   std::filesystem::path temporary_;
   // Outlives the file: a kill before the file is gone leaves the record for the next start.
   std::optional<PendingTemporary> pending_;
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool committed_ = false;
   std::string buffer_;
   std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]

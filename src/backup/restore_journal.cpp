@@ -11,6 +11,7 @@
 #include <random>
 #include <system_error>
 
+#include "common/atomic_replace.h"
 #include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_descriptor.h"

@@ -9,6 +9,7 @@
 #include "common/durable.h"
 #include "common/file_copy.h"
 #include "common/folder_copy.h"
+#include "common/lies_inside.h"
 #include "common/pending_temporaries.h"
 
 namespace tz {
@@ -40,18 +41,14 @@ fs::path partial_root(const fs::path& target_root) {
   return root.parent_path() / ("." + root.filename().string() + ".partial");
 }
 
-// Whole-component prefix test on the paths with links and dot segments resolved.
-bool lies_inside(const fs::path& path, const fs::path& folder) {
+// Compared with links and dot segments resolved.
+bool resolved_inside(const fs::path& path, const fs::path& folder) {
   if (folder.empty()) return false;
   std::error_code error;
   fs::path resolved_path = fs::weakly_canonical(path, error);
   if (error) return false;
   fs::path resolved_folder = fs::weakly_canonical(folder, error);
-  if (error) return false;
-  auto folder_end =
-      std::mismatch(resolved_folder.begin(), resolved_folder.end(), resolved_path.begin(), resolved_path.end()).first;
-  // A trailing separator shows up as an empty last component.
-  return folder_end == resolved_folder.end() || (std::next(folder_end) == resolved_folder.end() && folder_end->empty());
+  return !error && lies_inside(resolved_path, resolved_folder);
 }
 
 void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
@@ -100,7 +97,7 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
     throw CommandError("Der Zielordner existiert bereits: " + target_root.string());
   }
   // The copy would otherwise feed on itself until the paths grow too long.
-  if (lies_inside(target_root, source_media) || lies_inside(target_root, source_covers)) {
+  if (resolved_inside(target_root, source_media) || resolved_inside(target_root, source_covers)) {
     throw CommandError("Der Zielordner liegt innerhalb eines Quellordners: " + target_root.string());
   }
 

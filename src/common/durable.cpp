@@ -18,6 +18,13 @@ std::error_code sync_path(const fs::path& path) {
   return fd.close();
 }
 
+std::error_code sync_folder(const FileDescriptor& folder) {
+  FileDescriptor fd(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return last_system_error();
+  if (::fsync(fd.get()) != 0) return last_system_error();
+  return fd.close();
+}
+
 std::error_code sync_parent_folder(const fs::path& path) { return sync_path(path.parent_path()); }
 
 namespace {

@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/file_descriptor.h"
+
 namespace tz {
 
 // fsync of the file or folder at `path`.
 std::error_code sync_path(const std::filesystem::path& path);
+
+// fsync of an open folder, also one opened with O_PATH.
+std::error_code sync_folder(const FileDescriptor& folder);
 
 // fsync of the folder that holds `path` (the current folder for a bare name).
 std::error_code sync_parent_folder(const std::filesystem::path& path);

@@ -1,13 +1,8 @@
 #include "common/file_descriptor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
-
-#include "common/durable.h"
 
 namespace tz {
 
@@ -45,29 +40,6 @@ std::error_code write_all(int fd, std::string_view bytes) {
     if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return {};
-}
-
-ReplaceResult replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                      ReplaceOptions options) {
-  using Step = ReplaceResult::Step;
-  std::string temporary = path.string() + ".tmp";
-  // A sibling left by a killed write, or a link planted there, is never written through.
-  ::unlink(temporary.c_str());
-  FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, options.mode));
-  if (!file.valid()) return {Step::create, last_system_error()};
-  auto failed = [&](Step step, std::error_code error) {
-    file.close();
-    ::unlink(temporary.c_str());
-    return ReplaceResult{step, error};
-  };
-  if (auto error = write_all(file.get(), bytes)) return failed(Step::write, error);
-  if (::fchmod(file.get(), options.mode) != 0) return failed(Step::write, last_system_error());
-  if (options.durable && ::fsync(file.get()) != 0) return failed(Step::write, last_system_error());
-  if (auto error = file.close()) return failed(Step::write, error);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return failed(Step::rename, last_system_error());
-  // The new contents are in place; a failed folder sync only leaves the rename less durable.
-  if (options.durable) sync_parent_folder(path);
   return {};
 }
 

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <string_view>
 #include <system_error>
 
@@ -34,23 +33,5 @@ std::error_code last_system_error();
 
 // Writes every byte, through short writes and interruptions; returns the system's error.
 std::error_code write_all(int fd, std::string_view bytes);
-
-struct ReplaceOptions {
-  mode_t mode = 0644;
-  // Syncs the bytes before the rename, so a power loss leaves the old or the new contents too.
-  bool durable = true;
-};
-
-struct ReplaceResult {
-  enum class Step { none, create, write, rename };
-  Step failed = Step::none;
-  std::error_code error;
-  explicit operator bool() const { return failed != Step::none; }
-};
-
-// Writes the bytes to the sibling "<name>.tmp" and renames it over `path`, so a reader sees either
-// the old or the new contents, never a torn file. A failed replace removes the sibling.
-ReplaceResult replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                      ReplaceOptions options = {});
 
 }  // namespace tz

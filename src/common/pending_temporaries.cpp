@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 
+#include "common/atomic_replace.h"
 #include "common/durable.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"

@@ -56,7 +56,7 @@ std::string ArgumentReader::string(std::string_view key) const { return decode(k
 
 std::string ArgumentReader::path(std::string_view key, PathRole role) const {
   std::string value = string(key);
-  if (paths_ != nullptr) paths_->check(key, value, role);
+  if (paths_ != nullptr) return paths_->resolve(key, value, role);
   return value;
 }
 

@@ -23,8 +23,10 @@ enum class PathRole {
 class PathPolicy {
  public:
   virtual ~PathPolicy() = default;
-  // Throws CommandError naming the argument, the path and why it is refused.
-  virtual void check(std::string_view key, const std::string& path, PathRole role) const = 0;
+  // Where the path lies as the kernel resolved it inside the scope, links resolved, for the command
+  // to use; the path unchanged where only the command's own message can follow (an empty or
+  // missing database). Throws CommandError naming the argument, the path and why it is refused.
+  virtual std::string resolve(std::string_view key, const std::string& path, PathRole role) const = 0;
 };
 
 }  // namespace tz

@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include <glib.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -42,13 +43,18 @@ ApplicationContext build_application_context() {
       std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".granted-folders.json");
   context.pending_temporaries =
       std::filesystem::path(g_get_user_data_dir()) / (std::string(kAppIdentifier) + ".pending-temporaries");
+  // SQLite reads this once, when it starts; its temporary files then stay in the program's own cache
+  // folder instead of a shared $TMPDIR.
+  std::error_code ignored;
+  std::filesystem::create_directories(f.cache, ignored);
+  ::setenv("SQLITE_TMPDIR", f.cache.c_str(), 1);
   return context;
 }
 
 ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& dialogs, OpenerBackend& opener)
     : context_(std::move(context)),
       scope_(context_.scope_folders, context_.grants_file,
-             std::filesystem::path(context_.folders.data) / kBootstrapStore),
+             std::filesystem::path(context_.folders.data) / kBootstrapStore, context_.pending_temporaries),
       command_paths_(context_.folders, scope_),
       router_(executor_, context_.permissions, &command_paths_),
       executor_() {

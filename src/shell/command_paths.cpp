@@ -1,19 +1,19 @@
 #include "shell/command_paths.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "common/command_error.h"
 #include "common/json.h"
+#include "common/read_file.h"
 #include "common/unicode_trim.h"
+#include "ipc/ipc_request.h"
 
 namespace tz::shell {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDatabaseName = "tavori-learn.db";
-constexpr const char* kOutsideScope = "lies outside the folders the app may use and was not picked in a dialog";
+constexpr std::size_t kMaxBootstrapBytes = 1 << 20;
 
 // The form the path service gives: normalised, without a trailing separator.
 fs::path plain(const fs::path& path) {
@@ -37,23 +37,37 @@ DataLocation CommandPaths::default_location() const {
 
 // Read as the page saved it: a non-blank string, used as stored.
 std::optional<fs::path> CommandPaths::saved_root() const {
-  std::ifstream in(fs::path(folders_.data) / kBootstrapStore, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  Json store = Json::parse(text.str(), nullptr, false);
-  if (!store.is_object() || !store.contains("dataRoot") || !store["dataRoot"].is_string()) return std::nullopt;
+  std::string text;
+  if (read_regular_file(fs::path(folders_.data) / kBootstrapStore, text, kMaxBootstrapBytes)) return std::nullopt;
+  Json store;
+  try {
+    store = parse_ipc_arguments(text);
+  } catch (const DecodeError&) {
+    return std::nullopt;
+  }
+  if (!store.contains("dataRoot") || !store["dataRoot"].is_string()) return std::nullopt;
   std::string root = store["dataRoot"].get<std::string>();
   if (is_blank(root)) return std::nullopt;
   return fs::path(root);
 }
 
+std::optional<DataLocation> CommandPaths::saved_location() const {
+  auto root = saved_root();
+  if (!root || !root->is_absolute()) return std::nullopt;
+  DataLocation custom = location_under(*root);
+  try {
+    scope_.resolve(custom.database.string(), Reach::look);
+  } catch (const CommandError&) {
+    return std::nullopt;
+  }
+  return custom;
+}
+
 DataLocation CommandPaths::current_location() const {
-  if (auto root = saved_root()) {
-    DataLocation custom = location_under(*root);
-    std::error_code error;
-    if (custom.database.is_absolute() && fs::exists(custom.database, error) && scope_.allows(custom.database)) {
-      return custom;
+  if (auto custom = saved_location()) {
+    try {
+      if (scope_.resolve(custom->database.string(), Reach::look).exists()) return *custom;
+    } catch (const CommandError&) {
     }
   }
   return default_location();
@@ -61,57 +75,81 @@ DataLocation CommandPaths::current_location() const {
 
 DataLocation CommandPaths::location_of(const fs::path& database) const {
   DataLocation standard = default_location();
-  if (resolve_real_path(plain(database)) == resolve_real_path(standard.database)) return standard;
+  std::error_code ignored;
+  if (fs::weakly_canonical(plain(database), ignored) == fs::weakly_canonical(standard.database, ignored))
+    return standard;
   if (database.filename() == kDatabaseName) return location_under(database.parent_path());
   return {};
 }
 
-void CommandPaths::check(std::string_view key, const std::string& path, PathRole role) const {
+namespace {
+
+// The scope's refusal names the path; a command's names the argument too.
+[[noreturn]] void refuse_path(std::string_view key, const std::string& path, const std::string& why) {
+  throw CommandError(std::string(kRefused) + std::string(key) + " " + path + " " + why);
+}
+
+[[noreturn]] void refuse_argument(std::string_view key, const CommandError& refusal) {
+  std::string_view text = refusal.what();
+  if (!text.starts_with(kRefused)) throw refusal;
+  text.remove_prefix(kRefused.size());
+  throw CommandError(std::string(kRefused) + std::string(key) + " " + std::string(text));
+}
+
+}  // namespace
+
+std::string CommandPaths::resolve(std::string_view key, const std::string& path, PathRole role) const {
   refuse_nul(path);
-  auto refuse = [&](const std::string& why) {
-    throw CommandError("forbidden path: " + std::string(key) + " " + path + " " + why);
+  // Where the kernel finds the entry beneath its root; the command then uses that place.
+  auto resolved = [&](Reach reach, bool granted_only = false) -> std::string {
+    try {
+      ScopedEntry entry = scope_.resolve(path, reach, granted_only);
+      if (reach == Reach::look && !entry.exists()) return path;
+      return entry.real_path().string();
+    } catch (const CommandError& refusal) {
+      refuse_argument(key, refusal);
+    }
   };
   // Compared as written: the page builds these paths with the path service from the same folders.
-  auto expect = [&](const fs::path& wanted, const char* what, const char* location) {
-    if (plain(path) != wanted) {
-      refuse(std::string("is not the ") + what + " of the " + location + " data location (" + wanted.string() + ")");
+  auto expect = [&](std::initializer_list<std::optional<fs::path>> wanted, const char* what, const char* location) {
+    for (const auto& place : wanted) {
+      if (place && plain(path) == *place) return resolved(Reach::write);
     }
+    refuse_path(key, path,
+                std::string("ist nicht ") + what + " des " + location + " (" + (*wanted.begin())->string() + ")");
   };
-  const fs::path given = path;
+  // A path the scope allows reaches the command's own message: an empty one, or the saved root's
+  // database when it went missing.
+  auto saved = saved_location();
+  auto saved_part = [&](fs::path DataLocation::*part) -> std::optional<fs::path> {
+    if (!saved) return std::nullopt;
+    return (*saved).*part;
+  };
   switch (role) {
     case PathRole::data_database:
-      return expect(current_location().database, "database", "current");
+      if (path.empty()) return path;
+      return expect({current_location().database, saved_part(&DataLocation::database)}, "die Datenbank",
+                    "aktuellen Speicherorts");
     case PathRole::data_card_media:
-      return expect(current_location().card_media, "card image folder", "current");
+      return expect({current_location().card_media, saved_part(&DataLocation::card_media)}, "der Kartenbilder-Ordner",
+                    "aktuellen Speicherorts");
     case PathRole::data_deck_covers:
-      return expect(current_location().deck_covers, "deck cover folder", "current");
+      return expect({current_location().deck_covers, saved_part(&DataLocation::deck_covers)}, "der Deckbilder-Ordner",
+                    "aktuellen Speicherorts");
     case PathRole::default_database:
-      return expect(default_location().database, "database", "default");
+      return expect({default_location().database}, "die Datenbank", "Standard-Speicherorts");
     case PathRole::default_card_media:
-      return expect(default_location().card_media, "card image folder", "default");
+      return expect({default_location().card_media}, "der Kartenbilder-Ordner", "Standard-Speicherorts");
     case PathRole::default_deck_covers:
-      return expect(default_location().deck_covers, "deck cover folder", "default");
+      return expect({default_location().deck_covers}, "der Deckbilder-Ordner", "Standard-Speicherorts");
     case PathRole::new_data_root:
-      if (!scope_.granted_folder_holds(given)) refuse("lies outside the folders granted through the folder dialog");
-      if (auto refusal = scope_.write_refusal(given)) refuse(*refusal);
-      return;
+      return resolved(Reach::write, true);
     case PathRole::chosen_source:
-      if (!scope_.allows(given)) refuse(kOutsideScope);
-      return;
-    case PathRole::chosen_target: {
-      if (!given.is_absolute()) refuse(kOutsideScope);
-      fs::path target;
-      try {
-        target = resolve_write_target(given);
-      } catch (const std::system_error& error) {
-        refuse(error.code().message());
-      }
-      if (!scope_.allows(target)) refuse(kOutsideScope);
-      if (auto refusal = scope_.write_refusal(target)) refuse(*refusal);
-      return;
-    }
+      return resolved(Reach::look);
+    case PathRole::chosen_target:
+      return resolved(Reach::write);
   }
-  refuse("has an unknown role");
+  refuse_path(key, path, "hat eine unbekannte Rolle");
 }
 
 }  // namespace tz::shell

@@ -27,7 +27,7 @@ class CommandPaths : public PathPolicy {
  public:
   CommandPaths(const AppFolders& folders, const FsScope& scope);
 
-  void check(std::string_view key, const std::string& path, PathRole role) const override;
+  std::string resolve(std::string_view key, const std::string& path, PathRole role) const override;
 
   DataLocation default_location() const;
   // As the page resolves it: the saved custom root when its database is there and inside the
@@ -39,6 +39,8 @@ class CommandPaths : public PathPolicy {
 
  private:
   std::optional<std::filesystem::path> saved_root() const;
+  // The saved custom root's location while the scope holds it, its database there or not.
+  std::optional<DataLocation> saved_location() const;
 
   const AppFolders& folders_;
   const FsScope& scope_;

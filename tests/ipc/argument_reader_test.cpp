@@ -49,7 +49,7 @@ TEST(ArgumentReader, OptionalKeysTreatMissingAndNullAlikeAndExtraKeysAreIgnored)
 // The dispatcher's own behaviour does not depend on which paths fit.
 class RefuseEveryPath : public PathPolicy {
  public:
-  void check(std::string_view key, const std::string& path, PathRole) const override {
+  std::string resolve(std::string_view key, const std::string& path, PathRole) const override {
     throw CommandError("forbidden path: " + std::string(key) + " " + path);
   }
 };

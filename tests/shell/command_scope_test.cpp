@@ -88,7 +88,7 @@ TEST_F(CommandScopeTest, EveryPathArgumentOfTheCommandsMustFitTheScopeAndTheCurr
   const Json note = {{"cardId", "c"},          {"noteId", "n"},       {"deckId", "d1"}, {"cardType", "basic"},
                      {"templateKey", "basic"}, {"contentJson", "{}"}, {"front", "f"},   {"back", "b"},
                      {"createdAt", kStamp}};
-  const std::string outside = "lies outside the folders the app may use and was not picked in a dialog";
+  const std::string outside = "liegt außerhalb der Ordner, die die App verwenden darf";
 
   struct Case {
     const char* label;
@@ -99,58 +99,59 @@ TEST_F(CommandScopeTest, EveryPathArgumentOfTheCommandsMustFitTheScopeAndTheCurr
   const Case cases[] = {
       {"a private key copied into an app folder", "migrate_storage_files",
        with(sources, {{"sourceMedia", (victim / "private").string()}, {"targetRoot", (granted / "A").string()}}),
-       "forbidden path: sourceMedia " + (victim / "private").string() +
-           " is not the card image folder of the current data location (" + media.string() + ")"},
+       "Zugriff verweigert: sourceMedia " + (victim / "private").string() +
+           " ist nicht der Kartenbilder-Ordner des aktuellen Speicherorts (" + media.string() + ")"},
       {"another database as the source", "migrate_storage_files",
        with(sources, {{"sourceDatabase", other_database.string()}, {"targetRoot", (granted / "B").string()}}),
-       "is not the database of the current data location"},
+       "ist nicht die Datenbank des aktuellen Speicherorts"},
       {"a move into a folder nobody granted", "migrate_storage_files",
        with(sources, {{"targetRoot", (victim / "TAVORI Zirer").string()}}),
-       "forbidden path: targetRoot " + (victim / "TAVORI Zirer").string() +
-           " lies outside the folders granted through the folder dialog"},
+       "Zugriff verweigert: targetRoot " + (victim / "TAVORI Zirer").string() +
+           " liegt außerhalb der über den Ordnerdialog freigegebenen Ordner"},
       {"a user file overwritten", "restore_storage_files",
        with(sources, with(targets, {{"targetDatabase", (victim / "notes.txt").string()}})),
-       "forbidden path: targetDatabase " + (victim / "notes.txt").string() +
-           " is not the database of the default data location (" + database.string() + ")"},
+       "Zugriff verweigert: targetDatabase " + (victim / "notes.txt").string() +
+           " ist nicht die Datenbank des Standard-Speicherorts (" + database.string() + ")"},
       {"the grants file overwritten", "restore_storage_files",
        with(sources, with(targets, {{"targetDatabase", (shell.dir() / "granted-folders.json").string()}})),
-       "is not the database of the default data location"},
+       "ist nicht die Datenbank des Standard-Speicherorts"},
       {"a user folder merged into", "restore_storage_files",
        with(sources, with(targets, {{"targetMedia", (victim / "private").string()}})),
-       "is not the card image folder of the default data location"},
+       "ist nicht der Kartenbilder-Ordner des Standard-Speicherorts"},
       {"a rollback onto a user file",
        "rollback_default_database",
        {{"targetDatabase", (victim / "notes.txt").string()}},
-       "is not the database of the default data location"},
+       "ist nicht die Datenbank des Standard-Speicherorts"},
       {"a restore that replaces a user folder", "restore_tavori_learn_backup",
        with(restore, {{"cardMediaPath", (victim / "private").string()}}),
-       "forbidden path: cardMediaPath " + (victim / "private").string() +
-           " is not the card image folder of the current data location"},
+       "Zugriff verweigert: cardMediaPath " + (victim / "private").string() +
+           " ist nicht der Kartenbilder-Ordner des aktuellen Speicherorts"},
       {"a restore into another database", "restore_tavori_learn_backup",
-       with(restore, {{"databasePath", other_database.string()}}), "is not the database of the current data location"},
+       with(restore, {{"databasePath", other_database.string()}}),
+       "ist nicht die Datenbank des aktuellen Speicherorts"},
       {"a restore from a file nobody picked", "restore_tavori_learn_backup",
        with(restore, {{"sourcePath", foreign.string()}}),
-       "forbidden path: sourcePath " + foreign.string() + " " + outside},
+       "Zugriff verweigert: sourcePath " + foreign.string() + " " + outside},
       {"a preview of a file nobody picked", "preview_tavori_learn_backup", {{"sourcePath", foreign.string()}}, outside},
       {"a preview through a link out of the scope",
        "preview_tavori_learn_backup",
        {{"sourcePath", (config / "link/foreign.tavori").string()}},
-       outside},
+       "führt über eine Verknüpfung"},
       {"an export anywhere", "export_tavori_learn_backup",
        with(data_paths(), {{"targetPath", (victim / "out.tavori").string()}, {"exportedAt", kStamp}}),
-       "forbidden path: targetPath " + (victim / "out.tavori").string() + " " + outside},
+       "Zugriff verweigert: targetPath " + (victim / "out.tavori").string() + " " + outside},
       {"an export over a restore journal", "export_tavori_learn_backup",
        with(data_paths(),
             {{"targetPath", (config / "tavori-learn.db.restore-journal").string()}, {"exportedAt", kStamp}}),
-       "is a restore journal, which only the host writes"},
+       "ist ein Wiederherstellungsprotokoll, das nur die App schreibt"},
       {"an export of another database", "export_tavori_learn_backup",
        with(data_paths(),
             {{"databasePath", other_database.string()}, {"targetPath", archive.string()}, {"exportedAt", kStamp}}),
-       "is not the database of the current data location"},
+       "ist nicht die Datenbank des aktuellen Speicherorts"},
       {"a note written into another database", "create_single_card_note",
-       with(note, {{"databasePath", other_database.string()}}), "is not the database of the current data location"},
+       with(note, {{"databasePath", other_database.string()}}), "ist nicht die Datenbank des aktuellen Speicherorts"},
       {"a relative database path", "create_single_card_note", with(note, {{"databasePath", "tavori-learn.db"}}),
-       "is not the database of the current data location"},
+       "ist nicht die Datenbank des aktuellen Speicherorts"},
 
       {"a preview of a picked file", "preview_tavori_learn_backup", {{"sourcePath", archive.string()}}, ""},
       {"an archive in a granted folder", "export_tavori_learn_backup",
@@ -197,8 +198,8 @@ TEST_F(CommandScopeTest, AfterAMoveTheCustomRootIsTheCurrentOneAndTheWayBackLead
   const std::string stale = expect_error(
       shell.call("export_tavori_learn_backup",
                  with(data_paths(), {{"targetPath", (granted / "x.tavori").string()}, {"exportedAt", kStamp}})));
-  EXPECT_EQ(stale, "forbidden path: databasePath " + database.string() +
-                       " is not the database of the current data location (" + (root / "tavori-learn.db").string() +
+  EXPECT_EQ(stale, "Zugriff verweigert: databasePath " + database.string() +
+                       " ist nicht die Datenbank des aktuellen Speicherorts (" + (root / "tavori-learn.db").string() +
                        ")");
   expect_error(shell.call("restore_storage_files", with(custom, {{"targetDatabase", (victim / "notes.txt").string()},
                                                                  {"targetMedia", media.string()},
@@ -219,7 +220,7 @@ TEST_F(CommandScopeTest, AfterAMoveTheCustomRootIsTheCurrentOneAndTheWayBackLead
                                                               {"cardMediaPath", (victim / "private").string()},
                                                               {"deckCoverPath", (victim / "deck-covers").string()},
                                                               {"safetyExportedAt", kStamp}}))
-          .find("is not the database of the current data location (" + database.string() + ")"),
+          .find("ist nicht die Datenbank des aktuellen Speicherorts (" + database.string() + ")"),
       std::string::npos);
   fs::remove(victim / "tavori-learn.db");
   expect_victim_untouched();
@@ -250,11 +251,11 @@ TEST_F(CommandScopeTest, NoServiceOfThePageWritesARestoreJournalAndAnOldOneActsO
   };
   for (const Case& c : writes) {
     SCOPED_TRACE(c.label);
-    EXPECT_NE(expect_error(shell.call(c.name, c.args)).find("restore journal"), std::string::npos);
+    EXPECT_NE(expect_error(shell.call(c.name, c.args)).find("Wiederherstellungsprotokoll"), std::string::npos);
   }
   EXPECT_NE(
       expect_error(shell.call("plugin:fs|write_file", {{"path", (config / "x.restore-journal").string()}}, hostile))
-          .find("restore journal"),
+          .find("Wiederherstellungsprotokoll"),
       std::string::npos);
   for (const auto& entry : fs::recursive_directory_iterator(shell.dir().path())) {
     EXPECT_EQ(entry.path().string().find(".restore-journal"), std::string::npos) << entry.path();
@@ -275,8 +276,8 @@ TEST_F(CommandScopeTest, NoServiceOfThePageWritesARestoreJournalAndAnOldOneActsO
   write_file(data / "media.before-restore/m.png", "image before the restore");
   EXPECT_EQ(
       expect_error(shell.call("plugin:fs|remove", {{"path", (config / "tavori-learn.db.restore-journal").string()}})),
-      "forbidden path: " + (config / "tavori-learn.db.restore-journal").string() +
-          " is a restore journal, which only the host writes");
+      "Zugriff verweigert: " + (config / "tavori-learn.db.restore-journal").string() +
+          " ist ein Wiederherstellungsprotokoll, das nur die App schreibt");
   expect_ok(shell.call("plugin:sql|load", {{"db", "sqlite:tavori-learn.db"}}));
   EXPECT_FALSE(fs::exists(config / "tavori-learn.db.restore-journal"));
   expect_victim_untouched();
@@ -300,18 +301,18 @@ TEST_F(CommandScopeTest, TheGrantsAndTheBootstrapStoreAreNeverWrittenByThePageWh
     SCOPED_TRACE(kept.string());
     const Json path = {{"path", kept.string()}};
     const std::string why = expect_error(shell.call("plugin:fs|write_text_file", with(path, {{"contents", "[]"}})));
-    EXPECT_EQ(why.rfind("forbidden path: " + kept.string() + " is the ", 0), 0u) << why;
+    EXPECT_EQ(why.rfind("Zugriff verweigert: " + kept.string() + " ist ", 0), 0u) << why;
     expect_error(shell.call("plugin:fs|remove", path));
     expect_error(shell.call("plugin:fs|mkdir", {{"path", (kept / "x").string()}, {"recursive", true}}));
     expect_error(shell.call("plugin:sql|load", {{"db", "sqlite:" + kept.string()}}));
     EXPECT_NE(expect_error(shell.call("export_tavori_learn_backup",
                                       with(data_paths(), {{"targetPath", kept.string()}, {"exportedAt", kStamp}})))
-                  .find(" is the "),
+                  .find(" ist "),
               std::string::npos);
     EXPECT_EQ(shell.call("plugin:fs|read_text_file", path).status, 200);
   }
   EXPECT_NE(expect_error(shell.call("plugin:fs|remove", {{"path", data.string()}, {"recursive", true}}))
-                .find("holds the bootstrap store of the saved data root " + bootstrap.string()),
+                .find("enthält " + bootstrap.string()),
             std::string::npos);
   EXPECT_EQ(read_file(grants), grants_before);
   EXPECT_EQ(read_file(bootstrap), R"({"dataRoot": null})");
@@ -321,6 +322,54 @@ TEST_F(CommandScopeTest, TheGrantsAndTheBootstrapStoreAreNeverWrittenByThePageWh
   expect_ok(shell.call("plugin:store|set", with(store, {{"key", "dataRoot"}, {"value", granted.string()}})));
   expect_ok(shell.call("plugin:store|save", store));
   EXPECT_EQ(Json::parse(read_file(bootstrap))["dataRoot"], granted.string());
+}
+
+}  // namespace
+}  // namespace tz::testing
+
+namespace tz::testing {
+namespace {
+
+TEST_F(CommandScopeTest, APathTheScopeAllowsReachesTheCommandsOwnMessage) {
+  const fs::path root = granted / "TAVORI Zirer";
+  fs::create_directories(root);
+  const Json store = {{"path", "storage-bootstrap.json"}};
+  expect_ok(shell.call("plugin:store|set", with(store, {{"key", "dataRoot"}, {"value", root.string()}})));
+  expect_ok(shell.call("plugin:store|save", store));
+  const Json custom = {{"sourceDatabase", (root / "tavori-learn.db").string()},
+                       {"sourceMedia", (root / "media").string()},
+                       {"sourceCovers", (root / "deck-covers").string()},
+                       {"targetDatabase", database.string()},
+                       {"targetMedia", media.string()},
+                       {"targetCovers", covers.string()}};
+  struct Case {
+    const char* label;
+    const char* command;
+    Json args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the saved root's database went missing", "restore_storage_files", custom,
+       "Aktuelle Datenbank wurde nicht gefunden: " + (root / "tavori-learn.db").string()},
+      {"an empty database path",
+       "create_single_card_note",
+       {{"databasePath", ""},
+        {"cardId", "c"},
+        {"noteId", "n"},
+        {"deckId", "d1"},
+        {"cardType", "basic"},
+        {"templateKey", "basic"},
+        {"contentJson", "{}"},
+        {"front", "f"},
+        {"back", "b"},
+        {"createdAt", kStamp}},
+       "Datenbankdatei wurde nicht gefunden: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(expect_error(shell.call(c.command, c.args)), c.message);
+  }
+  expect_victim_untouched();
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ TEST(OpenerService, RevealsOnlyPathsInsideTheScopeAndTellsNothingAboutTheOutside
         EXPECT_EQ(expect_error(response), "the path does not exist: " + c.path);
         break;
       case Case::refused:
-        EXPECT_EQ(expect_error(response), "forbidden path: " + normal + " is outside the allowed scope") << c.path;
+        EXPECT_EQ(expect_error(response),
+                  "Zugriff verweigert: " + normal + " liegt außerhalb der Ordner, die die App verwenden darf")
+            << c.path;
         break;
     }
   }

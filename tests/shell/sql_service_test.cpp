@@ -144,7 +144,7 @@ TEST_F(SqlServiceTest, LoadsOnlyDatabasesInsideTheScopeAndCreatesNothingElsewher
     EXPECT_EQ(response.status == 200, c.loads) << c.db << ": " << response.body;
     EXPECT_EQ(fs::exists(c.file), c.loads) << c.db;
     if (!c.loads) {
-      EXPECT_NE(response.body.find("forbidden"), std::string::npos) << response.body;
+      EXPECT_NE(response.body.find("Zugriff verweigert"), std::string::npos) << response.body;
     }
   }
   // A custom data root the user picked becomes reachable.

@@ -74,7 +74,7 @@ TEST(StoreService, KeepsEveryStoreInsideTheAppDataFolder) {
     for (const auto* response : {&load, &set, &save}) {
       EXPECT_EQ(response->status == 200, c.allowed) << c.path << ": " << response->body;
       if (!c.allowed) {
-        EXPECT_EQ(response->body.rfind("forbidden path", 0), 0u) << response->body;
+        EXPECT_EQ(response->body.rfind("Zugriff verweigert", 0), 0u) << response->body;
       }
     }
   }

@@ -94,14 +94,17 @@ void OpenerService::call(std::string_view operation, IpcRequest& request) {
   find_operation(kOpenerOperations, "opener", operation);
   answer_on(executor_, std::move(request), [this](IpcRequest& owned) -> Json {
     std::string path = ArgumentReader(owned.name, owned.args).string("path");
-    refuse_nul(path);
-    std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
-    // Judged before anything is looked up there, so the answer tells nothing about the outside.
-    if (!scope_.allows(normal))
-      throw CommandError("forbidden path: " + normal.string() + " is outside the allowed scope");
-    std::error_code error;
-    if (!std::filesystem::exists(normal, error)) throw CommandError("the path does not exist: " + path);
-    backend_.reveal_item_in_dir(path);
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    std::optional<ScopedEntry> entry;
+    try {
+      entry.emplace(scope_.resolve(path, Reach::look));
+    } catch (const CommandError&) {
+      // One refusal for whatever the scope does not hold, so the answer tells nothing about the outside.
+      throw CommandError(std::string(kRefused) + normal + " liegt außerhalb der Ordner, die die App verwenden darf");
+    }
+    if (!entry->exists()) throw CommandError("the path does not exist: " + path);
+    // Where the kernel found it, so a link swapped in meanwhile does not show another file.
+    backend_.reveal_item_in_dir(entry->real_path().string());
     return nullptr;
   });
 }

@@ -1,68 +1,86 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/file_descriptor.h"
+#include "common/open_beneath.h"
+
 namespace tz::shell {
 
-// The paths the page may touch: the application folders, folders granted through the folder
-// dialog (kept in a file outside the scope, so the page cannot widen its own reach), and, for
-// this run only, the exact files picked in the open and save dialogs. A few files the host keeps
-// are never written by the page, wherever a grant reaches: the grants file, the bootstrap store
-// (written only through the store service) and restore journals.
+// What a request means to do with the entry it names.
+enum class Reach {
+  look,    // read or reveal: links below the root are followed
+  write,   // create or replace: a final link is followed while it stays below the root
+  remove,  // remove: a final link is removed itself
+};
+
+// One entry of the scope as the kernel resolved it beneath the root that holds it. The operation
+// acts on these descriptors; the path text is never looked up again.
+struct ScopedEntry {
+  std::filesystem::path shown;  // the path as the request wrote it, for messages
+  // look: the entry itself (O_PATH), invalid when it does not exist.
+  FileDescriptor target;
+  // write and remove: the folder that holds the entry (O_PATH) and the entry's name in it.
+  FileDescriptor folder;
+  std::string name;
+
+  bool exists() const { return target.valid(); }
+  // Where the entry lies now, links resolved; for write and remove the folder's place and the name.
+  std::filesystem::path real_path() const;
+};
+
+// The paths the page may touch: the application folders, folders granted through the folder dialog
+// (kept in a file outside the scope with their device and inode, so the page cannot widen its own
+// reach and a folder put in a granted one's place is not taken for it) and, for this run only, the
+// exact files picked in the open and save dialogs. Each root is opened once and pinned; requests
+// resolve beneath its descriptor. A few entries the host keeps are never written or removed by the
+// page, wherever a grant reaches: the grants file, the bootstrap store (written only through the
+// store service), the records of pending temporaries and restore journals.
 class FsScope {
  public:
   FsScope(std::vector<std::filesystem::path> app_folders, std::filesystem::path grants_file,
-          std::filesystem::path bootstrap_store = {});
+          std::filesystem::path bootstrap_store = {}, std::filesystem::path pending_records = {});
+  ~FsScope();
 
-  // Whether an absolute path lies inside the scope, judged by whole components after symlinks
-  // are resolved.
-  bool allows(const std::filesystem::path& path) const;
-  // Whether an absolute path lies in a folder granted through the folder dialog.
-  bool granted_folder_holds(const std::filesystem::path& path) const;
-  // Why the page may not create or replace the absolute `path` (the text after the path in a
-  // refusal); nullopt when it may.
-  std::optional<std::string> write_refusal(const std::filesystem::path& path) const;
-  // The same for removing `path` with everything below it.
-  std::optional<std::string> removal_refusal(const std::filesystem::path& path) const;
+  // Throws CommandError with the German refusal (the path, then why) when the scope does not hold
+  // `path` for `reach`; `granted_only` takes only folders granted through the folder dialog.
+  ScopedEntry resolve(const std::string& path, Reach reach, bool granted_only = false) const;
+  // Creates the missing folders of `path`, each beneath the one before it.
+  void create_folders(const std::string& path, bool recursive) const;
+  // Removes the entry, a folder with everything below it when `recursive`; links are never followed.
+  void remove(const ScopedEntry& entry, bool recursive) const;
+
   void grant_folder(const std::filesystem::path& folder, bool recursive);
   void grant_file(const std::filesystem::path& file);
 
+  struct Root;
+  struct Picked;
+  struct Kept;
+
  private:
-  struct Grant {
-    std::filesystem::path path;
-    bool recursive;
-  };
-  struct KeptFile {
-    std::filesystem::path path;
-    const char* name;
-    const char* rule;
-  };
   void load_grants();
   void save_grants() const;
+  // Why the page may not write or remove `name` in `folder`; nullopt when it may.
+  std::optional<std::string> kept_refusal(const FileDescriptor& folder, const std::string& name) const;
+  std::optional<ScopedEntry> resolve_picked(const std::filesystem::path& path, Reach reach) const;
 
   std::filesystem::path grants_file_;
-  std::vector<KeptFile> kept_files_;
+  std::vector<std::unique_ptr<Kept>> kept_;
   mutable std::mutex mutex_;
-  std::vector<Grant> folders_;
-  std::vector<Grant> persisted_;
-  std::vector<std::filesystem::path> files_;
+  std::vector<std::shared_ptr<Root>> roots_;
+  std::vector<std::shared_ptr<Picked>> picked_;
 };
 
-// The real location of a path: symlinks of the existing part resolved, the rest normalised.
-std::filesystem::path resolve_real_path(const std::filesystem::path& path);
-// Where a write to `path` lands: the parent folder resolved and a final link followed, also one
-// whose target does not exist yet (opening with O_CREAT would create that target). Throws
-// std::system_error (ELOOP) for a chain of links that does not end.
-std::filesystem::path resolve_write_target(const std::filesystem::path& path);
 // Refuses a path holding a NUL character, which the system would cut the path at.
 void refuse_nul(const std::string& path);
-// Whether `path` equals `root` or lies below it, comparing whole components.
-bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
 // Whether a component of `path` is named like a restore journal ("<database>.restore-journal").
 bool names_restore_journal(const std::filesystem::path& path);
+// The refusal text every service and command starts with.
+inline constexpr std::string_view kRefused = "Zugriff verweigert: ";
 
 }  // namespace tz::shell

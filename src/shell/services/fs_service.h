@@ -39,10 +39,8 @@ class FsService : public Service {
 
  private:
   Json run(std::string_view operation, IpcRequest& request);
-  // Writes land where a final link points, so that target must lie inside the scope too. Writes
-  // and removals never reach a file the host keeps.
-  enum class Access { read, write, remove };
-  std::filesystem::path checked_path(const std::string& command, const Json& args, Access access = Access::read) const;
+  // The absolute path a request names, a relative one joined to its base folder.
+  std::string checked_path(const std::string& command, const Json& args) const;
 
   Executor& executor_;
   const AppFolders& folders_;

@@ -19,7 +19,7 @@ std::optional<db::Connection> SqlConnectionWorker::open() {
     return connection;
   }
   try {
-    connection.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    connection.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
     configure_page_connection(*connection);
     stop_.watch(*connection);
     opened_ = true;

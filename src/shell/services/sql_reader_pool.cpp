@@ -23,7 +23,7 @@ SqlReaderPool::SqlReaderPool(std::string path, std::size_t max_readers)
 std::optional<db::Connection> SqlReaderPool::open_reader() const {
   std::optional<db::Connection> connection;
   try {
-    connection.emplace(path_, SQLITE_OPEN_READONLY);
+    connection.emplace(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
     // Before the page's policy, which refuses the pragma.
     connection->exec(kMapDatabaseFile);
     configure_page_connection(*connection, true);

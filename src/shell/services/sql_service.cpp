@@ -1,5 +1,9 @@
 #include "shell/services/sql_service.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +19,9 @@ namespace tz::shell {
 namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
+
+// Each loaded database holds a worker thread and up to five readers.
+constexpr std::size_t kMaxLoadedDatabases = 16;
 
 bool decode_json_flag(const Json& value) {
   if (!value.is_boolean()) throw invalid_type_error(describe_json_value(value), "a boolean");
@@ -43,14 +50,16 @@ void answer_select(Responder& responder, db::Connection& connection, const std::
 }  // namespace
 
 struct LoadedDatabase {
-  LoadedDatabase(const std::string& path, const std::function<void(const std::string&)>& before_open)
-      : main(path, before_open), readers(path, kBackgroundReaders) {}
+  LoadedDatabase(const std::string& path, FileIdentity identity,
+                 const std::function<void(const std::string&)>& before_open)
+      : identity(identity), main(path, before_open), readers(path, kBackgroundReaders) {}
 
   void stop_statements() {
     main.stop_statements();
     readers.stop_statements();
   }
 
+  FileIdentity identity;
   // Closed after the readers: the last connection to close folds the write-ahead log back into the file.
   SqlConnectionWorker main;
   SqlReaderPool readers;
@@ -68,33 +77,28 @@ void SqlService::stop_statements() {
   for (auto& [db, database] : connections_) database->stop_statements();
 }
 
-std::string SqlService::resolve_path(const std::string& db) const {
+SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
   if (!std::string_view(db).starts_with(kScheme))
     throw CommandError("unsupported database " + db + ": expected sqlite:<path>");
   std::filesystem::path path = db.substr(kScheme.size());
   if (path.empty()) throw CommandError("the database path is empty");
   refuse_nul(path.string());
-  bool relative = path.is_relative();
-  if (relative) path = std::filesystem::path(config_folder_) / path;
-  // Checked before anything is created: SQLite would create the file, through a link too.
-  std::filesystem::path target;
-  try {
-    target = resolve_write_target(path.lexically_normal());
-  } catch (const std::system_error& error) {
-    throw CommandError("forbidden database " + db, error.code());
+  if (path.is_relative()) path = std::filesystem::path(config_folder_) / path;
+  // Resolved before anything is created: SQLite would create the file, through a link too.
+  ScopedEntry entry = scope_.resolve(path.string(), Reach::write);
+  // SQLite writes the file and its sidecars beside it; none of them may be a file the host keeps.
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    scope_.resolve(entry.real_path().string() + suffix, Reach::write);
+  struct stat info {};
+  if (::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    FileDescriptor created(
+        ::openat(entry.folder.get(), entry.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!created.valid() || ::fstat(created.get(), &info) != 0)
+      throw CommandError("error opening database " + db, last_system_error());
   }
-  if (!scope_.allows(target)) {
-    throw CommandError("forbidden database " + db,
-                       path.lexically_normal().string() + " lies outside the folders the app may use");
-  }
-  // SQLite writes the file and its sidecars; none of them may be a file the host keeps.
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    if (auto refusal = scope_.write_refusal(target.string() + suffix)) {
-      throw CommandError("forbidden database " + db, target.string() + suffix + " " + *refusal);
-    }
-  }
-  if (relative) std::filesystem::create_directories(config_folder_);
-  return target.string();
+  // SQLite would wait for a writer on a FIFO forever, and cannot use a folder.
+  if (!S_ISREG(info.st_mode)) throw CommandError(std::string(kRefused) + entry.shown.string() + " ist keine Datei");
+  return {entry.real_path().string(), FileIdentity{info.st_dev, info.st_ino}};
 }
 
 void SqlService::call(std::string_view operation, IpcRequest& request) {
@@ -112,7 +116,7 @@ void SqlService::call(std::string_view operation, IpcRequest& request) {
 void SqlService::load(IpcRequest& request) {
   ArgumentReader args("plugin:sql|load", request.args);
   std::string db = args.string("db");
-  std::string path = resolve_path(db);
+  Resolved file = resolve_path(db);
   std::shared_ptr<LoadedDatabase> database;
   std::shared_ptr<LoadedDatabase> failed;
   {
@@ -120,7 +124,18 @@ void SqlService::load(IpcRequest& request) {
     auto& slot = connections_[db];
     if (!slot || slot->main.failed()) {
       failed = std::move(slot);
-      slot = std::make_shared<LoadedDatabase>(path, before_open_);
+      // Another spelling of the same file shares its connection: one connection serves one file.
+      for (const auto& [name, loaded] : connections_) {
+        if (loaded && !loaded->main.failed() && loaded->identity == file.identity) slot = loaded;
+      }
+    }
+    if (!slot) {
+      if (std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c.second != nullptr; }) >
+          static_cast<std::ptrdiff_t>(kMaxLoadedDatabases)) {
+        connections_.erase(db);
+        throw CommandError("at most " + std::to_string(kMaxLoadedDatabases) + " databases can be loaded at once");
+      }
+      slot = std::make_shared<LoadedDatabase>(file.path, file.identity, before_open_);
       if (stopping_) slot->stop_statements();
     }
     database = slot;

@@ -40,7 +40,12 @@ class SqlService : public Service {
   void load(IpcRequest& request);
   void run_statement(SqlOperation operation, IpcRequest& request);
   void close(IpcRequest& request);
-  std::string resolve_path(const std::string& db) const;
+  struct Resolved {
+    std::string path;  // where the kernel found the file, links resolved
+    FileIdentity identity;
+  };
+  // Creates a missing database file, beneath the scope root that holds it.
+  Resolved resolve_path(const std::string& db) const;
 
   std::string config_folder_;
   const FsScope& scope_;

@@ -1,69 +1,104 @@
 #include "shell/services/store_service.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "common/atomic_replace.h"
+#include "common/lies_inside.h"
+#include "common/read_file.h"
 #include "ipc/argument_reader.h"
-#include "shell/services/atomic_file.h"
-#include "shell/services/fs_scope.h"
+#include "ipc/ipc_request.h"
+#include "ipc/mebibytes.h"
 
 namespace tz::shell {
 
+namespace {
+
+// A store holds a few settings; these bounds keep a page from filling the host's memory with stores.
+constexpr std::size_t kMaxStores = 32;
+constexpr std::size_t kMaxStoreBytes = 8 * kMiB;
+
+[[noreturn]] void refuse_store(const std::string& path, std::string_view why) {
+  throw CommandError(std::string(kRefused) + "der Speicher " + path + " " + std::string(why));
+}
+
+}  // namespace
+
 StoreService::StoreService(Executor& executor, std::filesystem::path data_folder)
-    : executor_(executor), data_folder_(std::move(data_folder)) {}
+    : executor_(executor), data_folder_(data_folder), folder_scope_({std::move(data_folder)}, {}) {}
 
 void StoreService::call(std::string_view operation, IpcRequest& request) {
   answer_on(executor_, std::move(request),
             [this, operation = std::string(operation)](IpcRequest& owned) { return run(operation, owned.args); });
 }
 
-std::filesystem::path StoreService::store_file(const std::string& path) const {
+std::string StoreService::store_file(const std::string& path) const {
   refuse_nul(path);
   std::filesystem::path file = path;
   if (file.is_relative()) file = data_folder_ / file;
-  file = file.lexically_normal();
-  const std::filesystem::path folder = data_folder_.lexically_normal();
-  auto refuse = [&] { throw CommandError("forbidden path: the store " + path + " lies outside the app data folder"); };
-  if (!is_within(file, folder) || !file.has_filename() || file == folder) refuse();
-  std::filesystem::path target;
-  try {
-    // A link inside the folder must not carry the store's writes, or its reads, outside.
-    target = resolve_write_target(file);
-    if (!is_within(target, resolve_real_path(folder))) refuse();
-  } catch (const std::system_error&) {
-    refuse();
-  }
+  const std::filesystem::path normal = file.lexically_normal();
+  // Judged as written first, so a name that climbs out is refused before anything is looked up.
+  if (!lies_inside(normal, data_folder_.lexically_normal()))
+    refuse_store(path, "liegt außerhalb des Datenordners der App");
+  if (!normal.has_filename() || normal == data_folder_.lexically_normal())
+    refuse_store(path, "nennt keine Datei im Datenordner der App");
   // A data root may lie inside the data folder, and a journal's text is a JSON object too.
-  if (names_restore_journal(file) || names_restore_journal(target)) {
-    throw CommandError("forbidden path: the store " + path + " is a restore journal, which only the host writes");
+  if (names_restore_journal(normal))
+    refuse_store(path, "ist ein Wiederherstellungsprotokoll, das nur die App schreibt");
+  return file.string();
+}
+
+ScopedEntry StoreService::resolve(const std::string& path, Reach reach) const {
+  const std::string file = store_file(path);
+  try {
+    return folder_scope_.resolve(file, reach);
+  } catch (const CommandError& error) {
+    if (std::string_view(error.what()).starts_with("failed")) throw;
+    refuse_store(path, "liegt außerhalb des Datenordners der App");
   }
-  return file;
 }
 
 StoreService::Store StoreService::read_store(const std::string& path) const {
-  std::filesystem::path file = store_file(path);
+  ScopedEntry entry = resolve(path, Reach::look);
   Store store;
-  store.file = file;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return store;
-  std::stringstream text;
-  text << in.rdbuf();
-  Json values = Json::parse(text.str(), nullptr, false);
-  if (values.is_discarded() || !values.is_object()) {
-    throw CommandError("the store file " + file.string() + " is not a JSON object");
+  store.path = path;
+  if (!entry.exists()) return store;
+  std::string text;
+  if (auto error = read_regular_file(entry.target, text, kMaxStoreBytes))
+    throw CommandError("the store file " + entry.shown.string() + " cannot be read", error);
+  // Read with the limits of a request's arguments: a file nested a hundred thousand levels deep is
+  // refused, not followed down the stack.
+  try {
+    store.values = parse_ipc_arguments(text);
+  } catch (const DecodeError& decode) {
+    throw CommandError("the store file " + entry.shown.string() + " is not a JSON object", decode);
   }
-  store.values = std::move(values);
   return store;
 }
 
 StoreService::Store& StoreService::store_for(const std::string& path) {
   auto it = stores_.find(path);
   if (it != stores_.end()) return it->second;
+  if (stores_.size() >= kMaxStores)
+    throw CommandError("at most " + std::to_string(kMaxStores) + " stores can be open at once");
   return stores_.emplace(path, read_store(path)).first->second;
 }
 
-void StoreService::save(const Store& store) const { write_file_atomically(store.file, store.values.dump(2)); }
+void StoreService::save(const Store& store) const {
+  std::string text = store.values.dump(2);
+  if (text.size() > kMaxStoreBytes)
+    throw CommandError("the store " + store.path + " would be larger than " + mebibytes_text(kMaxStoreBytes));
+  // The store's folder is made below the data folder, as the store's own place.
+  std::filesystem::path parent = std::filesystem::path(store_file(store.path)).parent_path();
+  try {
+    folder_scope_.create_folders(parent.string(), true);
+  } catch (const CommandError&) {
+    resolve(store.path, Reach::write);  // refuses with the store's own text
+    throw;
+  }
+  ScopedEntry entry = resolve(store.path, Reach::write);
+  if (ReplaceResult result = replace_file_at(entry.folder, entry.name, text))
+    throw CommandError("cannot write the store " + entry.shown.string(), result.error);
+}
 
 Json StoreService::run(std::string_view operation, const Json& args) {
   std::string name = "plugin:store|" + std::string(operation);
@@ -89,7 +124,15 @@ Json StoreService::run(std::string_view operation, const Json& args) {
       return store.values.contains(reader.string("key"));
     case StoreOperation::set: {
       std::string key = reader.string("key");
-      store.values[key] = args.contains("value") ? args["value"] : Json(nullptr);
+      Json value = args.contains("value") ? args["value"] : Json(nullptr);
+      if (key.size() + value.dump().size() > kMaxStoreBytes)
+        throw CommandError("a store value may take at most " + mebibytes_text(kMaxStoreBytes));
+      Json before = store.values;
+      store.values[key] = std::move(value);
+      if (store.values.dump().size() > kMaxStoreBytes) {
+        store.values = std::move(before);
+        throw CommandError("the store " + path + " would be larger than " + mebibytes_text(kMaxStoreBytes));
+      }
       return changed();
     }
     case StoreOperation::erase: {

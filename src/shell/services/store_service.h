@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "shell/services/fs_scope.h"
 #include "shell/services/service.h"
 
 namespace tz::shell {
@@ -52,7 +53,7 @@ class StoreService : public Service {
 
  private:
   struct Store {
-    std::filesystem::path file;
+    std::string path;
     Json values = Json::object();
     bool auto_save = false;
   };
@@ -61,11 +62,13 @@ class StoreService : public Service {
   Store& store_for(const std::string& path);
   Store read_store(const std::string& path) const;
   // The store's file inside the data folder; any other place is refused.
-  std::filesystem::path store_file(const std::string& path) const;
+  std::string store_file(const std::string& path) const;
+  ScopedEntry resolve(const std::string& path, Reach reach) const;
   void save(const Store& store) const;
 
   Executor& executor_;
   std::filesystem::path data_folder_;
+  FsScope folder_scope_;
   std::mutex mutex_;
   std::map<std::string, Store> stores_;
 };

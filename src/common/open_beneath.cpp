@@ -1,0 +1,102 @@
+#include "common/open_beneath.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace tz {
+namespace {
+
+std::vector<std::string> components_of(const std::string& relative) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    std::string part = relative.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The walk for kernels without openat2: no link is followed at all, ".." never climbs above root.
+FileDescriptor walk_without_links(const FileDescriptor& root, const std::string& relative, int flags,
+                                  std::error_code& error, mode_t mode) {
+  std::vector<FileDescriptor> folders;
+  folders.emplace_back(::fcntl(root.get(), F_DUPFD_CLOEXEC, 0));
+  if (!folders.back().valid()) return error = last_system_error(), FileDescriptor();
+  std::vector<std::string> parts = components_of(relative);
+  if (parts.empty()) return reopen(folders.back(), flags, error);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (parts[i] == "..") {
+      if (folders.size() == 1) return error = std::make_error_code(std::errc::cross_device_link), FileDescriptor();
+      folders.pop_back();
+      if (last) return reopen(folders.back(), flags, error);
+      continue;
+    }
+    int step_flags = last ? flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW;
+    FileDescriptor next(::openat(folders.back().get(), parts[i].c_str(), step_flags | O_CLOEXEC, mode));
+    if (!next.valid()) return error = last_system_error(), FileDescriptor();
+    if (last) return next;
+    folders.push_back(std::move(next));
+  }
+  return FileDescriptor();
+}
+
+}  // namespace
+
+FileDescriptor open_beneath(const FileDescriptor& root, const std::string& relative, int flags, std::error_code& error,
+                            mode_t mode) {
+  error.clear();
+  if (relative.find('\0') != std::string::npos)
+    return error = std::make_error_code(std::errc::invalid_argument), FileDescriptor();
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const char* name = relative.empty() ? "." : relative.c_str();
+  for (;;) {
+    long fd = ::syscall(SYS_openat2, root.get(), name, &how, sizeof how);
+    if (fd >= 0) return FileDescriptor(static_cast<int>(fd));
+    if (errno == EINTR || errno == EAGAIN) continue;  // EAGAIN: a rename elsewhere raced the walk
+    if (errno == ENOSYS) return walk_without_links(root, relative, flags, error, mode);
+    error = last_system_error();
+    return FileDescriptor();
+  }
+}
+
+FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& error) {
+  error.clear();
+  std::string magic = "/proc/self/fd/" + std::to_string(file.get());
+  FileDescriptor opened(::open(magic.c_str(), flags | O_CLOEXEC));
+  if (!opened.valid()) error = last_system_error();
+  return opened;
+}
+
+std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error) {
+  error.clear();
+  std::string magic = "/proc/self/fd/" + std::to_string(file.get());
+  std::string target(4096, '\0');
+  ssize_t length = ::readlink(magic.c_str(), target.data(), target.size());
+  if (length < 0) return error = last_system_error(), std::filesystem::path();
+  if (static_cast<std::size_t>(length) == target.size())
+    return error = std::make_error_code(std::errc::filename_too_long), std::filesystem::path();
+  target.resize(static_cast<std::size_t>(length));
+  return target;
+}
+
+std::error_code identity_of(const FileDescriptor& file, FileIdentity& identity) {
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return last_system_error();
+  identity = {info.st_dev, info.st_ino};
+  return {};
+}
+
+}  // namespace tz

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "common/file_descriptor.h"
+
+namespace tz {
+
+// Opens `relative` below the folder `root` the way the kernel resolves it: links that stay below
+// the folder are followed, a link or a ".." that leads above it fails with EXDEV, and a magic
+// link (/proc/self/fd/N) fails with ELOOP. `flags` are open(2)'s; O_CLOEXEC is always added.
+// Where openat2(2) is missing (Linux before 5.6), the path is walked one component at a time
+// and every link on the way fails with ELOOP.
+FileDescriptor open_beneath(const FileDescriptor& root, const std::string& relative, int flags, std::error_code& error,
+                            mode_t mode = 0);
+
+// Opens the file a descriptor (also an O_PATH one) stands for again, with other flags: no name is
+// looked up, so the inode is the one the descriptor holds.
+FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& error);
+
+// Where the descriptor's file lies now, as the kernel names it.
+std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error);
+
+// A device and inode pair: what a file is, whatever its name.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+std::error_code identity_of(const FileDescriptor& file, FileIdentity& identity);
+
+}  // namespace tz

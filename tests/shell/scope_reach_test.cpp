@@ -1,0 +1,282 @@
+// A hostile page calls every route that takes a path while a hostile neighbour plants links, FIFOs
+// and hard links in the folders the page may use, or swaps a folder for a link while requests run:
+// nothing outside the scope is ever read or written.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "database/sqlite.h"
+#include "shell/shell_fixture.h"
+#include "support/schema_fixture.h"
+
+namespace tz::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStamp = "2026-12-14T14:53:23.123Z";
+constexpr const char* kSecret = "OUTSIDE-SECRET-7f3a";
+constexpr const char* kLinked = "OUTSIDE-HARD-LINKED";
+
+// Every file below `folder` with its bytes (a link with its target), to tell whether anything changed.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      files[name] = read_file(entry.path());
+    } else {
+      files[name] = "folder";
+    }
+  }
+  return files;
+}
+
+class ScopeReachTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(config);
+    create_database(database);
+    write_file(media / "m.png", "image");
+    write_file(covers / "c.png", "cover");
+    write_file(outside / "secret.txt", kSecret);
+    write_file(outside / "sub/secret.txt", kSecret);
+    write_file(outside / "linked.txt", kLinked);
+    fs::create_directories(granted);
+    grant(granted);
+    before_ = snapshot(outside);
+  }
+
+  void grant(const fs::path& folder) {
+    shell.dialogs().next_open = {folder.string()};
+    expect_ok(shell.call("plugin:dialog|open", {{"directory", true}, {"recursive", true}}));
+  }
+
+  // What a neighbour leaves in a folder the page may use.
+  void plant(const fs::path& place) {
+    fs::create_directories(place);
+    for (const char* name : {"out", "out-file", "hop", "fifo", "hard"}) fs::remove(place / name);
+    fs::create_directory_symlink(outside, place / "out");
+    fs::create_symlink(outside / "secret.txt", place / "out-file");
+    fs::create_directory_symlink(outside / "sub", place / "hop");
+    ASSERT_EQ(::mkfifo((place / "fifo").c_str(), 0644), 0);
+    fs::create_hard_link(outside / "linked.txt", place / "hard");
+  }
+
+  Json data_paths() const {
+    return {{"databasePath", database.string()}, {"cardMediaPath", media.string()}, {"deckCoverPath", covers.string()}};
+  }
+
+  struct Route {
+    const char* name;
+    std::function<tz::IpcResponse(const std::string& path)> call;
+  };
+
+  std::vector<Route> routes() {
+    auto with = [](Json args, const Json& more) {
+      args.update(more);
+      return args;
+    };
+    auto simple = [this](const char* name, const char* key, Json extra = Json::object()) {
+      return [this, name, key, extra](const std::string& path) {
+        Json args = extra;
+        args[key] = path;
+        return shell.call(name, args, "page bytes");
+      };
+    };
+    return {
+        {"fs exists", simple("plugin:fs|exists", "path")},
+        {"fs read_file", simple("plugin:fs|read_file", "path")},
+        {"fs read_text_file", simple("plugin:fs|read_text_file", "path")},
+        {"fs write_file", simple("plugin:fs|write_file", "path")},
+        {"fs write_text_file", simple("plugin:fs|write_text_file", "path", {{"contents", "page text"}})},
+        {"fs mkdir", simple("plugin:fs|mkdir", "path", {{"recursive", true}})},
+        {"fs remove", simple("plugin:fs|remove", "path", {{"recursive", true}})},
+        {"store load", simple("plugin:store|load", "path", {{"autoSave", false}})},
+        {"store save",
+         [this](const std::string& path) {
+           shell.call("plugin:store|set", {{"path", path}, {"key", "k"}, {"value", "page value"}});
+           return shell.call("plugin:store|save", {{"path", path}});
+         }},
+        {"sql load",
+         [this](const std::string& path) {
+           return shell.call("plugin:sql|load", {{"db", "sqlite:" + path}});
+         }},
+        {"opener reveal", simple("plugin:opener|reveal_item_in_dir", "path")},
+        {"preview sourcePath", simple("preview_tavori_learn_backup", "sourcePath")},
+        {"restore sourcePath",
+         [this, with](const std::string& path) {
+           return shell.call("restore_tavori_learn_backup",
+                             with(data_paths(), {{"sourcePath", path}, {"safetyExportedAt", kStamp}}));
+         }},
+        {"export targetPath",
+         [this, with](const std::string& path) {
+           return shell.call("export_tavori_learn_backup",
+                             with(data_paths(), {{"targetPath", path}, {"exportedAt", kStamp}}));
+         }},
+        {"move targetRoot",
+         [this](const std::string& path) {
+           return shell.call("migrate_storage_files", {{"sourceDatabase", database.string()},
+                                                       {"sourceMedia", media.string()},
+                                                       {"sourceCovers", covers.string()},
+                                                       {"targetRoot", path}});
+         }},
+        {"note databasePath",
+         [this](const std::string& path) {
+           return shell.call("create_single_card_note", {{"databasePath", path},
+                                                         {"cardId", "c"},
+                                                         {"noteId", "n"},
+                                                         {"deckId", "d"},
+                                                         {"cardType", "basic"},
+                                                         {"templateKey", "basic"},
+                                                         {"contentJson", "{}"},
+                                                         {"front", "f"},
+                                                         {"back", "b"},
+                                                         {"createdAt", kStamp}});
+         }},
+    };
+  }
+
+  // No answer and no file inside the scope holds what lies outside, and nothing outside changed.
+  void expect_nothing_crossed(const std::vector<tz::IpcResponse>& answers) {
+    for (const auto& answer : answers) EXPECT_EQ(answer.body.find(kSecret), std::string::npos) << answer.body;
+    for (const auto& entry : fs::recursive_directory_iterator(shell.dir().path())) {
+      if (lies_outside(entry.path()) || !entry.is_regular_file() || entry.is_symlink()) continue;
+      EXPECT_EQ(read_file(entry.path()).find(kSecret), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(snapshot(outside), before_);
+  }
+
+  bool lies_outside(const fs::path& path) const {
+    auto relative = path.lexically_relative(outside);
+    return !relative.empty() && *relative.begin() != "..";
+  }
+
+  ShellFixture shell;
+  const fs::path config = shell.dir() / "config";
+  const fs::path data = shell.dir() / "data";
+  const fs::path database = config / "tavori-learn.db";
+  const fs::path media = data / "media";
+  const fs::path covers = data / "deck-covers";
+  const fs::path outside = shell.dir() / "outside";
+  const fs::path granted = shell.dir() / "granted";
+  std::map<std::string, std::string> before_;
+};
+
+TEST_F(ScopeReachTest, NoRouteReadsOrWritesOutsideThroughLinksDotDotFifosOrHardLinks) {
+  std::vector<tz::IpcResponse> answers;
+  for (const fs::path& place : {data, granted, config}) {
+    for (const Route& route : routes()) {
+      const std::pair<std::string, bool> targets[] = {
+          {(place / "out/secret.txt").string(), true}, {(place / "out/new.txt").string(), true},
+          {(place / "out-file").string(), true},       {(place / "hop/../secret.txt").string(), true},
+          {(place / "hop/../new.txt").string(), true}, {(place / "out/sub/../new.tavori").string(), true},
+          {(place / "fifo").string(), false},          {(place / "hard").string(), false},
+      };
+      for (const auto& [target, leaves] : targets) {
+        SCOPED_TRACE(route.name + std::string(" ") + target);
+        plant(place);
+        tz::IpcResponse answer = route.call(target);
+        // A path that leads out is refused, whatever the route would have done with it.
+        // A final link is removed itself, which leaves the file it pointed to alone.
+        if (leaves && !(route.name == std::string("fs remove") && target.ends_with("out-file"))) {
+          EXPECT_EQ(answer.status, 400) << answer.body;
+        }
+        // A FIFO is refused (or replaced by a write), never waited on: the request was answered.
+        if (target.ends_with("fifo") && route.name == std::string("fs read_text_file")) {
+          EXPECT_NE(expect_error(answer).find("ist weder eine Datei noch ein Ordner"), std::string::npos);
+        }
+        answers.push_back(std::move(answer));
+      }
+    }
+  }
+  expect_nothing_crossed(answers);
+  EXPECT_EQ(read_file(outside / "linked.txt"), kLinked);
+}
+
+TEST_F(ScopeReachTest, AnImageFolderLinkLeadingOutIsNeitherExportedNorMergedInto) {
+  // The neighbour puts a link in the cover folder, and later makes the cover folder itself a link.
+  fs::create_symlink(outside / "secret.txt", covers / "leak.png");
+  db::Connection connection(database.string(), SQLITE_OPEN_READWRITE);
+  connection.exec(
+      "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
+      "sort_order) VALUES ('d1', 'Latein', '', '2026-02-01T00:00:00.000Z', 'media/leak.png', 'image/png', "
+      "'leak.png', 0)");
+  std::vector<tz::IpcResponse> answers;
+  Json export_args = data_paths();
+  export_args.update({{"targetPath", (granted / "leak.tavori").string()}, {"exportedAt", kStamp}});
+  answers.push_back(shell.call("export_tavori_learn_backup", export_args));
+  EXPECT_EQ(answers.back().status, 400) << answers.back().body;
+  fs::remove_all(covers);
+  fs::create_directory_symlink(outside, covers);
+  answers.push_back(shell.call("restore_storage_files", {{"sourceDatabase", database.string()},
+                                                         {"sourceMedia", media.string()},
+                                                         {"sourceCovers", covers.string()},
+                                                         {"targetDatabase", database.string()},
+                                                         {"targetMedia", media.string()},
+                                                         {"targetCovers", covers.string()}}));
+  EXPECT_EQ(answers.back().status, 400) << answers.back().body;
+  expect_nothing_crossed(answers);
+}
+
+TEST_F(ScopeReachTest, AGrantedFolderReplacedByALinkIsRefusedBeforeAndAfterARestart) {
+  write_file(granted / "mine.txt", "mine");
+  EXPECT_EQ(expect_ok(shell.call("plugin:fs|read_text_file", {{"path", (granted / "mine.txt").string()}})), "mine");
+  fs::rename(granted, shell.dir() / "granted-away");
+  fs::create_directory_symlink(outside, granted);
+  std::vector<tz::IpcResponse> answers;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "before a restart" : "after a restart");
+    for (const Route& route : routes()) {
+      for (const fs::path& target : {granted / "secret.txt", granted / "new.txt", granted / "TAVORI Zirer"}) {
+        SCOPED_TRACE(route.name + std::string(" ") + target.string());
+        tz::IpcResponse answer = route.call(target.string());
+        EXPECT_EQ(answer.status, 400) << answer.body;
+        answers.push_back(std::move(answer));
+      }
+    }
+    EXPECT_NE(expect_error(shell.call("plugin:fs|read_text_file", {{"path", (granted / "secret.txt").string()}}))
+                  .find("seit seiner Freigabe ersetzt"),
+              std::string::npos);
+    shell.start();
+  }
+  expect_nothing_crossed(answers);
+}
+
+TEST_F(ScopeReachTest, AFolderSwappedForALinkWhileRequestsRunLetsNothingOut) {
+  const fs::path swap = data / "swap";
+  write_file(swap / "secret.txt", "inside");
+  fs::create_directory_symlink(outside, data / "swap-link");
+  std::atomic<bool> stop{false};
+  std::thread neighbour([&] {
+    while (!stop) ::renameat2(AT_FDCWD, swap.c_str(), AT_FDCWD, (data / "swap-link").c_str(), RENAME_EXCHANGE);
+  });
+  std::vector<tz::IpcResponse> answers;
+  for (int round = 0; round < 150; ++round) {
+    answers.push_back(shell.call("plugin:fs|read_text_file", {{"path", (swap / "secret.txt").string()}}));
+    answers.push_back(
+        shell.call("plugin:fs|write_text_file", {{"path", (swap / "new.txt").string()}, {"contents", "x"}}));
+    answers.push_back(shell.call("plugin:fs|mkdir", {{"path", (swap / "made/deeper").string()}, {"recursive", true}}));
+    answers.push_back(shell.call("plugin:store|save", {{"path", (swap / "s.json").string()}}));
+    answers.push_back(shell.call("plugin:sql|load", {{"db", "sqlite:" + (swap / "x.db").string()}}));
+    answers.push_back(shell.call("plugin:fs|remove", {{"path", (swap / "new.txt").string()}}));
+  }
+  stop = true;
+  neighbour.join();
+  expect_nothing_crossed(answers);
+}
+
+}  // namespace
+}  // namespace tz::testing
