@@ -8,7 +8,8 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { Builder, By } from 'selenium-webdriver';
+import { By, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { captureScreen, countInk, dominantColour } from './screen.mjs';
 
 const repository = resolve(import.meta.dirname, '../..');
@@ -74,10 +75,10 @@ export async function startDriver() {
     appData: join(env.XDG_DATA_HOME, 'app.tavori.zirer'),
     // Starts the program and gives its window.
     async open() {
-      const session = await new Builder()
-        .usingServer(url)
-        .withCapabilities({ 'webkitgtk:browserOptions': { binary: programPath, args: ['--test-automation'] } })
-        .build();
+      const session = WebDriver.createSession(new Executor(new HttpClient(url)), {
+        'webkitgtk:browserOptions': { binary: programPath, args: ['--test-automation'] },
+      });
+      await session.getSession();
       return new Window(session);
     },
     async stop() {
@@ -177,10 +178,13 @@ export class Window {
     await (await this.button(text, options)).click();
   }
 
-  // Waits until the page shows the text somewhere (or inside the element of `within`).
+  // Waits until the page shows the text somewhere (or inside the elements `within` selects).
   async waitForText(text, { within = 'body', timeout } = {}) {
     await eventually(async () => {
-      const shown = await this.script((css) => document.querySelector(css)?.innerText ?? '', within);
+      const shown = await this.script(
+        (css) => [...document.querySelectorAll(css)].map((element) => element.innerText).join('\n'),
+        within,
+      );
       assert.ok(shown.includes(text), `"${text}" not shown in ${within}`);
     }, { timeout });
   }
