@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { solidPng } from '../e2e/png.mjs';
 import { captureScreen, dominantColour } from './screen.mjs';
-import { eventually, eventuallyEqual, startDriver } from './window-driver.mjs';
+import { eventually, eventuallyEqual, saveScreen, startDriver } from './window-driver.mjs';
 
 const DECK = 'Spanish';
 
@@ -29,28 +29,39 @@ async function createAreaAndDeck(window, driver) {
   const deckDialog = await window.dialog('Create a new deck');
   await window.type('#deck-name', DECK, { within: deckDialog });
   await window.selectOption('#deck-subject-area', 'Languages', { within: deckDialog });
-  const cover = join(driver.root, 'cover.png');
-  writeFileSync(cover, solidPng(64, 40, [200, 60, 40]));
-  const [input] = await deckDialog.findElements(By.css('[data-testid="deck-cover-input"]'));
-  await input.sendKeys(cover);
-  await window.find('img[alt="Preview of the new cover"]', { within: deckDialog });
   await window.click('Create deck', { within: deckDialog, exact: true });
 
-  const [deck] = await eventually(async () => {
-    const rows = await window.sql('SELECT d.id, d.cover_image_path, s.name AS area FROM decks d JOIN subject_areas s ON s.id = d.subject_area_id');
+  const group = await languagesGroup(window);
+  await window.click('Edit deck', { within: group });
+  const editDialog = await window.dialog('Edit deck');
+  const cover = join(driver.root, 'cover.png');
+  writeFileSync(cover, solidPng(64, 40, [200, 60, 40]));
+  const [input] = await editDialog.findElements(By.css('[data-testid="deck-cover-input"]'));
+  await input.sendKeys(cover);
+  await window.find('img[alt="Preview of the new cover"]', { within: editDialog });
+  await window.click('Save changes', { within: editDialog });
+
+  await eventually(async () => {
+    const rows = await window.sql('SELECT d.cover_path, s.name AS area FROM decks d JOIN subject_areas s ON s.id = d.subject_area_id');
     assert.equal(rows.length, 1);
-    return rows;
+    assert.equal(rows[0].area, 'Languages');
+    assert.match(rows[0].cover_path ?? '', /^deck-covers\//);
   });
-  assert.equal(deck.area, 'Languages');
-  assert.match(deck.cover_image_path ?? '', /^deck-covers\//);
   assert.equal(readdirSync(join(driver.appData, 'deck-covers')).length, 1);
+}
+
+// The group of the subject area, opened.
+async function languagesGroup(window) {
+  const group = await window.find('section[aria-label="Languages"]');
+  const [collapsed] = await group.findElements(By.css('button[aria-expanded="false"]'));
+  if (collapsed) await collapsed.click();
+  await window.find('[data-testid="deck-tile"]', { within: group });
+  return group;
 }
 
 async function openDeck(window) {
   await showSection(window, 'decks');
-  const group = await window.find('section[aria-label="Languages"], [role="region"][aria-label="Languages"]');
-  const [collapsed] = await group.findElements(By.css('button[aria-expanded="false"]'));
-  if (collapsed) await collapsed.click();
+  const group = await languagesGroup(window);
   const cover = await window.find(`img[alt="${DECK}"]`, { within: group });
   await window.expectPainted(cover);
   await window.click('Open', { within: group, exact: true });
@@ -101,6 +112,8 @@ async function createNotes(window, driver) {
   await window.fill('Question', 'Which word is a colour?', { within: dialog });
   await window.fill('Answer 1', 'rojo', { within: dialog });
   await window.fill('Answer 2', 'mesa', { within: dialog });
+  await window.fill('Answer 3', 'silla', { within: dialog });
+  await window.fill('Answer 4', 'casa', { within: dialog });
   await window.click('Mark as correct answer A', { within: dialog });
   await saveAndContinue(window, dialog);
 
@@ -180,12 +193,14 @@ async function studyDeck(window) {
 }
 
 async function checkOverviewAndStatistics(window, reviews) {
-  await showSection(window, 'overview');
+  await window.click('Back to deck', { exact: true });
   const summary = await window.find('[data-testid="today-summary"]');
   await window.expectPainted(summary);
+  await window.waitForText(`${reviews}`, { within: '[data-testid="today-summary"]' });
   const panel = await window.find('aside');
+  await window.waitForText('Next due cards', { within: 'aside' });
+  await window.waitForText(DECK, { within: 'aside' });
   await window.expectPainted(panel);
-  assert.match(await panel.getText(), /\S/);
   await showSection(window, 'statistics');
   await window.waitForText(String(reviews), { within: 'main' });
   await window.expectPainted(await window.find('main h1, main h2'));
@@ -288,6 +303,9 @@ test('a learner goes the main road in the real window', async () => {
     await backupAndRestore(window, driver);
     await csvOutAndIn(window, driver);
     await window.close();
+  } catch (error) {
+    saveScreen('main-road-failure');
+    throw error;
   } finally {
     await driver.stop();
   }

@@ -1,6 +1,7 @@
 // What the virtual display really shows: its root window read with xwd, so a web view that runs but
 // paints nothing is seen as the background it leaves.
 import { execFileSync } from 'node:child_process';
+import { rgbPng } from '../e2e/png.mjs';
 
 // The parts of an XWD header that locate the pixels (all 32-bit fields, in the file's byte order).
 const HEADER_FIELDS = [
@@ -66,4 +67,9 @@ export function dominantColour(screen, { x, y, width, height }) {
   }
   const [best] = [...counts.entries()].sort((a, b) => b[1] - a[1]);
   return best[0].split(',').map(Number);
+}
+
+// The display as a PNG file, for a person to look at.
+export function screenPng(screen) {
+  return rgbPng(screen.width, screen.height, (x, y) => screen.at(x, y));
 }

@@ -3,14 +3,14 @@
 // anew for each session, so a second session is the next start on the same folders).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { By, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-import { captureScreen, countInk, dominantColour } from './screen.mjs';
+import { captureScreen, countInk, dominantColour, screenPng } from './screen.mjs';
 
 const repository = resolve(import.meta.dirname, '../..');
 export const programPath = resolve(process.env.TAVORI_PROGRAM ?? join(repository, 'build/tavori-zirer'));
@@ -33,6 +33,14 @@ export async function eventually(check, { timeout = WAIT_LIMIT_MS } = {}) {
 
 export const eventuallyEqual = (read, expected, options) =>
   eventually(async () => assert.deepEqual(await read(), expected), options);
+
+// Keeps what the display shows in WINDOW_SCREENSHOTS (when set) as <name>.png, for a person to look at.
+export function saveScreen(name) {
+  const folder = process.env.WINDOW_SCREENSHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, `${name}.png`), screenPng(captureScreen()));
+}
 
 function freePort() {
   return new Promise((done, fail) => {
@@ -60,7 +68,12 @@ export async function startDriver() {
   };
   mkdirSync(env.HOME, { recursive: true });
   const port = await freePort();
-  const driver = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  // In a process group of its own, so that ending it also ends the program it started.
+  const driver = spawn(driverPath, [`--port=${port}`, '--host=127.0.0.1'], {
+    env,
+    detached: true,
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
   let log = '';
   driver.stderr.on('data', (chunk) => (log += chunk));
   const url = `http://127.0.0.1:${port}`;
@@ -82,8 +95,14 @@ export async function startDriver() {
       return new Window(session);
     },
     async stop() {
-      driver.kill('SIGTERM');
-      if (driver.exitCode === null) await new Promise((done) => driver.once('exit', done));
+      const ended = driver.exitCode === null ? new Promise((done) => driver.once('exit', done)) : null;
+      try {
+        process.kill(-driver.pid, 'SIGTERM');
+      } catch {
+        // The group has ended already.
+      }
+      await ended;
+      driver.stderr.destroy();
       rmSync(root, { recursive: true, force: true });
     },
   };
