@@ -245,7 +245,7 @@ async function backupAndRestore(window, driver) {
   const archive = join(driver.root, 'backup.tavori');
   await window.scriptDialogs({ reset: true, save: [archive] });
   const dialog = await importExportDialog(window, 'Open export');
-  await window.click('TAVORI Zirer backup', { within: dialog });
+  await window.choose('TAVORI Zirer backup', { within: dialog });
   await window.click('Export', { within: dialog, exact: true });
   await window.waitForText('TAVORI Zirer backup saved.', { within: '[data-testid="import-export-dialog"]' });
   assert.ok(existsSync(archive));
@@ -255,19 +255,49 @@ async function backupAndRestore(window, driver) {
   await window.click('Choose backup', { within: dialog });
   const preview = await window.find('[data-testid="restore-preview"]', { within: dialog });
   await window.click('Restore', { within: preview, exact: true });
+  await window.script(() => (window.__beforeRestore = true));
   await window.click('Restore now', { within: await window.find('[data-testid="restore-confirmation"]') });
   await window.waitForText('Backup restored.');
-  await window.find('[data-testid="app-frame"]');
+  // The page reloads itself: the frame again, in a new document, with its splash gone.
+  await eventually(async () => {
+    const reloaded = await window.script(
+      () => window.__beforeRestore === undefined && !!document.querySelector('[data-testid="app-frame"]') && !document.getElementById('tavori-startup'),
+    );
+    assert.ok(reloaded, 'the page did not reload after the restore');
+  });
   await eventuallyEqual(async () => (await window.sql('SELECT COUNT(*) AS count FROM cards'))[0].count, 7);
   const [{ reviews }] = await window.sql('SELECT COUNT(*) AS reviews FROM reviews');
   assert.ok(reviews >= 4);
+}
+
+// On the display, the chosen format's radio has a filled centre and the other one shows only what lies
+// behind it.
+async function expectOnlyChosenRadioDrawnChosen(window, dialog) {
+  const radios = await dialog.findElements(By.css('input[name="export-format"]'));
+  assert.equal(radios.length, 2);
+  await eventually(async () => {
+    const seen = [];
+    for (const radio of radios) {
+      const rect = await window.screenRect(radio);
+      const screen = captureScreen();
+      const centre = screen.at(Math.round(rect.x + rect.width / 2), Math.round(rect.y + rect.height / 2));
+      const around = dominantColour(screen, { x: rect.x - 6, y: rect.y - 6, width: rect.width + 12, height: rect.height + 12 });
+      seen.push({ chosen: await radio.isSelected(), centre, around });
+    }
+    const distance = (a, b) => Math.max(...a.map((channel, index) => Math.abs(channel - b[index])));
+    const [chosen, other] = [seen.find((radio) => radio.chosen), seen.find((radio) => !radio.chosen)];
+    assert.ok(chosen && other, JSON.stringify(seen));
+    assert.ok(distance(other.centre, other.around) <= 24, `the unchosen radio is drawn filled: ${JSON.stringify(seen)}`);
+    assert.ok(distance(chosen.centre, chosen.around) > 48, `the chosen radio is drawn empty: ${JSON.stringify(seen)}`);
+  });
 }
 
 async function csvOutAndIn(window, driver) {
   const exported = join(driver.root, 'cards.csv');
   await window.scriptDialogs({ reset: true, save: [exported] });
   const dialog = await importExportDialog(window, 'Open export');
-  await window.click('CSV', { within: dialog, exact: true });
+  await window.choose('CSV', { within: dialog });
+  await expectOnlyChosenRadioDrawnChosen(window, dialog);
   await window.click('Export', { within: dialog, exact: true });
   await window.waitForText('Export saved.', { within: '[data-testid="import-export-dialog"]' });
   const text = readFileSync(exported, 'utf8');

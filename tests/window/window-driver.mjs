@@ -193,6 +193,18 @@ export class Window {
     });
   }
 
+  // Clicks the label that holds `text` (a radio or checkbox is chosen through its label).
+  async choose(text, { within } = {}) {
+    const label = await eventually(async () => {
+      const scope = within ?? (await this.session.findElement(By.css('body')));
+      const [found] = await scope.findElements(By.xpath(`.//label[contains(normalize-space(.), ${xpathText(text)})]`));
+      assert.ok(found && (await found.isDisplayed()), `no label "${text}"`);
+      return found;
+    });
+    await label.click();
+    return label;
+  }
+
   async click(text, options) {
     await (await this.button(text, options)).click();
   }
