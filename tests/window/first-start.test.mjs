@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
-import { eventuallyEqual, startDriver } from './window-driver.mjs';
+import { eventuallyEqual, saveScreen, startDriver } from './window-driver.mjs';
 
 const heading = async (window, text) => {
   await window.waitForText(text, { within: 'h1, h2' });
@@ -16,6 +16,7 @@ test('the first start paints the onboarding in both languages, and the next star
   try {
     const first = await driver.open();
     await first.expectPainted(await heading(first, 'Choose your language'));
+    saveScreen('first-start-onboarding');
     assert.equal(await first.script(() => localStorage.getItem('tavori-learn:has-launched')), '1');
 
     await first.click('Deutsch');
@@ -36,6 +37,7 @@ test('the first start paints the onboarding in both languages, and the next star
     await next.find('main[data-section="overview"]');
     await next.expectPainted(await heading(next, 'Today'));
     await next.expectPainted(await next.find('nav [aria-current="page"]'));
+    saveScreen('next-start-overview');
     await next.close();
   } finally {
     await driver.stop();
