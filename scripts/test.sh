@@ -60,4 +60,5 @@ phase "page tests" npx vitest run
 phase "browser journeys" node tests/e2e/run.mjs
 phase "window smoke test" env SMOKE_TABLE=app_settings bash tests/window/smoke.sh build/tavori-zirer
 phase "window tests" bash tests/window/window-tests.sh build/tavori-window-tests
+phase "window journeys" bash tests/window/journeys.sh build/tavori-zirer
 echo "all tests passed in $SECONDS s"

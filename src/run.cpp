@@ -13,6 +13,7 @@
 #include "shell/gtk/gtk_theme.h"
 #include "shell/gtk/main_window.h"
 #include "shell/services/desktop_opener.h"
+#include "shell/services/scripted_dialogs.h"
 #include "shell/services/window_service.h"
 
 namespace tz {
@@ -59,15 +60,22 @@ shell::ApplicationContext build_context_on_large_stack() {
 
 }  // namespace
 
-void run() {
+void run(Mode mode) {
   shell::GtkDialogs dialogs;
   shell::DesktopOpener opener;
   shell::GtkThemePreference theme;
+  // Under a test's driver no native file chooser can be clicked; the test scripts the answers.
+  std::optional<shell::ScriptedDialogs> scripted;
+  if (mode == Mode::test_automation) scripted.emplace();
+  shell::DialogBackend& dialog_backend = scripted ? static_cast<shell::DialogBackend&>(*scripted) : dialogs;
+  shell::OpenerBackend& opener_backend = scripted ? static_cast<shell::OpenerBackend&>(*scripted) : opener;
   shell::ApplicationContext context = build_context_on_large_stack();
   try {
-    shell::ShellApplication app(std::move(context), dialogs, opener);
+    shell::ShellApplication app(std::move(context), dialog_backend, opener_backend);
     app.router().register_service("window", std::make_unique<shell::WindowService>(theme));
-    if (shell::run_main_window(app, dialogs) != 0) stop("error while running TAVORI Zirer");
+    if (shell::run_main_window(app, dialogs, scripted ? &*scripted : nullptr) != 0) {
+      stop("error while running TAVORI Zirer");
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     stop("error while running TAVORI Zirer");

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "scripted_dialogs.h"
 #include "shell/application.h"
 #include "shell/assets/asset_server.h"
+#include "shell/services/scripted_dialogs.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ int main() {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  tz::testhost::ScriptedDialogs dialogs;
+  tz::shell::ScriptedDialogs dialogs;
   auto app = std::make_unique<tz::shell::ShellApplication>(tz::shell::build_application_context(), dialogs, dialogs);
   auto& router = app->router();
   router.register_service("window", std::make_unique<tz::shell::WindowService>(dialogs));
@@ -215,13 +215,10 @@ int main() {
               });
   server.Post("/__test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     if (from_other_origin(req, own_origin)) return refuse_other_origin(res, own_origin);
-    Json script = Json::parse(req.body, nullptr, false);
-    if (script.is_discarded()) {
+    if (!dialogs.apply_script(req.body)) {
       res.status = 400;
       return;
     }
-    if (script.value("reset", false)) dialogs.reset();
-    dialogs.enqueue(script);
     res.set_content("null", "application/json");
   });
   server.Get("/__test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {

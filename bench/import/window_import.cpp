@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "scripted_dialogs.h"
 #include "shell/application.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/gtk_theme.h"
 #include "shell/gtk/main_window.h"
 #include "shell/services/desktop_opener.h"
+#include "shell/services/scripted_dialogs.h"
 #include "shell/services/window_service.h"
 
 namespace {
@@ -128,7 +128,7 @@ gboolean attach_to_window(gpointer data) {
 
 // One import in the program's window, set up as src/run.cpp does apart from the scripted dialogs.
 int import_in_window(int rows, const std::string& csv) {
-  tz::testhost::ScriptedDialogs dialogs;
+  tz::shell::ScriptedDialogs dialogs;
   dialogs.enqueue({{"open", tz::Json::array({csv})}});
   tz::shell::DesktopOpener opener;
   tz::shell::GtkThemePreference theme;

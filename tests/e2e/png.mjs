@@ -13,7 +13,7 @@ function chunk(type, data) {
 // An 8-bit RGB picture, width × height pixels, `colourAt(x, y)` giving [red, green, blue]. `padding`
 // bytes after the image end make the file larger without changing the picture (decoders stop at the
 // end chunk).
-function rgbPng(width, height, colourAt, padding = 0) {
+export function rgbPng(width, height, colourAt, padding = 0) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);

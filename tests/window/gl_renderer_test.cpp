@@ -7,12 +7,23 @@
 namespace tz::testing {
 namespace {
 
-// Xvfb has no GPU: its OpenGL is Mesa's CPU rasteriser, so the window turns GPU compositing off.
+// Xvfb has no GPU: its OpenGL, when it has any, is Mesa's CPU rasteriser.
 using GlRenderer = WindowTest;
 
 TEST_F(GlRenderer, AVirtualDisplayWithoutGpuDrawsInSoftware) {
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  EXPECT_TRUE(shell::window_renders_in_software(window_));
+  EXPECT_TRUE(shell::display_renders_in_software(gdk_display_get_default()));
+}
+
+TEST_F(GlRenderer, AskingTheDisplayLeavesNoWindowBehindAndNoContextCurrent) {
+  GdkScreen* screen = gdk_screen_get_default();
+  GList* before = gdk_screen_get_toplevel_windows(screen);
+  const guint count = g_list_length(before);
+  g_list_free(before);
+  shell::display_gl_renderer(gdk_display_get_default());
+  GList* after = gdk_screen_get_toplevel_windows(screen);
+  EXPECT_EQ(g_list_length(after), count);
+  g_list_free(after);
+  EXPECT_EQ(gdk_gl_context_get_current(), nullptr);
 }
 
 }  // namespace

@@ -9,21 +9,26 @@
 
 #include "shell/assets/asset_server.h"
 #include "shell/glib_owner.h"
+#include "shell/gtk/automation.h"
 #include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/script_dialogs.h"
 #include "shell/gtk/window_background.h"
 #include "shell/navigation.h"
+#include "shell/services/scripted_dialogs.h"
 
 namespace tz::shell {
 namespace {
 
 constexpr const char* kScheme = "tavori";
 constexpr std::string_view kIpcPrefix = "/__ipc/";
+constexpr std::string_view kDialogScriptPath = "/__test/dialogs";
 
 struct WindowState {
   ShellApplication* app;
   GtkDialogs* dialogs;
+  // Only when started for tests: the dialogs' answers, scripted by the test through the page.
+  ScriptedDialogs* scripted;
 };
 
 void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, std::string body) {
@@ -82,12 +87,36 @@ void handle_ipc(ShellApplication& app, WebKitURISchemeRequest* request, std::str
   }
 }
 
+std::string read_whole_body(WebKitURISchemeRequest* request) {
+  std::string body;
+  ObjectRef<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return body;
+  char buffer[1 << 16];
+  gssize n = 0;
+  while ((n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+    body.append(buffer, static_cast<std::size_t>(n));
+  }
+  return body;
+}
+
+// POST queues answers, GET lists the calls seen, as the test host's route of the same name does.
+void handle_dialog_script(ScriptedDialogs& scripted, WebKitURISchemeRequest* request, bool post) {
+  if (!post) return finish(request, 200, "application/json", scripted.calls().dump());
+  if (!scripted.apply_script(read_whole_body(request))) return finish(request, 400, "text/plain", "not JSON");
+  finish(request, 200, "application/json", "null");
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<WindowState*>(data);
   std::string_view path = webkit_uri_scheme_request_get_path(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  if (method != nullptr && std::string_view(method) == "POST" && path.starts_with(kIpcPrefix)) {
+  const bool post = method != nullptr && std::string_view(method) == "POST";
+  if (post && path.starts_with(kIpcPrefix)) {
     handle_ipc(*state->app, request, path);
+    return;
+  }
+  if (state->scripted != nullptr && path == kDialogScriptPath) {
+    handle_dialog_script(*state->scripted, request, post);
     return;
   }
   try {
@@ -145,10 +174,13 @@ void on_activate(GtkApplication* application, gpointer data) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   ObjectRef<WebKitWebContext> context = make_web_context(state->app->folders(), state);
-  GtkWidget* view = webkit_web_view_new_with_context(context.get());
+  // A view only the driver of a test may control; it must be made so.
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                            "is-controlled-by-automation", state->scripted != nullptr, nullptr));
+  if (state->scripted != nullptr) allow_automation(context.get(), WEBKIT_WEB_VIEW(view));
   // On a CPU rasteriser the web process compiles its compositing shaders before the first frame,
   // which took seconds; there WebKit paints without GPU compositing. A real GPU keeps WebKit's default.
-  if (window_renders_in_software(window)) {
+  if (display_renders_in_software(gtk_widget_get_display(window))) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
@@ -164,8 +196,8 @@ void on_activate(GtkApplication* application, gpointer data) {
 
 }  // namespace
 
-int run_main_window(ShellApplication& app, GtkDialogs& dialogs) {
-  WindowState state{&app, &dialogs};
+int run_main_window(ShellApplication& app, GtkDialogs& dialogs, ScriptedDialogs* scripted) {
+  WindowState state{&app, &dialogs, scripted};
   ObjectRef<GtkApplication> application(gtk_application_new(kAppIdentifier.data(), G_APPLICATION_NON_UNIQUE));
   g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &state);
   return g_application_run(G_APPLICATION(application.get()), 0, nullptr);

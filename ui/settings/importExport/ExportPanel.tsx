@@ -40,7 +40,8 @@ export function ExportFormatOption({
         checked={selected}
         disabled={disabled}
         onChange={() => onSelect(value)}
-        className="mt-1 accent-[var(--primary)]"
+        // Drawn here rather than by the engine: WebKitGTK's own radio showed the unchosen one as chosen.
+        className="mt-1 size-4 shrink-0 cursor-pointer appearance-none rounded-full border border-input bg-transparent outline-none checked:border-primary checked:bg-[radial-gradient(circle,var(--primary)_0_38%,transparent_44%)] focus-visible:ring-[3px] focus-visible:ring-ring/30 disabled:cursor-not-allowed"
       />
       <Icon className="mt-0.5 size-4 shrink-0 text-primary" aria-hidden="true" />
       <span className="min-w-0">

@@ -1,6 +1,6 @@
-#include "scripted_dialogs.h"
+#include "shell/services/scripted_dialogs.h"
 
-namespace tz::testhost {
+namespace tz::shell {
 
 void ScriptedDialogs::enqueue(const Json& script) {
   std::lock_guard lock(mutex_);
@@ -11,6 +11,14 @@ void ScriptedDialogs::enqueue(const Json& script) {
   take("open", open_);
   take("save", save_);
   take("message", message_);
+}
+
+bool ScriptedDialogs::apply_script(std::string_view body) {
+  Json script = Json::parse(body, nullptr, false);
+  if (script.is_discarded()) return false;
+  if (script.value("reset", false)) reset();
+  enqueue(script);
+  return true;
 }
 
 Json ScriptedDialogs::calls() const {
@@ -38,7 +46,7 @@ Json ScriptedDialogs::next(const char* kind, Json options) {
   return answer;
 }
 
-std::vector<std::string> ScriptedDialogs::open(const shell::OpenDialogOptions& options) {
+std::vector<std::string> ScriptedDialogs::open(const OpenDialogOptions& options) {
   Json answer =
       next("open", {{"title", options.title}, {"directory", options.directory}, {"multiple", options.multiple}});
   std::vector<std::string> paths;
@@ -49,13 +57,13 @@ std::vector<std::string> ScriptedDialogs::open(const shell::OpenDialogOptions& o
   return paths;
 }
 
-std::optional<std::string> ScriptedDialogs::save(const shell::SaveDialogOptions& options) {
+std::optional<std::string> ScriptedDialogs::save(const SaveDialogOptions& options) {
   Json answer = next("save", {{"title", options.title}, {"defaultPath", options.default_path.value_or("")}});
   if (!answer.is_string()) return std::nullopt;
   return answer.get<std::string>();
 }
 
-bool ScriptedDialogs::message(const shell::MessageDialogOptions& options) {
+bool ScriptedDialogs::message(const MessageDialogOptions& options) {
   Json answer = next("message", {{"message", options.message},
                                  {"title", options.title},
                                  {"kind", options.kind},
@@ -76,4 +84,4 @@ Json ScriptedDialogs::themes() const {
   return themes_;
 }
 
-}  // namespace tz::testhost
+}  // namespace tz::shell

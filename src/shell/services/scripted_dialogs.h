@@ -3,29 +3,33 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
 #include "shell/services/dialog_backend.h"
 #include "shell/services/window_service.h"
 
-namespace tz::testhost {
+namespace tz::shell {
 
 // Dialog answers queued by the test; an empty queue answers like a cancelled dialog (message: OK).
-class ScriptedDialogs : public shell::DialogBackend, public shell::OpenerBackend, public shell::ThemeBackend {
+class ScriptedDialogs : public DialogBackend, public OpenerBackend, public ThemeBackend {
  public:
   // {"open": [...], "save": [...], "message": [...]}; each entry is the answer of one call
   // (a path, an array of paths, null, or a boolean for message).
   void enqueue(const Json& script);
+  // The test's request body: that script, after clearing everything first when it says "reset": true.
+  // False when the body is no JSON.
+  bool apply_script(std::string_view body);
   // Every call seen so far, in order: {"kind", "options"} objects, plus "reveal" calls.
   Json calls() const;
   // The themes the page has told the toolkit, in order: "dark" or "light".
   Json themes() const;
   void reset();
 
-  std::vector<std::string> open(const shell::OpenDialogOptions& options) override;
-  std::optional<std::string> save(const shell::SaveDialogOptions& options) override;
-  bool message(const shell::MessageDialogOptions& options) override;
+  std::vector<std::string> open(const OpenDialogOptions& options) override;
+  std::optional<std::string> save(const SaveDialogOptions& options) override;
+  bool message(const MessageDialogOptions& options) override;
   void reveal_item_in_dir(const std::string& path) override;
   void prefer_dark(bool dark) override;
 
@@ -40,4 +44,4 @@ class ScriptedDialogs : public shell::DialogBackend, public shell::OpenerBackend
   Json themes_ = Json::array();
 };
 
-}  // namespace tz::testhost
+}  // namespace tz::shell
