@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "common/command_error.h"
 #include "common/durable.h"
@@ -61,16 +62,26 @@ void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_st
   }
 }
 
+// The default folders only gain files: the database there may name any file they hold.
+void merge_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
+  if (std::error_code error = replace_with_copy(source, target)) {
+    throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + target.string()),
+                       error);
+  }
+}
+
 // Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
 // failure, or a migration would report success and leave every image behind.
-const FolderCopyPolicy kStoragePolicy{
-    .source = FolderCopyPolicy::Source::missing_is_empty,
-    .follow_links = true,
-    .create_failed = "Zielordner konnte nicht erstellt werden",
-    .source_failed = "Quellordner konnte nicht gelesen werden",
-    .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-    .copy_entry = copy_file_entry,
-};
+FolderCopyPolicy storage_policy(decltype(FolderCopyPolicy::copy_entry) copy_entry) {
+  return {
+      .source = FolderCopyPolicy::Source::missing_is_empty,
+      .follow_links = true,
+      .create_failed = "Zielordner konnte nicht erstellt werden",
+      .source_failed = "Quellordner konnte nicht gelesen werden",
+      .entry_failed = "Dateieintrag konnte nicht gelesen werden",
+      .copy_entry = std::move(copy_entry),
+  };
+}
 
 PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::string_view failed) {
   try {
@@ -82,7 +93,16 @@ PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::s
 
 }  // namespace
 
-void copy_dir_recursive(const fs::path& source, const fs::path& target) { copy_folder(source, target, kStoragePolicy); }
+void copy_dir_recursive(const fs::path& source, const fs::path& target) {
+  copy_folder(source, target, storage_policy(copy_file_entry));
+}
+
+void merge_dir_recursive(const fs::path& source, const fs::path& target) {
+  // A kill leaves a copy's sibling behind; the next start removes it.
+  PendingTemporary pending =
+      record_pending(target, TemporaryKind::copies_into_folder, "Zielordner konnte nicht erstellt werden");
+  copy_folder(source, target, storage_policy(merge_file_entry));
+}
 
 void remove_sqlite_sidecars(const fs::path& database) {
   std::error_code ignored;
@@ -135,8 +155,8 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   if (!exists_followed(source_database)) {
     throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
   }
-  copy_dir_recursive(source_media, target_media);
-  copy_dir_recursive(source_covers, target_covers);
+  merge_dir_recursive(source_media, target_media);
+  merge_dir_recursive(source_covers, target_covers);
   // The page saves the default places once this returns: the images must be on disk before that.
   for (const fs::path& folder : {target_media, target_covers}) {
     if (std::error_code error = exists_followed(folder) ? sync_tree(folder) : std::error_code{})

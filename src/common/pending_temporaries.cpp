@@ -8,8 +8,10 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include "common/durable.h"
+#include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
 
@@ -49,6 +51,24 @@ bool process_alive(pid_t pid, const std::string& started) {
   return start_time(pid) == started;
 }
 
+std::string_view kind_name(TemporaryKind kind) {
+  switch (kind) {
+    case TemporaryKind::file:
+      return "file";
+    case TemporaryKind::folder:
+      return "folder";
+    case TemporaryKind::copies_into_folder:
+      return "copies";
+  }
+  return "file";
+}
+
+TemporaryKind kind_named(std::string_view name) {
+  if (name == "folder") return TemporaryKind::folder;
+  if (name == "copies") return TemporaryKind::copies_into_folder;
+  return TemporaryKind::file;
+}
+
 std::string random_name() {
   std::random_device device;
   std::uniform_int_distribution<unsigned> digit(0, 35);
@@ -63,7 +83,28 @@ bool looks_like_ours(const fs::path& path, TemporaryKind kind) {
   std::string name = path.filename().string();
   if (!path.is_absolute() || name.empty()) return false;
   if (kind == TemporaryKind::folder) return name.size() > 9 && name.starts_with('.') && name.ends_with(".partial");
+  if (kind == TemporaryKind::copies_into_folder) return true;
   return (name.size() > 5 && name.starts_with('.') && name.ends_with(".tmp")) || name == "tavori-learn.db.restore.tmp";
+}
+
+bool copy_sibling(const fs::directory_entry& entry) {
+  std::string name = entry.path().filename().string();
+  std::error_code ignored;
+  return name.starts_with(kCopySiblingPrefix) && name.ends_with(kCopySiblingSuffix) &&
+         entry.symlink_status(ignored).type() == fs::file_type::regular;
+}
+
+// Links below the folder are not followed: only the folder's own tree is searched.
+void remove_copy_siblings(const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::path> found;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (copy_sibling(*it)) found.push_back(it->path());
+  }
+  for (const fs::path& path : found) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
 }
 
 void remove_named(const fs::path& path, TemporaryKind kind) {
@@ -71,6 +112,7 @@ void remove_named(const fs::path& path, TemporaryKind kind) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return;
   std::error_code ignored;
+  if (kind == TemporaryKind::copies_into_folder && S_ISDIR(info.st_mode)) return remove_copy_siblings(path);
   if (kind == TemporaryKind::file && S_ISREG(info.st_mode)) fs::remove(path, ignored);
   // remove_all never follows a link below the folder.
   if (kind == TemporaryKind::folder && S_ISDIR(info.st_mode)) fs::remove_all(path, ignored);
@@ -84,13 +126,13 @@ void set_pending_temporaries_folder(fs::path folder) {
   records_folder = std::move(folder);
 }
 
-PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)) {
+PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)), kind_(kind) {
   fs::path folder = current_folder();
   if (folder.empty()) return;
   fs::create_directories(folder);
   pid_t pid = ::getpid();
   Json record = {{"path", fs::absolute(path_).lexically_normal().string()},
-                 {"kind", kind == TemporaryKind::folder ? "folder" : "file"},
+                 {"kind", kind_name(kind)},
                  {"pid", pid},
                  {"started", start_time(pid)}};
   fs::path target = folder / (random_name() + std::string(kRecordSuffix));
@@ -102,7 +144,8 @@ PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(st
 
 PendingTemporary::~PendingTemporary() {
   struct stat info {};
-  if (record_.empty() || ::lstat(path_.c_str(), &info) == 0) return;
+  if (record_.empty()) return;
+  if (kind_ != TemporaryKind::copies_into_folder && ::lstat(path_.c_str(), &info) == 0) return;
   ::unlink(record_.c_str());
 }
 
@@ -133,7 +176,7 @@ void remove_abandoned_temporaries() noexcept {
       continue;
     }
     if (json.is_object() && json.contains("path") && json["path"].is_string()) {
-      TemporaryKind kind = json.value("kind", std::string()) == "folder" ? TemporaryKind::folder : TemporaryKind::file;
+      TemporaryKind kind = kind_named(json.value("kind", std::string()));
       remove_named(json["path"].get<std::string>(), kind);
     }
     std::error_code ignored;

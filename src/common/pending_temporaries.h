@@ -11,7 +11,13 @@
 
 namespace tz {
 
-enum class TemporaryKind { file, folder };
+enum class TemporaryKind {
+  file,
+  folder,
+  // A folder that `replace_with_copy` writes into: its record goes when the work is over, and an
+  // abandoned one takes the copies' siblings below the folder with it.
+  copies_into_folder,
+};
 
 // Where records are kept; set once at start. Without it nothing is recorded.
 void set_pending_temporaries_folder(std::filesystem::path folder);
@@ -31,6 +37,7 @@ class PendingTemporary {
 
  private:
   std::filesystem::path path_;
+  TemporaryKind kind_;
   std::filesystem::path record_;
 };
 
