@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "commands/unconfirmed_root.h"
 #include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_copy.h"
@@ -55,19 +56,18 @@ bool lies_inside(const fs::path& path, const fs::path& folder) {
   return folder_end == resolved_folder.end() || (std::next(folder_end) == resolved_folder.end() && folder_end->empty());
 }
 
+[[noreturn]] void copy_failed(const fs::path& source, const fs::path& shown_target, std::error_code error) {
+  throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + shown_target.string()),
+                     error);
+}
+
 void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
-  if (std::error_code error = copy_file_contents(source, target)) {
-    throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + target.string()),
-                       error);
-  }
+  if (std::error_code error = copy_file_contents(source, target)) copy_failed(source, target, error);
 }
 
 // The default folders only gain files: the database there may name any file they hold.
 void merge_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
-  if (std::error_code error = replace_with_copy(source, target)) {
-    throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + target.string()),
-                       error);
-  }
+  if (std::error_code error = replace_with_copy(source, target)) copy_failed(source, target, error);
 }
 
 // Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
@@ -98,10 +98,11 @@ void copy_dir_recursive(const fs::path& source, const fs::path& target) {
 }
 
 void merge_dir_recursive(const fs::path& source, const fs::path& target) {
-  // A kill leaves a copy's sibling behind; the next start removes it.
+  // A kill, or a sibling that could not be removed, leaves a copy behind: the next start removes it.
   PendingTemporary pending =
       record_pending(target, TemporaryKind::copies_into_folder, "Zielordner konnte nicht erstellt werden");
   copy_folder(source, target, storage_policy(merge_file_entry));
+  pending.forget();
 }
 
 void remove_sqlite_sidecars(const fs::path& database) {
@@ -117,7 +118,9 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   }
   std::error_code error;
   if (fs::symlink_status(target_root, error).type() != fs::file_type::not_found && !error) {
-    throw CommandError("Der Zielordner existiert bereits: " + target_root.string());
+    // A copy an earlier move left unused is no folder of the user's; the data in use never goes.
+    if (lies_inside(source_database, target_root) || !remove_unconfirmed_root(target_root))
+      throw CommandError("Der Zielordner existiert bereits: " + target_root.string());
   }
   // The copy would otherwise feed on itself until the paths grow too long.
   if (lies_inside(target_root, source_media) || lies_inside(target_root, source_covers)) {
@@ -135,12 +138,22 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   try {
     error = copy_file_contents(source_database, partial / kDatabaseName);
     if (error) throw CommandError("Datenbank konnte nicht kopiert werden", error);
-    copy_dir_recursive(source_media, partial / "media");
-    copy_dir_recursive(source_covers, partial / "deck-covers");
+    // The user knows the folder they chose, not the hidden one it is built in.
+    auto copy_into_partial = [&](const fs::path& source, const fs::path& target, fs::file_status) {
+      if (std::error_code error = copy_file_contents(source, target))
+        copy_failed(source, target_root / target.lexically_relative(partial), error);
+    };
+    copy_folder(source_media, partial / "media", storage_policy(copy_into_partial));
+    copy_folder(source_covers, partial / "deck-covers", storage_policy(copy_into_partial));
     // The page saves the new root once this returns: the copy must be on disk before that.
     error = sync_tree(partial);
-    if (!error) fs::rename(partial, target_root, error);
     if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
+    record_unconfirmed_root(target_root);
+    fs::rename(partial, target_root, error);
+    if (error) {
+      drop_unconfirmed_root(target_root);
+      throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
+    }
     sync_parent_folder(target_root);  // the root is in place; only durability is at stake
   } catch (const CommandError&) {
     std::error_code ignored;

@@ -126,16 +126,28 @@ void set_pending_temporaries_folder(fs::path folder) {
   records_folder = std::move(folder);
 }
 
-PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)), kind_(kind) {
+fs::path pending_temporaries_folder() { return current_folder(); }
+
+Json this_process_stamp() {
+  pid_t pid = ::getpid();
+  return {{"pid", pid}, {"started", start_time(pid)}};
+}
+
+bool stamped_process_alive(const Json& record) {
+  return record.is_object() && record.value("pid", 0) > 0 &&
+         process_alive(record.value("pid", 0), record.value("started", std::string()));
+}
+
+std::string new_record_name(std::string_view suffix) { return random_name() + std::string(suffix); }
+
+PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)) {
   fs::path folder = current_folder();
   if (folder.empty()) return;
   fs::create_directories(folder);
-  pid_t pid = ::getpid();
-  Json record = {{"path", fs::absolute(path_).lexically_normal().string()},
-                 {"kind", kind_name(kind)},
-                 {"pid", pid},
-                 {"started", start_time(pid)}};
-  fs::path target = folder / (random_name() + std::string(kRecordSuffix));
+  Json record = this_process_stamp();
+  record["path"] = fs::absolute(path_).lexically_normal().string();
+  record["kind"] = kind_name(kind);
+  fs::path target = folder / new_record_name(kRecordSuffix);
   // The next start relies on the record, so it is durable before the path it names exists.
   ReplaceResult result = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
   if (result) throw std::system_error(result.error);
@@ -144,8 +156,7 @@ PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(st
 
 PendingTemporary::~PendingTemporary() {
   struct stat info {};
-  if (record_.empty()) return;
-  if (kind_ != TemporaryKind::copies_into_folder && ::lstat(path_.c_str(), &info) == 0) return;
+  if (record_.empty() || ::lstat(path_.c_str(), &info) == 0) return;
   ::unlink(record_.c_str());
 }
 
@@ -171,10 +182,7 @@ void remove_abandoned_temporaries() noexcept {
     std::ifstream in(record, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Json json = Json::parse(text, nullptr, false);
-    if (json.is_object() && json.value("pid", 0) > 0 &&
-        process_alive(json.value("pid", 0), json.value("started", std::string()))) {
-      continue;
-    }
+    if (stamped_process_alive(json)) continue;
     if (json.is_object() && json.contains("path") && json["path"].is_string()) {
       TemporaryKind kind = kind_named(json.value("kind", std::string()));
       remove_named(json["path"].get<std::string>(), kind);

@@ -36,9 +36,10 @@ class CommandPaths : public PathPolicy {
   // The image folders of the data root a database file belongs to: the default ones for the
   // default database, the root's own for a "tavori-learn.db" elsewhere; empty for any other file.
   DataLocation location_of(const std::filesystem::path& database) const;
+  // The data root the page saved, as it saved it; none in default mode.
+  std::optional<std::filesystem::path> saved_root() const;
 
  private:
-  std::optional<std::filesystem::path> saved_root() const;
 
   const AppFolders& folders_;
   const FsScope& scope_;
