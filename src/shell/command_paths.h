@@ -40,7 +40,6 @@ class CommandPaths : public PathPolicy {
   std::optional<std::filesystem::path> saved_root() const;
 
  private:
-
   const AppFolders& folders_;
   const FsScope& scope_;
 };

@@ -129,7 +129,7 @@ TEST_F(DefaultFoldersGain, AFailingFileCallDuringTheMergeLosesNoImage) {
     double probability;
   };
   // Writes that fail part way (a full disk), files that cannot be made, syncs and renames that fail.
-  const Fault faults[] = {{"posix/io/rw/*", 0.002}, {"posix/io/rw/*", 0.02}, {"posix/io/oc/*", 0.01},
+  const Fault faults[] = {{"posix/io/rw/*", 0.002}, {"posix/io/rw/*", 0.02},  {"posix/io/oc/*", 0.01},
                           {"posix/io/oc/*", 0.05},  {"posix/io/sync/*", 0.2}, {"posix/io/dir/*", 0.05},
                           {"posix/io/*", 0.005},    {"posix/io/*", 0.03}};
   int failed = 0;

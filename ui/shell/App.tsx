@@ -2,7 +2,9 @@ import { QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
 import { mergeClassNames } from '../components/mergeClassNames';
 import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboardingFlag';
+import { unwritableDataFolder } from '../data/unwritableStorage';
 import {
+  DEFAULT_SETTINGS,
   getCachedSettings,
   loadSettings,
   saveSettings,
@@ -25,6 +27,7 @@ import { openImportOnly } from '../lib/importExportRequest';
 import { createAppQueryClient } from '../lib/query/appQueryClient';
 import { Onboarding } from './Onboarding';
 import { Sidebar } from './Sidebar';
+import { StorageUnwritable } from './StorageUnwritable';
 
 const APP_BACKGROUND =
   'radial-gradient(circle at 22% 0%, rgba(124, 58, 237, 0.12), transparent 34%), ' +
@@ -58,13 +61,29 @@ interface StartupState {
   theme: SettingsTheme;
   language: SettingsLanguage;
   onboardingCompleted: boolean;
+  unwritableFolder: string | null;
+}
+
+// A collection whose folder cannot be written stays where it is: the first start must not pass for it.
+async function unwritableStartup(error: unknown): Promise<StartupState> {
+  const folder = await unwritableDataFolder(error).catch(() => null);
+  if (folder === null) throw error;
+  const language = pickPreferredLanguage(navigator.languages);
+  applyAppearance({ theme: DEFAULT_SETTINGS.theme, language });
+  return { theme: DEFAULT_SETTINGS.theme, language, onboardingCompleted: false, unwritableFolder: folder };
 }
 
 async function loadStartup(): Promise<StartupState> {
-  const [settings, completed] = await Promise.all([loadSettings(), isOnboardingCompleted()]);
+  let settings: AppSettings;
+  let completed: boolean;
+  try {
+    [settings, completed] = await Promise.all([loadSettings(), isOnboardingCompleted()]);
+  } catch (error) {
+    return unwritableStartup(error);
+  }
   const startLanguage = completed ? settings.language : pickPreferredLanguage(navigator.languages);
   applyAppearance({ theme: settings.theme, language: startLanguage });
-  return { theme: settings.theme, language: startLanguage, onboardingCompleted: completed };
+  return { theme: settings.theme, language: startLanguage, onboardingCompleted: completed, unwritableFolder: null };
 }
 
 export function App() {
@@ -80,6 +99,7 @@ function AppFrame() {
   const [theme, setTheme] = useState<SettingsTheme>('dark');
   const [language, setLanguage] = useState<SettingsLanguage>('de');
   const [onboardingCompleted, setOnboardingCompleted] = useState(false);
+  const [unwritableFolder, setUnwritableFolder] = useState<string | null>(null);
   const [section, setSection] = useState<AppSection>('overview');
   const startup = useQuery({
     queryKey: ['startup'],
@@ -95,6 +115,7 @@ function AppFrame() {
       setTheme(startup.data.theme);
       setLanguage(startup.data.language);
       setOnboardingCompleted(startup.data.onboardingCompleted);
+      setUnwritableFolder(startup.data.unwritableFolder);
     }
   }
 
@@ -134,6 +155,8 @@ function AppFrame() {
         />
         {!loaded ? (
           <LoadingSpinner />
+        ) : unwritableFolder !== null ? (
+          <StorageUnwritable folder={unwritableFolder} />
         ) : !onboardingCompleted ? (
           <Onboarding
             language={normalizeLanguage(language)}

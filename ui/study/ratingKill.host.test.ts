@@ -72,17 +72,14 @@ describe('a rating cut off by a crash of the host', () => {
   }
 
   async function storedCard(id: string): Promise<StoredCard> {
-    const rows = await (await getDatabase()).select<StoredCard>(
-      'SELECT fsrs_state, next_review_at, last_review_at FROM cards WHERE id = $1',
-      [id],
-    );
+    const rows = await (
+      await getDatabase()
+    ).select<StoredCard>('SELECT fsrs_state, next_review_at, last_review_at FROM cards WHERE id = $1', [id]);
     return rows[0];
   }
 
   async function reviewsOf(id: string): Promise<StoredReview[]> {
-    return (await getDatabase()).select<StoredReview>('SELECT reviewed_at, scheduled_at FROM reviews WHERE card_id = $1', [
-      id,
-    ]);
+    return (await getDatabase()).select<StoredReview>('SELECT reviewed_at, scheduled_at FROM reviews WHERE card_id = $1', [id]);
   }
 
   afterAll(async () => {
@@ -112,7 +109,9 @@ describe('a rating cut off by a crash of the host', () => {
       for (const phase of PHASES) {
         const label = `request ${killAt} of ${requests}, ${phase}`;
         const id = `card-${killAt}-${PHASES.indexOf(phase)}`;
-        await (await getDatabase()).execute(
+        await (
+          await getDatabase()
+        ).execute(
           "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ($1, 'deck', 'F', 'B', '2026-01-01T00:00:00.000Z')",
           [id],
         );
