@@ -1,4 +1,5 @@
-// The host killed at each request of a rating, before it is sent and while it is under way, then started
+// The host killed at each request of a rating, before it is sent, while it is under way and once it is
+// answered, then started
 // again: the card keeps its old schedule and has no review row, or has its new schedule and exactly the
 // one review row of that rating. A schedule never changes alone.
 import { afterAll, describe, expect, it } from 'vitest';
@@ -11,8 +12,8 @@ import type { StudyCard } from './studyCard';
 
 const executable = findTestHost();
 
-type Phase = 'before it is sent' | 'while it is under way';
-const PHASES: readonly Phase[] = ['before it is sent', 'while it is under way'];
+type Phase = 'before it is sent' | 'while it is under way' | 'once it is answered';
+const PHASES: readonly Phase[] = ['before it is sent', 'while it is under way', 'once it is answered'];
 
 interface StoredCard {
   fsrs_state: string | null;
@@ -65,6 +66,8 @@ describe('a rating cut off by a crash of the host', () => {
         return routed(input, init);
       }
       const answer = routed(input, init);
+      if (phase === 'once it is answered') await answer.catch(() => undefined);
+      else answer.catch(() => undefined);
       await host!.kill();
       return answer;
     };
@@ -142,6 +145,7 @@ describe('a rating cut off by a crash of the host', () => {
       }
     }
     expect(outcomes.kept).toBeGreaterThan(0);
+    expect(outcomes.saved).toBeGreaterThan(0);
     console.info(`rating kills: ${outcomes.kept} kept the old schedule, ${outcomes.saved} saved the whole rating`);
   }, 300_000);
 });
