@@ -17,11 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TesthostProcess;
 
-struct Setup {
+struct MovePlaces {
   fs::path home, picked, root;
 };
 
-Json move_args(const Setup& setup) {
+Json move_args(const MovePlaces& setup) {
   fs::path config = TesthostProcess::config_folder(setup.home), data = TesthostProcess::data_folder(setup.home);
   return {{"sourceDatabase", (config / "tavori-learn.db").string()},
           {"sourceMedia", (data / "media").string()},
@@ -29,8 +29,8 @@ Json move_args(const Setup& setup) {
           {"targetRoot", setup.root.string()}};
 }
 
-Setup prepare(const fs::path& dir) {
-  Setup setup{dir / "home", dir / "home/Documents", dir / "home/Documents/TAVORI Zirer"};
+MovePlaces prepare(const fs::path& dir) {
+  MovePlaces setup{dir / "home", dir / "home/Documents", dir / "home/Documents/TAVORI Zirer"};
   fs::path config = TesthostProcess::config_folder(setup.home), data = TesthostProcess::data_folder(setup.home);
   fs::create_directories(config);
   testing::create_database(config / "tavori-learn.db");
@@ -43,13 +43,13 @@ Setup prepare(const fs::path& dir) {
   return setup;
 }
 
-void save_root(const Setup& setup) {
+void save_root(const MovePlaces& setup) {
   testing::write_file(TesthostProcess::data_folder(setup.home) / "storage-bootstrap.json",
                       Json{{"dataRoot", setup.root.string()}}.dump());
 }
 
 // Opens and closes the database at the root, as the page does once it has saved the root.
-void open_at_root(const TesthostProcess& host, const Setup& setup) {
+void open_at_root(const TesthostProcess& host, const MovePlaces& setup) {
   Json db = {{"db", "sqlite:" + (setup.root / "tavori-learn.db").string()}};
   auto loaded = host.call("plugin:sql|load", db);
   ASSERT_EQ(loaded.status, 200) << loaded.body;
@@ -59,28 +59,28 @@ void open_at_root(const TesthostProcess& host, const Setup& setup) {
 struct Case {
   const char* what;
   // After the move, with the host that made it.
-  std::function<void(const TesthostProcess&, const Setup&)> after_move;
+  std::function<void(const TesthostProcess&, const MovePlaces&)> after_move;
   bool restart;
   bool copy_stays;
 };
 
 TEST(UnconfirmedRoot, AMoveTheCopyOfWhichWasNeverTakenIntoUseDoesNotRefuseTheFolder) {
   const Case cases[] = {
-      {"nothing more happened, then the host died", [](const TesthostProcess&, const Setup&) {}, true, false},
-      {"nothing more happened, and the user tries again", [](const TesthostProcess&, const Setup&) {}, false, false},
-      {"the root was saved, then the host died", [](const TesthostProcess&, const Setup& s) { save_root(s); }, true,
+      {"nothing more happened, then the host died", [](const TesthostProcess&, const MovePlaces&) {}, true, false},
+      {"nothing more happened, and the user tries again", [](const TesthostProcess&, const MovePlaces&) {}, false, false},
+      {"the root was saved, then the host died", [](const TesthostProcess&, const MovePlaces& s) { save_root(s); }, true,
        true},
       {"the page opened the copy, then the host died",
-       [](const TesthostProcess& host, const Setup& s) { open_at_root(host, s); }, true, true},
+       [](const TesthostProcess& host, const MovePlaces& s) { open_at_root(host, s); }, true, true},
       {"the page opened the copy, and the user tries again",
-       [](const TesthostProcess& host, const Setup& s) { open_at_root(host, s); }, false, true},
+       [](const TesthostProcess& host, const MovePlaces& s) { open_at_root(host, s); }, false, true},
       {"the user put a file of their own into it",
-       [](const TesthostProcess&, const Setup& s) { testing::write_file(s.root / "notes.txt", "mine"); }, true, true},
+       [](const TesthostProcess&, const MovePlaces& s) { testing::write_file(s.root / "notes.txt", "mine"); }, true, true},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.what);
     testing::TempDir dir;
-    Setup setup = prepare(dir);
+    MovePlaces setup = prepare(dir.path());
     auto host = std::make_unique<TesthostProcess>(setup.home);
     auto moved = host->call("migrate_storage_files", move_args(setup));
     ASSERT_EQ(moved.status, 200) << moved.body;
@@ -105,7 +105,7 @@ TEST(UnconfirmedRoot, AMoveTheCopyOfWhichWasNeverTakenIntoUseDoesNotRefuseTheFol
 
 TEST(UnconfirmedRoot, AFolderTheMoveDidNotMakeIsRefusedAndLeftAsItIs) {
   testing::TempDir dir;
-  Setup setup = prepare(dir);
+  MovePlaces setup = prepare(dir.path());
   testing::write_file(setup.root / "tavori-learn.db", "someone else's");
   for (int start = 0; start < 2; ++start) {
     TesthostProcess host(setup.home);
