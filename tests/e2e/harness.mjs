@@ -14,6 +14,10 @@ export { testHostPath };
 // busy one only makes the journey slower.
 export const WAIT_LIMIT_MS = 30_000;
 
+// A page load on a machine at load 40-50 took 18-26 s, so loads and Playwright's own actions get a bound
+// far above that rather than Playwright's 30 s.
+export const PAGE_LOAD_LIMIT_MS = 180_000;
+
 // Runs the check until it passes and gives its result; past the limit its last failure is thrown.
 export async function eventually(check, { timeout = WAIT_LIMIT_MS } = {}) {
   const deadline = Date.now() + timeout;
@@ -61,12 +65,21 @@ export async function startHost() {
   };
 }
 
+// Every context of this browser, the journeys' own included, waits with the bound above.
 export async function launchBrowser() {
-  return chromium.launch({
+  const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     headless: true,
     args: chromiumArgs,
   });
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => {
+    const context = await newContext(options);
+    context.setDefaultNavigationTimeout(PAGE_LOAD_LIMIT_MS);
+    context.setDefaultTimeout(PAGE_LOAD_LIMIT_MS);
+    return context;
+  };
+  return browser;
 }
 
 // One browser for all journeys of a file: launched before the first, closed after the last. The

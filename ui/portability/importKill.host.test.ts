@@ -1,4 +1,4 @@
-// The host killed at random moments of a card import, then started again: the page's next open of the
+// The host killed at seeded moments spread over a card import, then started again: the page's next open of the
 // database takes the unfinished import back, so the collection is exactly what it was before it.
 import { afterAll, describe, expect, it } from 'vitest';
 import { closeDatabase, getDatabase } from '../data/database';
@@ -9,6 +9,21 @@ import { importCardRecords } from './importCardRecords';
 
 const executable = findTestHost();
 const KILLS = 20;
+
+// The kill moments come from a seed that is printed, so a failing run can be replayed with TZ_KILL_SEED.
+const SEED = Number(process.env.TZ_KILL_SEED ?? Date.now() % 2 ** 32) >>> 0;
+
+// mulberry32: a small generator whose whole state is the seed.
+function seededRandom(seed: number): () => number {
+  let state = seed;
+  return () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 2 ** 32;
+  };
+}
 
 async function rows(query: string) {
   return (await getDatabase()).select(query);
@@ -68,13 +83,16 @@ describe('a card import cut off by a crash of the host', () => {
     const span = performance.now() - begin;
     let before = await collection();
 
+    console.info(`import kills: seed ${SEED} (replay with TZ_KILL_SEED=${SEED})`);
+    const random = seededRandom(SEED);
     const outcomes = { undone: 0, finished: 0 };
     for (let kill = 0; kill < KILLS; kill += 1) {
       const running = importCardRecords(records).then(
         () => true,
         () => false,
       );
-      await new Promise((resolve) => setTimeout(resolve, Math.random() * span));
+      // One moment in each of KILLS equal stretches of the import, so every run covers all of it.
+      await new Promise((resolve) => setTimeout(resolve, ((kill + random()) / KILLS) * span));
       await host!.kill();
       const finished = await running;
       await closeDatabase().catch(() => undefined);
