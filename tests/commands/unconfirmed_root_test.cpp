@@ -67,15 +67,17 @@ struct Case {
 TEST(UnconfirmedRoot, AMoveTheCopyOfWhichWasNeverTakenIntoUseDoesNotRefuseTheFolder) {
   const Case cases[] = {
       {"nothing more happened, then the host died", [](const TesthostProcess&, const MovePlaces&) {}, true, false},
-      {"nothing more happened, and the user tries again", [](const TesthostProcess&, const MovePlaces&) {}, false, false},
-      {"the root was saved, then the host died", [](const TesthostProcess&, const MovePlaces& s) { save_root(s); }, true,
-       true},
+      {"nothing more happened, and the user tries again", [](const TesthostProcess&, const MovePlaces&) {}, false,
+       false},
+      {"the root was saved, then the host died", [](const TesthostProcess&, const MovePlaces& s) { save_root(s); },
+       true, true},
       {"the page opened the copy, then the host died",
        [](const TesthostProcess& host, const MovePlaces& s) { open_at_root(host, s); }, true, true},
       {"the page opened the copy, and the user tries again",
        [](const TesthostProcess& host, const MovePlaces& s) { open_at_root(host, s); }, false, true},
       {"the user put a file of their own into it",
-       [](const TesthostProcess&, const MovePlaces& s) { testing::write_file(s.root / "notes.txt", "mine"); }, true, true},
+       [](const TesthostProcess&, const MovePlaces& s) { testing::write_file(s.root / "notes.txt", "mine"); }, true,
+       true},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.what);

@@ -15,7 +15,10 @@ const executable = findTestHost();
 
 const filesOf = (folder: string) =>
   Object.fromEntries(
-    readdirSync(folder, { recursive: true, encoding: 'utf8' }).map((name) => [name, readFileSync(join(folder, name), { flag: 'r' }).length]),
+    readdirSync(folder, { recursive: true, encoding: 'utf8' }).map((name) => [
+      name,
+      readFileSync(join(folder, name), { flag: 'r' }).length,
+    ]),
   );
 
 // A start of the host in a mount namespace of its own, in which `TZ_RO_FOLDER` is mounted read-only.
