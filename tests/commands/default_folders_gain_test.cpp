@@ -83,23 +83,29 @@ void expect_only_gained(const Files& now, const Files& before, const Files& cust
   }
 }
 
+// A collection moved to a custom root the user picked (granted through the folder dialog), which is
+// the root in use, while the default places still hold the collection from before the move.
+void make_home(const fs::path& home) {
+  Collection defaults = default_place(home), custom = custom_place(home);
+  fill(defaults, 'A', 0);
+  fill(custom, 'B', kImages / 2);
+  TesthostProcess host(home);
+  fs::path picked = custom.database.parent_path().parent_path();
+  host.script_dialogs({{"open", Json::array({picked.string()})}});
+  auto answer = host.call("plugin:dialog|open", {{"title", "Ordner"}, {"directory", true}, {"recursive", true}});
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  testing::write_file(TesthostProcess::data_folder(home) / "storage-bootstrap.json",
+                      Json{{"dataRoot", custom.database.parent_path().string()}}.dump());
+}
+
 class DefaultFoldersGain : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = dir_ / "home";
-    Collection defaults = default_place(home_), custom = custom_place(home_);
-    fill(defaults, 'A', 0);
-    fill(custom, 'B', kImages / 2);
+    fs::path home = dir_ / "home";
+    make_home(home);
+    Collection defaults = default_place(home), custom = custom_place(home);
     start_ = {files_below(defaults.media), files_below(defaults.covers), files_below(custom.media),
               files_below(custom.covers)};
-    // The custom root was granted when the user chose it, and is the one in use.
-    TesthostProcess host(home_);
-    fs::path picked = custom.database.parent_path().parent_path();
-    host.script_dialogs({{"open", Json::array({picked.string()})}});
-    auto answer = host.call("plugin:dialog|open", {{"title", "Ordner"}, {"directory", true}, {"recursive", true}});
-    ASSERT_EQ(answer.status, 200) << answer.body;
-    testing::write_file(TesthostProcess::data_folder(home_) / "storage-bootstrap.json",
-                        Json{{"dataRoot", custom.database.parent_path().string()}}.dump());
   }
 
   static Json back_args(const fs::path& home) {
@@ -118,7 +124,6 @@ class DefaultFoldersGain : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  fs::path home_;
   Start start_;
 };
 
@@ -137,9 +142,9 @@ TEST_F(DefaultFoldersGain, AFailingFileCallDuringTheMergeLosesNoImage) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
       SCOPED_TRACE(std::string(faults[run].calls) + " at " + std::to_string(faults[run].probability) + ", seed " +
                    std::to_string(seed));
-      testing::TempDir copy;
-      fs::path home = copy / "home";
-      fs::copy(home_, home, fs::copy_options::recursive);
+      testing::TempDir run_dir;
+      fs::path home = run_dir / "home";
+      make_home(home);
       testing::HostAnswer answer;
       {
         std::string enable = "enable_random name=" + std::string(faults[run].calls) +
@@ -149,7 +154,11 @@ TEST_F(DefaultFoldersGain, AFailingFileCallDuringTheMergeLosesNoImage) {
         answer = host.call("restore_storage_files", back_args(home));
         host.kill_now();
       }
-      if (answer.status != 200) ++failed;
+      if (answer.status != 200) {
+        ++failed;
+        // Only the file calls may fail it, never the arguments.
+        EXPECT_EQ(answer.body.find("forbidden"), std::string::npos) << answer.body;
+      }
       // A start settles what the run left.
       ASSERT_EQ(TesthostProcess(home).call("plugin:path|resolve_directory", {{"directory", "appData"}}).status, 200);
       check(home, answer.status == 200);
@@ -157,15 +166,16 @@ TEST_F(DefaultFoldersGain, AFailingFileCallDuringTheMergeLosesNoImage) {
   }
   std::cout << "merges with injected failures: " << failed << " of " << std::size(faults) * 3 << " failed\n";
   EXPECT_GT(failed, 0);
+  EXPECT_LT(failed, static_cast<int>(std::size(faults) * 3));
 }
 
 TEST_F(DefaultFoldersGain, AKillDuringTheMergeLosesNoImageAndLeavesNoCopyBehind) {
-  // One whole merge, on a copy, gives the span the kills are spread over.
+  // One whole merge gives the span the kills are spread over.
   std::chrono::microseconds span{};
   {
-    testing::TempDir copy;
-    fs::path home = copy / "home";
-    fs::copy(home_, home, fs::copy_options::recursive);
+    testing::TempDir run_dir;
+    fs::path home = run_dir / "home";
+    make_home(home);
     TesthostProcess host(home);
     auto begin = std::chrono::steady_clock::now();
     auto answer = host.call("restore_storage_files", back_args(home));
@@ -179,9 +189,9 @@ TEST_F(DefaultFoldersGain, AKillDuringTheMergeLosesNoImageAndLeavesNoCopyBehind)
   for (int kill = 0; kill < kKills; ++kill) {
     long after = delay(random);
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(after) + " us");
-    testing::TempDir copy;
-    fs::path home = copy / "home";
-    fs::copy(home_, home, fs::copy_options::recursive);
+    testing::TempDir run_dir;
+    fs::path home = run_dir / "home";
+    make_home(home);
     {
       TesthostProcess host(home);
       std::thread running([&host, &home] { host.call("restore_storage_files", back_args(home)); });
