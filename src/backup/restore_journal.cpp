@@ -127,6 +127,9 @@ void remove_leftovers(const fs::path& database) noexcept {
     }
   }
   error.clear();
+  // A journal whose writing was cut off: the restore it began had not changed a live folder yet.
+  fs::remove(restore_journal_path(database).string() + ".tmp", error);
+  error.clear();
   fs::path folder = database.parent_path();
   if (folder.empty()) return;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {

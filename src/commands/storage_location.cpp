@@ -4,7 +4,9 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <utility>
 
+#include "commands/unconfirmed_root.h"
 #include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_copy.h"
@@ -51,23 +53,32 @@ bool resolved_inside(const fs::path& path, const fs::path& folder) {
   return !error && lies_inside(resolved_path, resolved_folder);
 }
 
+[[noreturn]] void copy_failed(const fs::path& source, const fs::path& shown_target, std::error_code error) {
+  throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + shown_target.string()),
+                     error);
+}
+
 void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
-  if (std::error_code error = copy_file_contents(source, target)) {
-    throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + target.string()),
-                       error);
-  }
+  if (std::error_code error = copy_file_contents(source, target)) copy_failed(source, target, error);
+}
+
+// The default folders only gain files: the database there may name any file they hold.
+void merge_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
+  if (std::error_code error = replace_with_copy(source, target)) copy_failed(source, target, error);
 }
 
 // Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
 // failure, or a migration would report success and leave every image behind.
-const FolderCopyPolicy kStoragePolicy{
-    .source = FolderCopyPolicy::Source::missing_is_empty,
-    .follow_links = true,
-    .create_failed = "Zielordner konnte nicht erstellt werden",
-    .source_failed = "Quellordner konnte nicht gelesen werden",
-    .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-    .copy_entry = copy_file_entry,
-};
+FolderCopyPolicy storage_policy(decltype(FolderCopyPolicy::copy_entry) copy_entry) {
+  return {
+      .source = FolderCopyPolicy::Source::missing_is_empty,
+      .follow_links = true,
+      .create_failed = "Zielordner konnte nicht erstellt werden",
+      .source_failed = "Quellordner konnte nicht gelesen werden",
+      .entry_failed = "Dateieintrag konnte nicht gelesen werden",
+      .copy_entry = std::move(copy_entry),
+  };
+}
 
 PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::string_view failed) {
   try {
@@ -79,7 +90,17 @@ PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::s
 
 }  // namespace
 
-void copy_dir_recursive(const fs::path& source, const fs::path& target) { copy_folder(source, target, kStoragePolicy); }
+void copy_dir_recursive(const fs::path& source, const fs::path& target) {
+  copy_folder(source, target, storage_policy(copy_file_entry));
+}
+
+void merge_dir_recursive(const fs::path& source, const fs::path& target) {
+  // A kill, or a sibling that could not be removed, leaves a copy behind: the next start removes it.
+  PendingTemporary pending =
+      record_pending(target, TemporaryKind::copies_into_folder, "Zielordner konnte nicht erstellt werden");
+  copy_folder(source, target, storage_policy(merge_file_entry));
+  pending.forget();
+}
 
 void remove_sqlite_sidecars(const fs::path& database) {
   std::error_code ignored;
@@ -94,7 +115,9 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   }
   std::error_code error;
   if (fs::symlink_status(target_root, error).type() != fs::file_type::not_found && !error) {
-    throw CommandError("Der Zielordner existiert bereits: " + target_root.string());
+    // A copy an earlier move left unused is no folder of the user's; the data in use never goes.
+    if (lies_inside(source_database, target_root) || !remove_unconfirmed_root(target_root))
+      throw CommandError("Der Zielordner existiert bereits: " + target_root.string());
   }
   // The copy would otherwise feed on itself until the paths grow too long.
   if (resolved_inside(target_root, source_media) || resolved_inside(target_root, source_covers)) {
@@ -112,12 +135,22 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   try {
     error = copy_file_contents(source_database, partial / kDatabaseName);
     if (error) throw CommandError("Datenbank konnte nicht kopiert werden", error);
-    copy_dir_recursive(source_media, partial / "media");
-    copy_dir_recursive(source_covers, partial / "deck-covers");
+    // The user knows the folder they chose, not the hidden one it is built in.
+    auto copy_into_partial = [&](const fs::path& source, const fs::path& target, fs::file_status) {
+      if (std::error_code error = copy_file_contents(source, target))
+        copy_failed(source, target_root / target.lexically_relative(partial), error);
+    };
+    copy_folder(source_media, partial / "media", storage_policy(copy_into_partial));
+    copy_folder(source_covers, partial / "deck-covers", storage_policy(copy_into_partial));
     // The page saves the new root once this returns: the copy must be on disk before that.
     error = sync_tree(partial);
-    if (!error) fs::rename(partial, target_root, error);
     if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
+    record_unconfirmed_root(target_root);
+    fs::rename(partial, target_root, error);
+    if (error) {
+      drop_unconfirmed_root(target_root);
+      throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
+    }
     sync_parent_folder(target_root);  // the root is in place; only durability is at stake
   } catch (const CommandError&) {
     std::error_code ignored;
@@ -132,8 +165,8 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   if (!exists_followed(source_database)) {
     throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
   }
-  copy_dir_recursive(source_media, target_media);
-  copy_dir_recursive(source_covers, target_covers);
+  merge_dir_recursive(source_media, target_media);
+  merge_dir_recursive(source_covers, target_covers);
   // The page saves the default places once this returns: the images must be on disk before that.
   for (const fs::path& folder : {target_media, target_covers}) {
     if (std::error_code error = exists_followed(folder) ? sync_tree(folder) : std::error_code{})

@@ -11,6 +11,10 @@ namespace tz {
 // Merges source into target (created with its parents). A missing source is nothing to copy.
 void copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// Like `copy_dir_recursive`, but a file of the target is only ever replaced whole: a failure or a
+// kill leaves it as it was.
+void merge_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
+
 // Removes database + "-wal" and database + "-shm"; never fails.
 void remove_sqlite_sidecars(const std::filesystem::path& database);
 

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
+#include <string>
 
+#include "common/durable.h"
 #include "common/file_descriptor.h"
 
 namespace tz {
@@ -22,6 +25,15 @@ std::error_code copy_bytes(int in, int out) {
     if (count == 0) return {};
     if (auto error = write_all(out, std::string_view(buffer, static_cast<std::size_t>(count)))) return error;
   }
+}
+
+// Short whatever the target's name, so the sibling fits where the target does.
+std::filesystem::path copy_sibling(const std::filesystem::path& target) {
+  std::random_device device;
+  std::uniform_int_distribution<unsigned> digit(0, 35);
+  std::string name = kCopySiblingPrefix;
+  for (int i = 0; i < 12; ++i) name += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(device)];
+  return target.parent_path() / (name + kCopySiblingSuffix);
 }
 
 }  // namespace
@@ -53,6 +65,24 @@ std::error_code copy_file_contents(const std::filesystem::path& source, const st
     return error;
   }
   return {};
+}
+
+std::error_code replace_with_copy(const std::filesystem::path& source, const std::filesystem::path& target) {
+  struct stat existing {};
+  bool replaces = false;
+  if (::lstat(target.c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+      return std::make_error_code(std::errc::invalid_argument);
+    replaces = true;
+  } else if (errno != ENOENT) {
+    return last_error();
+  }
+  const std::filesystem::path sibling = copy_sibling(target);
+  std::error_code error = copy_file_contents(source, sibling);
+  if (!error && replaces) error = sync_path(sibling);
+  if (!error && ::rename(sibling.c_str(), target.c_str()) != 0) error = last_error();
+  if (error) ::unlink(sibling.c_str());
+  return error;
 }
 
 }  // namespace tz

@@ -13,4 +13,13 @@ namespace tz {
 // success.
 std::error_code copy_file_contents(const std::filesystem::path& source, const std::filesystem::path& target);
 
+// The prefix and suffix of the hidden sibling `replace_with_copy` writes before its rename.
+inline constexpr const char* kCopySiblingPrefix = ".tz-copy-";
+inline constexpr const char* kCopySiblingSuffix = ".tmp";
+
+// Like `copy_file_contents`, but the copy is written to a hidden sibling and renamed over `target`
+// only when whole: a failure or a kill at any moment leaves a file already at `target` as it was.
+// A replaced file's copy is synced before the rename, so a power loss cannot trade it for a torn one.
+std::error_code replace_with_copy(const std::filesystem::path& source, const std::filesystem::path& target);
+
 }  // namespace tz

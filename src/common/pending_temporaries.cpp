@@ -8,9 +8,11 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include "common/atomic_replace.h"
 #include "common/durable.h"
+#include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
 
@@ -50,6 +52,24 @@ bool process_alive(pid_t pid, const std::string& started) {
   return start_time(pid) == started;
 }
 
+std::string_view kind_name(TemporaryKind kind) {
+  switch (kind) {
+    case TemporaryKind::file:
+      return "file";
+    case TemporaryKind::folder:
+      return "folder";
+    case TemporaryKind::copies_into_folder:
+      return "copies";
+  }
+  return "file";
+}
+
+TemporaryKind kind_named(std::string_view name) {
+  if (name == "folder") return TemporaryKind::folder;
+  if (name == "copies") return TemporaryKind::copies_into_folder;
+  return TemporaryKind::file;
+}
+
 std::string random_name() {
   std::random_device device;
   std::uniform_int_distribution<unsigned> digit(0, 35);
@@ -64,7 +84,28 @@ bool looks_like_ours(const fs::path& path, TemporaryKind kind) {
   std::string name = path.filename().string();
   if (!path.is_absolute() || name.empty()) return false;
   if (kind == TemporaryKind::folder) return name.size() > 9 && name.starts_with('.') && name.ends_with(".partial");
+  if (kind == TemporaryKind::copies_into_folder) return true;
   return (name.size() > 5 && name.starts_with('.') && name.ends_with(".tmp")) || name == "tavori-learn.db.restore.tmp";
+}
+
+bool copy_sibling(const fs::directory_entry& entry) {
+  std::string name = entry.path().filename().string();
+  std::error_code ignored;
+  return name.starts_with(kCopySiblingPrefix) && name.ends_with(kCopySiblingSuffix) &&
+         entry.symlink_status(ignored).type() == fs::file_type::regular;
+}
+
+// Links below the folder are not followed: only the folder's own tree is searched.
+void remove_copy_siblings(const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::path> found;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (copy_sibling(*it)) found.push_back(it->path());
+  }
+  for (const fs::path& path : found) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
 }
 
 void remove_named(const fs::path& path, TemporaryKind kind) {
@@ -72,6 +113,7 @@ void remove_named(const fs::path& path, TemporaryKind kind) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return;
   std::error_code ignored;
+  if (kind == TemporaryKind::copies_into_folder && S_ISDIR(info.st_mode)) return remove_copy_siblings(path);
   if (kind == TemporaryKind::file && S_ISREG(info.st_mode)) fs::remove(path, ignored);
   // remove_all never follows a link below the folder.
   if (kind == TemporaryKind::folder && S_ISDIR(info.st_mode)) fs::remove_all(path, ignored);
@@ -85,16 +127,28 @@ void set_pending_temporaries_folder(fs::path folder) {
   records_folder = std::move(folder);
 }
 
+fs::path pending_temporaries_folder() { return current_folder(); }
+
+Json this_process_stamp() {
+  pid_t pid = ::getpid();
+  return {{"pid", pid}, {"started", start_time(pid)}};
+}
+
+bool stamped_process_alive(const Json& record) {
+  return record.is_object() && record.value("pid", 0) > 0 &&
+         process_alive(record.value("pid", 0), record.value("started", std::string()));
+}
+
+std::string new_record_name(std::string_view suffix) { return random_name() + std::string(suffix); }
+
 PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)) {
   fs::path folder = current_folder();
   if (folder.empty()) return;
   fs::create_directories(folder);
-  pid_t pid = ::getpid();
-  Json record = {{"path", fs::absolute(path_).lexically_normal().string()},
-                 {"kind", kind == TemporaryKind::folder ? "folder" : "file"},
-                 {"pid", pid},
-                 {"started", start_time(pid)}};
-  fs::path target = folder / (random_name() + std::string(kRecordSuffix));
+  Json record = this_process_stamp();
+  record["path"] = fs::absolute(path_).lexically_normal().string();
+  record["kind"] = kind_name(kind);
+  fs::path target = folder / new_record_name(kRecordSuffix);
   // The next start relies on the record, so it is durable before the path it names exists.
   ReplaceResult result = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
   if (result) throw std::system_error(result.error);
@@ -129,12 +183,9 @@ void remove_abandoned_temporaries() noexcept {
     std::ifstream in(record, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Json json = Json::parse(text, nullptr, false);
-    if (json.is_object() && json.value("pid", 0) > 0 &&
-        process_alive(json.value("pid", 0), json.value("started", std::string()))) {
-      continue;
-    }
+    if (stamped_process_alive(json)) continue;
     if (json.is_object() && json.contains("path") && json["path"].is_string()) {
-      TemporaryKind kind = json.value("kind", std::string()) == "folder" ? TemporaryKind::folder : TemporaryKind::file;
+      TemporaryKind kind = kind_named(json.value("kind", std::string()));
       remove_named(json["path"].get<std::string>(), kind);
     }
     std::error_code ignored;

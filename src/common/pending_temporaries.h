@@ -9,9 +9,17 @@
 #include <filesystem>
 #include <string>
 
+#include "common/json.h"
+
 namespace tz {
 
-enum class TemporaryKind { file, folder };
+enum class TemporaryKind {
+  file,
+  folder,
+  // A folder that `replace_with_copy` writes into, recorded until the work has ended well: the next
+  // start removes the copies' siblings below it.
+  copies_into_folder,
+};
 
 // Where records are kept; set once at start. Without it nothing is recorded.
 void set_pending_temporaries_folder(std::filesystem::path folder);
@@ -36,5 +44,13 @@ class PendingTemporary {
 
 // Removes what the records of processes that are gone name, and those records. Never fails.
 void remove_abandoned_temporaries() noexcept;
+
+// For records of other kinds kept in the same folder: the folder (empty when none was set), this
+// process as a record names it ({"pid", "started"}), and whether the process a record names runs.
+std::filesystem::path pending_temporaries_folder();
+Json this_process_stamp();
+bool stamped_process_alive(const Json& record);
+// A random file name with `suffix`, for a new record.
+std::string new_record_name(std::string_view suffix);
 
 }  // namespace tz

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "backup/restore_journal.h"
+#include "commands/unconfirmed_root.h"
 #include "common/pending_temporaries.h"
 #include "shell/assets/asset_server.h"
 #include "shell/services/dialog_service.h"
@@ -61,15 +62,17 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
   // Before any command can run: what a killed run left outside the app's folders goes first.
   set_pending_temporaries_folder(context_.pending_temporaries);
   remove_abandoned_temporaries();
+  remove_unconfirmed_roots(command_paths_.saved_root());
   remove_cut_off_replacements(context_.folders.data, "");
   remove_cut_off_replacements(context_.grants_file.parent_path(), context_.grants_file.filename().string());
   router_.register_service("store", std::make_unique<StoreService>(executor_, context_.folders.data));
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
   router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener, scope_));
   router_.register_service("fs", std::make_unique<FsService>(executor_, context_.folders, scope_));
-  // An interrupted restore is finished on the folders of the data root the database belongs to,
-  // whatever its journal says.
+  // Opening a moved root's database takes the copy into use. An interrupted restore is finished on
+  // the folders of the data root the database belongs to, whatever its journal says.
   auto finish_restore = [this](const std::string& database) {
+    confirm_root_of_database(database);
     DataLocation location = command_paths_.location_of(database);
     backup::finish_interrupted_restore(database, location.card_media, location.deck_covers);
   };

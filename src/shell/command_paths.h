@@ -36,12 +36,12 @@ class CommandPaths : public PathPolicy {
   // The image folders of the data root a database file belongs to: the default ones for the
   // default database, the root's own for a "tavori-learn.db" elsewhere; empty for any other file.
   DataLocation location_of(const std::filesystem::path& database) const;
-
- private:
+  // The data root the page saved, as it saved it; none in default mode.
   std::optional<std::filesystem::path> saved_root() const;
   // The saved custom root's location while the scope holds it, its database there or not.
   std::optional<DataLocation> saved_location() const;
 
+ private:
   const AppFolders& folders_;
   const FsScope& scope_;
 };

@@ -120,6 +120,7 @@ std::map<std::string, char> all_tagged(char tag) {
 // no partial safety backup.
 void expect_no_leftovers(const Place& place, const fs::path& temp) {
   EXPECT_FALSE(fs::exists(restore_journal_path(place.database)));
+  EXPECT_FALSE(fs::exists(restore_journal_path(place.database).string() + ".tmp"));
   EXPECT_FALSE(fs::exists(set_aside_path(place.media)));
   EXPECT_FALSE(fs::exists(set_aside_path(place.covers)));
   EXPECT_TRUE(staging_roots(temp).empty());
@@ -186,6 +187,8 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
     // What an earlier kill while the safety backup was written would have left.
     tz::testing::write_file(live.root() / ".tavori-learn-before-restore-2026-12-13T10-00-00-000Z.tavori.k3j5h2.tmp",
                             "PK");
+    // What an earlier kill while the journal was written would have left.
+    tz::testing::write_file(restore_journal_path(live.database).string() + ".tmp", "{\"token\":\"9f");
 
     pid_t child = ::fork();
     ASSERT_GE(child, 0);

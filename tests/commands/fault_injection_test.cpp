@@ -48,6 +48,12 @@ void grant_picked(const fs::path& home) {
   ASSERT_EQ(answer.status, 200) << answer.body;
 }
 
+// What the page's writeSavedDataRoot leaves in the bootstrap store.
+void save_root(const fs::path& home, const fs::path& root) {
+  testing::write_file(TesthostProcess::data_folder(home) / "storage-bootstrap.json",
+                      Json{{"dataRoot", root.string()}}.dump());
+}
+
 Place live_place(const fs::path& home) {
   fs::path data = TesthostProcess::data_folder(home);
   return {TesthostProcess::config_folder(home) / "tavori-learn.db", data / "media", data / "deck-covers"};
@@ -276,7 +282,10 @@ TEST_F(FaultInjection, AStorageMoveThereAndBackKeepsTheDataInUseWhole) {
       "storage move there", home_,
       [&](TesthostProcess& host, const fs::path& home) {
         fs::create_directories(picked(home));
-        return host.call("migrate_storage_files", move_args(home));
+        auto answer = host.call("migrate_storage_files", move_args(home));
+        // The page saves the new root once the move succeeded; a copy it never saved nor opened goes at the next start.
+        if (answer.status == 200) save_root(home, custom(home).database.parent_path());
+        return answer;
       },
       [&](const fs::path& home, bool succeeded) {
         EXPECT_EQ(fingerprint(live_place(home)), before_);
@@ -293,14 +302,14 @@ TEST_F(FaultInjection, AStorageMoveThereAndBackKeepsTheDataInUseWhole) {
   fs::copy(home_, moved, fs::copy_options::recursive);
   grant_picked(moved);
   ASSERT_EQ(TesthostProcess(moved).call("migrate_storage_files", move_args(moved)).status, 200);
+  save_root(moved, custom(moved).database.parent_path());
   db::Connection(live_place(moved).database.string(), SQLITE_OPEN_READWRITE).exec("DELETE FROM decks WHERE id = 'd0'");
   run_with_faults(
       "storage move back", moved,
       [&](TesthostProcess& host, const fs::path& home) {
         Place from = custom(home), to = live_place(home);
         // The page saved the custom root after the move there.
-        testing::write_file(TesthostProcess::data_folder(home) / "storage-bootstrap.json",
-                            Json{{"dataRoot", from.database.parent_path().string()}}.dump());
+        save_root(home, from.database.parent_path());
         return host.call("restore_storage_files", {{"sourceDatabase", from.database.string()},
                                                    {"sourceMedia", from.media.string()},
                                                    {"sourceCovers", from.covers.string()},

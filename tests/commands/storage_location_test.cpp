@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -191,6 +194,38 @@ TEST_F(StorageLocation, MigrateThatFailsAtTheCoversLeavesNoTraceOfTheTarget) {
   fs::create_directories(dir_ / "picked");
   EXPECT_EQ(run_command("migrate_storage_files", args), "Quellordner konnte nicht gelesen werden: Not a directory");
   EXPECT_FALSE(fs::exists(dir_ / "picked/TAVORI Zirer"));
+}
+
+// A socket cannot be opened as a file: its copy fails wherever it lies.
+void make_socket(const fs::path& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.native().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+TEST_F(StorageLocation, AMigrateThatCannotCopyAnImageNamesTheFolderTheUserChose) {
+  for (const char* folder : {"media", "deck-covers"}) {
+    SCOPED_TRACE(folder);
+    TempDir dir;
+    fs::path source = dir / "s" / folder, root = dir / "p/TAVORI Zirer";
+    write_file(dir / "s/tavori-learn.db", "db");
+    fs::create_directories(source / "sub");
+    make_socket(source / "sub/x.png");
+    Json args = {{"sourceDatabase", (dir / "s/tavori-learn.db").string()},
+                 {"sourceMedia", (dir / "s/media").string()},
+                 {"sourceCovers", (dir / "s/deck-covers").string()},
+                 {"targetRoot", root.string()}};
+    fs::create_directories(dir / "p");
+    EXPECT_EQ(run_command("migrate_storage_files", args),
+              "Datei konnte nicht kopiert werden: " + (source / "sub/x.png").string() + " -> " +
+                  (root / folder / "sub/x.png").string() + ": No such device or address");
+    EXPECT_EQ(tree(dir / "p"), Tree{});
+  }
 }
 
 // Killed at moments spread over it, a migration leaves either nothing or the whole new root at the

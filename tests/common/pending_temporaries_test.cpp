@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/json.h"
 #include "support/temp_dir.h"
 
@@ -56,6 +60,26 @@ TEST_F(PendingTemporaries, TheNextStartRemovesOnlyWhatTheProgramMadeAndNoLongerU
   remove_abandoned_temporaries();
   for (const Case& c : cases) EXPECT_EQ(!fs::exists(fs::symlink_status(c.path)), c.removed) << c.label;
   EXPECT_TRUE(fs::exists(user / "elsewhere/.keep.tmp"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "records"));
+}
+
+TEST_F(PendingTemporaries, AnAbandonedCopyIntoAFolderTakesOnlyTheCopiesSiblingsWithIt) {
+  fs::path media = dir_ / "media";
+  testing::write_file(media / "a.png", "kept");
+  testing::write_file(media / ".tz-copy-k3j5h2abcdef.tmp", "half a copy");
+  testing::write_file(media / "sub/.tz-copy-0123456789ab.tmp", "half a copy");
+  testing::write_file(media / ".b.png.tmp", "another shape");
+  testing::write_file(dir_ / "elsewhere/.tz-copy-aaaaaaaaaaaa.tmp", "outside the folder");
+  fs::create_directory_symlink(dir_ / "elsewhere", media / "linked");
+  plant("copies", media, "copies");
+
+  remove_abandoned_temporaries();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(media))
+    left.push_back(entry.path().lexically_relative(media).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".b.png.tmp", "a.png", "linked", "sub"}));
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/.tz-copy-aaaaaaaaaaaa.tmp"));
   EXPECT_TRUE(fs::is_empty(dir_ / "records"));
 }
 

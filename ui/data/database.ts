@@ -4,6 +4,7 @@ import { announceCollectionPreparing } from './collectionPreparation';
 import { getDatabaseConnectionString } from './dataLocations';
 import { createBackgroundLane } from './readLanes';
 import { migrateSchema } from './schemaMigration';
+import { createTransactionGate } from './transactionGate';
 
 export type { QueryResult, SqlValue };
 
@@ -12,8 +13,17 @@ export interface DatabaseReader {
   select<T = Record<string, unknown>>(query: string, values?: SqlValue[]): Promise<T[]>;
 }
 
-export interface DatabaseHandle extends DatabaseReader {
+/** The statements of one transaction; they bypass the wait that keeps everything else out. */
+export interface DatabaseStatements extends DatabaseReader {
   execute(query: string, values?: SqlValue[]): Promise<QueryResult>;
+}
+
+export interface DatabaseHandle extends DatabaseStatements {
+  /**
+   * Runs `work` in one transaction, committed when it resolves and rolled back when it throws; the page's
+   * other statements wait until it ends. A crash at any moment keeps all of its writes or none.
+   */
+  transaction<T>(work: (statements: DatabaseStatements) => Promise<T>): Promise<T>;
   // Closes every database the SQL service holds, not only this handle's.
   closeAllDatabases(): Promise<void>;
 }
@@ -25,10 +35,31 @@ interface OpenedDatabase {
 
 const backgroundLane = createBackgroundLane();
 
+async function inTransaction<T>(statements: DatabaseStatements, work: (statements: DatabaseStatements) => Promise<T>) {
+  await statements.execute('BEGIN IMMEDIATE');
+  let result: T;
+  try {
+    result = await work(statements);
+    await statements.execute('COMMIT');
+  } catch (error) {
+    // A failed statement may have ended the transaction already; then there is nothing to roll back.
+    await statements.execute('ROLLBACK').catch(() => undefined);
+    throw error;
+  }
+  return result;
+}
+
 function databaseHandle(database: Database): DatabaseHandle {
-  return {
+  const gate = createTransactionGate();
+  const statements: DatabaseStatements = {
     execute: (query, values = []) => database.execute(query, values),
     select: <T = Record<string, unknown>>(query: string, values: SqlValue[] = []) => database.select<T>(query, values),
+  };
+  return {
+    execute: (query, values) => gate.statement(() => statements.execute(query, values)),
+    select: <T = Record<string, unknown>>(query: string, values?: SqlValue[]) =>
+      gate.statement(() => statements.select<T>(query, values)),
+    transaction: (work) => gate.transaction(() => inTransaction(statements, work)),
     closeAllDatabases: async () => {
       await Database.closeAll();
     },

@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 679 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(679);
+  it('hold the same 681 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(681);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -17,7 +17,7 @@ describe('dictionaries', () => {
       .map(([key]) => key);
     expect(mismatches).toEqual([]);
     const withPlaceholders = Object.values(de).filter((text) => placeholders(text).length > 0);
-    expect(withPlaceholders).toHaveLength(67);
+    expect(withPlaceholders).toHaveLength(68);
   });
 
   it('have no empty text and trail off with three full stops', () => {
@@ -31,7 +31,7 @@ describe('dictionaries', () => {
     const counts: Record<string, number> = {};
     for (const key of Object.keys(de)) counts[namespaceOf(key)] = (counts[namespaceOf(key)] ?? 0) + 1;
     expect(counts).toEqual({
-      onboarding: 11,
+      onboarding: 13,
       navigation: 6,
       quick: 6,
       sidebar: 8,

@@ -4,7 +4,9 @@ import { mergeClassNames } from '../components/mergeClassNames';
 import { RenderErrorBoundary } from '../components/RenderErrorBoundary';
 import { COLLECTION_PREPARING_EVENT, type CollectionPreparingDetail } from '../data/collectionPreparation';
 import { isOnboardingCompleted, markOnboardingCompleted } from '../data/onboardingFlag';
+import { unwritableDataFolder } from '../data/unwritableStorage';
 import {
+  DEFAULT_SETTINGS,
   getCachedSettings,
   loadSettings,
   saveSettings,
@@ -30,6 +32,7 @@ import { Onboarding } from './Onboarding';
 import { ReloadNoticeBanner } from './ReloadNoticeBanner';
 import { ScreenRenderError } from './ScreenRenderError';
 import { Sidebar } from './Sidebar';
+import { StorageUnwritable } from './StorageUnwritable';
 
 const APP_BACKGROUND =
   'radial-gradient(circle at 22% 0%, rgba(124, 58, 237, 0.12), transparent 34%), ' +
@@ -65,13 +68,29 @@ interface StartupState {
   theme: SettingsTheme;
   language: SettingsLanguage;
   onboardingCompleted: boolean;
+  unwritableFolder: string | null;
+}
+
+// A collection whose folder cannot be written stays where it is: the first start must not pass for it.
+async function unwritableStartup(error: unknown): Promise<StartupState> {
+  const folder = await unwritableDataFolder(error).catch(() => null);
+  if (folder === null) throw error;
+  const language = pickPreferredLanguage(navigator.languages);
+  applyAppearance({ theme: DEFAULT_SETTINGS.theme, language });
+  return { theme: DEFAULT_SETTINGS.theme, language, onboardingCompleted: false, unwritableFolder: folder };
 }
 
 async function loadStartup(): Promise<StartupState> {
-  const [settings, completed] = await Promise.all([loadSettings(), isOnboardingCompleted()]);
+  let settings: AppSettings;
+  let completed: boolean;
+  try {
+    [settings, completed] = await Promise.all([loadSettings(), isOnboardingCompleted()]);
+  } catch (error) {
+    return unwritableStartup(error);
+  }
   const startLanguage = completed ? settings.language : pickPreferredLanguage(navigator.languages);
   applyAppearance({ theme: settings.theme, language: startLanguage });
-  return { theme: settings.theme, language: startLanguage, onboardingCompleted: completed };
+  return { theme: settings.theme, language: startLanguage, onboardingCompleted: completed, unwritableFolder: null };
 }
 
 export function App() {
@@ -91,6 +110,7 @@ function AppFrame() {
   const [notice, setNotice] = useState(takeReloadNotice);
   const [section, setSection] = useState<AppSection>(() => (notice === null ? 'overview' : 'settings'));
   const [preparing, setPreparing] = useState(false);
+  const [unwritableFolder, setUnwritableFolder] = useState<string | null>(null);
   // Counts the ways back from a failed screen, so that going back also retries a failed overview.
   const [screenAttempt, setScreenAttempt] = useState(0);
   // Before the start-up reads, which open the collection and may fill it first.
@@ -116,6 +136,7 @@ function AppFrame() {
       setTheme(startup.data.theme);
       setLanguage(startup.data.language);
       setOnboardingCompleted(startup.data.onboardingCompleted);
+      setUnwritableFolder(startup.data.unwritableFolder);
     }
   }
 
@@ -165,6 +186,8 @@ function AppFrame() {
         />
         {!loaded ? (
           <LoadingSpinner preparing={preparing} />
+        ) : unwritableFolder !== null ? (
+          <StorageUnwritable folder={unwritableFolder} />
         ) : !onboardingCompleted ? (
           <Onboarding
             language={normalizeLanguage(language)}

@@ -2,7 +2,7 @@ import { notifyReviewSaved } from '../data/dataEvents';
 import { getCachedSettings, loadSettings } from '../data/settings';
 import type { FsrsCard, Rating } from './fsrsCard';
 import { type RatingPreview, previewRatings, scheduleReview } from './fsrsScheduler';
-import { readScheduleBeforeReview, saveReview } from './saveReview';
+import { saveReview } from './saveReview';
 import type { StudyCard } from './studyCard';
 
 /** For the rating buttons: no database read, so it shows the retention last loaded or saved. */
@@ -12,10 +12,10 @@ export function previewCardRatings(card: FsrsCard): RatingPreview[] {
 
 /** Schedules with the retention stored now, saves, and tells the open views. */
 export async function recordRating(studyCard: StudyCard, rating: Rating): Promise<FsrsCard> {
-  const [settings, previous] = await Promise.all([loadSettings(), readScheduleBeforeReview(studyCard.id)]);
+  const settings = await loadSettings();
   const reviewedAt = new Date();
   const { nextCard, reviewLogJson } = scheduleReview(studyCard.fsrsCard, rating, settings.requestRetention, reviewedAt);
-  await saveReview({ studyCard, rating, nextCard, reviewLogJson, reviewedAt }, previous);
+  await saveReview({ studyCard, rating, nextCard, reviewLogJson, reviewedAt });
   notifyReviewSaved();
   return nextCard;
 }

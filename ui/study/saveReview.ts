@@ -1,4 +1,4 @@
-import { type DatabaseHandle, getDatabase } from '../data/database';
+import { type DatabaseHandle, type DatabaseStatements, getDatabase } from '../data/database';
 import { logLabel } from '../platform';
 import { type FsrsCard, type Rating, serializeFsrsCard } from './fsrsCard';
 import type { StudyCard } from './studyCard';
@@ -12,21 +12,13 @@ export interface ReviewToSave {
   reviewedAt: Date;
 }
 
-export interface StoredSchedule {
+interface StoredSchedule {
   fsrs_state: string | null;
   next_review_at: string | null;
   last_review_at: string | null;
 }
 
-async function readStoredSchedule(database: DatabaseHandle, cardId: string): Promise<StoredSchedule | undefined> {
-  const rows = await database.select<StoredSchedule>(
-    'SELECT fsrs_state, next_review_at, last_review_at FROM cards WHERE id = $1',
-    [cardId],
-  );
-  return rows[0];
-}
-
-function writeSchedule(database: DatabaseHandle, cardId: string, schedule: StoredSchedule) {
+function writeSchedule(database: DatabaseStatements, cardId: string, schedule: StoredSchedule) {
   return database.execute('UPDATE cards SET fsrs_state = $1, next_review_at = $2, last_review_at = $3 WHERE id = $4', [
     schedule.fsrs_state,
     schedule.next_review_at,
@@ -35,7 +27,7 @@ function writeSchedule(database: DatabaseHandle, cardId: string, schedule: Store
   ]);
 }
 
-function insertReview(database: DatabaseHandle, review: ReviewToSave) {
+function insertReview(database: DatabaseStatements, review: ReviewToSave) {
   const { studyCard, rating, nextCard, reviewLogJson, reviewedAt } = review;
   return database.execute(
     'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
@@ -53,53 +45,23 @@ function insertReview(database: DatabaseHandle, review: ReviewToSave) {
   );
 }
 
-/** A schedule must never change without its review row, so a failed insert puts the old schedule back. */
-async function restoreSchedule(database: DatabaseHandle, cardId: string, previous: StoredSchedule | undefined) {
-  if (!previous) return;
-  try {
-    await writeSchedule(database, cardId, previous);
-  } catch (error) {
-    console.error(logLabel('Previous schedule could not be restored:'), error);
-  }
-}
-
-export async function writeReview(
-  database: DatabaseHandle,
-  review: ReviewToSave,
-  previous: StoredSchedule | undefined,
-): Promise<void> {
-  const cardId = review.studyCard.id;
-  await writeSchedule(database, cardId, {
-    fsrs_state: serializeFsrsCard(review.nextCard),
-    next_review_at: review.nextCard.due.toISOString(),
-    last_review_at: review.reviewedAt.toISOString(),
+/** A schedule never changes without its review row: both are one transaction, rolled back as one. */
+export async function writeReview(database: DatabaseHandle, review: ReviewToSave): Promise<void> {
+  await database.transaction(async (statements) => {
+    await writeSchedule(statements, review.studyCard.id, {
+      fsrs_state: serializeFsrsCard(review.nextCard),
+      next_review_at: review.nextCard.due.toISOString(),
+      last_review_at: review.reviewedAt.toISOString(),
+    });
+    await insertReview(statements, review);
   });
+}
+
+export async function saveReview(review: ReviewToSave): Promise<void> {
   try {
-    await insertReview(database, review);
+    await writeReview(await getDatabase(), review);
   } catch (error) {
-    await restoreSchedule(database, cardId, previous);
+    console.error(logLabel('Review konnte nicht gespeichert werden:'), error);
     throw error;
-  }
-}
-
-function logFailedSave(error: unknown): never {
-  console.error(logLabel('Review konnte nicht gespeichert werden:'), error);
-  throw error;
-}
-
-/** The card's schedule as stored before its review, which a failed save puts back; read beside the settings. */
-export async function readScheduleBeforeReview(cardId: string): Promise<StoredSchedule | undefined> {
-  try {
-    return await readStoredSchedule(await getDatabase(), cardId);
-  } catch (error) {
-    return logFailedSave(error);
-  }
-}
-
-export async function saveReview(review: ReviewToSave, previous: StoredSchedule | undefined): Promise<void> {
-  try {
-    await writeReview(await getDatabase(), review, previous);
-  } catch (error) {
-    logFailedSave(error);
   }
 }

@@ -12,6 +12,9 @@ export const de = {
   'onboarding.importAction': 'Daten importieren',
   'onboarding.importHint': 'Importiere vorhandene Karten und Decks, bevor du startest.',
   'onboarding.saveError': 'Die Ersteinrichtung konnte nicht gespeichert werden.',
+  'onboarding.storageUnwritableTitle': 'Der Speicherort kann nicht beschrieben werden',
+  'onboarding.storageUnwritable':
+    'TAVORI Zirer kann im Ordner {{path}} nicht schreiben. Deine Sammlung bleibt dort unverändert. Gib dem Ordner Schreibrechte und starte TAVORI Zirer neu.',
 } as const;
 
 export const en: TextsOf<typeof de> = {
@@ -26,4 +29,7 @@ export const en: TextsOf<typeof de> = {
   'onboarding.importAction': 'Import data',
   'onboarding.importHint': 'Import existing cards and decks before you start.',
   'onboarding.saveError': 'The initial setup could not be saved.',
+  'onboarding.storageUnwritableTitle': 'The storage location cannot be written',
+  'onboarding.storageUnwritable':
+    'TAVORI Zirer cannot write to the folder {{path}}. Your collection stays there unchanged. Allow writing to the folder and start TAVORI Zirer again.',
 };
