@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/atomic_replace.h"
 #include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_descriptor.h"
