@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 681 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(681);
+  it('hold the same 682 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(682);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -50,7 +50,7 @@ describe('dictionaries', () => {
       learning: 25,
       statistics: 63,
       settings: 72,
-      importExport: 95,
+      importExport: 96,
     });
   });
 
