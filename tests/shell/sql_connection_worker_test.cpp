@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ void insert(db::Connection* connection, int sender, int sequence) {
 class SqlConnectionWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The service creates the file beneath its root before a worker opens it.
+    std::ofstream(path).close();
     worker = std::make_unique<shell::SqlConnectionWorker>(path.string());
     worker->post([](db::Connection* connection) {
       ASSERT_NE(connection, nullptr);

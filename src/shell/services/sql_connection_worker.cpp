@@ -19,7 +19,8 @@ std::optional<db::Connection> SqlConnectionWorker::open() {
     return connection;
   }
   try {
-    connection.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW);
+    // The service created the file beneath its root; SQLite never creates it by the path's text.
+    connection.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     configure_page_connection(*connection);
     stop_.watch(*connection);
     opened_ = true;
