@@ -7,32 +7,17 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { By, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { eventually } from '../e2e/harness.mjs';
 import { captureScreen, countInk, dominantColour, screenPng } from './screen.mjs';
 
 const repository = resolve(import.meta.dirname, '../..');
 export const programPath = resolve(process.env.TAVORI_PROGRAM ?? join(repository, 'build/tavori-zirer'));
 const driverPath = process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver';
 
-// How long a journey waits for what the user would see: far above what a quiet machine needs.
-export const WAIT_LIMIT_MS = 60_000;
-
-export async function eventually(check, { timeout = WAIT_LIMIT_MS } = {}) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    try {
-      return await check();
-    } catch (error) {
-      if (Date.now() >= deadline) throw error;
-    }
-    await sleep(100);
-  }
-}
-
-export const eventuallyEqual = (read, expected, options) =>
-  eventually(async () => assert.deepEqual(await read(), expected), options);
+// The journeys' waits are the browser journeys' own, with their bound for a busy machine.
+export { eventually, eventuallyEqual, WAIT_LIMIT_MS } from '../e2e/harness.mjs';
 
 // Keeps what the display shows in WINDOW_SCREENSHOTS (when set) as <name>.png, for a person to look at.
 export function saveScreen(name) {
