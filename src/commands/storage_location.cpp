@@ -1,6 +1,7 @@
 #include "commands/storage_location.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -22,6 +23,12 @@ namespace {
 constexpr const char* kDatabaseName = "tavori-learn.db";
 constexpr const char* kStagingName = "tavori-learn.db.restore.tmp";
 constexpr const char* kBackupName = "tavori-learn.db.before-restore.bak";
+
+// The two image folders a move copies from: the links in them may lead only into these.
+struct SourceImageFolders {
+  fs::path media;
+  fs::path covers;
+};
 
 // Existence with links followed; an error while looking counts as absent.
 bool exists_followed(const fs::path& path) {
@@ -53,9 +60,13 @@ bool resolved_inside(const fs::path& path, const fs::path& folder) {
   return !error && lies_inside(resolved_path, resolved_folder);
 }
 
-[[noreturn]] void copy_failed(const fs::path& source, const fs::path& shown_target, std::error_code error) {
+[[noreturn]] void copy_failed(const fs::path& source, const fs::path& shown_target, std::string_view cause) {
   throw CommandError(in_context("Datei konnte nicht kopiert werden", source.string() + " -> " + shown_target.string()),
-                     error);
+                     cause);
+}
+
+[[noreturn]] void copy_failed(const fs::path& source, const fs::path& shown_target, std::error_code error) {
+  copy_failed(source, shown_target, error.message());
 }
 
 void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
@@ -67,12 +78,22 @@ void merge_file_entry(const fs::path& source, const fs::path& target, fs::file_s
   if (std::error_code error = replace_with_copy(source, target)) copy_failed(source, target, error);
 }
 
+// The user knows the folder they chose, not the hidden one a migration builds it in.
+using ShownTarget = std::function<fs::path(const fs::path& target)>;
+
 // Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
-// failure, or a migration would report success and leave every image behind.
-FolderCopyPolicy storage_policy(decltype(FolderCopyPolicy::copy_entry) copy_entry) {
+// failure, or a migration would report success and leave every image behind. Links are followed
+// only while they stay in the two source image folders: the copy lands where the page can read it.
+FolderCopyPolicy storage_policy(
+    decltype(FolderCopyPolicy::copy_entry) copy_entry, const SourceImageFolders& sources,
+    ShownTarget shown = [](const fs::path& target) { return target; }) {
   return {
       .source = FolderCopyPolicy::Source::missing_is_empty,
       .follow_links = true,
+      .link_scope = {sources.media, sources.covers},
+      .link_outside = "Die Verknüpfung führt aus den Bildordnern hinaus.",
+      .link_refused = [shown = std::move(shown)](const fs::path& source, const fs::path& target,
+                                                 std::string_view cause) { copy_failed(source, shown(target), cause); },
       .create_failed = "Zielordner konnte nicht erstellt werden",
       .source_failed = "Quellordner konnte nicht gelesen werden",
       .entry_failed = "Dateieintrag konnte nicht gelesen werden",
@@ -88,18 +109,22 @@ PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::s
   }
 }
 
-}  // namespace
-
-void copy_dir_recursive(const fs::path& source, const fs::path& target) {
-  copy_folder(source, target, storage_policy(copy_file_entry));
-}
-
-void merge_dir_recursive(const fs::path& source, const fs::path& target) {
+void merge_image_folder(const fs::path& source, const fs::path& target, const SourceImageFolders& sources) {
   // A kill, or a sibling that could not be removed, leaves a copy behind: the next start removes it.
   PendingTemporary pending =
       record_pending(target, TemporaryKind::copies_into_folder, "Zielordner konnte nicht erstellt werden");
-  copy_folder(source, target, storage_policy(merge_file_entry));
+  copy_folder(source, target, storage_policy(merge_file_entry, sources));
   pending.forget();
+}
+
+}  // namespace
+
+void copy_dir_recursive(const fs::path& source, const fs::path& target) {
+  copy_folder(source, target, storage_policy(copy_file_entry, {source, source}));
+}
+
+void merge_dir_recursive(const fs::path& source, const fs::path& target) {
+  merge_image_folder(source, target, {source, source});
 }
 
 void remove_sqlite_sidecars(const fs::path& database) {
@@ -135,13 +160,13 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
   try {
     error = copy_file_contents(source_database, partial / kDatabaseName);
     if (error) throw CommandError("Datenbank konnte nicht kopiert werden", error);
-    // The user knows the folder they chose, not the hidden one it is built in.
+    auto shown = [&](const fs::path& target) { return target_root / target.lexically_relative(partial); };
     auto copy_into_partial = [&](const fs::path& source, const fs::path& target, fs::file_status) {
-      if (std::error_code error = copy_file_contents(source, target))
-        copy_failed(source, target_root / target.lexically_relative(partial), error);
+      if (std::error_code error = copy_file_contents(source, target)) copy_failed(source, shown(target), error);
     };
-    copy_folder(source_media, partial / "media", storage_policy(copy_into_partial));
-    copy_folder(source_covers, partial / "deck-covers", storage_policy(copy_into_partial));
+    const SourceImageFolders sources{source_media, source_covers};
+    copy_folder(source_media, partial / "media", storage_policy(copy_into_partial, sources, shown));
+    copy_folder(source_covers, partial / "deck-covers", storage_policy(copy_into_partial, sources, shown));
     // The page saves the new root once this returns: the copy must be on disk before that.
     error = sync_tree(partial);
     if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
@@ -165,8 +190,9 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
   if (!exists_followed(source_database)) {
     throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
   }
-  merge_dir_recursive(source_media, target_media);
-  merge_dir_recursive(source_covers, target_covers);
+  const SourceImageFolders sources{source_media, source_covers};
+  merge_image_folder(source_media, target_media, sources);
+  merge_image_folder(source_covers, target_covers, sources);
   // The page saves the default places once this returns: the images must be on disk before that.
   for (const fs::path& folder : {target_media, target_covers}) {
     if (std::error_code error = exists_followed(folder) ? sync_tree(folder) : std::error_code{})

@@ -8,7 +8,9 @@ namespace tz {
 // and a custom data root. Everything is copied, never moved: the sources stay as they are.
 // Every failure throws CommandError with the German message the page shows unchanged.
 
-// Merges source into target (created with its parents). A missing source is nothing to copy.
+// Merges source into target (created with its parents). A missing source is nothing to copy. Links are
+// followed while they stay inside source; one that leads elsewhere fails the copy. The moves allow
+// links between their two source image folders.
 void copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Like `copy_dir_recursive`, but a file of the target is only ever replaced whole: a failure or a

@@ -39,7 +39,8 @@ std::filesystem::path copy_sibling(const std::filesystem::path& target) {
 }  // namespace
 
 std::error_code copy_file_contents(const std::filesystem::path& source, const std::filesystem::path& target) {
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  // A FIFO planted in a source folder is refused by its type below instead of blocking the open.
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in.valid()) return last_error();
   struct stat info {};
   if (::fstat(in.get(), &info) != 0) return last_error();

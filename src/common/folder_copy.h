@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace tz {
 
@@ -18,6 +19,13 @@ struct FolderCopyPolicy {
   // Looks at an entry through a link, passing over a link whose target is gone; otherwise at the
   // link itself.
   bool follow_links = true;
+  // With `follow_links`: the folders links may lead into (none: anywhere). A link to a file or folder
+  // elsewhere, or to a folder the copy is already inside, goes to `link_refused`, which throws; the
+  // cause is `link_outside` or the system's error text.
+  std::vector<std::filesystem::path> link_scope;
+  std::string_view link_outside;
+  std::function<void(const std::filesystem::path& source, const std::filesystem::path& target, std::string_view cause)>
+      link_refused;
   std::string_view create_failed;
   std::string_view source_failed;
   std::string_view entry_failed;

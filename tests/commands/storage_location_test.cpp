@@ -12,12 +12,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commands/dispatch_command.h"
 #include "common/command_error.h"
+#include "common/lies_inside.h"
 #include "support/kill_moments.h"
 #include "support/temp_dir.h"
 
@@ -81,13 +83,14 @@ TEST(CopyDirRecursive, MergesIntoTheTargetReplacingFilesOfTheSameName) {
 
 TEST(CopyDirRecursive, FollowsLinksToFoldersAndSkipsDanglingLinks) {
   TempDir dir;
-  write_file(dir / "elsewhere/inner.png", "inner");
+  write_file(dir / "source/elsewhere/inner.png", "inner");
   write_file(dir / "source/a.png", "a");
-  fs::create_directory_symlink(dir / "elsewhere", dir / "source/linked");
+  fs::create_directory_symlink(dir / "source/elsewhere", dir / "source/linked");
   fs::create_symlink(dir / "gone.png", dir / "source/dangling.png");
 
   EXPECT_EQ(copy_failure(dir / "source", dir / "target"), "<copied>");
-  EXPECT_EQ(tree(dir / "target"), (Tree{"a.png=a", "linked/", "linked/inner.png=inner"}));
+  EXPECT_EQ(tree(dir / "target"),
+            (Tree{"a.png=a", "elsewhere/", "elsewhere/inner.png=inner", "linked/", "linked/inner.png=inner"}));
 }
 
 TEST(CopyDirRecursive, OnlyAMissingSourceIsNothingToCopy) {
@@ -155,6 +158,71 @@ TEST_F(StorageLocation, MigrateCopiesTheDatabaseFileAndBothImageFolders) {
   EXPECT_EQ(tree(dir_ / "picked/TAVORI Zirer"),
             (Tree{"deck-covers/", "media/", "media/card.png=card image", "tavori-learn.db=current database"}));
   EXPECT_EQ(tree(dir_ / "default"), source);
+}
+
+// A link in a source image folder is followed only while it stays in the two image folders: what the
+// move copies lands in a folder the page reads, so a link must not carry a file from elsewhere there.
+TEST_F(StorageLocation, MigrateAndRestoreFollowLinksOnlyInsideTheSourceImageFolders) {
+  write_file(dir_ / "outside/secret.png", "secret");
+  write_file(dir_ / "default/media/sub/inner.png", "inner");
+  const fs::path link = dir_ / "default/media/link";
+  struct Case {
+    const char* label;
+    std::function<void()> plant;
+    std::string outcome;  // the answer; for a copy, what lies at media/link in the new root
+  };
+  const std::string refused_outside = ": Die Verknüpfung führt aus den Bildordnern hinaus.";
+  const std::string refused_loop = ": Too many levels of symbolic links";
+  const Case cases[] = {
+      {"a file inside", [&] { fs::create_symlink(dir_ / "default/deck-covers/cover.png", link); }, "=cover image"},
+      {"a folder inside", [&] { fs::create_directory_symlink(dir_ / "default/media/sub", link); }, "/inner.png=inner"},
+      {"a file outside", [&] { fs::create_symlink(dir_ / "outside/secret.png", link); }, refused_outside},
+      {"a folder outside", [&] { fs::create_directory_symlink(dir_ / "outside", link); }, refused_outside},
+      {"a dangling link", [&] { fs::create_symlink(dir_ / "default/media/gone.png", link); }, "<skipped>"},
+      {"a loop of links", [&] { fs::create_symlink(link, link); }, refused_loop},
+      {"a folder that holds the link", [&] { fs::create_directory_symlink(dir_ / "default/media", link); },
+       refused_loop},
+      {"a relative link out through ..", [&] { fs::create_symlink("../../outside/secret.png", link); },
+       refused_outside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(link);
+    c.plant();
+    const fs::path root = dir_ / (std::string("picked-") + c.label) / "TAVORI Zirer";
+    std::string answer = run_command("migrate_storage_files", migrate_args(root));
+    const bool refused = c.outcome.starts_with(": ");
+    if (refused) {
+      EXPECT_EQ(answer, "Datei konnte nicht kopiert werden: " + link.string() + " -> " +
+                            (root / "media/link").string() + c.outcome);
+      EXPECT_FALSE(fs::exists(root));
+    } else {
+      ASSERT_EQ(answer, "<null>");
+      const Tree copied = tree(root / "media");
+      if (c.outcome == "<skipped>") {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "media/link")));
+      } else {
+        EXPECT_NE(std::find(copied.begin(), copied.end(), "link" + c.outcome), copied.end());
+        EXPECT_FALSE(fs::is_symlink(root / "media/link"));
+      }
+    }
+    // The move back into the default folders follows the same rule.
+    fs::create_directories(dir_ / "restore-target");
+    std::string back =
+        run_command("restore_storage_files", {{"sourceDatabase", (dir_ / "default/tavori-learn.db").string()},
+                                              {"sourceMedia", (dir_ / "default/media").string()},
+                                              {"sourceCovers", (dir_ / "default/deck-covers").string()},
+                                              {"targetDatabase", (dir_ / "restore-target/tavori-learn.db").string()},
+                                              {"targetMedia", (dir_ / "restore-target/media").string()},
+                                              {"targetCovers", (dir_ / "restore-target/deck-covers").string()}});
+    EXPECT_EQ(back.starts_with("Datei konnte nicht kopiert werden: "), refused) << back;
+    EXPECT_EQ(read_file(dir_ / "outside/secret.png"), "secret");
+  }
+  // Nothing from outside reached a copy.
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    if (entry.is_regular_file() && !lies_inside(entry.path(), dir_ / "outside"))
+      EXPECT_NE(read_file(entry.path()), "secret") << entry.path();
+  }
 }
 
 TEST_F(StorageLocation, MigrateRefusesAnExistingTargetAndCreatesNothing) {
