@@ -85,7 +85,7 @@ void create_parent_folder(const fs::path& target_path) {
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& lists, std::optional<std::uint64_t> known_data_size,
-                          BackupDataSource& source);
+                          BackupDataSource& source, const FileDescriptor* target_folder);
 
 }  // namespace
 
@@ -93,14 +93,16 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& data) {
   MemoryDataSource source(data);
-  write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, data, std::nullopt, source);
+  write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, data, std::nullopt, source,
+                       nullptr);
 }
 
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
-                          const BackupData& lists, std::uint64_t data_size, BackupDataSource& source) {
+                          const BackupData& lists, std::uint64_t data_size, BackupDataSource& source,
+                          const FileDescriptor* target_folder) {
   write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, lists,
-                       std::optional<std::uint64_t>(data_size), source);
+                       std::optional<std::uint64_t>(data_size), source, target_folder);
 }
 
 namespace {
@@ -108,10 +110,10 @@ namespace {
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& lists, std::optional<std::uint64_t> known_data_size,
-                          BackupDataSource& source) {
-  create_parent_folder(target_path);
+                          BackupDataSource& source, const FileDescriptor* target_folder) {
+  if (target_folder == nullptr) create_parent_folder(target_path);
   std::optional<BackupTargetFile> file;
-  run_step("Backup-Datei konnte nicht erstellt werden", [&] { file.emplace(target_path); });
+  run_step("Backup-Datei konnte nicht erstellt werden", [&] { file.emplace(target_path, target_folder); });
   zip::ZipWriter zip(*file);
 
   constexpr std::string_view kDataSerializeFailed = "Backup-Daten konnten nicht serialisiert werden";

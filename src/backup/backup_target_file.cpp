@@ -1,6 +1,7 @@
 #include "backup/backup_target_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "common/durable.h"
 #include "common/file_descriptor.h"
+#include "common/open_beneath.h"
 
 namespace tz::backup {
 namespace {
@@ -46,32 +48,39 @@ void write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offs
   }
 }
 
-// A target that is a link is written where the link points: the rename must replace the file
-// the user chose, not the link to it.
-std::filesystem::path followed_links(std::filesystem::path path) {
-  constexpr int kMaxLinks = 40;
-  for (int hop = 0; hop < kMaxLinks; ++hop) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
-    std::filesystem::path link = std::filesystem::read_symlink(path, ec);
-    if (ec) throw std::system_error(ec);
-    path = (link.is_absolute() ? link : path.parent_path() / link).lexically_normal();
-  }
-  throw_errno(ELOOP);
+FileDescriptor open_target_folder(const std::filesystem::path& target, const FileDescriptor* folder) {
+  FileDescriptor fd(
+      folder ? ::fcntl(folder->get(), F_DUPFD_CLOEXEC, 0)
+             : ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) throw_errno(errno);
+  return fd;
+}
+
+// Where the temporary lies, for the record that lets the next start remove it after a kill.
+std::filesystem::path temporary_place(const FileDescriptor& folder, const std::filesystem::path& target,
+                                      const std::string& name) {
+  std::error_code error;
+  std::filesystem::path real = descriptor_path(folder, error);
+  return (error ? target.parent_path() : real) / name;
 }
 
 }  // namespace
 
-BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(followed_links(std::move(target))) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(target_, ec)) throw_errno(EISDIR);
-  const std::string stem = "." + target_.filename().string().substr(0, kMaxStemName) + ".";
+BackupTargetFile::BackupTargetFile(std::filesystem::path target, const FileDescriptor* folder)
+    : target_(std::move(target)), folder_(open_target_folder(target_, folder)), name_(target_.filename().string()) {
+  if (name_.empty() || name_ == "." || name_ == "..") throw_errno(EISDIR);
+  struct stat existing {};
+  if (::fstatat(folder_.get(), name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
+    throw_errno(EISDIR);
+  const std::string stem = "." + name_.substr(0, kMaxStemName) + ".";
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    std::filesystem::path candidate = target_.parent_path() / (stem + random_suffix() + ".tmp");
-    pending_.emplace(candidate, TemporaryKind::file);
-    fd_ = FileDescriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    std::string candidate = stem + random_suffix() + ".tmp";
+    pending_.emplace(temporary_place(folder_, target_, candidate), TemporaryKind::file);
+    fd_ = FileDescriptor(
+        ::openat(folder_.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd_.valid()) {
-      temporary_ = std::move(candidate);
+      temporary_name_ = std::move(candidate);
+      temporary_ = target_.parent_path() / temporary_name_;
       buffer_.reserve(kBufferCapacity);
       return;
     }
@@ -85,7 +94,7 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(follo
 
 BackupTargetFile::~BackupTargetFile() {
   fd_ = FileDescriptor();
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!committed_ && !temporary_name_.empty()) ::unlinkat(folder_.get(), temporary_name_.c_str(), 0);
 }
 
 void BackupTargetFile::flush_buffer() {
@@ -118,10 +127,10 @@ void BackupTargetFile::commit() {
   flush_buffer();
   if (::fsync(fd_.get()) != 0) throw_errno(errno);
   if (auto error = fd_.close()) throw_errno(error.value());
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw_errno(errno);
+  if (::renameat(folder_.get(), temporary_name_.c_str(), folder_.get(), name_.c_str()) != 0) throw_errno(errno);
   committed_ = true;
   // The archive is complete; a failed folder sync only leaves the rename less durable.
-  sync_parent_folder(target_);
+  sync_folder(folder_);
   pending_.reset();
 }
 

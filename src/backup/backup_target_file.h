@@ -14,10 +14,14 @@ namespace tz::backup {
 
 // The archive while it is written: a new file beside the target that takes the target's place only
 // in commit(). Dropped without a successful commit, it removes itself, so a failed export never
-// touches a file that already lies at the target. Failures throw std::system_error.
+// touches a file that already lies at the target. Both are made beneath the descriptor of the target's
+// folder and never through a link: a link at the target's name is replaced, its target left as it is.
+// Failures throw std::system_error.
 class BackupTargetFile : public zip::ZipOutput {
  public:
-  explicit BackupTargetFile(std::filesystem::path target);
+  // `folder` holds the target as the scope opened it; without one, the target's folder is opened by
+  // its path.
+  explicit BackupTargetFile(std::filesystem::path target, const FileDescriptor* folder = nullptr);
   ~BackupTargetFile() override;
   BackupTargetFile(const BackupTargetFile&) = delete;
   BackupTargetFile& operator=(const BackupTargetFile&) = delete;
@@ -34,6 +38,9 @@ class BackupTargetFile : public zip::ZipOutput {
   void flush_buffer();
 
   std::filesystem::path target_;
+  FileDescriptor folder_;
+  std::string name_;
+  std::string temporary_name_;
   std::filesystem::path temporary_;
   // Outlives the file: a kill before the file is gone leaves the record for the next start.
   std::optional<PendingTemporary> pending_;

@@ -4,8 +4,9 @@
 namespace tz::backup {
 
 Json preview_tavori_learn_backup_command(const ArgumentReader& args) {
-  const std::string source_path = args.path("sourcePath", PathRole::chosen_source);
-  return to_json(preview_backup(source_path));
+  // Read through what the check opened, so a file put at the path since is not the one read.
+  const OpenedPath source = args.opened_path("sourcePath", PathRole::chosen_source);
+  return to_json(preview_backup(source.source_name()));
 }
 
 }  // namespace tz::backup

@@ -33,7 +33,7 @@ CheckedBackup validate(const std::string& source_path) {
 void write_safety_backup(const RestoreRequest& request, const fs::path& safety_path) {
   try {
     write_backup_snapshot(request.database_path, request.card_media_path, request.deck_cover_path, safety_path.string(),
-                          request.safety_exported_at, std::nullopt);
+                          request.safety_exported_at, std::nullopt, request.statement_bounds);
   } catch (const std::exception& error) {
     throw CommandError("Automatisches Sicherheitsbackup konnte nicht erstellt werden", error);
   }
@@ -76,7 +76,7 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
 
 void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& backup, const StagedRestore& staged,
                           const RestoreHooks& hooks) {
-  db::Connection connection = open_database_connection(request.database_path);
+  db::Connection connection = open_database_connection(request.database_path, request.statement_bounds);
   // The whole collection is written in one transaction. A large page cache keeps SQLite from
   // spilling dirty pages into the write-ahead log before the commit (pages changed again would be
   // written twice); 384 MiB holds the identifier indexes of four million reviews and keeps the
@@ -146,7 +146,8 @@ fs::path safety_backup_path(const std::string& database_path, std::string_view s
 BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreHooks& hooks) {
   // A restore interrupted earlier is settled first, so this one starts from rows and images that agree.
   if (!request.database_path.empty()) {
-    finish_interrupted_restore(request.database_path, request.card_media_path, request.deck_cover_path);
+    finish_interrupted_restore(request.database_path, request.card_media_path, request.deck_cover_path,
+                               request.statement_bounds);
   }
   CheckedBackup backup = validate(request.source_path);
   call(hooks.after_validation);

@@ -12,6 +12,7 @@
 
 #include "backup/restore_staging.h"
 #include "common/json.h"
+#include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
 namespace tz::backup {
@@ -22,6 +23,7 @@ struct RestoreRequest {
   std::string card_media_path;
   std::string deck_cover_path;
   std::string safety_exported_at;
+  StatementBounds statement_bounds;
 };
 
 struct BackupRestoreResult {

@@ -201,7 +201,7 @@ void set_aside_live_folder(const fs::path& live_folder) {
 }
 
 void finish_interrupted_restore(const std::string& database_path, const fs::path& live_media,
-                                const fs::path& live_covers) {
+                                const fs::path& live_covers, StatementBounds bounds) {
   fs::path database = database_path;
   std::optional<RestoreJournal> journal = read_journal(database, live_media, live_covers);
   if (journal) {
@@ -209,6 +209,7 @@ void finish_interrupted_restore(const std::string& database_path, const fs::path
       std::optional<db::Connection> connection;
       if (path_present(database)) {
         connection.emplace(database_path, SQLITE_OPEN_READWRITE);
+        connection->bound_statements(bounds);
         connection->apply_standard_settings();
       }
       bool committed = connection && commit_recorded(*connection, *journal);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
 namespace tz::backup {
@@ -52,8 +53,8 @@ void set_aside_live_folder(const std::filesystem::path& live_folder);
 // Only `live_media`, `live_covers` (the folders of the data root the database belongs to; empty
 // for none) and their set-aside siblings are touched: the folders a journal names are never
 // trusted, since a journal of an earlier version may have been written by anyone. Does nothing
-// when there is nothing to finish. Throws CommandError.
+// when there is nothing to finish. Its statements are held to `bounds`. Throws CommandError.
 void finish_interrupted_restore(const std::string& database_path, const std::filesystem::path& live_media,
-                                const std::filesystem::path& live_covers);
+                                const std::filesystem::path& live_covers, StatementBounds bounds = {});
 
 }  // namespace tz::backup

@@ -168,8 +168,9 @@ BackupManifestFile build_manifest(const BackupCounts& counts, const std::string&
 
 BackupExportResult write_backup_snapshot(const std::string& database_path, const std::string& card_media_path,
                                          const std::string& deck_cover_path, const std::string& target_path,
-                                         const std::string& exported_at, const std::optional<std::string>& deck_id) {
-  db::Connection connection = open_database_connection(database_path);
+                                         const std::string& exported_at, const std::optional<std::string>& deck_id,
+                                         StatementBounds bounds, const FileDescriptor* target_folder) {
+  db::Connection connection = open_database_connection(database_path, bounds);
   // The records are walked twice in one read transaction: first measured (so that an archive the
   // reader would refuse fails before any file is touched, and the manifest has its counts), then
   // written. In WAL mode the open read holds back no writer.
@@ -189,7 +190,8 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
 
   WritingSource writing(rows, transaction);
   try {
-    write_backup_archive(target_path, card_media_path, deck_cover_path, manifest, lists, data_size, writing);
+    write_backup_archive(target_path, card_media_path, deck_cover_path, manifest, lists, data_size, writing,
+                         target_folder);
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {

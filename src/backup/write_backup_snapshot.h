@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "common/file_descriptor.h"
+#include "common/statement_bounds.h"
+
 namespace tz::backup {
 
 struct BackupExportResult {
@@ -18,9 +21,11 @@ struct BackupExportResult {
 // Writes a backup archive of the live database: all decks, or with a deck identifier (an empty one
 // too) that one deck. The seven tables are read in one transaction that ends before any file is
 // written. Throws CommandError with the message for the page; a file that already lies at the
-// target path keeps its content on every failure. Blocks until the archive is complete.
+// target path keeps its content on every failure. Blocks until the archive is complete; its statements
+// are held to `bounds`. `target_folder`, when given, is the target's folder as the scope opened it.
 BackupExportResult write_backup_snapshot(const std::string& database_path, const std::string& card_media_path,
                                          const std::string& deck_cover_path, const std::string& target_path,
-                                         const std::string& exported_at, const std::optional<std::string>& deck_id);
+                                         const std::string& exported_at, const std::optional<std::string>& deck_id,
+                                         StatementBounds bounds = {}, const FileDescriptor* target_folder = nullptr);
 
 }  // namespace tz::backup

@@ -5,6 +5,7 @@
 
 #include "card_persistence/card_record.h"
 #include "card_persistence/inputs.h"
+#include "common/statement_bounds.h"
 
 namespace tz::card_persistence {
 
@@ -16,6 +17,7 @@ struct VariantNote {
   std::string_view content_json;
   std::string_view created_at;
   const NoteMediaInput* media = nullptr;  // written after the note and before the cards
+  StatementBounds statement_bounds;
 };
 
 struct CreateMessages {

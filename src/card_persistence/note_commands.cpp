@@ -14,6 +14,7 @@ CreateVariantNote<Variant> read_create_variant_note(const ArgumentReader& args,
                                                     std::vector<Variant> (*decode_variants)(const Json&)) {
   CreateVariantNote<Variant> request;
   request.database_path = args.path("databasePath", PathRole::data_database);
+  request.statement_bounds = args.statement_bounds();
   request.note_id = args.string("noteId");
   request.deck_id = args.string("deckId");
   request.content_json = args.string("contentJson");
@@ -27,6 +28,7 @@ UpdateVariantNote<Variant> read_update_variant_note(const ArgumentReader& args,
                                                     std::vector<Variant> (*decode_variants)(const Json&)) {
   UpdateVariantNote<Variant> request;
   request.database_path = args.path("databasePath", PathRole::data_database);
+  request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.content_json = args.string("contentJson");
   request.variants = args.decode("variants", decode_variants);
@@ -39,6 +41,7 @@ UpdateVariantNote<Variant> read_update_variant_note(const ArgumentReader& args,
 Json create_single_card_note_command(const ArgumentReader& args) {
   CreateSingleCardNote request;
   request.database_path = args.path("databasePath", PathRole::data_database);
+  request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.note_id = args.string("noteId");
   request.deck_id = args.string("deckId");
@@ -54,6 +57,7 @@ Json create_single_card_note_command(const ArgumentReader& args) {
 Json update_single_card_note_command(const ArgumentReader& args) {
   UpdateSingleCardNote request;
   request.database_path = args.path("databasePath", PathRole::data_database);
+  request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.fallback_note_id = args.string("fallbackNoteId");
   request.card_type = args.string("cardType");
@@ -87,6 +91,7 @@ Json update_reverse_note_command(const ArgumentReader& args) {
 Json create_image_occlusion_note_command(const ArgumentReader& args) {
   CreateImageOcclusionNote request;
   request.database_path = args.path("databasePath", PathRole::data_database);
+  request.statement_bounds = args.statement_bounds();
   request.note_id = args.string("noteId");
   request.deck_id = args.string("deckId");
   request.content_json = args.string("contentJson");
@@ -99,6 +104,7 @@ Json create_image_occlusion_note_command(const ArgumentReader& args) {
 Json update_image_occlusion_note_command(const ArgumentReader& args) {
   UpdateImageOcclusionNote request;
   request.database_path = args.path("databasePath", PathRole::data_database);
+  request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.content_json = args.string("contentJson");
   request.replacement_asset = args.decode_optional("replacementAsset", decode_note_media_input);

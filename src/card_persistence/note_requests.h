@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "card_persistence/inputs.h"
+#include "common/statement_bounds.h"
 
 namespace tz::card_persistence {
 
@@ -17,6 +18,7 @@ struct CreateVariantNote {
   std::string content_json;
   std::vector<Variant> variants;
   std::string created_at;
+  StatementBounds statement_bounds;
 };
 
 template <class Variant>
@@ -26,6 +28,7 @@ struct UpdateVariantNote {
   std::string content_json;
   std::vector<Variant> variants;
   std::string updated_at;
+  StatementBounds statement_bounds;
 };
 
 struct CreateImageOcclusionNote {
@@ -36,6 +39,7 @@ struct CreateImageOcclusionNote {
   NoteMediaInput asset;
   std::vector<ImageOcclusionVariantInput> variants;
   std::string created_at;
+  StatementBounds statement_bounds;
 };
 
 struct UpdateImageOcclusionNote {
@@ -45,6 +49,7 @@ struct UpdateImageOcclusionNote {
   std::optional<NoteMediaInput> replacement_asset;
   std::vector<ImageOcclusionVariantInput> variants;
   std::string updated_at;
+  StatementBounds statement_bounds;
 };
 
 }  // namespace tz::card_persistence

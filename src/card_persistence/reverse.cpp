@@ -21,16 +21,17 @@ void validate(const std::vector<ReverseVariantInput>& variants) {
 
 std::vector<CardRecord> create_reverse_note(const CreateVariantNote<ReverseVariantInput>& request) {
   validate(request.variants);
-  return create_variant_note(
-      {request.database_path, request.note_id, request.deck_id, "reverse", request.content_json, request.created_at},
-      trimmed_card_variants(request.variants), {"Beidseitig konnte nicht gespeichert werden", kCommitFailedAscii});
+  return create_variant_note({request.database_path, request.note_id, request.deck_id, "reverse", request.content_json,
+                              request.created_at, nullptr, request.statement_bounds},
+                             trimmed_card_variants(request.variants),
+                             {"Beidseitig konnte nicht gespeichert werden", kCommitFailedAscii});
 }
 
 // Unlike the cloze update: the note check comes before the type check, the note is written before
 // its cards are read, and an added card is dated like the edited one.
 void update_reverse_note(const UpdateVariantNote<ReverseVariantInput>& request) {
   validate(request.variants);
-  auto connection = open_database_connection(request.database_path);
+  auto connection = open_database_connection(request.database_path, request.statement_bounds);
   auto transaction = begin_transaction(connection);
 
   auto card =

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "card_persistence/card_record.h"
+#include "common/statement_bounds.h"
 
 namespace tz::card_persistence {
 
@@ -17,6 +18,7 @@ struct CreateSingleCardNote {
   std::string front;
   std::string back;
   std::string created_at;
+  StatementBounds statement_bounds;
 };
 
 struct UpdateSingleCardNote {
@@ -29,6 +31,7 @@ struct UpdateSingleCardNote {
   std::string front;
   std::string back;
   std::string updated_at;
+  StatementBounds statement_bounds;
 };
 
 // Notes of the card types that make exactly one card. Failures throw CommandError.

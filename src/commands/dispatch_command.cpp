@@ -47,16 +47,16 @@ std::optional<CommandEntry> find_command(std::string_view name) {
   return std::nullopt;
 }
 
-bool dispatch_command(CommandRequest& request, Executor& executor, const PathPolicy& paths) {
+bool dispatch_command(CommandRequest& request, Executor& executor, const PathPolicy& paths, StatementBounds bounds) {
   auto entry = find_command(request.name);
   if (!entry) return false;
   if (entry->mode == synchronous) {
-    run_command(entry->handler, request.name, request.args, request.responder, paths);
+    run_command(entry->handler, request.name, request.args, request.responder, paths, bounds);
     return true;
   }
   auto owned = std::make_shared<CommandRequest>(std::move(request));
-  executor.spawn([handler = entry->handler, owned, &paths] {
-    run_command(handler, owned->name, owned->args, owned->responder, paths);
+  executor.spawn([handler = entry->handler, owned, &paths, bounds] {
+    run_command(handler, owned->name, owned->args, owned->responder, paths, bounds);
   });
   return true;
 }

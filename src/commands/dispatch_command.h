@@ -31,7 +31,8 @@ std::optional<CommandEntry> find_command(std::string_view name);
 // Takes the request if its name is one of the commands and answers it exactly once:
 // tasks later on the executor, storage commands at once on this thread. Returns false (request
 // untouched) for any other name. Every path argument is checked by `paths`, which must outlive the
-// executor's tasks.
-bool dispatch_command(CommandRequest& request, Executor& executor, const PathPolicy& paths);
+// executor's tasks, as must the stop signal of `bounds`.
+bool dispatch_command(CommandRequest& request, Executor& executor, const PathPolicy& paths,
+                      StatementBounds bounds = {});
 
 }  // namespace tz

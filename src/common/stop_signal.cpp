@@ -1,9 +1,7 @@
-#include "shell/services/statement_stop.h"
+#include "common/stop_signal.h"
 
-namespace tz::shell {
+namespace tz {
 namespace {
-
-constexpr int kStepsBetweenStopChecks = 4096;
 
 std::int64_t steady_nanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -12,21 +10,14 @@ std::int64_t steady_nanoseconds() {
 
 }  // namespace
 
-void StatementStop::request() {
+void StopSignal::request() {
   std::int64_t unset = 0;
   deadline_.compare_exchange_strong(unset, steady_nanoseconds() + std::chrono::nanoseconds(kGrace).count());
 }
 
-bool StatementStop::due() const {
+bool StopSignal::due() const {
   std::int64_t deadline = deadline_.load(std::memory_order_relaxed);
   return deadline != 0 && steady_nanoseconds() >= deadline;
 }
 
-void StatementStop::watch(db::Connection& connection) const {
-  sqlite3_progress_handler(
-      connection.handle(), kStepsBetweenStopChecks,
-      [](void* stop) { return static_cast<const StatementStop*>(stop)->due() ? 1 : 0; },
-      const_cast<StatementStop*>(this));
-}
-
-}  // namespace tz::shell
+}  // namespace tz

@@ -28,6 +28,8 @@ constexpr int kDoublings = 6;  // 20, 40, ... 640 µs, then whole milliseconds
 constexpr long kLaterStepMicros = 1000;
 constexpr long kBusyLimitMicros = 5'000'000;  // the busy time-out of the standard settings
 
+constexpr int kStepsBetweenBoundChecks = 4096;
+
 long step_micros(int attempt) { return attempt < kDoublings ? kFirstStepMicros << attempt : kLaterStepMicros; }
 
 // The steps slept before the given attempt.
@@ -42,7 +44,61 @@ int wait_in_short_steps(void*, int attempt) {
   return 1;
 }
 
+bool interrupted(int code) { return (code & 0xff) == SQLITE_INTERRUPT; }
+
+std::string seconds_text(std::chrono::milliseconds limit) {
+  auto seconds = std::chrono::ceil<std::chrono::seconds>(limit).count();
+  return std::to_string(seconds) + (seconds == 1 ? " Sekunde" : " Sekunden");
+}
+
+// Measures the steps of one statement; ends the measure on every way out of the step.
+class TimedStep {
+ public:
+  explicit TimedStep(StepWatch* watch) : watch_(watch) {
+    if (watch_) watch_->begin_step();
+  }
+  TimedStep(const TimedStep&) = delete;
+  TimedStep& operator=(const TimedStep&) = delete;
+  ~TimedStep() {
+    if (watch_) watch_->end_step();
+  }
+
+ private:
+  StepWatch* watch_;
+};
+
 }  // namespace
+
+void StepWatch::begin_step() {
+  cut_ = Cut::none;
+  stepping_ = true;
+  if (bounds_.step_limit.count() > 0) step_started_ = std::chrono::steady_clock::now();
+}
+
+bool StepWatch::should_interrupt() {
+  if (bounds_.stop != nullptr && bounds_.stop->due()) {
+    cut_ = Cut::stop;
+    return true;
+  }
+  if (!stepping_ || bounds_.step_limit.count() <= 0) return false;
+  if (std::chrono::steady_clock::now() - step_started_ < bounds_.step_limit) return false;
+  cut_ = Cut::step_limit;
+  return true;
+}
+
+std::string StepWatch::interruption() const {
+  if (!bounds_.says_why) return {};
+  switch (cut_) {
+    case Cut::stop:
+      return "Die Datenbankanweisung wurde abgebrochen, weil das Programm beendet wird.";
+    case Cut::step_limit:
+      return "Die Datenbankanweisung wurde abgebrochen, weil sie länger als " + seconds_text(bounds_.step_limit) +
+             " lief (endet ein Trigger nie?).";
+    case Cut::none:
+      break;
+  }
+  return {};
+}
 
 Connection::Connection(const std::string& path, int flags) {
   // With memory statistics on, every allocation takes one process-wide lock, so readers on several threads
@@ -64,19 +120,35 @@ Connection::~Connection() {
 
 void Connection::exec(std::string_view sql) {
   char* error = nullptr;
-  int rc = sqlite3_exec(handle_, std::string(sql).c_str(), nullptr, nullptr, &error);
+  int rc = SQLITE_OK;
+  {
+    TimedStep step(watch_.get());
+    rc = sqlite3_exec(handle_, std::string(sql).c_str(), nullptr, nullptr, &error);
+  }
   if (rc != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errmsg(handle_);
     sqlite3_free(error);
-    throw SqlError(message, rc);
+    fail(rc, std::move(message));
   }
+}
+
+void Connection::fail(int code, std::string message) const {
+  if (interrupted(code) && watch_ && !watch_->interruption().empty()) throw SqlError(watch_->interruption(), code);
+  throw SqlError(std::move(message), code);
+}
+
+void Connection::bound_statements(StatementBounds bounds) {
+  watch_ = std::make_unique<StepWatch>(bounds);
+  sqlite3_progress_handler(
+      handle_, kStepsBetweenBoundChecks,
+      [](void* watch) { return static_cast<StepWatch*>(watch)->should_interrupt() ? 1 : 0; }, watch_.get());
 }
 
 Statement Connection::prepare(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) throw SqlError(sqlite3_errmsg(handle_), rc);
-  return Statement(handle_, stmt);
+  return Statement(handle_, stmt, watch_.get());
 }
 
 Statement Connection::prepare(std::string_view sql, std::string_view& rest) {
@@ -85,7 +157,7 @@ Statement Connection::prepare(std::string_view sql, std::string_view& rest) {
   int rc = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
   if (rc != SQLITE_OK) throw SqlError(sqlite3_errmsg(handle_), rc);
   rest = tail == nullptr ? std::string_view() : sql.substr(static_cast<std::size_t>(tail - sql.data()));
-  return Statement(handle_, stmt);
+  return Statement(handle_, stmt, watch_.get());
 }
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
@@ -104,7 +176,10 @@ Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 
-void Statement::fail(int code) const { throw SqlError(sqlite3_errmsg(db_), code); }
+void Statement::fail(int code) const {
+  if (interrupted(code) && watch_ && !watch_->interruption().empty()) throw SqlError(watch_->interruption(), code);
+  throw SqlError(sqlite3_errmsg(db_), code);
+}
 
 Statement& Statement::bind(int index, std::string_view text) {
   int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -141,7 +216,11 @@ Statement& Statement::bind_blob(int index, std::string_view bytes) {
 }
 
 bool Statement::step() {
-  int rc = sqlite3_step(stmt_);
+  int rc = SQLITE_OK;
+  {
+    TimedStep timed(watch_);
+    rc = sqlite3_step(stmt_);
+  }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   fail(rc);

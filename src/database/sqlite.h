@@ -2,13 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/command_error.h"
+#include "common/statement_bounds.h"
 
 namespace tz::db {
 
@@ -24,12 +27,34 @@ class SqlError : public CommandError {
 
 class Statement;
 
+// Times the step a connection's statement is in against the connection's bounds, and remembers why
+// it cut a statement off. Lives on the thread that steps the connection.
+class StepWatch {
+ public:
+  explicit StepWatch(StatementBounds bounds) : bounds_(bounds) {}
+  void begin_step();
+  void end_step() { stepping_ = false; }
+  // Asked by SQLite every few thousand steps of the virtual machine.
+  bool should_interrupt();
+  // Why the last statement was cut off; empty when the bounds did not cut it.
+  std::string interruption() const;
+
+ private:
+  enum class Cut { none, step_limit, stop };
+  StatementBounds bounds_;
+  std::chrono::steady_clock::time_point step_started_{};
+  bool stepping_ = false;
+  Cut cut_ = Cut::none;
+};
+
 // One open SQLite connection, closed when dropped.
 class Connection {
  public:
   // flags as for sqlite3_open_v2; never read as a URI.
   Connection(const std::string& path, int flags);
-  Connection(Connection&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Connection(Connection&& other) noexcept : handle_(other.handle_), watch_(std::move(other.watch_)) {
+    other.handle_ = nullptr;
+  }
   Connection& operator=(Connection&&) = delete;
   Connection(const Connection&) = delete;
   ~Connection();
@@ -47,16 +72,23 @@ class Connection {
   void apply_standard_settings();
   // Replaces the busy time-out by waits in short steps, up to the same five seconds in total.
   void wait_for_locks_in_short_steps();
+  // Cuts off the statements that run past `bounds`; they fail with a text that says why.
+  void bound_statements(StatementBounds bounds);
 
  private:
+  [[noreturn]] void fail(int code, std::string message) const;
+
   sqlite3* handle_ = nullptr;
+  std::unique_ptr<StepWatch> watch_;  // on the heap: SQLite holds its address
 };
 
 // A prepared statement. Bind indexes are 1-based; column indexes 0-based.
 class Statement {
  public:
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+  Statement(sqlite3* db, sqlite3_stmt* stmt, StepWatch* watch = nullptr) : db_(db), stmt_(stmt), watch_(watch) {}
+  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), watch_(other.watch_) {
+    other.stmt_ = nullptr;
+  }
   Statement& operator=(Statement&&) = delete;
   Statement(const Statement&) = delete;
   ~Statement();
@@ -113,6 +145,7 @@ class Statement {
 
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  StepWatch* watch_;
 };
 
 // BEGIN on construction; rolled back when dropped without commit().

@@ -60,6 +60,12 @@ std::string ArgumentReader::path(std::string_view key, PathRole role) const {
   return value;
 }
 
+OpenedPath ArgumentReader::opened_path(std::string_view key, PathRole role) const {
+  std::string value = string(key);
+  if (paths_ != nullptr) return paths_->open(key, value, role);
+  return {std::move(value), {}, {}};
+}
+
 std::optional<std::string> ArgumentReader::optional_string(std::string_view key) const {
   return decode_optional(key, decode_json_string);
 }

@@ -7,6 +7,7 @@
 
 #include "common/command_error.h"
 #include "common/json.h"
+#include "common/statement_bounds.h"
 #include "ipc/path_policy.h"
 
 namespace tz {
@@ -23,16 +24,22 @@ class ArgumentReader {
  public:
   // Without `paths`, path arguments are read unchecked: only command bodies tested on their own
   // do that; the dispatcher always hands the shell's policy in.
-  ArgumentReader(std::string_view command, const Json& args, const PathPolicy* paths = nullptr)
-      : command_(command), args_(args), paths_(paths) {}
+  ArgumentReader(std::string_view command, const Json& args, const PathPolicy* paths = nullptr,
+                 StatementBounds bounds = {})
+      : command_(command), args_(args), paths_(paths), bounds_(bounds) {}
   // The reader keeps a reference to the arguments.
-  ArgumentReader(std::string_view command, Json&& args, const PathPolicy* paths = nullptr) = delete;
+  ArgumentReader(std::string_view command, Json&& args, const PathPolicy* paths = nullptr,
+                 StatementBounds bounds = {}) = delete;
 
   std::string_view command() const { return command_; }
+  // What bounds the statements the command runs: the host's shut-down and the step limit.
+  const StatementBounds& statement_bounds() const { return bounds_; }
 
   std::string string(std::string_view key) const;
   // A string naming a file or folder, refused unless it fits `role`.
   std::string path(std::string_view key, PathRole role) const;
+  // The same, with what the check opened for the command to act on.
+  OpenedPath opened_path(std::string_view key, PathRole role) const;
   // A missing key and a JSON null both give nullopt.
   std::optional<std::string> optional_string(std::string_view key) const;
 
@@ -68,6 +75,7 @@ class ArgumentReader {
   std::string command_;
   const Json& args_;
   const PathPolicy* paths_;
+  StatementBounds bounds_;
 };
 
 // The argument error for a value under `key` that cannot be decoded; `detail` is the reader's text.

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_descriptor.h"
+
 namespace tz {
 
 // What a path argument of a command stands for. Which paths fit is the shell's decision: it holds
@@ -19,6 +21,18 @@ enum class PathRole {
   chosen_target,        // a file the user chose to write: the same, and never a file the host keeps
 };
 
+// A path argument as the policy resolved it, with what the resolution opened, so that the command
+// acts on that and never looks the path up again.
+struct OpenedPath {
+  std::string path;       // as `PathPolicy::resolve` gives it
+  FileDescriptor entry;   // a chosen source (O_PATH); invalid when it is missing or was not opened
+  FileDescriptor folder;  // the folder of a chosen target (O_PATH); invalid when not opened
+
+  // A name that opens the resolved source itself, for code that opens files by name: the
+  // descriptor's /proc entry while it is open and /proc is there, else `path`.
+  std::string source_name() const;
+};
+
 // Checks the path arguments of the commands before they are used.
 class PathPolicy {
  public:
@@ -27,6 +41,11 @@ class PathPolicy {
   // to use; the path unchanged where only the command's own message can follow (an empty or
   // missing database). Throws CommandError naming the argument, the path and why it is refused.
   virtual std::string resolve(std::string_view key, const std::string& path, PathRole role) const = 0;
+  // The same check, keeping the descriptors the resolution opened (a policy that opens none gives
+  // only the path).
+  virtual OpenedPath open(std::string_view key, const std::string& path, PathRole role) const {
+    return {resolve(key, path, role), {}, {}};
+  }
 };
 
 }  // namespace tz

@@ -57,7 +57,7 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
       scope_(context_.scope_folders, context_.grants_file,
              std::filesystem::path(context_.folders.data) / kBootstrapStore, context_.pending_temporaries),
       command_paths_(context_.folders, scope_),
-      router_(executor_, context_.permissions, &command_paths_),
+      router_(executor_, context_.permissions, &command_paths_, {&command_stop_, context_.command_step_limit}),
       executor_() {
   // Before any command can run: what a killed run left outside the app's folders goes first.
   set_pending_temporaries_folder(context_.pending_temporaries);
@@ -74,7 +74,8 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
   auto finish_restore = [this](const std::string& database) {
     confirm_root_of_database(database);
     DataLocation location = command_paths_.location_of(database);
-    backup::finish_interrupted_restore(database, location.card_media, location.deck_covers);
+    backup::finish_interrupted_restore(database, location.card_media, location.deck_covers,
+                                       {&command_stop_, context_.command_step_limit});
   };
   auto sql = std::make_unique<SqlService>(context_.folders.config, scope_, finish_restore);
   sql_ = sql.get();
@@ -84,6 +85,9 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
 
 ShellApplication::~ShellApplication() { stop_statements(); }
 
-void ShellApplication::stop_statements() { sql_->stop_statements(); }
+void ShellApplication::stop_statements() {
+  command_stop_.request();
+  sql_->stop_statements();
+}
 
 }  // namespace tz::shell

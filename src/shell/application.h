@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
+#include "common/statement_bounds.h"
+#include "common/stop_signal.h"
 #include "ipc/executor.h"
 #include "shell/app_folders.h"
 #include "shell/command_paths.h"
@@ -23,6 +26,8 @@ struct ApplicationContext {
   std::filesystem::path grants_file;
   // Records of temporary paths outside the app's folders, for the next start to clean up.
   std::filesystem::path pending_temporaries;
+  // How long one step of a command's statement may run.
+  std::chrono::milliseconds command_step_limit = kCommandStepLimit;
 };
 
 // Throws when the embedded page is missing.
@@ -35,7 +40,8 @@ class ShellApplication {
   ~ShellApplication();
 
   IpcRouter& router() { return router_; }
-  // Interrupts the page's running SQL statements, so that shutting down waits for none of them.
+  // Interrupts the running SQL statements, the page's and the commands', so that shutting down waits for
+  // none of them.
   void stop_statements();
   const AppFolders& folders() const { return context_.folders; }
 
@@ -43,6 +49,7 @@ class ShellApplication {
   ApplicationContext context_;
   FsScope scope_;
   CommandPaths command_paths_;
+  StopSignal command_stop_;
   IpcRouter router_;
   SqlService* sql_ = nullptr;
   // Declared last so it is stopped first: its queued tasks still use the services.

@@ -152,4 +152,21 @@ std::string CommandPaths::resolve(std::string_view key, const std::string& path,
   refuse_path(key, path, "hat eine unbekannte Rolle");
 }
 
+OpenedPath CommandPaths::open(std::string_view key, const std::string& path, PathRole role) const {
+  if (role != PathRole::chosen_source && role != PathRole::chosen_target) return {resolve(key, path, role), {}, {}};
+  refuse_nul(path);
+  try {
+    ScopedEntry entry = scope_.resolve(path, role == PathRole::chosen_source ? Reach::look : Reach::write);
+    if (role == PathRole::chosen_source) {
+      if (!entry.exists()) return {path, {}, {}};
+      std::string real = entry.real_path().string();
+      return {std::move(real), std::move(entry.target), {}};
+    }
+    std::string real = entry.real_path().string();
+    return {std::move(real), {}, std::move(entry.folder)};
+  } catch (const CommandError& refusal) {
+    refuse_argument(key, refusal);
+  }
+}
+
 }  // namespace tz::shell

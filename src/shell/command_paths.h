@@ -28,6 +28,8 @@ class CommandPaths : public PathPolicy {
   CommandPaths(const AppFolders& folders, const FsScope& scope);
 
   std::string resolve(std::string_view key, const std::string& path, PathRole role) const override;
+  // Chosen files keep their descriptors: the source itself, the target's folder.
+  OpenedPath open(std::string_view key, const std::string& path, PathRole role) const override;
 
   DataLocation default_location() const;
   // As the page resolves it: the saved custom root when its database is there and inside the

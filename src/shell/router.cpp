@@ -9,8 +9,12 @@ constexpr std::string_view kServicePrefix = "plugin:";
 
 }  // namespace
 
-IpcRouter::IpcRouter(Executor& executor, PermissionSet permissions, const PathPolicy* command_paths)
-    : executor_(executor), permissions_(std::move(permissions)), command_paths_(command_paths) {}
+IpcRouter::IpcRouter(Executor& executor, PermissionSet permissions, const PathPolicy* command_paths,
+                     StatementBounds command_bounds)
+    : executor_(executor),
+      permissions_(std::move(permissions)),
+      command_paths_(command_paths),
+      command_bounds_(command_bounds) {}
 
 void IpcRouter::register_service(std::string name, std::unique_ptr<Service> service) {
   services_[std::move(name)] = std::move(service);
@@ -31,7 +35,7 @@ void IpcRouter::handle(IpcRequest request) {
     return;
   }
   CommandRequest command{std::move(request.name), std::move(request.args), std::move(request.responder)};
-  if (command_paths_ == nullptr || !dispatch_command(command, executor_, *command_paths_)) {
+  if (command_paths_ == nullptr || !dispatch_command(command, executor_, *command_paths_, command_bounds_)) {
     command.responder.reject("command " + command.name + " not found");
   }
 }

@@ -65,37 +65,31 @@ TEST(ExportCommand, MissingOrNullDeckIdExportsAllDecks) {
   }
 }
 
-// A target that is a link (also a chain of them, relative or dangling) gets the archive at the
-// link's end; the links stay links.
-TEST(ExportCommand, ATargetThatIsALinkIsWrittenWhereTheLinkPoints) {
+// A link at the target's name that no scope check resolved (one planted after the check) is replaced by
+// the archive, never written through: the file it points to, anywhere, stays as it was. Links the page's
+// scope resolves are followed by that check (export_target_test).
+TEST(ExportCommand, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
   namespace fs = std::filesystem;
   Installation installation;
   fill_collection(installation);
   const fs::path links = installation.dir / "links";
   fs::create_directories(links / "real");
-  tz::testing::write_file(links / "real/existing.tavori", "old archive");
+  tz::testing::write_file(installation.dir / "outside.tavori", "outside");
   fs::create_symlink(links / "real/existing.tavori", links / "to-existing.tavori");
   fs::create_symlink("to-existing.tavori", links / "chain.tavori");
   fs::create_symlink("real/new.tavori", links / "dangling.tavori");
-  struct Case {
-    fs::path target;
-    fs::path lands;
-  };
-  const Case cases[] = {
-      {links / "to-existing.tavori", links / "real/existing.tavori"},
-      {links / "chain.tavori", links / "real/existing.tavori"},
-      {links / "dangling.tavori", links / "real/new.tavori"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.target.string());
-    fs::remove(links / "real/existing.tavori");
+  fs::create_symlink(installation.dir / "outside.tavori", links / "to-outside.tavori");
+  for (const char* name : {"to-existing.tavori", "chain.tavori", "dangling.tavori", "to-outside.tavori"}) {
+    SCOPED_TRACE(name);
     tz::testing::write_file(links / "real/existing.tavori", "old archive");
-    run_export(arguments(installation, c.target));
-    EXPECT_TRUE(fs::is_symlink(c.target));
-    EXPECT_EQ(scope_of(c.lands), "all");
+    run_export(arguments(installation, links / name));
+    EXPECT_FALSE(fs::is_symlink(links / name));
+    EXPECT_EQ(scope_of(links / name), "all");
+    EXPECT_EQ(tz::testing::read_file(links / "real/existing.tavori"), "old archive");
+    EXPECT_EQ(tz::testing::read_file(installation.dir / "outside.tavori"), "outside");
   }
-  EXPECT_TRUE(fs::is_symlink(links / "to-existing.tavori"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(links / "real"), fs::directory_iterator()), 2);  // no temporary left
+  EXPECT_FALSE(fs::exists(links / "real/new.tavori"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(links / "real"), fs::directory_iterator()), 1);  // no temporary left
 }
 
 TEST(ExportCommand, BadArgumentsFailBeforeAnythingIsTouched) {

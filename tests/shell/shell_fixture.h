@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "shell/application.h"
@@ -24,7 +25,11 @@ class QueuedDialogs : public shell::DialogBackend, public shell::OpenerBackend {
 // The real application services over temporary user folders.
 class ShellFixture {
  public:
-  ShellFixture() { start(); }
+  // `command_step_limit`: how long one step of a command's statement may run.
+  explicit ShellFixture(std::chrono::milliseconds command_step_limit = kCommandStepLimit)
+      : command_step_limit_(command_step_limit) {
+    start();
+  }
 
   void start() {
     app_.reset();
@@ -39,6 +44,7 @@ class ShellFixture {
                                       shell::PermissionSet::for_main_window(),
                                       {folders.config, folders.data, folders.cache, folders.log},
                                       dir_ / "granted-folders.json"};
+    context.command_step_limit = command_step_limit_;
     app_ = std::make_unique<shell::ShellApplication>(std::move(context), dialogs_, dialogs_);
   }
 
@@ -54,6 +60,7 @@ class ShellFixture {
   QueuedDialogs& dialogs() { return dialogs_; }
 
  private:
+  std::chrono::milliseconds command_step_limit_;
   TempDir dir_;
   QueuedDialogs dialogs_;
   std::unique_ptr<shell::ShellApplication> app_;

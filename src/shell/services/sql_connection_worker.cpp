@@ -22,7 +22,8 @@ std::optional<db::Connection> SqlConnectionWorker::open() {
     // The service created the file beneath its root; SQLite never creates it by the path's text.
     connection.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
     configure_page_connection(*connection);
-    stop_.watch(*connection);
+    // The page's statements may run as long as they need, until its connection closes.
+    connection->bound_statements({&stop_, kNoStepLimit, false});
     opened_ = true;
   } catch (const std::exception& error) {
     open_error_ = error.what();

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "common/stop_signal.h"
 #include "common/work_queue.h"
 #include "database/sqlite.h"
-#include "shell/services/statement_stop.h"
 
 namespace tz::shell {
 
@@ -41,7 +41,7 @@ class SqlConnectionWorker {
   std::string open_error_;
   std::atomic<bool> failed_{false};
   std::atomic<bool> opened_{false};
-  StatementStop stop_;
+  StopSignal stop_;
   // Last: its thread opens the connection with what is above, from the constructor on.
   WorkQueue<std::optional<db::Connection>> queue_;
 };

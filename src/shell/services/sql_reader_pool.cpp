@@ -27,7 +27,8 @@ std::optional<db::Connection> SqlReaderPool::open_reader() const {
     // Before the page's policy, which refuses the pragma.
     connection->exec(kMapDatabaseFile);
     configure_page_connection(*connection, true);
-    stop_.watch(*connection);
+    // The page's statements may run as long as they need, until its connection closes.
+    connection->bound_statements({&stop_, kNoStepLimit, false});
   } catch (const std::exception&) {
     connection.reset();
   }

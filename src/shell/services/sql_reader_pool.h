@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "common/stop_signal.h"
 #include "common/work_queue.h"
 #include "database/sqlite.h"
-#include "shell/services/statement_stop.h"
 
 namespace tz::shell {
 
@@ -22,14 +22,14 @@ class SqlReaderPool {
 
   // Dropping the pool runs every job posted before, then closes every connection and joins.
   void post(Job job);
-  // Interrupts what the readers run once the grace has passed (see StatementStop).
+  // Interrupts what the readers run once the grace has passed (see StopSignal).
   void stop_statements() { stop_.request(); }
 
  private:
   std::optional<db::Connection> open_reader() const;
 
   std::string path_;
-  StatementStop stop_;
+  StopSignal stop_;
   // Last: its threads open their connections with what is above.
   WorkQueue<std::optional<db::Connection>> queue_;
 };
