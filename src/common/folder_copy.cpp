@@ -50,7 +50,7 @@ LinkCheck check_link(const fs::path& link, const fs::path& target, const FolderC
                      const LinkBounds& bounds) {
   std::error_code error;
   const fs::path resolved = fs::canonical(link, error);
-  if (error == std::errc::no_such_file_or_directory) return LinkCheck::skip;
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return LinkCheck::skip;
   if (error) policy.link_refused(link, target, error.message());
   if (!inside_any(resolved, bounds.scope)) {
     policy.link_refused(link, target, policy.link_outside);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "backup/export_fixture.h"
 #include "commands/dispatch_command.h"
@@ -90,6 +92,32 @@ TEST(ExportCommand, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
   }
   EXPECT_FALSE(fs::exists(links / "real/new.tavori"));
   EXPECT_EQ(std::distance(fs::directory_iterator(links / "real"), fs::directory_iterator()), 1);  // no temporary left
+}
+
+// A link put at the target's name and taken away again, over and over while exports run: the file it
+// points to is never written.
+TEST(ExportCommand, ALinkSwappedInAtTheTargetWhileExportsRunNeverCarriesTheArchiveOut) {
+  namespace fs = std::filesystem;
+  Installation installation;
+  fill_collection(installation);
+  const fs::path outside = installation.dir / "outside.tavori";
+  const fs::path target = installation.exports / "swapped.tavori";
+  fs::create_directories(installation.exports);
+  tz::testing::write_file(outside, "outside");
+  std::atomic<bool> done{false};
+  std::thread swapper([&] {
+    const fs::path link = installation.exports / "link.tmp";
+    while (!done) {
+      std::error_code ignored;
+      fs::remove(link, ignored);
+      fs::create_symlink(outside, link, ignored);
+      fs::rename(link, target, ignored);
+    }
+  });
+  for (int round = 0; round < 20; ++round) export_failure(arguments(installation, target));
+  done = true;
+  swapper.join();
+  EXPECT_EQ(tz::testing::read_file(outside), "outside");
 }
 
 TEST(ExportCommand, BadArgumentsFailBeforeAnythingIsTouched) {

@@ -128,7 +128,8 @@ TEST_F(CommandStatementBounds, AStatementThatNeverEndsFailsTheCommandAndFreesThe
        }},
       {"an export that reads a view without end",
        {"ALTER TABLE note_media RENAME TO note_media_kept",
-        std::string("CREATE VIEW note_media AS SELECT * FROM note_media_kept WHERE ") + kEndlessCount + " > 0"},
+        std::string("CREATE VIEW note_media AS SELECT kept.* FROM ") + kEndlessCount +
+            " AS endless LEFT JOIN note_media_kept AS kept ON 0"},
        "export_tavori_learn_backup",
        [&] { return export_args(exports() / "never.tavori"); },
        [&] { EXPECT_FALSE(fs::exists(exports() / "never.tavori")); }},
@@ -144,7 +145,6 @@ TEST_F(CommandStatementBounds, AStatementThatNeverEndsFailsTheCommandAndFreesThe
                            "', 'Danach " + c.command + "', '2026-05-01T00:00:00.000Z')"));
 
     expect_ok(page_execute("DROP TRIGGER IF EXISTS endless"));
-    expect_ok(page_execute("DROP VIEW IF EXISTS note_media"));
   }
 }
 
@@ -177,7 +177,9 @@ TEST(CommandStatementBoundsAtShutDown, TheHostEndsWhileACommandRunsAStatementWit
   // Well inside the step limit of a command (a minute), which would end the statement anyway.
   EXPECT_TRUE(host.end_within(std::chrono::seconds(40)));
   HostAnswer last = answer.get();
-  if (last.status != 0) EXPECT_THAT(last.body, HasSubstr("weil das Programm beendet wird"));
+  if (last.status != 0) {
+    EXPECT_THAT(last.body, HasSubstr("weil das Programm beendet wird"));
+  }
   EXPECT_FALSE(write_lock_taken(database));
   EXPECT_EQ(count_rows(database, "cards"), 1);
 }

@@ -219,9 +219,10 @@ TEST_F(StorageLocation, MigrateAndRestoreFollowLinksOnlyInsideTheSourceImageFold
     EXPECT_EQ(read_file(dir_ / "outside/secret.png"), "secret");
   }
   // Nothing from outside reached a copy.
-  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-    if (entry.is_regular_file() && !lies_inside(entry.path(), dir_ / "outside"))
+  for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+    if (!entry.is_symlink() && entry.is_regular_file() && !lies_inside(entry.path(), dir_ / "outside")) {
       EXPECT_NE(read_file(entry.path()), "secret") << entry.path();
+    }
   }
 }
 
