@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/command_error.h"
+#include "common/stop_signal.h"
 #include "support/temp_dir.h"
 
 namespace tz {
@@ -72,6 +73,61 @@ TEST(OpenDatabaseConnection, AWriteWaitsForAnotherWriterAndGivesUpWhenTheLockIsK
     EXPECT_EQ(error.code() & 0xff, SQLITE_BUSY);
   }
   holder.exec("ROLLBACK");
+}
+
+}  // namespace
+}  // namespace tz
+
+namespace tz {
+namespace {
+
+constexpr const char* kEndless =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n";
+
+std::string cut_off_text(db::Connection& connection, bool as_exec) {
+  try {
+    if (as_exec) {
+      connection.exec(kEndless);
+    } else {
+      connection.prepare(kEndless).step();
+    }
+  } catch (const db::SqlError& error) {
+    return error.what();
+  }
+  return "<finished>";
+}
+
+// A step past the limit, or any statement once the stop is due, ends with a text saying why; the
+// connection serves the next statement as before.
+TEST(BoundedStatements, AreCutOffPastTheStepLimitOrOnceStoppedAndSayWhy) {
+  testing::TempDir dir;
+  const std::string path = (dir / "db.sqlite").string();
+  db::Connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).exec("CREATE TABLE t (x)");
+  StopSignal never;
+  StopSignal stopped;
+  stopped.request();
+  struct Case {
+    const char* label;
+    StatementBounds bounds;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"past the step limit",
+       {&never, std::chrono::milliseconds(300)},
+       "Die Datenbankanweisung wurde abgebrochen, weil sie länger als 1 Sekunde lief (endet ein Trigger nie?)."},
+      {"once stopped",
+       {&stopped, kNoStepLimit},
+       "Die Datenbankanweisung wurde abgebrochen, weil das Programm beendet wird."},
+      {"once stopped, for the page", {&stopped, kNoStepLimit, false}, "interrupted"},
+  };
+  for (const auto& c : cases) {
+    for (bool as_exec : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (as_exec ? " (exec)" : " (step)"));
+      db::Connection connection = open_database_connection(path, c.bounds);
+      EXPECT_EQ(cut_off_text(connection, as_exec), c.text);
+      connection.exec("INSERT INTO t VALUES (1)");
+    }
+  }
 }
 
 }  // namespace
