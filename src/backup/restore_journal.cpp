@@ -16,6 +16,7 @@
 #include "common/durable.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
+#include "database/database_file.h"
 
 namespace tz::backup {
 namespace fs = std::filesystem;
@@ -208,7 +209,11 @@ void finish_interrupted_restore(const std::string& database_path, const fs::path
     try {
       std::optional<db::Connection> connection;
       if (path_present(database)) {
-        connection.emplace(database_path, SQLITE_OPEN_READWRITE);
+        std::error_code unreachable;
+        db::DatabaseFile file = db::DatabaseFile::at(database_path, unreachable);
+        // Unopened, the commit could not be told from none: nothing is settled until it can be read.
+        if (unreachable) throw CommandError(kFinishFailed, unreachable);
+        connection.emplace(file.open(SQLITE_OPEN_READWRITE));
         connection->bound_statements(bounds);
         connection->apply_standard_settings();
       }

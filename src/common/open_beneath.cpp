@@ -72,6 +72,27 @@ FileDescriptor open_beneath(const FileDescriptor& root, const std::string& relat
   }
 }
 
+FileDescriptor open_without_links(const std::string& path, int flags, std::error_code& error) {
+  error.clear();
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+    return error = std::make_error_code(std::errc::invalid_argument), FileDescriptor();
+  FileDescriptor root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root.valid()) return error = last_system_error(), FileDescriptor();
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const std::string relative =
+      path.find_first_not_of('/') == std::string::npos ? "." : path.substr(path.find_first_not_of('/'));
+  for (;;) {
+    long fd = ::syscall(SYS_openat2, root.get(), relative.c_str(), &how, sizeof how);
+    if (fd >= 0) return FileDescriptor(static_cast<int>(fd));
+    if (errno == EINTR || errno == EAGAIN) continue;
+    if (errno == ENOSYS) return walk_without_links(root, relative, flags, error, 0);
+    error = last_system_error();
+    return FileDescriptor();
+  }
+}
+
 FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& error) {
   error.clear();
   std::string magic = "/proc/self/fd/" + std::to_string(file.get());

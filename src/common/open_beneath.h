@@ -18,6 +18,10 @@ namespace tz {
 FileDescriptor open_beneath(const FileDescriptor& root, const std::string& relative, int flags, std::error_code& error,
                             mode_t mode = 0);
 
+// Opens the absolute `path` with no link anywhere on the way (ELOOP where one is), as a path the
+// kernel resolved before must be when nothing has been put in its place since.
+FileDescriptor open_without_links(const std::string& path, int flags, std::error_code& error);
+
 // Opens the file a descriptor (also an O_PATH one) stands for again, with other flags: no name is
 // looked up, so the inode is the one the descriptor holds.
 FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& error);

@@ -3,16 +3,20 @@
 #include <sys/stat.h>
 
 #include "common/command_error.h"
+#include "database/database_file.h"
 
 namespace tz {
 
 db::Connection open_database_connection(const std::string& database_path, StatementBounds bounds) {
+  // The path is where the scope found the file; from here on its folder is held, not looked up again.
+  std::error_code unreachable;
+  db::DatabaseFile file = db::DatabaseFile::at(database_path, unreachable);
   struct stat info {};
-  if (database_path.empty() || ::stat(database_path.c_str(), &info) != 0) {
+  if (unreachable || ::fstatat(file.folder().get(), file.name().c_str(), &info, 0) != 0) {
     throw CommandError("Datenbankdatei wurde nicht gefunden: " + database_path);
   }
   try {
-    db::Connection connection(database_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
+    db::Connection connection = file.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX);
     connection.bound_statements(bounds);
     connection.apply_standard_settings();
     // Note commands are short write transactions that often overlap one another (the card import).

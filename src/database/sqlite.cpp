@@ -1,7 +1,10 @@
 #include "database/sqlite.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+
+#include "database/beneath_vfs.h"
 
 namespace tz::db {
 namespace {
@@ -100,11 +103,20 @@ std::string StepWatch::interruption() const {
   return {};
 }
 
-Connection::Connection(const std::string& path, int flags) {
-  // With memory statistics on, every allocation takes one process-wide lock, so readers on several threads
-  // queue on it. Only possible before SQLite initialises, which the first open does.
-  [[maybe_unused]] static const int memory_statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-  int rc = sqlite3_open_v2(path.c_str(), &handle_, flags & ~SQLITE_OPEN_URI, nullptr);
+void initialise_sqlite() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // With memory statistics on, every allocation takes one process-wide lock, so readers on several threads
+    // queue on it. Only possible before SQLite initialises, which registering the VFS does.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    register_beneath_vfs();
+  });
+}
+
+Connection::Connection(const std::string& path, int flags, const char* vfs, FileDescriptor folder)
+    : folder_(std::move(folder)) {
+  initialise_sqlite();
+  int rc = sqlite3_open_v2(path.c_str(), &handle_, flags & ~SQLITE_OPEN_URI, vfs);
   if (rc != SQLITE_OK) {
     std::string message = handle_ ? sqlite3_errmsg(handle_) : sqlite3_errstr(rc);
     sqlite3_close_v2(handle_);

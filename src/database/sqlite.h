@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/command_error.h"
+#include "common/file_descriptor.h"
 #include "common/statement_bounds.h"
 
 namespace tz::db {
@@ -47,12 +48,18 @@ class StepWatch {
   Cut cut_ = Cut::none;
 };
 
+// Sets SQLite up for the program, once, before its first connection: start-up calls it early, while
+// no other thread uses SQLite yet. Every connection calls it too.
+void initialise_sqlite();
+
 // One open SQLite connection, closed when dropped.
 class Connection {
  public:
-  // flags as for sqlite3_open_v2; never read as a URI.
-  Connection(const std::string& path, int flags);
-  Connection(Connection&& other) noexcept : handle_(other.handle_), watch_(std::move(other.watch_)) {
+  // flags as for sqlite3_open_v2; never read as a URI. `folder` is the one the VFS opens the files
+  // beneath, held as long as the connection is.
+  Connection(const std::string& path, int flags, const char* vfs = nullptr, FileDescriptor folder = {});
+  Connection(Connection&& other) noexcept
+      : handle_(other.handle_), watch_(std::move(other.watch_)), folder_(std::move(other.folder_)) {
     other.handle_ = nullptr;
   }
   Connection& operator=(Connection&&) = delete;
@@ -80,6 +87,7 @@ class Connection {
 
   sqlite3* handle_ = nullptr;
   std::unique_ptr<StepWatch> watch_;  // on the heap: SQLite holds its address
+  FileDescriptor folder_;
 };
 
 // A prepared statement. Bind indexes are 1-based; column indexes 0-based.

@@ -11,6 +11,7 @@
 #include "backup/restore_journal.h"
 #include "commands/unconfirmed_root.h"
 #include "common/pending_temporaries.h"
+#include "database/sqlite.h"
 #include "shell/assets/asset_server.h"
 #include "shell/services/dialog_service.h"
 #include "shell/services/fs_service.h"
@@ -59,6 +60,8 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
       command_paths_(context_.folders, scope_),
       router_(executor_, context_.permissions, &command_paths_, {&command_stop_, context_.command_step_limit}),
       executor_() {
+  // Before any thread of the window or a service can use SQLite.
+  db::initialise_sqlite();
   // Before any command can run: what a killed run left outside the app's folders goes first.
   set_pending_temporaries_folder(context_.pending_temporaries);
   remove_abandoned_temporaries();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_descriptor.h"
 #include "database/sqlite.h"
 #include "shell/shell_fixture.h"
 #include "support/schema_fixture.h"
@@ -255,7 +256,48 @@ TEST_F(ScopeReachTest, AGrantedFolderReplacedByALinkIsRefusedBeforeAndAfterARest
   expect_nothing_crossed(answers);
 }
 
-// The SQL service is not in this race: SQLite opens the file and its sidecars again by their path text.
+// SQLite creates its journal, write-ahead log and shared memory beside the database, by the database's
+// name: whatever a neighbour leaves under those names, the page's SQL and a command's connection read and
+// write nothing outside (they refuse, or work inside) and answer.
+TEST_F(ScopeReachTest, ASidecarPlantedBesideTheDatabaseLetsNoConnectionOut) {
+  enum class Plant { link, fifo, hard_link };
+  const std::string db = "sqlite:" + database.string();
+  std::vector<tz::IpcResponse> answers;
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (Plant plant : {Plant::link, Plant::fifo, Plant::hard_link}) {
+      const fs::path planted = database.string() + suffix;
+      SCOPED_TRACE(planted.string() + " planted as " + std::to_string(static_cast<int>(plant)));
+      fs::remove(planted);
+      FileDescriptor fifo_end;
+      if (plant == Plant::link) fs::create_symlink(outside / "linked.txt", planted);
+      if (plant == Plant::hard_link) fs::create_hard_link(outside / "linked.txt", planted);
+      if (plant == Plant::fifo) {
+        ASSERT_EQ(::mkfifo(planted.c_str(), 0644), 0);
+        // Held open, so that no open of the FIFO can block, whatever the code does.
+        fifo_end = FileDescriptor(::open(planted.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+      }
+      answers.push_back(shell.call("plugin:sql|load", {{"db", db}}));
+      answers.push_back(
+          shell.call("plugin:sql|execute",
+                     {{"db", db}, {"query", "CREATE TABLE IF NOT EXISTS probe (x TEXT)"}, {"values", Json::array()}}));
+      answers.push_back(shell.call("plugin:sql|execute",
+                                   {{"db", db}, {"query", "INSERT INTO probe VALUES ($1)"}, {"values", {kStamp}}}));
+      answers.push_back(shell.call(
+          "plugin:sql|select",
+          {{"db", db}, {"query", "SELECT count(*) AS n FROM decks"}, {"values", Json::array()}, {"background", true}}));
+      answers.push_back(routes().back().call(database.string()));
+      answers.push_back(shell.call("plugin:sql|close", {{"db", db}}));
+      char byte = 0;
+      if (fifo_end.valid()) {
+        EXPECT_EQ(::read(fifo_end.get(), &byte, 1), -1) << "bytes went into the FIFO";
+      }
+      EXPECT_EQ(read_file(outside / "linked.txt"), kLinked);
+      fs::remove(planted);
+    }
+  }
+  expect_nothing_crossed(answers);
+}
+
 TEST_F(ScopeReachTest, AFolderSwappedForALinkWhileRequestsRunLetsNothingOut) {
   const fs::path swap = data / "swap";
   write_file(swap / "secret.txt", "inside");
@@ -272,6 +314,18 @@ TEST_F(ScopeReachTest, AFolderSwappedForALinkWhileRequestsRunLetsNothingOut) {
     answers.push_back(shell.call("plugin:fs|mkdir", {{"path", (swap / "made/deeper").string()}, {"recursive", true}}));
     answers.push_back(shell.call("plugin:store|save", {{"path", (swap / "s.json").string()}}));
     answers.push_back(shell.call("plugin:fs|remove", {{"path", (swap / "new.txt").string()}}));
+    // Every file SQLite opens for the database, its sidecars too, lies beneath the folder it was loaded in.
+    const std::string db = "sqlite:" + (swap / "race.db").string();
+    answers.push_back(shell.call("plugin:sql|load", {{"db", db}}));
+    answers.push_back(
+        shell.call("plugin:sql|execute",
+                   {{"db", db}, {"query", "CREATE TABLE IF NOT EXISTS t (x TEXT)"}, {"values", Json::array()}}));
+    answers.push_back(
+        shell.call("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO t VALUES ($1)"}, {"values", {"x"}}}));
+    answers.push_back(shell.call(
+        "plugin:sql|select",
+        {{"db", db}, {"query", "SELECT count(*) AS n FROM t"}, {"values", Json::array()}, {"background", true}}));
+    answers.push_back(shell.call("plugin:sql|close", {{"db", db}}));
   }
   stop = true;
   neighbour.join();

@@ -26,7 +26,10 @@ class SqlConnectionWorkerTest : public ::testing::Test {
   void SetUp() override {
     // The service creates the file beneath its root before a worker opens it.
     std::ofstream(path).close();
-    worker = std::make_unique<shell::SqlConnectionWorker>(path.string());
+    std::error_code error;
+    auto file = std::make_shared<const db::DatabaseFile>(db::DatabaseFile::at(path.string(), error));
+    ASSERT_FALSE(error) << error.message();
+    worker = std::make_unique<shell::SqlConnectionWorker>(file, path.string());
     worker->post([](db::Connection* connection) {
       ASSERT_NE(connection, nullptr);
       EXPECT_NO_THROW(connection->exec("CREATE TABLE log (sender INTEGER, sequence INTEGER)"));

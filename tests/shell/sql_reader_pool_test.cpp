@@ -33,7 +33,8 @@ std::optional<int> cache_used_after_reading_a_table(bool mapped_by_the_pool) {
     used = current;
   };
   if (mapped_by_the_pool) {
-    shell::SqlReaderPool pool(path.string(), 1);
+    std::error_code error;
+    shell::SqlReaderPool pool(std::make_shared<const db::DatabaseFile>(db::DatabaseFile::at(path.string(), error)), 1);
     // Dropping the pool runs the job first.
     pool.post(read_table);
   } else {

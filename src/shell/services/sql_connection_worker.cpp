@@ -6,8 +6,12 @@
 
 namespace tz::shell {
 
-SqlConnectionWorker::SqlConnectionWorker(std::string path, BeforeOpen before_open)
-    : path_(std::move(path)), before_open_(std::move(before_open)), queue_(1, [this] { return open(); }) {}
+SqlConnectionWorker::SqlConnectionWorker(std::shared_ptr<const db::DatabaseFile> file, std::string path,
+                                         BeforeOpen before_open)
+    : file_(std::move(file)),
+      path_(std::move(path)),
+      before_open_(std::move(before_open)),
+      queue_(1, [this] { return open(); }) {}
 
 std::optional<db::Connection> SqlConnectionWorker::open() {
   std::optional<db::Connection> connection;
@@ -19,8 +23,8 @@ std::optional<db::Connection> SqlConnectionWorker::open() {
     return connection;
   }
   try {
-    // The service created the file beneath its root; SQLite never creates it by the path's text.
-    connection.emplace(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+    // The service created the file beneath its root; SQLite opens it and its sidecars beneath its folder.
+    connection.emplace(file_->open(SQLITE_OPEN_READWRITE));
     configure_page_connection(*connection);
     // The page's statements may run as long as they need, until its connection closes.
     connection->bound_statements({&stop_, kNoStepLimit, false});

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/stop_signal.h"
 #include "common/work_queue.h"
+#include "database/database_file.h"
 #include "database/sqlite.h"
 
 namespace tz::shell {
@@ -20,8 +22,9 @@ class SqlConnectionWorker {
   // Runs on the worker thread before the database is opened; what it throws fails the open.
   using BeforeOpen = std::function<void(const std::string& path)>;
 
-  // Opens (and creates) the database on the worker thread; the first job sees the open result.
-  explicit SqlConnectionWorker(std::string path, BeforeOpen before_open = {});
+  // Opens the database on the worker thread; the first job sees the open result. `path` is where the
+  // file lies, for `before_open`.
+  SqlConnectionWorker(std::shared_ptr<const db::DatabaseFile> file, std::string path, BeforeOpen before_open = {});
 
   // Dropping the worker runs every job posted before, then closes the connection and joins.
   void post(Job job);
@@ -36,6 +39,7 @@ class SqlConnectionWorker {
  private:
   std::optional<db::Connection> open();
 
+  std::shared_ptr<const db::DatabaseFile> file_;
   std::string path_;
   BeforeOpen before_open_;
   std::string open_error_;

@@ -15,15 +15,15 @@ constexpr char kMapDatabaseFile[] = "PRAGMA mmap_size=8589934592";
 
 }  // namespace
 
-SqlReaderPool::SqlReaderPool(std::string path, std::size_t max_readers)
-    : path_(std::move(path)),
+SqlReaderPool::SqlReaderPool(std::shared_ptr<const db::DatabaseFile> file, std::size_t max_readers)
+    : file_(std::move(file)),
       queue_(
           max_readers, [this] { return open_reader(); }, ThreadStart::on_demand) {}
 
 std::optional<db::Connection> SqlReaderPool::open_reader() const {
   std::optional<db::Connection> connection;
   try {
-    connection.emplace(path_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW);
+    connection.emplace(file_->open(SQLITE_OPEN_READONLY));
     // Before the page's policy, which refuses the pragma.
     connection->exec(kMapDatabaseFile);
     configure_page_connection(*connection, true);

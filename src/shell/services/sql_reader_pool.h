@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/stop_signal.h"
 #include "common/work_queue.h"
+#include "database/database_file.h"
 #include "database/sqlite.h"
 
 namespace tz::shell {
@@ -18,7 +20,7 @@ class SqlReaderPool {
   // The connection, or null when it could not be opened.
   using Job = std::function<void(db::Connection* connection)>;
 
-  SqlReaderPool(std::string path, std::size_t max_readers);
+  SqlReaderPool(std::shared_ptr<const db::DatabaseFile> file, std::size_t max_readers);
 
   // Dropping the pool runs every job posted before, then closes every connection and joins.
   void post(Job job);
@@ -28,7 +30,7 @@ class SqlReaderPool {
  private:
   std::optional<db::Connection> open_reader() const;
 
-  std::string path_;
+  std::shared_ptr<const db::DatabaseFile> file_;
   StopSignal stop_;
   // Last: its threads open their connections with what is above.
   WorkQueue<std::optional<db::Connection>> queue_;

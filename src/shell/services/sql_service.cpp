@@ -50,9 +50,9 @@ void answer_select(Responder& responder, db::Connection& connection, const std::
 }  // namespace
 
 struct LoadedDatabase {
-  LoadedDatabase(const std::string& path, FileIdentity identity,
+  LoadedDatabase(const std::shared_ptr<const db::DatabaseFile>& file, const std::string& path, FileIdentity identity,
                  const std::function<void(const std::string&)>& before_open)
-      : identity(identity), main(path, before_open), readers(path, kBackgroundReaders) {}
+      : identity(identity), main(file, path, before_open), readers(file, kBackgroundReaders) {}
 
   void stop_statements() {
     main.stop_statements();
@@ -98,7 +98,10 @@ SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
   }
   // SQLite would wait for a writer on a FIFO forever, and cannot use a folder.
   if (!S_ISREG(info.st_mode)) throw CommandError(std::string(kRefused) + entry.shown.string() + " ist keine Datei");
-  return {entry.real_path().string(), FileIdentity{info.st_dev, info.st_ino}};
+  FileDescriptor folder(::fcntl(entry.folder.get(), F_DUPFD_CLOEXEC, 0));
+  if (!folder.valid()) throw CommandError("error opening database " + db, last_system_error());
+  return {entry.real_path().string(), FileIdentity{info.st_dev, info.st_ino},
+          std::make_shared<const db::DatabaseFile>(std::move(folder), entry.name)};
 }
 
 void SqlService::call(std::string_view operation, IpcRequest& request) {
@@ -135,7 +138,7 @@ void SqlService::load(IpcRequest& request) {
         connections_.erase(db);
         throw CommandError("at most " + std::to_string(kMaxLoadedDatabases) + " databases can be loaded at once");
       }
-      slot = std::make_shared<LoadedDatabase>(file.path, file.identity, before_open_);
+      slot = std::make_shared<LoadedDatabase>(file.file, file.path, file.identity, before_open_);
       if (stopping_) slot->stop_statements();
     }
     database = slot;

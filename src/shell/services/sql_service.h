@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/work_queue.h"
+#include "database/database_file.h"
 #include "shell/services/fs_scope.h"
 #include "shell/services/service.h"
 
@@ -43,6 +44,7 @@ class SqlService : public Service {
   struct Resolved {
     std::string path;  // where the kernel found the file, links resolved
     FileIdentity identity;
+    std::shared_ptr<const db::DatabaseFile> file;
   };
   // Creates a missing database file, beneath the scope root that holds it.
   Resolved resolve_path(const std::string& db) const;

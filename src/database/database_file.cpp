@@ -1,0 +1,32 @@
+#include "database/database_file.h"
+
+#include <fcntl.h>
+
+#include <filesystem>
+
+#include "common/open_beneath.h"
+#include "database/beneath_vfs.h"
+
+namespace tz::db {
+
+DatabaseFile DatabaseFile::at(const std::string& path, std::error_code& error) {
+  const std::filesystem::path file(path);
+  const std::string name = file.filename().string();
+  if (!file.is_absolute() || name.empty() || name == "." || name == "..") {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return DatabaseFile(FileDescriptor(), name);
+  }
+  FileDescriptor folder = open_without_links(file.parent_path().string(), O_PATH | O_DIRECTORY, error);
+  return DatabaseFile(std::move(folder), name);
+}
+
+Connection DatabaseFile::open(int flags) const {
+  FileDescriptor own(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!own.valid()) throw SqlError(last_system_error().message(), SQLITE_CANTOPEN);
+  const std::string name = beneath_name(own.get(), name_);
+  // An empty name would give SQLite's private temporary database.
+  if (name.empty()) throw SqlError(last_system_error().message(), SQLITE_CANTOPEN);
+  return Connection(name, flags, kBeneathVfs, std::move(own));
+}
+
+}  // namespace tz::db

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+#include "common/file_descriptor.h"
+#include "database/sqlite.h"
+
+namespace tz::db {
+
+// A database file by the folder that holds it, opened once, and its name in that folder. Every file a
+// connection to it opens (the database, its journal, write-ahead log and shared memory) is opened beneath
+// the folder's descriptor, so a folder swapped for a link after it was opened leads nowhere else.
+class DatabaseFile {
+ public:
+  DatabaseFile(FileDescriptor folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {}
+
+  // The file at an absolute path that has no link on the way (the place the kernel resolved for it).
+  static DatabaseFile at(const std::string& path, std::error_code& error);
+
+  // A connection holding a folder descriptor of its own; flags as for Connection.
+  Connection open(int flags) const;
+
+  const FileDescriptor& folder() const { return folder_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  FileDescriptor folder_;
+  std::string name_;
+};
+
+}  // namespace tz::db
