@@ -235,13 +235,15 @@ void build_deferred_indexes(db::Connection& connection, const std::vector<Droppe
   }
 }
 
-// The derived rows (the statistics' card_review_facts, the cards per deck and the reviews per rating) follow
+// The derived rows (the statistics' card_review_facts, the cards per deck, the reviews per rating and the spans of
+// review moments) follow
 // every card and review through triggers. A restore would pay them on every row it writes (and a full one on
 // every row it clears), so it drops them, rebuilds the rows once after the rows and indexes are in place,
 // and creates the triggers again, all inside the same transaction. The backup never holds these rows.
 constexpr std::string_view kDerivedTriggers =
     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'trg_card_review_facts_*' OR "
-    "name GLOB 'trg_deck_card_counts_*' OR name GLOB 'trg_review_rating_counts_*') ORDER BY name";
+    "name GLOB 'trg_deck_card_counts_*' OR name GLOB 'trg_review_rating_counts_*' OR name GLOB 'trg_review_spans_*') "
+    "ORDER BY name";
 
 std::vector<DroppedObject> drop_derived_triggers(db::Connection& connection) {
   std::vector<DroppedObject> dropped;
@@ -265,6 +267,20 @@ bool has_derived_rows(db::Connection& connection) {
   return has_schema_object(connection, "view", "card_review_facts_source");
 }
 
+// The spans of ranged review moments, worked out again from every review as the schema's fill does.
+constexpr std::string_view kReviewSpansFill =
+    "INSERT INTO review_spans (first_at, last_at) SELECT MIN(reviewed_at), MAX(reviewed_at) FROM (SELECT "
+    "reviewed_at, SUM(opens) OVER (ORDER BY reviewed_at ROWS UNBOUNDED PRECEDING) AS span FROM (SELECT "
+    "reviewed_at, COALESCE(moment - LAG(moment) OVER (ORDER BY reviewed_at) >= 72000000, 1) AS opens FROM "
+    "(SELECT reviewed_at, (unixepoch(reviewed_at) * 1000 + CAST(substr(reviewed_at, 21, 3) AS INTEGER)) "
+    "AS moment FROM reviews WHERE (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < "
+    "'2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))))))) AS spans GROUP BY span";
+
 // Counted again whole whatever the scope: a deck restore changes the totals of the whole collection.
 void recount_derived_counts(db::Connection& connection) {
   if (has_schema_object(connection, "table", "deck_card_counts")) {
@@ -276,6 +292,10 @@ void recount_derived_counts(db::Connection& connection) {
   if (has_schema_object(connection, "table", "review_rating_counts")) {
     connection.exec("DELETE FROM review_rating_counts");
     connection.exec("INSERT INTO review_rating_counts SELECT rating, COUNT(*) FROM reviews GROUP BY rating");
+  }
+  if (has_schema_object(connection, "table", "review_spans")) {
+    connection.exec("DELETE FROM review_spans");
+    connection.exec(kReviewSpansFill);
   }
 }
 

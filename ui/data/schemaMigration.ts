@@ -95,6 +95,16 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('trg_review_rating_counts_insert'),
   schema('trg_review_rating_counts_delete'),
   schema('trg_review_rating_counts_update'),
+  schema('review_spans'),
+  schema('seed:review_spans'),
+  schema('review_span_changes'),
+  schema('review_span_splits'),
+  schema('trg_review_spans_add'),
+  schema('trg_review_spans_remove'),
+  schema('trg_review_spans_split'),
+  schema('trg_review_spans_insert'),
+  schema('trg_review_spans_delete'),
+  schema('trg_review_spans_update'),
 ];
 
 export const SCHEMA_STEPS: readonly MigrationStep[] = [...CORE_SCHEMA_STEPS, ...NOTE_SCHEMA_STEPS, ...LATER_SCHEMA_STEPS];
