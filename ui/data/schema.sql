@@ -330,6 +330,76 @@ BEGIN UPDATE review_rating_counts SET reviews = reviews - 1 WHERE rating = OLD.r
   WHERE rating = OLD.rating AND reviews <= 0; INSERT INTO review_rating_counts (rating, reviews) VALUES (NEW.rating, 1)
   ON CONFLICT (rating) DO UPDATE SET reviews = reviews + 1; END;
 
+-- Derived: the ranged reviews and the successful ones among them per quarter of an hour (slot = milliseconds
+-- since the epoch divided by 900,000), so that counting a day's reviews reads at most 96 rows whatever the
+-- collection. Every local day begins on a quarter of an hour in the zones of today; the reads count any other
+-- part of a day from the reviews. Kept by the triggers below, never part of a backup, rebuilt after a restore.
+CREATE TABLE IF NOT EXISTS review_slots (
+  slot INTEGER PRIMARY KEY,
+  reviews INTEGER NOT NULL,
+  successful INTEGER NOT NULL
+);
+
+-- Fills the rows once, on a file from before they were kept; an empty table with ranged reviews was never filled.
+INSERT OR IGNORE INTO review_slots (slot, reviews, successful) SELECT (unixepoch(reviewed_at) * 1000 +
+  CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM reviews WHERE NOT EXISTS
+  (SELECT 1 FROM review_slots) AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at <
+  '2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12')))))
+  GROUP BY 1;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_slots_insert
+AFTER INSERT ON reviews
+BEGIN INSERT INTO review_slots (slot, reviews, successful) SELECT (unixepoch(NEW.reviewed_at) * 1000 +
+  CAST(substr(NEW.reviewed_at, 21, 3) AS INTEGER)) / 900000, 1, NEW.rating >= 3 WHERE (NEW.reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND NEW.reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(NEW.reviewed_at) = 'text'
+  AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(NEW.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(NEW.reviewed_at, 12, 2) < '24' AND
+  (substr(NEW.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(NEW.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(NEW.reviewed_at, 6, 2) <> '02') OR (substr(NEW.reviewed_at, 9, 2) = '31' AND substr(NEW.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12'))))) ON CONFLICT (slot) DO UPDATE SET reviews = reviews + 1,
+  successful = successful + excluded.successful; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_slots_delete
+AFTER DELETE ON reviews
+BEGIN UPDATE review_slots SET reviews = reviews - 1, successful = successful - (OLD.rating >= 3) WHERE slot =
+  (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND
+  (OLD.reviewed_at >= '1970-01-02T00:00:00.000Z' AND OLD.reviewed_at < '2037-12-30T00:00:00.000Z' AND
+  (typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(OLD.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(OLD.reviewed_at, 12, 2) < '24' AND
+  (substr(OLD.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(OLD.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(OLD.reviewed_at, 6, 2) <> '02') OR (substr(OLD.reviewed_at, 9, 2) = '31' AND substr(OLD.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12'))))); DELETE FROM review_slots WHERE slot =
+  (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND reviews <= 0; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_slots_update
+AFTER UPDATE OF reviewed_at, rating ON reviews
+BEGIN UPDATE review_slots SET reviews = reviews - 1, successful = successful - (OLD.rating >= 3) WHERE slot =
+  (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND
+  (OLD.reviewed_at >= '1970-01-02T00:00:00.000Z' AND OLD.reviewed_at < '2037-12-30T00:00:00.000Z' AND
+  (typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(OLD.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(OLD.reviewed_at, 12, 2) < '24' AND
+  (substr(OLD.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(OLD.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(OLD.reviewed_at, 6, 2) <> '02') OR (substr(OLD.reviewed_at, 9, 2) = '31' AND substr(OLD.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12'))))); DELETE FROM review_slots WHERE slot =
+  (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND reviews <= 0; INSERT
+  INTO review_slots (slot, reviews, successful) SELECT (unixepoch(NEW.reviewed_at) * 1000 +
+  CAST(substr(NEW.reviewed_at, 21, 3) AS INTEGER)) / 900000, 1, NEW.rating >= 3 WHERE (NEW.reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND NEW.reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(NEW.reviewed_at) = 'text'
+  AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(NEW.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(NEW.reviewed_at, 12, 2) < '24' AND
+  (substr(NEW.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(NEW.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(NEW.reviewed_at, 6, 2) <> '02') OR (substr(NEW.reviewed_at, 9, 2) = '31' AND substr(NEW.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12'))))) ON CONFLICT (slot) DO UPDATE SET reviews = reviews + 1,
+  successful = successful + excluded.successful; END;
+
 -- Derived: the ranged reviews (those the page dates by its own day ranges) as spans in which consecutive
 -- reviews lie less than 20 hours apart, so that the current streak is a walk over a few spans instead of
 -- a probe per day: a local day of at least 20 hours between a span's first and last review holds one of its
@@ -339,19 +409,56 @@ CREATE TABLE IF NOT EXISTS review_spans (
   last_at TEXT NOT NULL
 ) WITHOUT ROWID;
 
--- Fills the rows once, on a file from before they were kept; an empty table with ranged reviews was never
--- filled. The one-row gate comes first, so that a filled file does not read its reviews here.
-INSERT OR IGNORE INTO review_spans (first_at, last_at) SELECT MIN(reviewed_at), MAX(reviewed_at) FROM (SELECT 1
-  WHERE NOT EXISTS (SELECT 1 FROM review_spans)) AS unfilled CROSS JOIN (SELECT reviewed_at, SUM(opens) OVER (ORDER
-  BY reviewed_at ROWS UNBOUNDED PRECEDING) AS span FROM (SELECT reviewed_at, COALESCE(moment - LAG(moment) OVER
-  (ORDER BY reviewed_at) >= 72000000, 1) AS opens FROM (SELECT reviewed_at, (unixepoch(reviewed_at) * 1000 +
-  CAST(substr(reviewed_at, 21, 3) AS INTEGER)) AS moment FROM reviews WHERE (reviewed_at >=
+-- Fills the rows once, on a file from before they were kept, from the reviews per quarter hour (filled before):
+-- two reviews in quarter hours 81 or more apart lie 20 hours or more apart, in quarter hours 78 or fewer apart
+-- less; the others are looked up. An empty table with kept counts was never filled. The one-row gate comes
+-- first, so that a filled file does not read the counts here.
+INSERT OR IGNORE INTO review_spans (first_at, last_at) SELECT (SELECT reviewed_at FROM reviews WHERE reviewed_at
+  >= strftime('%Y-%m-%dT%H:%M:%fZ', (opening) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >=
   '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND
   reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
   substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
   2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
-  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10',
-  '12')))))))) AS spans GROUP BY span;
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12')))))
+  ORDER BY reviewed_at ASC LIMIT 1), (SELECT reviewed_at FROM reviews WHERE reviewed_at <
+  strftime('%Y-%m-%dT%H:%M:%fZ', (closing) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND
+  reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12')))))
+  ORDER BY reviewed_at DESC LIMIT 1) FROM (SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM review_spans)) AS unfilled CROSS
+  JOIN (SELECT slot AS opening, COALESCE(LEAD(slot) OVER (ORDER BY slot), (SELECT MAX(slot) FROM review_slots) + 1)
+  AS closing FROM (SELECT slot, LAG(slot) OVER (ORDER BY slot) AS previous FROM review_slots) AS kept WHERE previous
+  IS NULL OR slot - previous > 80 OR (slot - previous >= 79 AND (unixepoch((SELECT reviewed_at FROM reviews WHERE
+  reviewed_at >= strftime('%Y-%m-%dT%H:%M:%fZ', (slot) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND
+  reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12')))))
+  ORDER BY reviewed_at ASC LIMIT 1)) * 1000 + CAST(substr((SELECT reviewed_at FROM reviews WHERE reviewed_at >=
+  strftime('%Y-%m-%dT%H:%M:%fZ', (slot) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND
+  reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12')))))
+  ORDER BY reviewed_at ASC LIMIT 1), 21, 3) AS INTEGER)) - (unixepoch((SELECT reviewed_at FROM reviews WHERE
+  reviewed_at < strftime('%Y-%m-%dT%H:%M:%fZ', (previous + 1) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND
+  reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12')))))
+  ORDER BY reviewed_at DESC LIMIT 1)) * 1000 + CAST(substr((SELECT reviewed_at FROM reviews WHERE reviewed_at <
+  strftime('%Y-%m-%dT%H:%M:%fZ', (previous + 1) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND (typeof(reviewed_at) = 'text' AND
+  reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12')))))
+  ORDER BY reviewed_at DESC LIMIT 1), 21, 3) AS INTEGER)) >= 72000000)) AS spans;
 
 -- Where the review triggers hand over a ranged moment that came or went; nothing is stored.
 CREATE VIEW IF NOT EXISTS review_span_changes AS SELECT NULL AS added_at, NULL AS removed_at;

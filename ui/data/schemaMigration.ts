@@ -95,6 +95,12 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('trg_review_rating_counts_insert'),
   schema('trg_review_rating_counts_delete'),
   schema('trg_review_rating_counts_update'),
+  // The spans are filled from the reviews per quarter hour.
+  schema('review_slots'),
+  schema('seed:review_slots'),
+  schema('trg_review_slots_insert'),
+  schema('trg_review_slots_delete'),
+  schema('trg_review_slots_update'),
   schema('review_spans'),
   schema('seed:review_spans'),
   schema('review_span_changes'),

@@ -44,7 +44,13 @@ const RESPANNED =
   'SELECT at, id, COALESCE(ms - LAG(ms) OVER (ORDER BY at, id) >= 20 * 3600000, 1) AS opens FROM (SELECT reviewed_at AS at, id, ' +
   `CAST(round((julianday(reviewed_at) - 2440587.5) * 86400000) AS INTEGER) AS ms FROM reviews WHERE ${RANGED_REVIEW}))) ` +
   'GROUP BY span ORDER BY first_at';
-const SPAN_TRIGGERS = "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name GLOB 'trg_review_spans_*'";
+// The kept reviews per quarter hour beside the same counted again.
+const KEPT_SLOTS = 'SELECT slot, reviews, successful FROM review_slots ORDER BY slot';
+const RESLOTTED =
+  'SELECT CAST(round((julianday(reviewed_at) - 2440587.5) * 86400000) AS INTEGER) / 900000 AS slot, COUNT(*) AS reviews, ' +
+  `SUM(rating >= 3) AS successful FROM reviews WHERE ${RANGED_REVIEW} GROUP BY 1 ORDER BY 1`;
+const SPAN_TRIGGERS =
+  "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'trg_review_spans_*' OR name GLOB 'trg_review_slots_*')";
 
 const insightFigures = (insights: FsrsInsights) => ({
   ...insights,
@@ -134,6 +140,7 @@ async function expectFactsAsRecomputed(): Promise<void> {
   expect(await rows(KEPT)).toEqual(await rows(RECOMPUTED));
   for (const [index, kept] of KEPT_COUNTS.entries()) expect(await rows(kept)).toEqual(await rows(RECOUNTED[index]));
   expect(await rows(KEPT_SPANS)).toEqual(await rows(RESPANNED));
+  expect(await rows(KEPT_SLOTS)).toEqual(await rows(RESLOTTED));
   expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
   expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
   expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
@@ -313,7 +320,9 @@ describe('the per-card review facts and the counts the triggers keep', () => {
           moment(),
           random(8),
         ]);
-      if (step % 10 === 9) expect(await rows(KEPT_SPANS)).toEqual(await rows(RESPANNED));
+      if (step % 10 !== 9) continue;
+      expect(await rows(KEPT_SPANS)).toEqual(await rows(RESPANNED));
+      expect(await rows(KEPT_SLOTS)).toEqual(await rows(RESLOTTED));
     }
   });
 
@@ -326,13 +335,13 @@ describe('the per-card review facts and the counts the triggers keep', () => {
     await expectFactsAsRecomputed();
     expect((await rows(DERIVED_TRIGGERS)).length).toBe(6);
     expect((await rows(COUNT_TRIGGERS)).length).toBe(6);
-    expect((await rows(SPAN_TRIGGERS)).length).toBe(6);
+    expect((await rows(SPAN_TRIGGERS)).length).toBe(9);
   });
 
   it('are filled once on a file from before they were kept, and kept from then on', async () => {
     for (const { name } of [...(await rows(DERIVED_TRIGGERS)), ...(await rows(COUNT_TRIGGERS)), ...(await rows(SPAN_TRIGGERS))])
       await run(`DROP TRIGGER ${String(name)}`);
-    for (const table of ['card_review_facts', 'deck_card_counts', 'review_rating_counts', 'review_spans'])
+    for (const table of ['card_review_facts', 'deck_card_counts', 'review_rating_counts', 'review_spans', 'review_slots'])
       await run(`DROP TABLE ${table}`);
     await insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z');
     await run("UPDATE app_settings SET language = 'en' WHERE id = 1");
