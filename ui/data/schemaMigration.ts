@@ -58,7 +58,9 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('idx_reviews_card_latest'),
   schema('idx_cards_deck_schedule'),
   schema('idx_cards_deck_irregular_due'),
-  schema('idx_reviews_unranged'),
+  schema('idx_reviews_unranged_days'),
+  // Its forerunner held the reviews of 29 February too.
+  { kind: 'statement', query: 'DROP INDEX IF EXISTS idx_reviews_unranged' },
   schema('idx_cards_deck_created'),
   schema('idx_cards_new_created'),
   column('decks', 'cover_path', 'TEXT'),

@@ -59,8 +59,9 @@ export const DAY_RANGES_SOURCE =
   '(WITH RECURSIVE day_run(first_day, first_start, day_count, day_length, i) AS (' +
   "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), 0 " +
   'FROM json_each($1) UNION ALL ' +
-  'SELECT first_day, first_start, day_count, day_length, i + 1 FROM day_run WHERE i + 1 < day_count) ' +
-  `SELECT day, ${iso('start_ms')} AS day_start, ${iso('end_ms')} AS day_end, inner_start / ${SLOT_MS} AS slot_from, ` +
+  'SELECT first_day, first_start, day_count, day_length, i + 1 FROM day_run WHERE i + 1 < day_count), ' +
+  // Materialized, so that the reads that use a day's bounds many times do not work each of them out again.
+  `days AS MATERIALIZED (SELECT day, ${iso('start_ms')} AS day_start, ${iso('end_ms')} AS day_end, inner_start / ${SLOT_MS} AS slot_from, ` +
   `inner_end / ${SLOT_MS} AS slot_to, ${iso('inner_start')} AS slots_start, ${iso('inner_end')} AS slots_end FROM (` +
   `SELECT day, start_ms, end_ms, CASE WHEN first_slot <= end_slot THEN first_slot * ${SLOT_MS} ELSE end_ms END AS inner_start, ` +
   `CASE WHEN first_slot <= end_slot THEN end_slot * ${SLOT_MS} ELSE end_ms END AS inner_end FROM (` +
@@ -68,4 +69,4 @@ export const DAY_RANGES_SOURCE =
   `SELECT day, min(end_ms, max(start_ms, ${FIRST_RANGED})) AS start_ms, end_ms FROM (` +
   "SELECT CASE i WHEN 0 THEN first_day ELSE date(first_day, '+' || i || ' days') END AS day, " +
   `first_start + i * day_length AS start_ms, max(${FIRST_RANGED}, min(${END_OF_RANGED}, first_start + (i + 1) * day_length)) AS end_ms ` +
-  'FROM day_run)))))';
+  'FROM day_run))))) SELECT * FROM days)';

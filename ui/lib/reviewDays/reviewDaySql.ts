@@ -1,12 +1,19 @@
 import { regularMomentCondition } from '../dueCardSql';
 import { DAY_RANGES_SOURCE, END_OF_RANGED_MOMENTS, FIRST_RANGED_MOMENT } from './localDayRanges';
 
+const year = 'CAST(substr(reviewed_at, 1, 4) AS INTEGER)';
+
+// 29 February of a leap year, a day like any other to SQLite and to the page.
+const LEAP_DAY_MOMENT =
+  "(typeof(reviewed_at) = 'text' AND reviewed_at GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND " +
+  `substr(reviewed_at, 12, 2) < '24' AND ${year} % 4 = 0 AND (${year} % 100 <> 0 OR ${year} % 400 = 0))`;
+
 // A review whose local day is the page's day range its text falls in, as SQLite's date(…, 'localtime') gives it.
-const REGULAR = regularMomentCondition('reviewed_at');
+const REGULAR = `(${regularMomentCondition('reviewed_at')} OR ${LEAP_DAY_MOMENT})`;
 export const RANGED_REVIEW = `(${REGULAR} AND reviewed_at >= '${FIRST_RANGED_MOMENT}' AND reviewed_at < '${END_OF_RANGED_MOMENTS}')`;
 
 // Any other review (normally none: another form, not a date, or outside the ranged years) is dated by SQLite
-// itself. The text of the partial index idx_reviews_unranged.
+// itself. The text of the partial index idx_reviews_unranged_days.
 export const UNRANGED_REVIEW = `NOT ${RANGED_REVIEW}`;
 
 const IN_RANGE = 'reviewed_at >= day_start AND reviewed_at < day_end';
