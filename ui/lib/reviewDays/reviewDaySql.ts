@@ -27,12 +27,12 @@ export const REVIEW_DAYS_SOURCE =
   `SUM(rating >= 3) AS successful FROM reviews WHERE ${UNRANGED_REVIEW} GROUP BY odd_day) odd ON odd.odd_day = day)`;
 
 // The ranged reviews from `from` up to `to`: those in the range less the unranged ones among them, both
-// counted from indexes.
+// counted from indexes; an empty range (the usual case) reads nothing.
 function rangedCountBetween(from: string, to: string, condition: string): string {
   const between = `reviewed_at >= ${from} AND reviewed_at < ${to}`;
   return (
-    `((SELECT COUNT(*) FROM reviews WHERE ${between}${condition}) - ` +
-    `(SELECT COUNT(*) FROM reviews WHERE ${UNRANGED_REVIEW} AND ${between}${condition}))`
+    `(CASE WHEN ${from} < ${to} THEN (SELECT COUNT(*) FROM reviews WHERE ${between}${condition}) - ` +
+    `(SELECT COUNT(*) FROM reviews WHERE ${UNRANGED_REVIEW} AND ${between}${condition}) ELSE 0 END)`
   );
 }
 
