@@ -353,6 +353,18 @@ describe('the per-card review facts and the counts the triggers keep', () => {
     await expectFactsAsRecomputed();
   });
 
+  it('announce the fill of the reviews per quarter hour alone, once, and keep them from then on', async () => {
+    for (const { name } of await rows(SPAN_TRIGGERS)) await run(`DROP TRIGGER ${String(name)}`);
+    for (const table of ['review_spans', 'review_slots']) await run(`DROP TABLE ${table}`);
+    await insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z');
+    await run("UPDATE app_settings SET language = 'en' WHERE id = 1");
+    expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([{ storedLanguage: 'en' }]);
+    await expectFactsAsRecomputed();
+    await insertReview('b3-1', 'b3', 1, '2025-06-11T09:00:00.000Z');
+    expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([]);
+    await expectFactsAsRecomputed();
+  });
+
   it('are not worked out again when a file whose rows exist opens', async () => {
     // Every read of this stand-in for the rows' definition fails, so an open that read it would fail.
     await run('DROP VIEW card_review_facts_source');
