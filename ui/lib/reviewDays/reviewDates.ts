@@ -97,9 +97,10 @@ export async function readCurrentStreakDates(database: DatabaseReader, now: Date
 }
 
 /**
- * The current streak's dates as above, from day ranges alone: the days back from today are probed, as far as the last streak reached; when the run reaches the probe's first
- * day, every day back to the first review is probed at once (no run goes on before it). When that review
- * lies very far back, the probe grows in steps until a day without reviews ends the run.
+ * The current streak's dates as above, from day ranges alone: the days back from today are probed, as far as
+ * the last streak reached; when the run reaches the probe's first day, every day back to the first review is
+ * probed at once (no run goes on before it). When that review lies very far back, the probe grows in steps
+ * until a day without reviews ends the run.
  */
 export async function probeCurrentStreakDates(
   database: DatabaseReader,
