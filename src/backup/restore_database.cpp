@@ -235,13 +235,15 @@ void build_deferred_indexes(db::Connection& connection, const std::vector<Droppe
   }
 }
 
-// The derived rows (the statistics' card_review_facts, the cards per deck and the reviews per rating) follow
+// The derived rows (the statistics' card_review_facts, the cards per deck, the reviews per rating, the spans of review
+// moments and the reviews per quarter hour) follow
 // every card and review through triggers. A restore would pay them on every row it writes (and a full one on
 // every row it clears), so it drops them, rebuilds the rows once after the rows and indexes are in place,
 // and creates the triggers again, all inside the same transaction. The backup never holds these rows.
 constexpr std::string_view kDerivedTriggers =
     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'trg_card_review_facts_*' OR "
-    "name GLOB 'trg_deck_card_counts_*' OR name GLOB 'trg_review_rating_counts_*') ORDER BY name";
+    "name GLOB 'trg_deck_card_counts_*' OR name GLOB 'trg_review_rating_counts_*' OR name GLOB 'trg_review_spans_*' OR "
+    "name GLOB 'trg_review_slots_*') ORDER BY name";
 
 std::vector<DroppedObject> drop_derived_triggers(db::Connection& connection) {
   std::vector<DroppedObject> dropped;
@@ -265,6 +267,101 @@ bool has_derived_rows(db::Connection& connection) {
   return has_schema_object(connection, "view", "card_review_facts_source");
 }
 
+// The ranged reviews per quarter hour, counted again as the schema's fill counts them.
+constexpr std::string_view kReviewSlotsFill =
+    "INSERT INTO review_slots (slot, reviews, successful) SELECT (unixepoch(reviewed_at) * 1000 + "
+    "CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM reviews WHERE "
+    "(reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND "
+    "((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at "
+    "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
+    "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
+    "% 400 = 0)))) GROUP BY 1";
+
+// The spans of ranged review moments, worked out again from those counts as the schema's fill does.
+constexpr std::string_view kReviewSpansFill =
+    "INSERT INTO review_spans (first_at, last_at) SELECT (SELECT reviewed_at FROM reviews WHERE "
+    "reviewed_at >= strftime('%Y-%m-%dT%H:%M:%fZ', (opening) * 900000 / 1000.0, 'unixepoch') AND "
+    "(reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND "
+    "((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at "
+    "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
+    "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
+    "% 400 = 0)))) ORDER BY reviewed_at ASC LIMIT 1), (SELECT reviewed_at FROM reviews WHERE reviewed_at "
+    "< strftime('%Y-%m-%dT%H:%M:%fZ', (closing) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >= "
+    "'1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = "
+    "'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at "
+    "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
+    "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
+    "% 400 = 0)))) ORDER BY reviewed_at DESC LIMIT 1) FROM (SELECT slot AS opening, COALESCE(LEAD(slot) "
+    "OVER (ORDER BY slot), (SELECT MAX(slot) FROM review_slots) + 1) AS closing FROM (SELECT slot, "
+    "LAG(slot) OVER (ORDER BY slot) AS previous FROM review_slots) AS kept WHERE previous IS NULL OR slot "
+    "- previous > 80 OR (slot - previous >= 79 AND (unixepoch((SELECT reviewed_at FROM reviews WHERE "
+    "reviewed_at >= strftime('%Y-%m-%dT%H:%M:%fZ', (slot) * 900000 / 1000.0, 'unixepoch') AND "
+    "(reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND "
+    "((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at "
+    "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
+    "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
+    "% 400 = 0)))) ORDER BY reviewed_at ASC LIMIT 1)) * 1000 + CAST(substr((SELECT reviewed_at FROM "
+    "reviews WHERE reviewed_at >= strftime('%Y-%m-%dT%H:%M:%fZ', (slot) * 900000 / 1000.0, 'unixepoch') "
+    "AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND "
+    "((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at "
+    "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
+    "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
+    "% 400 = 0)))) ORDER BY reviewed_at ASC LIMIT 1), 21, 3) AS INTEGER)) - (unixepoch((SELECT "
+    "reviewed_at FROM reviews WHERE reviewed_at < strftime('%Y-%m-%dT%H:%M:%fZ', (previous + 1) * 900000 "
+    "/ 1000.0, 'unixepoch') AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < "
+    "'2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at "
+    "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
+    "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
+    "% 400 = 0)))) ORDER BY reviewed_at DESC LIMIT 1)) * 1000 + CAST(substr((SELECT reviewed_at FROM "
+    "reviews WHERE reviewed_at < strftime('%Y-%m-%dT%H:%M:%fZ', (previous + 1) * 900000 / 1000.0, "
+    "'unixepoch') AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < "
+    "'2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
+    "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
+    "substr(reviewed_at, 6, 2) <> '02') OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, "
+    "2) IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at "
+    "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
+    "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
+    "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
+    "% 400 = 0)))) ORDER BY reviewed_at DESC LIMIT 1), 21, 3) AS INTEGER)) >= 72000000)) AS spans";
+
 // Counted again whole whatever the scope: a deck restore changes the totals of the whole collection.
 void recount_derived_counts(db::Connection& connection) {
   if (has_schema_object(connection, "table", "deck_card_counts")) {
@@ -276,6 +373,14 @@ void recount_derived_counts(db::Connection& connection) {
   if (has_schema_object(connection, "table", "review_rating_counts")) {
     connection.exec("DELETE FROM review_rating_counts");
     connection.exec("INSERT INTO review_rating_counts SELECT rating, COUNT(*) FROM reviews GROUP BY rating");
+  }
+  if (has_schema_object(connection, "table", "review_slots")) {
+    connection.exec("DELETE FROM review_slots");
+    connection.exec(kReviewSlotsFill);
+  }
+  if (has_schema_object(connection, "table", "review_spans")) {
+    connection.exec("DELETE FROM review_spans");
+    connection.exec(kReviewSpansFill);
   }
 }
 

@@ -221,7 +221,7 @@ TEST(SchemaFile, CutsIntoCompleteStatementsAtLineEndSemicolons) {
     }
   }
   EXPECT_EQ(current.find_first_not_of(" \n"), std::string::npos) << "text after the last statement";
-  ASSERT_EQ(statements.size(), 51u);  // 12 tables, 19 indexes, 1 view, 15 triggers, the settings row and three fills
+  ASSERT_EQ(statements.size(), 66u);  // 14 tables, 19 indexes, 3 views, 24 triggers, the settings row and five fills
 
   TempDir dir;
   db::Connection connection((dir / "split.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -126,13 +126,17 @@ CREATE INDEX IF NOT EXISTS idx_cards_deck_irregular_due ON cards (deck_id, next_
 
 -- The reviews whose local day SQLite works out itself (normally none): not a plain valid ISO 8601 UTC moment,
 -- or outside the years in which the page's day ranges and SQLite agree; the condition of the review-day reads.
-CREATE INDEX IF NOT EXISTS idx_reviews_unranged ON reviews (reviewed_at, rating)
-  WHERE NOT ((typeof(reviewed_at) = 'text' AND
-    reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
-    substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND
-    (substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
-      (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
-    AND reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z');
+CREATE INDEX IF NOT EXISTS idx_reviews_unranged_days ON reviews (reviewed_at, rating)
+  WHERE NOT (((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+    '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+    substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at,
+    9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02')
+    OR (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10',
+    '12')))) OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+    '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+    '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) %
+    100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0))) AND reviewed_at >=
+    '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z');
 
 -- A deck's cards in creation order without sorting them, for the study queue.
 CREATE INDEX IF NOT EXISTS idx_cards_deck_created ON cards (deck_id, created_at);
@@ -329,3 +333,283 @@ WHEN OLD.rating IS NOT NEW.rating
 BEGIN UPDATE review_rating_counts SET reviews = reviews - 1 WHERE rating = OLD.rating; DELETE FROM review_rating_counts
   WHERE rating = OLD.rating AND reviews <= 0; INSERT INTO review_rating_counts (rating, reviews) VALUES (NEW.rating, 1)
   ON CONFLICT (rating) DO UPDATE SET reviews = reviews + 1; END;
+
+-- Derived: the ranged reviews and the successful ones among them per quarter of an hour (slot = milliseconds
+-- since the epoch divided by 900,000), so that counting a day's reviews reads at most 96 rows whatever the
+-- collection. Every local day begins on a quarter of an hour in the zones of today; the reads count any other
+-- part of a day from the reviews. Kept by the triggers below, never part of a backup, rebuilt after a restore.
+CREATE TABLE IF NOT EXISTS review_slots (
+  slot INTEGER PRIMARY KEY,
+  reviews INTEGER NOT NULL,
+  successful INTEGER NOT NULL
+);
+
+-- Fills the rows once, on a file from before they were kept; an empty table with ranged reviews was never filled.
+INSERT OR IGNORE INTO review_slots (slot, reviews, successful) SELECT (unixepoch(reviewed_at) * 1000 +
+  CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM reviews WHERE NOT EXISTS
+  (SELECT 1 FROM review_slots) AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at <
+  '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) GROUP BY 1;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_slots_insert
+AFTER INSERT ON reviews
+BEGIN INSERT INTO review_slots (slot, reviews, successful) SELECT (unixepoch(NEW.reviewed_at) * 1000 +
+  CAST(substr(NEW.reviewed_at, 21, 3) AS INTEGER)) / 900000, 1, NEW.rating >= 3 WHERE (NEW.reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND NEW.reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(NEW.reviewed_at) = 'text'
+  AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(NEW.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(NEW.reviewed_at, 12, 2) < '24' AND
+  (substr(NEW.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(NEW.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(NEW.reviewed_at, 6, 2) <> '02') OR (substr(NEW.reviewed_at, 9, 2) = '31' AND substr(NEW.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(NEW.reviewed_at) = 'text' AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(NEW.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(NEW.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ON CONFLICT (slot) DO UPDATE
+  SET reviews = reviews + 1, successful = successful + excluded.successful; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_slots_delete
+AFTER DELETE ON reviews
+BEGIN UPDATE review_slots SET reviews = reviews - 1, successful = successful - (OLD.rating >= 3) WHERE slot =
+  (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND
+  (OLD.reviewed_at >= '1970-01-02T00:00:00.000Z' AND OLD.reviewed_at < '2037-12-30T00:00:00.000Z' AND
+  ((typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(OLD.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(OLD.reviewed_at, 12, 2) < '24' AND
+  (substr(OLD.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(OLD.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(OLD.reviewed_at, 6, 2) <> '02') OR (substr(OLD.reviewed_at, 9, 2) = '31' AND substr(OLD.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(OLD.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(OLD.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))); DELETE FROM review_slots
+  WHERE slot = (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND
+  reviews <= 0; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_slots_update
+AFTER UPDATE OF reviewed_at, rating ON reviews
+BEGIN UPDATE review_slots SET reviews = reviews - 1, successful = successful - (OLD.rating >= 3) WHERE slot =
+  (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND
+  (OLD.reviewed_at >= '1970-01-02T00:00:00.000Z' AND OLD.reviewed_at < '2037-12-30T00:00:00.000Z' AND
+  ((typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(OLD.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(OLD.reviewed_at, 12, 2) < '24' AND
+  (substr(OLD.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(OLD.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(OLD.reviewed_at, 6, 2) <> '02') OR (substr(OLD.reviewed_at, 9, 2) = '31' AND substr(OLD.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(OLD.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(OLD.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))); DELETE FROM review_slots
+  WHERE slot = (unixepoch(OLD.reviewed_at) * 1000 + CAST(substr(OLD.reviewed_at, 21, 3) AS INTEGER)) / 900000 AND
+  reviews <= 0; INSERT INTO review_slots (slot, reviews, successful) SELECT (unixepoch(NEW.reviewed_at) * 1000 +
+  CAST(substr(NEW.reviewed_at, 21, 3) AS INTEGER)) / 900000, 1, NEW.rating >= 3 WHERE (NEW.reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND NEW.reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(NEW.reviewed_at) = 'text'
+  AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(NEW.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(NEW.reviewed_at, 12, 2) < '24' AND
+  (substr(NEW.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(NEW.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(NEW.reviewed_at, 6, 2) <> '02') OR (substr(NEW.reviewed_at, 9, 2) = '31' AND substr(NEW.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(NEW.reviewed_at) = 'text' AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(NEW.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(NEW.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ON CONFLICT (slot) DO UPDATE
+  SET reviews = reviews + 1, successful = successful + excluded.successful; END;
+
+-- Derived: the ranged reviews (those the page dates by its own day ranges) as spans in which consecutive
+-- reviews lie less than 20 hours apart, so that the current streak is a walk over a few spans instead of
+-- a probe per day: a local day of at least 20 hours between a span's first and last review holds one of its
+-- reviews. Kept by the triggers below, never part of a backup, rebuilt after a restore.
+CREATE TABLE IF NOT EXISTS review_spans (
+  first_at TEXT NOT NULL PRIMARY KEY,
+  last_at TEXT NOT NULL
+) WITHOUT ROWID;
+
+-- Fills the rows once, on a file from before they were kept, from the reviews per quarter hour (filled before):
+-- two reviews in quarter hours 81 or more apart lie 20 hours or more apart, in quarter hours 78 or fewer apart
+-- less; the others are looked up. An empty table with kept counts was never filled. The one-row gate comes
+-- first, so that a filled file does not read the counts here.
+INSERT OR IGNORE INTO review_spans (first_at, last_at) SELECT (SELECT reviewed_at FROM reviews WHERE reviewed_at
+  >= strftime('%Y-%m-%dT%H:%M:%fZ', (opening) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND
+  reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at ASC LIMIT 1), (SELECT
+  reviewed_at FROM reviews WHERE reviewed_at < strftime('%Y-%m-%dT%H:%M:%fZ', (closing) * 900000 / 1000.0,
+  'unixepoch') AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND
+  ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at DESC LIMIT 1) FROM (SELECT 1
+  WHERE NOT EXISTS (SELECT 1 FROM review_spans)) AS unfilled CROSS JOIN (SELECT slot AS opening, COALESCE(LEAD(slot)
+  OVER (ORDER BY slot), (SELECT MAX(slot) FROM review_slots) + 1) AS closing FROM (SELECT slot, LAG(slot) OVER
+  (ORDER BY slot) AS previous FROM review_slots) AS kept WHERE previous IS NULL OR slot - previous > 80 OR (slot -
+  previous >= 79 AND (unixepoch((SELECT reviewed_at FROM reviews WHERE reviewed_at >= strftime('%Y-%m-%dT%H:%M:%fZ',
+  (slot) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at <
+  '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at ASC LIMIT 1)) * 1000 +
+  CAST(substr((SELECT reviewed_at FROM reviews WHERE reviewed_at >= strftime('%Y-%m-%dT%H:%M:%fZ', (slot) * 900000 /
+  1000.0, 'unixepoch') AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z'
+  AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at ASC LIMIT 1), 21, 3) AS
+  INTEGER)) - (unixepoch((SELECT reviewed_at FROM reviews WHERE reviewed_at < strftime('%Y-%m-%dT%H:%M:%fZ',
+  (previous + 1) * 900000 / 1000.0, 'unixepoch') AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at <
+  '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at DESC LIMIT 1)) * 1000 +
+  CAST(substr((SELECT reviewed_at FROM reviews WHERE reviewed_at < strftime('%Y-%m-%dT%H:%M:%fZ', (previous + 1) *
+  900000 / 1000.0, 'unixepoch') AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at <
+  '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at DESC LIMIT 1), 21, 3) AS
+  INTEGER)) >= 72000000)) AS spans;
+
+-- Where the review triggers hand over a ranged moment that came or went; nothing is stored.
+CREATE VIEW IF NOT EXISTS review_span_changes AS SELECT NULL AS added_at, NULL AS removed_at;
+
+-- A span around a removed moment, with the ranged reviews left next to it on either side within the span.
+CREATE VIEW IF NOT EXISTS review_span_splits AS SELECT NULL AS first_at, NULL AS last_at, NULL AS before_at, NULL AS after_at;
+
+-- A moment outside every span joins the spans less than 20 hours before and after it.
+CREATE TRIGGER IF NOT EXISTS trg_review_spans_add
+INSTEAD OF INSERT ON review_span_changes WHEN NEW.added_at IS NOT NULL
+BEGIN INSERT OR REPLACE INTO review_spans (first_at, last_at) SELECT CASE WHEN p.last_at IS NOT NULL AND
+  (unixepoch(NEW.added_at) * 1000 + CAST(substr(NEW.added_at, 21, 3) AS INTEGER)) - (unixepoch(p.last_at) * 1000 +
+  CAST(substr(p.last_at, 21, 3) AS INTEGER)) < 72000000 THEN p.first_at ELSE NEW.added_at END, CASE WHEN n.first_at
+  IS NOT NULL AND (unixepoch(n.first_at) * 1000 + CAST(substr(n.first_at, 21, 3) AS INTEGER)) -
+  (unixepoch(NEW.added_at) * 1000 + CAST(substr(NEW.added_at, 21, 3) AS INTEGER)) < 72000000 THEN n.last_at ELSE
+  NEW.added_at END FROM (SELECT 1) AS one LEFT JOIN (SELECT first_at, last_at FROM review_spans WHERE first_at <=
+  NEW.added_at ORDER BY first_at DESC LIMIT 1) AS p ON 1 LEFT JOIN (SELECT first_at, last_at FROM review_spans WHERE
+  first_at > NEW.added_at ORDER BY first_at ASC LIMIT 1) AS n ON 1 WHERE p.last_at IS NULL OR p.last_at <
+  NEW.added_at; DELETE FROM review_spans WHERE first_at > NEW.added_at AND first_at <= (SELECT last_at FROM
+  review_spans WHERE first_at <= NEW.added_at ORDER BY first_at DESC LIMIT 1); END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_spans_remove
+INSTEAD OF INSERT ON review_span_changes WHEN NEW.removed_at IS NOT NULL
+BEGIN INSERT INTO review_span_splits (first_at, last_at, before_at, after_at) SELECT s.first_at, s.last_at,
+  (SELECT reviewed_at FROM reviews WHERE reviewed_at <= NEW.removed_at AND reviewed_at >= s.first_at AND
+  (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at)
+  = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at DESC LIMIT 1), (SELECT
+  reviewed_at FROM reviews WHERE reviewed_at >= NEW.removed_at AND reviewed_at <= s.last_at AND (reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND
+  reviewed_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
+  2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND substr(reviewed_at, 6, 2) <> '02') OR
+  (substr(reviewed_at, 9, 2) = '31' AND substr(reviewed_at, 6, 2) IN ('01', '03', '05', '07', '08', '10', '12'))))
+  OR (typeof(reviewed_at) = 'text' AND reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(reviewed_at, 12, 2) <
+  '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100
+  <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))) ORDER BY reviewed_at ASC LIMIT 1) FROM (SELECT
+  first_at, last_at FROM review_spans WHERE first_at <= NEW.removed_at ORDER BY first_at DESC LIMIT 1) AS s WHERE
+  s.last_at >= NEW.removed_at; END;
+
+-- The reviews after the removed moment become a span of their own when they lie 20 hours or more after those
+-- before it, or when none is left before it.
+CREATE TRIGGER IF NOT EXISTS trg_review_spans_split
+INSTEAD OF INSERT ON review_span_splits
+BEGIN INSERT OR REPLACE INTO review_spans (first_at, last_at) SELECT NEW.after_at, NEW.last_at WHERE (NEW.after_at
+  IS NOT NULL AND (NEW.before_at IS NULL OR (unixepoch(NEW.after_at) * 1000 + CAST(substr(NEW.after_at, 21, 3) AS
+  INTEGER)) - (unixepoch(NEW.before_at) * 1000 + CAST(substr(NEW.before_at, 21, 3) AS INTEGER)) >= 72000000)); UPDATE
+  review_spans SET last_at = CASE WHEN NEW.after_at IS NULL OR (NEW.after_at IS NOT NULL AND (NEW.before_at IS NULL
+  OR (unixepoch(NEW.after_at) * 1000 + CAST(substr(NEW.after_at, 21, 3) AS INTEGER)) - (unixepoch(NEW.before_at) *
+  1000 + CAST(substr(NEW.before_at, 21, 3) AS INTEGER)) >= 72000000)) THEN NEW.before_at ELSE NEW.last_at END WHERE
+  first_at = NEW.first_at AND NEW.before_at IS NOT NULL; DELETE FROM review_spans WHERE first_at = NEW.first_at AND
+  NEW.before_at IS NULL; END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_spans_insert
+AFTER INSERT ON reviews WHEN (NEW.reviewed_at >= '1970-01-02T00:00:00.000Z' AND NEW.reviewed_at < '2037-12-30T00:00:00.000Z' AND
+  ((typeof(NEW.reviewed_at) = 'text' AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(NEW.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(NEW.reviewed_at, 12, 2) < '24' AND
+  (substr(NEW.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(NEW.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(NEW.reviewed_at, 6, 2) <> '02') OR (substr(NEW.reviewed_at, 9, 2) = '31' AND substr(NEW.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(NEW.reviewed_at) = 'text' AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(NEW.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(NEW.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 400 = 0))))
+BEGIN INSERT INTO review_span_changes (added_at) VALUES (NEW.reviewed_at); END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_spans_delete
+AFTER DELETE ON reviews WHEN (OLD.reviewed_at >= '1970-01-02T00:00:00.000Z' AND OLD.reviewed_at < '2037-12-30T00:00:00.000Z' AND
+  ((typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(OLD.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(OLD.reviewed_at, 12, 2) < '24' AND
+  (substr(OLD.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(OLD.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(OLD.reviewed_at, 6, 2) <> '02') OR (substr(OLD.reviewed_at, 9, 2) = '31' AND substr(OLD.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(OLD.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(OLD.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 400 = 0))))
+BEGIN INSERT INTO review_span_changes (removed_at) VALUES (OLD.reviewed_at); END;
+
+CREATE TRIGGER IF NOT EXISTS trg_review_spans_update
+AFTER UPDATE OF reviewed_at ON reviews WHEN OLD.reviewed_at IS NOT NEW.reviewed_at
+BEGIN INSERT INTO review_span_changes (removed_at) SELECT OLD.reviewed_at WHERE (OLD.reviewed_at >=
+  '1970-01-02T00:00:00.000Z' AND OLD.reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(OLD.reviewed_at) = 'text'
+  AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(OLD.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(OLD.reviewed_at, 12, 2) < '24' AND
+  (substr(OLD.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(OLD.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(OLD.reviewed_at, 6, 2) <> '02') OR (substr(OLD.reviewed_at, 9, 2) = '31' AND substr(OLD.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(OLD.reviewed_at) = 'text' AND OLD.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(OLD.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(OLD.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(OLD.reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))); INSERT INTO
+  review_span_changes (added_at) SELECT NEW.reviewed_at WHERE (NEW.reviewed_at >= '1970-01-02T00:00:00.000Z' AND
+  NEW.reviewed_at < '2037-12-30T00:00:00.000Z' AND ((typeof(NEW.reviewed_at) = 'text' AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
+  substr(NEW.reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(NEW.reviewed_at, 12, 2) < '24' AND
+  (substr(NEW.reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(NEW.reviewed_at, 9, 2) IN ('29', '30') AND
+  substr(NEW.reviewed_at, 6, 2) <> '02') OR (substr(NEW.reviewed_at, 9, 2) = '31' AND substr(NEW.reviewed_at, 6, 2)
+  IN ('01', '03', '05', '07', '08', '10', '12')))) OR (typeof(NEW.reviewed_at) = 'text' AND NEW.reviewed_at GLOB
+  '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND substr(NEW.reviewed_at, 12, 2)
+  < '24' AND CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND (CAST(substr(NEW.reviewed_at, 1, 4) AS
+  INTEGER) % 100 <> 0 OR CAST(substr(NEW.reviewed_at, 1, 4) AS INTEGER) % 400 = 0)))); END;

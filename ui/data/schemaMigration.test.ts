@@ -26,9 +26,7 @@ function schemaColumns(table: string): Map<string, string> {
 
 describe('the open sequence and the fresh-install DDL', () => {
   it('runs every statement of the DDL exactly once', () => {
-    const named = SCHEMA_STEPS.flatMap((step) =>
-      step.kind === 'schema' || step.kind === 'review-facts-fill' ? [step.name] : [],
-    );
+    const named = SCHEMA_STEPS.flatMap((step) => (step.kind === 'schema' || step.kind === 'announced-fill' ? [step.name] : []));
     expect([...named].sort()).toEqual([...SCHEMA_STATEMENTS.keys()].sort());
   });
 

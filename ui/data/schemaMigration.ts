@@ -9,7 +9,8 @@ export type MigrationStep =
   | { kind: 'schema'; name: string }
   | { kind: 'column'; table: string; column: string; definition: string }
   | { kind: 'legacy-notes' }
-  | { kind: 'review-facts-fill'; name: string };
+  // A fill that works through the whole collection, announced when `needed` (one row, column needed) reads 1.
+  | { kind: 'announced-fill'; name: string; needed: string };
 
 const schema = (name: string): MigrationStep => ({ kind: 'schema', name });
 const column = (table: string, name: string, definition: string): MigrationStep => ({
@@ -58,7 +59,9 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('idx_reviews_card_latest'),
   schema('idx_cards_deck_schedule'),
   schema('idx_cards_deck_irregular_due'),
-  schema('idx_reviews_unranged'),
+  schema('idx_reviews_unranged_days'),
+  // Its forerunner held the reviews of 29 February too.
+  { kind: 'statement', query: 'DROP INDEX IF EXISTS idx_reviews_unranged' },
   schema('idx_cards_deck_created'),
   schema('idx_cards_new_created'),
   column('decks', 'cover_path', 'TEXT'),
@@ -77,7 +80,11 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('card_review_facts'),
   schema('idx_card_review_facts_card'),
   schema('card_review_facts_source'),
-  { kind: 'review-facts-fill', name: 'seed:card_review_facts' },
+  {
+    kind: 'announced-fill',
+    name: 'seed:card_review_facts',
+    needed: 'SELECT EXISTS (SELECT 1 FROM cards) AND NOT EXISTS (SELECT 1 FROM card_review_facts) AS needed',
+  },
   schema('trg_card_review_facts_card_insert'),
   schema('trg_card_review_facts_card_update'),
   schema('trg_card_review_facts_card_delete'),
@@ -95,6 +102,27 @@ export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('trg_review_rating_counts_insert'),
   schema('trg_review_rating_counts_delete'),
   schema('trg_review_rating_counts_update'),
+  // The spans are filled from the reviews per quarter hour.
+  schema('review_slots'),
+  {
+    kind: 'announced-fill',
+    name: 'seed:review_slots',
+    // A collection whose reviews the page dates none of by its ranges finds nothing to fill, on every open.
+    needed: 'SELECT NOT EXISTS (SELECT 1 FROM review_slots) AND EXISTS (SELECT 1 FROM reviews) AS needed',
+  },
+  schema('trg_review_slots_insert'),
+  schema('trg_review_slots_delete'),
+  schema('trg_review_slots_update'),
+  schema('review_spans'),
+  schema('seed:review_spans'),
+  schema('review_span_changes'),
+  schema('review_span_splits'),
+  schema('trg_review_spans_add'),
+  schema('trg_review_spans_remove'),
+  schema('trg_review_spans_split'),
+  schema('trg_review_spans_insert'),
+  schema('trg_review_spans_delete'),
+  schema('trg_review_spans_update'),
 ];
 
 export const SCHEMA_STEPS: readonly MigrationStep[] = [...CORE_SCHEMA_STEPS, ...NOTE_SCHEMA_STEPS, ...LATER_SCHEMA_STEPS];
@@ -145,16 +173,21 @@ interface FillCheckRow {
   language: unknown;
 }
 
-// Only a file from before the derived rows were kept has cards and no rows; it is filled once, and whoever
-// waits for the open hears of it first, since that takes seconds on a large collection.
-async function fillReviewFacts(handle: DatabaseHandle, fill: string, onPreparing: PreparationListener): Promise<void> {
+// Only a file from before the derived rows were kept needs them; it is filled once, and whoever waits for the
+// open hears of it first (once per open), since that takes seconds on a large collection. True when filled.
+async function fillWhenNeeded(
+  handle: DatabaseHandle,
+  needed: string,
+  fill: string,
+  onPreparing: PreparationListener,
+): Promise<boolean> {
   const [check] = await handle.select<FillCheckRow>(
-    'SELECT EXISTS (SELECT 1 FROM cards) AND NOT EXISTS (SELECT 1 FROM card_review_facts) AS needed, ' +
-      '(SELECT language FROM app_settings WHERE id = 1) AS language',
+    `SELECT needed, (SELECT language FROM app_settings WHERE id = 1) AS language FROM (${needed})`,
   );
-  if (check?.needed !== 1) return;
+  if (check?.needed !== 1) return false;
   onPreparing(check.language);
   await handle.execute(fill);
+  return true;
 }
 
 function schemaStatement(statements: SchemaStatements, name: string): string {
@@ -169,6 +202,7 @@ export async function runMigrationSteps(
   statements: SchemaStatements = SCHEMA_STATEMENTS,
   onPreparing: PreparationListener = () => {},
 ): Promise<void> {
+  let announced = false;
   for (const step of steps) {
     switch (step.kind) {
       case 'statement':
@@ -183,8 +217,9 @@ export async function runMigrationSteps(
       case 'legacy-notes':
         await migrateLegacyCardsToNotes(handle);
         break;
-      case 'review-facts-fill':
-        await fillReviewFacts(handle, schemaStatement(statements, step.name), onPreparing);
+      case 'announced-fill':
+        if (await fillWhenNeeded(handle, step.needed, schemaStatement(statements, step.name), announced ? () => {} : onPreparing))
+          announced = true;
         break;
     }
   }

@@ -222,6 +222,8 @@ describe('overview and right panel data on the real host', () => {
       [3, '2025-06-14 10:00:00'],
       [3, 'garbage'],
       [3, '1969-12-31T12:00:00.000Z'],
+      [3, '2024-02-29T10:00:00.000Z'],
+      [3, '2025-02-29T10:00:00.000Z'],
     ]);
     const database = await getDatabase();
     const plans = await Promise.all(
@@ -230,11 +232,17 @@ describe('overview and right panel data on the real host', () => {
         `SELECT COUNT(*) FROM reviews WHERE ${UNRANGED_REVIEW} AND reviewed_at >= '2025-06-13' AND reviewed_at < '2025-06-14' AND rating >= 3`,
       ].map((query) => database.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${query}`)),
     );
-    for (const plan of plans) expect(plan.map((row) => row.detail).join('\n')).toContain('COVERING INDEX idx_reviews_unranged');
+    for (const plan of plans)
+      expect(plan.map((row) => row.detail).join('\n')).toContain('COVERING INDEX idx_reviews_unranged_days');
     const found = await database.select<{ reviewed_at: string }>(
       `SELECT reviewed_at FROM reviews WHERE ${UNRANGED_REVIEW} ORDER BY reviewed_at`,
     );
-    expect(found.map((row) => row.reviewed_at)).toEqual(['1969-12-31T12:00:00.000Z', '2025-06-14 10:00:00', 'garbage']);
+    expect(found.map((row) => row.reviewed_at)).toEqual([
+      '1969-12-31T12:00:00.000Z',
+      '2025-02-29T10:00:00.000Z',
+      '2025-06-14 10:00:00',
+      'garbage',
+    ]);
   });
 
   it.each([

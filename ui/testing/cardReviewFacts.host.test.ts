@@ -17,6 +17,7 @@ import { loadOverview } from '../overview/loadOverview';
 import { overviewFigures } from './readFigures';
 import { referenceLoadOverview } from './reference/referenceOverview';
 import type { FsrsInsights } from '../statistics/statisticsTypes';
+import { RANGED_REVIEW } from '../lib/reviewDays/reviewDaySql';
 
 const executable = findTestHost();
 const now = new Date('2025-06-15T10:00:00.000Z');
@@ -36,6 +37,20 @@ const RECOUNTED = [
 ];
 const COUNT_TRIGGERS =
   "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'trg_deck_card_counts_*' OR name GLOB 'trg_review_rating_counts_*')";
+// The kept spans beside the ranged review moments as they are now, cut where two lie 20 hours or more apart.
+const KEPT_SPANS = 'SELECT first_at, last_at FROM review_spans ORDER BY first_at';
+const RESPANNED =
+  'SELECT MIN(at) AS first_at, MAX(at) AS last_at FROM (SELECT at, SUM(opens) OVER (ORDER BY at, id) AS span FROM (' +
+  'SELECT at, id, COALESCE(ms - LAG(ms) OVER (ORDER BY at, id) >= 20 * 3600000, 1) AS opens FROM (SELECT reviewed_at AS at, id, ' +
+  `CAST(round((julianday(reviewed_at) - 2440587.5) * 86400000) AS INTEGER) AS ms FROM reviews WHERE ${RANGED_REVIEW}))) ` +
+  'GROUP BY span ORDER BY first_at';
+// The kept reviews per quarter hour beside the same counted again.
+const KEPT_SLOTS = 'SELECT slot, reviews, successful FROM review_slots ORDER BY slot';
+const RESLOTTED =
+  'SELECT CAST(round((julianday(reviewed_at) - 2440587.5) * 86400000) AS INTEGER) / 900000 AS slot, COUNT(*) AS reviews, ' +
+  `SUM(rating >= 3) AS successful FROM reviews WHERE ${RANGED_REVIEW} GROUP BY 1 ORDER BY 1`;
+const SPAN_TRIGGERS =
+  "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name GLOB 'trg_review_spans_*' OR name GLOB 'trg_review_slots_*')";
 
 const insightFigures = (insights: FsrsInsights) => ({
   ...insights,
@@ -124,6 +139,8 @@ async function preparingAnnouncementsDuring(work: () => Promise<unknown>): Promi
 async function expectFactsAsRecomputed(): Promise<void> {
   expect(await rows(KEPT)).toEqual(await rows(RECOMPUTED));
   for (const [index, kept] of KEPT_COUNTS.entries()) expect(await rows(kept)).toEqual(await rows(RECOUNTED[index]));
+  expect(await rows(KEPT_SPANS)).toEqual(await rows(RESPANNED));
+  expect(await rows(KEPT_SLOTS)).toEqual(await rows(RESLOTTED));
   expect(overviewFigures(await loadOverview(now))).toEqual(await referenceLoadOverview(now));
   expect(await loadStatisticsOverview(now)).toEqual(await referenceLoadStatisticsOverview(now));
   expect(insightFigures(await loadFsrsInsights('en-US', 'Today', now))).toEqual(await referenceLoadFsrsInsights(now));
@@ -215,6 +232,23 @@ const CHANGES: [string, () => Promise<void>][] = [
     },
   ],
   [
+    'reviews hours apart joined into spans and split again, next to moments the page does not range',
+    async () => {
+      const moments = [
+        '2025-06-02T20:00:00.000Z',
+        '2025-06-03T03:00:00.000Z',
+        '2025-06-02T23:59:59.999Z',
+        '2025-06-04T04:59:59.999Z',
+      ];
+      for (const [index, at] of moments.entries()) await insertReview(`near-${index}`, 'b3', 3, at);
+      await insertReview('near-odd', 'b3', 3, '2025-06-03 12:00:00');
+      await run("DELETE FROM reviews WHERE id IN ('b1-1', 'near-1')");
+      await run("UPDATE reviews SET reviewed_at = '2025-06-03 01:00:00' WHERE id = 'b2-1'");
+      await run("UPDATE reviews SET reviewed_at = '2025-06-08T12:00:00.000Z' WHERE id = 'near-odd'");
+      await run("DELETE FROM reviews WHERE reviewed_at < '2025-06-03'");
+    },
+  ],
+  [
     'cards imported from CSV into a reviewed deck and new ones',
     async () => {
       const { records } = parseCardImport(['deck;front;back', 'Biologie;Neu?;Ja', 'Physik;Kraft?;F = m a'].join('\n'));
@@ -264,6 +298,34 @@ describe('the per-card review facts and the counts the triggers keep', () => {
     await expectFactsAsRecomputed();
   });
 
+  // Moments a few hours to a few days apart, now and then in a form the page does not range, written, moved
+  // and removed in any order.
+  it('keep the spans of review moments through any sequence of writes', async () => {
+    let seed = 7;
+    const random = (below: number) => {
+      seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648;
+      return seed % below;
+    };
+    const moment = () => {
+      if (random(20) === 0) return ['2025-06-05 10:00:00', '2024-02-29T10:00:00.000Z', '1969-12-31T23:00:00.000Z'][random(3)];
+      return new Date(Date.UTC(2025, 5, 1) + random(12) * 86_400_000 + (random(4) - 2) * random(24) * 3_600_000).toISOString();
+    };
+    for (let step = 0; step < 80; step += 1) {
+      const choice = random(10);
+      if (choice < 5) await insertReview(`walk-${step}`, 'b3', 3, moment());
+      else if (choice < 8)
+        await run('DELETE FROM reviews WHERE id = (SELECT id FROM reviews ORDER BY id LIMIT 1 OFFSET $1)', [random(8)]);
+      else
+        await run('UPDATE reviews SET reviewed_at = $1 WHERE id = (SELECT id FROM reviews ORDER BY id LIMIT 1 OFFSET $2)', [
+          moment(),
+          random(8),
+        ]);
+      if (step % 10 !== 9) continue;
+      expect(await rows(KEPT_SPANS)).toEqual(await rows(RESPANNED));
+      expect(await rows(KEPT_SLOTS)).toEqual(await rows(RESLOTTED));
+    }
+  });
+
   it.each([null, 'chem'])('are rebuilt by a restore (deck %s) over other rows', async (deckId) => {
     const backup = await exportedBackup(host().localDataDir, deckId);
     await deleteCard('c2');
@@ -273,16 +335,30 @@ describe('the per-card review facts and the counts the triggers keep', () => {
     await expectFactsAsRecomputed();
     expect((await rows(DERIVED_TRIGGERS)).length).toBe(6);
     expect((await rows(COUNT_TRIGGERS)).length).toBe(6);
+    expect((await rows(SPAN_TRIGGERS)).length).toBe(9);
   });
 
   it('are filled once on a file from before they were kept, and kept from then on', async () => {
-    for (const { name } of [...(await rows(DERIVED_TRIGGERS)), ...(await rows(COUNT_TRIGGERS))])
+    for (const { name } of [...(await rows(DERIVED_TRIGGERS)), ...(await rows(COUNT_TRIGGERS)), ...(await rows(SPAN_TRIGGERS))])
       await run(`DROP TRIGGER ${String(name)}`);
-    for (const table of ['card_review_facts', 'deck_card_counts', 'review_rating_counts']) await run(`DROP TABLE ${table}`);
+    for (const table of ['card_review_facts', 'deck_card_counts', 'review_rating_counts', 'review_spans', 'review_slots'])
+      await run(`DROP TABLE ${table}`);
     await insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z');
     await run("UPDATE app_settings SET language = 'en' WHERE id = 1");
     const announced = await preparingAnnouncementsDuring(reopenDatabase);
     expect(announced).toEqual([{ storedLanguage: 'en' }]);
+    await expectFactsAsRecomputed();
+    await insertReview('b3-1', 'b3', 1, '2025-06-11T09:00:00.000Z');
+    expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([]);
+    await expectFactsAsRecomputed();
+  });
+
+  it('announce the fill of the reviews per quarter hour alone, once, and keep them from then on', async () => {
+    for (const { name } of await rows(SPAN_TRIGGERS)) await run(`DROP TRIGGER ${String(name)}`);
+    for (const table of ['review_spans', 'review_slots']) await run(`DROP TABLE ${table}`);
+    await insertReview('b3-0', 'b3', 3, '2025-06-10T09:00:00.000Z');
+    await run("UPDATE app_settings SET language = 'en' WHERE id = 1");
+    expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([{ storedLanguage: 'en' }]);
     await expectFactsAsRecomputed();
     await insertReview('b3-1', 'b3', 1, '2025-06-11T09:00:00.000Z');
     expect(await preparingAnnouncementsDuring(reopenDatabase)).toEqual([]);

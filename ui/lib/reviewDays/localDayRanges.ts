@@ -49,13 +49,24 @@ export function dayRangesParameter(firstKey: string, lastKey: string): string {
 
 const iso = (milliseconds: string) => `strftime('%Y-%m-%dT%H:%M:%fZ', ${milliseconds} / 1000.0, 'unixepoch')`;
 
-// The days of $1 as rows (day, day_start, day_end), each range held within the ranged years.
+// The quarter hours of the kept review counts (table review_slots).
+export const SLOT_MS = 900_000;
+
+// The days of $1 as rows (day, day_start, day_end, slot_from, slot_to, slots_start, slots_end), each range
+// held within the ranged years: the whole quarter hours of a day are the slots from slot_from up to slot_to,
+// which cover [slots_start, slots_end); the rest of the day lies before and after them.
 export const DAY_RANGES_SOURCE =
   '(WITH RECURSIVE day_run(first_day, first_start, day_count, day_length, i) AS (' +
   "SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]'), json_extract(value, '$[3]'), 0 " +
   'FROM json_each($1) UNION ALL ' +
-  'SELECT first_day, first_start, day_count, day_length, i + 1 FROM day_run WHERE i + 1 < day_count) ' +
-  `SELECT day, ${iso('min(end_ms, max(start_ms, ' + FIRST_RANGED + '))')} AS day_start, ${iso('end_ms')} AS day_end FROM (` +
+  'SELECT first_day, first_start, day_count, day_length, i + 1 FROM day_run WHERE i + 1 < day_count), ' +
+  // Materialized, so that the reads that use a day's bounds many times do not work each of them out again.
+  `days AS MATERIALIZED (SELECT day, ${iso('start_ms')} AS day_start, ${iso('end_ms')} AS day_end, inner_start / ${SLOT_MS} AS slot_from, ` +
+  `inner_end / ${SLOT_MS} AS slot_to, ${iso('inner_start')} AS slots_start, ${iso('inner_end')} AS slots_end FROM (` +
+  `SELECT day, start_ms, end_ms, CASE WHEN first_slot <= end_slot THEN first_slot * ${SLOT_MS} ELSE end_ms END AS inner_start, ` +
+  `CASE WHEN first_slot <= end_slot THEN end_slot * ${SLOT_MS} ELSE end_ms END AS inner_end FROM (` +
+  `SELECT day, start_ms, end_ms, (start_ms + ${SLOT_MS - 1}) / ${SLOT_MS} AS first_slot, end_ms / ${SLOT_MS} AS end_slot FROM (` +
+  `SELECT day, min(end_ms, max(start_ms, ${FIRST_RANGED})) AS start_ms, end_ms FROM (` +
   "SELECT CASE i WHEN 0 THEN first_day ELSE date(first_day, '+' || i || ' days') END AS day, " +
   `first_start + i * day_length AS start_ms, max(${FIRST_RANGED}, min(${END_OF_RANGED}, first_start + (i + 1) * day_length)) AS end_ms ` +
-  'FROM day_run))';
+  'FROM day_run))))) SELECT * FROM days)';

@@ -2,6 +2,7 @@ import type { DatabaseReader } from '../../data/database';
 import { currentStreakDates } from '../currentStreak';
 import { addLocalDays, startOfLocalDay, toLocalDateKey } from '../localDates';
 import { DAY_RANGES_SOURCE, dayRangesParameter } from './localDayRanges';
+import { readStreakSpans, streakFromSpans } from './spanStreak';
 import {
   DAY_HAS_REVIEWS,
   RANGED_DAY_HAS_REVIEWS,
@@ -87,12 +88,21 @@ function remembered(streak: string[]): string[] {
 }
 
 /**
- * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: the
- * days back from today are probed, as far as the last streak reached; when the run reaches the probe's first
- * day, every day back to the first review is probed at once (no run goes on before it). When that review
- * lies very far back, the probe grows in steps until a day without reviews ends the run.
+ * The current streak's dates, newest first, as `currentStreakDates` gives them from all review dates: from
+ * the spans of review moments, which cost the same however long the history; where they cannot tell, probed
+ * day by day.
  */
-export async function readCurrentStreakDates(
+export async function readCurrentStreakDates(database: DatabaseReader, now: Date): Promise<string[]> {
+  return streakFromSpans(await readStreakSpans(database, now), now) ?? probeCurrentStreakDates(database, now);
+}
+
+/**
+ * The current streak's dates as above, from day ranges alone: the days back from today are probed, as far as
+ * the last streak reached; when the run reaches the probe's first day, every day back to the first review is
+ * probed at once (no run goes on before it). When that review lies very far back, the probe grows in steps
+ * until a day without reviews ends the run.
+ */
+export async function probeCurrentStreakDates(
   database: DatabaseReader,
   now: Date,
   firstProbe = FIRST_STREAK_PROBE,
