@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ void fill_collection(db::Connection& connection, int cards) {
       "'2025-01-20T09:00:00.000Z', 0, 1, '{}' FROM cards c CROSS JOIN r");
 }
 
+// The statement's text from its first keyword on, past the blank lines and comments before it.
+std::string statement_text(sqlite3_stmt* statement) {
+  std::string_view text = sqlite3_sql(statement);
+  for (;;) {
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\r\n"), text.size()));
+    if (!text.starts_with("--")) return std::string(text);
+    text.remove_prefix(std::min(text.find('\n'), text.size()));
+  }
+}
+
 // The virtual machine's steps of each seeding statement of the open sequence (keyed by its text), run on the
 // file; none of them may write anything there.
 std::map<std::string, int> seed_steps(db::Connection& connection) {
@@ -41,7 +52,7 @@ std::map<std::string, int> seed_steps(db::Connection& connection) {
   while (!rest.empty()) {
     db::Statement statement = connection.prepare(rest, rest);
     if (statement.handle() == nullptr) continue;
-    std::string sql = sqlite3_sql(statement.handle());
+    std::string sql = statement_text(statement.handle());
     if (!sql.starts_with("INSERT OR IGNORE INTO")) continue;
     while (statement.step()) {
     }
