@@ -1,5 +1,5 @@
 // A button's tooltip in the real window, when the confirmation the button opens is shown: the pointer
-// rests on the button, its GTK tooltip shows, the click opens the program's own GTK confirmation, and
+// rests on the button, its GTK tooltip shows, the button opens the program's own GTK confirmation, and
 // while that is open no tooltip window stays above it. The confirmation takes the answer the journey
 // queued once it has been open longer than a tooltip takes to come back.
 import assert from 'node:assert/strict';
