@@ -9,10 +9,10 @@
 // The test host figure: Chromium loads the page from the test host, timed in the page from the start of
 // the navigation to the frame after the overview is drawn; each round is a new page, so the page opens
 // the database again. The window figure (--window, under a virtual display): the program is started with
-// user folders holding the collection as its own first start left it, and the screen is watched from outside with xwd, from the
-// process launch to the first screen (the first sample after which the screen stays within 1 % of its
-// final picture); a first start (no data folder) must paint something other than the window's background
-// within 1 s of the window appearing. Collections are taken from --collections (mixed-<cards>.db and
+// user folders holding the collection as its own first start left it, and the screen is watched from
+// outside with xwd, from the process launch to the first screen (the first sample after which the screen
+// stays within 1 % of its final picture); a first start (no data folder) must paint something other than
+// the window's background within 1 s of the window appearing. Collections are taken from --collections (mixed-<cards>.db and
 // mixed-<cards>-media) or built there. Every line gives its target, pass or miss and the load average.
 // Exit code 1 when a target is missed.
 import { spawn, spawnSync } from 'node:child_process';
