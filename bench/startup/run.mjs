@@ -16,7 +16,7 @@
 // mixed-<cards>-media) or built there. Every line gives its target, pass or miss and the load average.
 // Exit code 1 when a target is missed.
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { closeSync, copyFileSync, existsSync, fsyncSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
@@ -117,14 +117,26 @@ const differenceShare = (a, b) => share(a, (pixel, index) => pixel !== b[index])
 
 const databaseIn = (home) => join(home, 'config/app.tavori.zirer/tavori-learn.db');
 
+// On the disk before the launch: the system writing out gigabytes of a fresh copy slowed the start of the
+// program itself (its window appeared 1.4 s later at 200k than on the empty file).
+function copyToDisk(from, to) {
+  copyFileSync(from, to);
+  const file = openSync(to, 'r+');
+  try {
+    fsyncSync(file);
+  } finally {
+    closeSync(file);
+  }
+}
+
 // The write-ahead log goes with the file: a program that was stopped leaves its last writes there.
 function userFolders(collection) {
   const home = mkdtempSync(join(tmpdir(), 'tavori-startup-bench-'));
   for (const folder of ['home', 'config', 'data', 'cache', 'state']) mkdirSync(join(home, folder), { recursive: true });
   if (collection) {
     mkdirSync(join(home, 'config/app.tavori.zirer'), { recursive: true });
-    copyFileSync(collection.file, databaseIn(home));
-    if (existsSync(`${collection.file}-wal`)) copyFileSync(`${collection.file}-wal`, `${databaseIn(home)}-wal`);
+    copyToDisk(collection.file, databaseIn(home));
+    if (existsSync(`${collection.file}-wal`)) copyToDisk(`${collection.file}-wal`, `${databaseIn(home)}-wal`);
   }
   return home;
 }
