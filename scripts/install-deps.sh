@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libepoxy-dev libsqlite3-dev sqlite3 nlohmann-json3-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libzip-dev libsimdjson-dev fiu-utils libfiu-dev
-  nodejs npm chromium xvfb xauth x11-apps webkit2gtk-driver zip unzip clang libclang-rt-14-dev clang-format
+  nodejs npm chromium xvfb xauth x11-apps webkit2gtk-driver xdotool zip unzip clang libclang-rt-14-dev clang-format
 )
 missing=()
 for package in "${packages[@]}"; do

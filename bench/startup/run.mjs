@@ -9,14 +9,14 @@
 // The test host figure: Chromium loads the page from the test host, timed in the page from the start of
 // the navigation to the frame after the overview is drawn; each round is a new page, so the page opens
 // the database again. The window figure (--window, under a virtual display): the program is started with
-// user folders holding the collection, and the screen is watched from outside with xwd, from the
-// process launch to the first screen (the first sample after which the screen stays within 1 % of its
-// final picture); a first start (no data folder) must paint something other than the window's background
-// within 1 s of the window appearing. Collections are taken from --collections (mixed-<cards>.db and
+// user folders holding the collection as its own first start left it, and the screen is watched from
+// outside with xwd, from the process launch to the first screen (the first sample after which the screen
+// stays within 1 % of its final picture); a first start (no data folder) must paint something other than
+// the window's background within 1 s of the window appearing. Collections are taken from --collections (mixed-<cards>.db and
 // mixed-<cards>-media) or built there. Every line gives its target, pass or miss and the load average.
 // Exit code 1 when a target is missed.
 import { spawn, spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { closeSync, copyFileSync, existsSync, fsyncSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
@@ -115,13 +115,28 @@ function screenSample() {
 const share = (pixels, differs) => pixels.filter(differs).length / pixels.length;
 const differenceShare = (a, b) => share(a, (pixel, index) => pixel !== b[index]);
 
+const databaseIn = (home) => join(home, 'config/app.tavori.zirer/tavori-learn.db');
+
+// On the disk before the launch: the system writing out gigabytes of a fresh copy slowed the start of the
+// program itself (its window appeared 1.4 s later at 200k than on the empty file).
+function copyToDisk(from, to) {
+  copyFileSync(from, to);
+  const file = openSync(to, 'r+');
+  try {
+    fsyncSync(file);
+  } finally {
+    closeSync(file);
+  }
+}
+
+// The write-ahead log goes with the file: a program that was stopped leaves its last writes there.
 function userFolders(collection) {
   const home = mkdtempSync(join(tmpdir(), 'tavori-startup-bench-'));
   for (const folder of ['home', 'config', 'data', 'cache', 'state']) mkdirSync(join(home, folder), { recursive: true });
   if (collection) {
-    const config = join(home, 'config/app.tavori.zirer');
-    mkdirSync(config, { recursive: true });
-    copyFileSync(collection.file, join(config, 'tavori-learn.db'));
+    mkdirSync(join(home, 'config/app.tavori.zirer'), { recursive: true });
+    copyToDisk(collection.file, databaseIn(home));
+    if (existsSync(`${collection.file}-wal`)) copyToDisk(`${collection.file}-wal`, `${databaseIn(home)}-wal`);
   }
   return home;
 }
@@ -158,6 +173,14 @@ async function stopProgram(child) {
 // and when the screen reached its final picture (still for 2.5 s).
 async function watchWindow(collection) {
   const home = userFolders(collection);
+  try {
+    return await watchStart(home);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+async function watchStart(home) {
   const before = screenSample();
   const launched = performance.now();
   const child = startProgram(home);
@@ -179,7 +202,6 @@ async function watchWindow(collection) {
     }
   } finally {
     await stopProgram(child);
-    rmSync(home, { recursive: true, force: true });
   }
   const appeared = samples.find((sample) => differenceShare(sample.pixels, before) > 0.05);
   if (appeared === undefined) return { appeared: null, painted: null, settled: null };
@@ -193,12 +215,25 @@ async function watchWindow(collection) {
   return { appeared: appeared.at, painted: painted.at, settled: samples[settled].at };
 }
 
+// Every round starts on the file as the program left it after one start of its own: a collection from before
+// the kept rows gains them at its first open, once, as a learner's file does at the first start of a new
+// version; the test host's later rounds open that file too. That first start is timed apart.
 async function windowFigure(collection) {
+  let first = null;
+  let opened = null;
+  if (collection) {
+    opened = userFolders(collection);
+    first = await watchStart(opened);
+  }
   const runs = [];
-  for (let round = 0; round < ROUNDS; round += 1) runs.push(await watchWindow(collection));
+  try {
+    for (let round = 0; round < ROUNDS; round += 1) runs.push(await watchWindow(opened ? { file: databaseIn(opened) } : null));
+  } finally {
+    if (opened) rmSync(opened, { recursive: true, force: true });
+  }
   const all = (key) => runs.map((run) => run[key]);
   const complete = runs.every((run) => run.settled !== null);
-  return { runs, median: complete ? median(all('settled')) : null };
+  return { runs, first, median: complete ? median(all('settled')) : null };
 }
 
 // ---------------------------------------------------------------- collections and the report
@@ -273,6 +308,7 @@ async function windowFigures(empty, sizes) {
   console.log(`empty: launch to first screen ${baseline.median === null ? 'never drawn' : format(baseline.median)} (${describeRuns(baseline.runs)})`);
   for (const size of sizes) {
     const measured = await windowFigure(size);
+    console.log(`${size.label}: the copy's first start, before the rounds: ${describeRuns([measured.first])}`);
     const ratio = measured.median === null || baseline.median === null ? null : measured.median / baseline.median;
     const detail = `${measured.median === null ? 'never drawn' : format(measured.median)} vs ${baseline.median === null ? 'never drawn' : format(baseline.median)} empty; ${describeRuns(measured.runs)}`;
     check(`${size.label} window, launch to first screen (x empty)`, ratio, TARGET_RATIO, detail);

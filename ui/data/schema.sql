@@ -283,8 +283,9 @@ CREATE TABLE IF NOT EXISTS deck_card_counts (
 ) WITHOUT ROWID;
 
 -- Fills the rows once, on a file from before they were kept; an empty table with cards was never filled.
-INSERT OR IGNORE INTO deck_card_counts SELECT deck_id, COUNT(*), COUNT(*) - COUNT(next_review_at) FROM cards
-  WHERE NOT EXISTS (SELECT 1 FROM deck_card_counts) GROUP BY deck_id;
+-- The check is a one-row gate joined before the cards: as a filter on them, SQLite grouped every card first.
+INSERT OR IGNORE INTO deck_card_counts SELECT deck_id, COUNT(*), COUNT(*) - COUNT(next_review_at)
+  FROM (SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM deck_card_counts)) AS unfilled CROSS JOIN cards GROUP BY deck_id;
 
 CREATE TRIGGER IF NOT EXISTS trg_deck_card_counts_insert
 AFTER INSERT ON cards
@@ -314,8 +315,9 @@ CREATE TABLE IF NOT EXISTS review_rating_counts (
 ) WITHOUT ROWID;
 
 -- Fills the rows once, on a file from before they were kept; an empty table with reviews was never filled.
-INSERT OR IGNORE INTO review_rating_counts SELECT rating, COUNT(*) FROM reviews
-  WHERE NOT EXISTS (SELECT 1 FROM review_rating_counts) GROUP BY rating;
+-- Gated as the card counts are: as a filter, it let SQLite count every review on every open.
+INSERT OR IGNORE INTO review_rating_counts SELECT rating, COUNT(*)
+  FROM (SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM review_rating_counts)) AS unfilled CROSS JOIN reviews GROUP BY rating;
 
 CREATE TRIGGER IF NOT EXISTS trg_review_rating_counts_insert
 AFTER INSERT ON reviews

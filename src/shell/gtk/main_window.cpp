@@ -13,6 +13,7 @@
 #include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/script_dialogs.h"
+#include "shell/gtk/tooltips.h"
 #include "shell/gtk/window_background.h"
 #include "shell/navigation.h"
 #include "shell/services/scripted_dialogs.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kScheme = "tavori";
 constexpr std::string_view kIpcPrefix = "/__ipc/";
 constexpr std::string_view kDialogScriptPath = "/__test/dialogs";
+constexpr std::string_view kTooltipPath = "/__test/tooltip";
 
 struct WindowState {
   ShellApplication* app;
@@ -119,6 +121,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     handle_dialog_script(*state->scripted, request, post);
     return;
   }
+  if (state->scripted != nullptr && path == kTooltipPath) {
+    finish(request, 200, "application/json", Json{{"shown", tooltip_shown()}}.dump());
+    return;
+  }
   try {
     AssetResponse asset = serve_asset(path);
     finish(request, 200, asset.mime_type, std::move(asset.body));
@@ -186,7 +192,7 @@ void on_activate(GtkApplication* application, gpointer data) {
   }
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kWindowBackgroundRgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-  use_own_script_dialogs(WEBKIT_WEB_VIEW(view));
+  use_own_script_dialogs(WEBKIT_WEB_VIEW(view), state->scripted);
 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_window_maximize(GTK_WINDOW(window));

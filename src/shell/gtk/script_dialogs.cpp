@@ -7,6 +7,7 @@
 #include "shell/app_folders.h"
 #include "shell/glib_owner.h"
 #include "shell/gtk/tooltips.h"
+#include "shell/services/scripted_dialogs.h"
 
 namespace tz::shell {
 namespace {
@@ -18,6 +19,50 @@ struct OpenDialog {
 };
 
 void drop_open_dialog(gpointer data, GClosure*) { delete static_cast<OpenDialog*>(data); }
+
+// Started for tests: the dialog stays open as long as a tooltip would take to come back, then takes the
+// answer the test queued. What the screen showed above it meanwhile goes with the call.
+struct ScriptedAnswer {
+  GtkDialog* dialog;
+  ScriptedDialogs* scripted;
+  std::string message;
+  bool tooltip_seen = false;
+  gint64 mapped_since = 0;
+  guint source = 0;
+};
+
+constexpr guint kTooltipSampleMs = 50;
+// Three times GTK's tooltip delay.
+constexpr gint64 kHeldOpenUs = 1'500'000;
+
+gboolean answer_when_held_open(gpointer data) {
+  auto* answer = static_cast<ScriptedAnswer*>(data);
+  if (!gtk_widget_get_mapped(GTK_WIDGET(answer->dialog))) return G_SOURCE_CONTINUE;
+  answer->tooltip_seen = answer->tooltip_seen || tooltip_shown();
+  const gint64 now = g_get_monotonic_time();
+  if (answer->mapped_since == 0) answer->mapped_since = now;
+  if (now - answer->mapped_since < kHeldOpenUs) return G_SOURCE_CONTINUE;
+  answer->source = 0;
+  const bool ok = answer->scripted->confirm(answer->message, answer->tooltip_seen);
+  // Destroys the dialog, and `answer` with it.
+  gtk_dialog_response(answer->dialog, ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+  return G_SOURCE_REMOVE;
+}
+
+void stop_scripted_answer(GtkWidget*, gpointer data) {
+  auto* answer = static_cast<ScriptedAnswer*>(data);
+  if (answer->source != 0) g_source_remove(answer->source);
+  answer->source = 0;
+}
+
+void drop_scripted_answer(gpointer data, GClosure*) { delete static_cast<ScriptedAnswer*>(data); }
+
+void answer_from_script(GtkWidget* dialog, ScriptedDialogs& scripted, const char* message) {
+  auto* answer = new ScriptedAnswer{GTK_DIALOG(dialog), &scripted, message};
+  answer->source = g_timeout_add(kTooltipSampleMs, answer_when_held_open, answer);
+  g_signal_connect_data(dialog, "destroy", G_CALLBACK(stop_scripted_answer), answer, drop_scripted_answer,
+                        GConnectFlags{});
+}
 
 void on_response(GtkDialog* dialog, int response, gpointer data) {
   auto* open = static_cast<OpenDialog*>(data);
@@ -40,7 +85,7 @@ void on_response(GtkDialog* dialog, int response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* script, gpointer) {
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* script, gpointer scripted) {
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(script);
   const bool alert = type == WEBKIT_SCRIPT_DIALOG_ALERT;
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
@@ -65,13 +110,15 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* script, gpoin
   g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), open, drop_open_dialog, GConnectFlags{});
   hide_tooltips_in(GTK_WIDGET(view));
   gtk_widget_show(dialog);
+  if (scripted != nullptr)
+    answer_from_script(dialog, *static_cast<ScriptedDialogs*>(scripted), webkit_script_dialog_get_message(script));
   return TRUE;
 }
 
 }  // namespace
 
-void use_own_script_dialogs(WebKitWebView* view) {
-  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+void use_own_script_dialogs(WebKitWebView* view, ScriptedDialogs* scripted) {
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), scripted);
 }
 
 }  // namespace tz::shell

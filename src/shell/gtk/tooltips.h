@@ -11,4 +11,7 @@ void hide_tooltips_in(GtkWidget* widget);
 // The same for everything in a window.
 void hide_tooltips_in_window(GtkWindow* window);
 
+// Whether any tooltip window is on the screen now.
+bool tooltip_shown();
+
 }  // namespace tz::shell

@@ -11,6 +11,7 @@ void ScriptedDialogs::enqueue(const Json& script) {
   take("open", open_);
   take("save", save_);
   take("message", message_);
+  take("confirm", confirm_);
 }
 
 bool ScriptedDialogs::apply_script(std::string_view body) {
@@ -31,15 +32,18 @@ void ScriptedDialogs::reset() {
   open_.clear();
   save_.clear();
   message_.clear();
+  confirm_.clear();
   calls_ = Json::array();
 }
 
 Json ScriptedDialogs::next(const char* kind, Json options) {
   std::lock_guard lock(mutex_);
   calls_.push_back({{"kind", kind}, {"options", std::move(options)}});
-  std::deque<Json>& queue = std::string_view(kind) == "open"   ? open_
-                            : std::string_view(kind) == "save" ? save_
-                                                               : message_;
+  const std::string_view named = kind;
+  std::deque<Json>& queue = named == "open"      ? open_
+                            : named == "save"    ? save_
+                            : named == "confirm" ? confirm_
+                                                 : message_;
   if (queue.empty()) return nullptr;
   Json answer = std::move(queue.front());
   queue.pop_front();
@@ -69,6 +73,11 @@ bool ScriptedDialogs::message(const MessageDialogOptions& options) {
                                  {"kind", options.kind},
                                  {"buttons", options.with_cancel ? "OkCancel" : "Ok"}});
   return answer.is_boolean() ? answer.get<bool>() : true;
+}
+
+bool ScriptedDialogs::confirm(const std::string& message, bool tooltip_seen) {
+  Json answer = next("confirm", {{"message", message}, {"tooltipSeen", tooltip_seen}});
+  return answer.is_boolean() && answer.get<bool>();
 }
 
 void ScriptedDialogs::reveal_item_in_dir(const std::string& path) { next("reveal", {{"path", path}}); }
