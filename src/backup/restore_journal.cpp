@@ -146,6 +146,15 @@ void remove_leftovers(const fs::path& database) noexcept {
   }
 }
 
+// Folds the log into the file and removes it with its index; SQLite refuses while another
+// connection has the file open.
+void leave_write_ahead_mode(db::Connection& live, const fs::path& database) {
+  db::Statement mode = live.prepare("PRAGMA journal_mode = DELETE");
+  if (!mode.step() || mode.text("journal_mode") != "delete") {
+    throw CommandError("Datenbank ist noch in Benutzung: " + database.string());
+  }
+}
+
 }  // namespace
 
 fs::path restore_journal_path(const fs::path& database) { return database.string() + ".restore-journal"; }
@@ -179,12 +188,7 @@ void record_restore_commit(db::Connection& connection, const RestoreJournal& jou
 
 bool replace_live_database(db::Connection& live, const fs::path& fresh, const fs::path& database,
                            const std::function<void(int step)>& step) {
-  // Leaving write-ahead mode folds the log into the file and removes it with its index; SQLite
-  // refuses while another connection has the file open.
-  db::Statement mode = live.prepare("PRAGMA journal_mode = DELETE");
-  if (!mode.step() || mode.text("journal_mode") != "delete") {
-    throw CommandError("Datenbank ist noch in Benutzung: " + database.string());
-  }
+  leave_write_ahead_mode(live, database);
   // Nobody reads or writes the old file from here until it is gone.
   live.exec("BEGIN EXCLUSIVE");
   if (step) step(1);
