@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "backup/backup_validation.h"
+#include "backup/fresh_database.h"
 #include "backup/restore_database.h"
 #include "backup/restore_journal.h"
 #include "backup/write_backup_snapshot.h"
 #include "common/command_error.h"
+#include "common/durable.h"
 #include "database/open_database_connection.h"
 
 namespace tz::backup {
@@ -118,6 +120,79 @@ void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& ba
   complete_restore_journal(connection, journal);
 }
 
+void call_step(const RestoreHooks& hooks, ReplacementStep step) {
+  if (hooks.at_replacement_step) hooks.at_replacement_step(step);
+}
+
+db::Connection create_fresh(db::Connection& live, const std::filesystem::path& path) {
+  try {
+    return create_fresh_database(live, path);
+  } catch (const std::exception& error) {
+    throw CommandError("Restore-Transaktion konnte nicht gestartet werden", error);
+  }
+}
+
+// After the rename the new collection is live whatever fails here: the journal stays, and the next
+// open of the database finishes the work.
+void complete_after_replacement(const RestoreRequest& request, const RestoreJournal& journal, bool durable) {
+  if (!durable) return;
+  try {
+    db::Connection connection = open_database_connection(request.database_path);
+    complete_restore_journal(connection, journal);
+  } catch (const std::exception&) {
+  }
+}
+
+// The same steps with the rows written into a new file, which then takes the live one's place.
+void write_fresh_database_and_files(const RestoreRequest& request, const CheckedBackup& backup,
+                                    const StagedRestore& staged, const RestoreHooks& hooks) {
+  std::optional<db::Connection> live(open_database_connection(request.database_path));
+  FreshDatabaseFile file(fresh_database_path(request.database_path));
+  std::optional<db::Connection> fresh(create_fresh(*live, file.path()));
+  call_step(hooks, ReplacementStep::schema_written);
+  std::optional<db::Transaction> transaction;
+  try {
+    transaction.emplace(*fresh);
+  } catch (const db::SqlError& error) {
+    throw CommandError("Restore-Transaktion konnte nicht gestartet werden", error);
+  }
+  CheckedArchiveSource records(request.source_path, backup);
+  restore_backup_rows(*fresh, backup.manifest, backup.lists, records);
+  call_step(hooks, ReplacementStep::rows_written);
+
+  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media, staged.live_covers,
+                                                 staged.media_existed, staged.covers_existed);
+  try {
+    activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
+  } catch (const std::exception& error) {
+    transaction.reset();
+    throw CommandError(with_file_rollback(staged, journal,
+                                          in_context("Restore-Dateien konnten nicht aktiviert werden", error.what())));
+  }
+
+  if (hooks.before_commit) hooks.before_commit(*fresh);
+  bool durable = false;
+  try {
+    record_restore_commit(*fresh, journal);
+    transaction->commit();
+    transaction.reset();
+    fresh.reset();
+    if (auto error = sync_path(file.path())) throw CommandError("Datenbankdatei konnte nicht gesichert werden", error);
+    call_step(hooks, ReplacementStep::file_synced);
+    durable = replace_live_database(*live, file.path(), request.database_path, [&hooks](int step) {
+      call_step(hooks, step == 1 ? ReplacementStep::live_prepared : ReplacementStep::live_replaced);
+    });
+  } catch (const std::exception& error) {
+    transaction.reset();
+    throw CommandError(with_file_rollback(
+        staged, journal, in_context("Restore-Datenbank konnte nicht abgeschlossen werden", error.what())));
+  }
+  file.release();
+  live.reset();  // the old file's last connection
+  if (hooks.after_commit) hooks.after_commit();
+  complete_after_replacement(request, journal, durable);
+}
+
 }  // namespace
 
 std::string sanitize_file_stamp(std::string_view stamp) {
@@ -158,7 +233,11 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   StagedRestore staged = stage(request, backup.lists);
   StagingCleanup cleanup(staged);
   call(hooks.after_staging);
-  write_rows_and_files(request, backup, staged, hooks);
+  if (backup.manifest.scope == kScopeAll) {
+    write_fresh_database_and_files(request, backup, staged, hooks);
+  } else {
+    write_rows_and_files(request, backup, staged, hooks);
+  }
 
   return BackupRestoreResult{
       backup.lists.decks.size(),          backup.note_count,   backup.card_count, backup.review_count,

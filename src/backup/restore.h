@@ -2,7 +2,9 @@
 
 // Replacing the installation's decks with a backup, in the order that keeps a way back at every
 // step: validate the whole archive, write a safety backup of all decks beside the database, stage
-// the images, write the rows in one transaction and check them, activate the images, commit.
+// the images, write the rows in one transaction and check them, activate the images, commit. A
+// restore of all decks writes its rows into a new database file, whose rename onto the live one
+// is the commit.
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +37,9 @@ struct BackupRestoreResult {
   std::string safety_backup_path;
 };
 
+// Moments inside the building and the putting in place of a new database, in this order.
+enum class ReplacementStep { schema_written, rows_written, file_synced, live_prepared, live_replaced };
+
 // Points between the steps of a restore where tests change the world to make a later step fail.
 // The command never sets them.
 struct RestoreHooks {
@@ -44,6 +49,8 @@ struct RestoreHooks {
   ActivationStepHook before_activation_step;
   std::function<void(db::Connection&)> before_commit;
   std::function<void()> after_commit;
+  // Only a restore of all decks, which builds a new database file, passes these.
+  std::function<void(ReplacementStep)> at_replacement_step;
 };
 
 // Throws CommandError with the message for the page. After a failure past the safety backup, the

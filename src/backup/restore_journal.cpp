@@ -22,7 +22,7 @@ namespace tz::backup {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kCommitTable = "tavori_restore_commit";
+constexpr std::string_view kCommitTable = kRestoreCommitTable;
 constexpr std::string_view kFinishFailed = "Unterbrochene Wiederherstellung konnte nicht abgeschlossen werden";
 constexpr std::string_view kStagingPrefix = "tavori-learn-restore-";
 constexpr std::string_view kSafetyTemporaryPrefix = ".tavori-learn-before-restore-";
@@ -128,6 +128,11 @@ void remove_leftovers(const fs::path& database) noexcept {
     }
   }
   error.clear();
+  // A new database that never took the live one's place.
+  fs::remove(fresh_database_path(database), error);
+  error.clear();
+  fs::remove(fresh_database_path(database).string() + "-journal", error);
+  error.clear();
   // A journal whose writing was cut off: the restore it began had not changed a live folder yet.
   fs::remove(restore_journal_path(database).string() + ".tmp", error);
   error.clear();
@@ -142,9 +147,20 @@ void remove_leftovers(const fs::path& database) noexcept {
   }
 }
 
+// Folds the log into the file and removes it with its index; SQLite refuses while another
+// connection has the file open.
+void leave_write_ahead_mode(db::Connection& live, const fs::path& database) {
+  db::Statement mode = live.prepare("PRAGMA journal_mode = DELETE");
+  if (!mode.step() || mode.text("journal_mode") != "delete") {
+    throw CommandError("Datenbank ist noch in Benutzung: " + database.string());
+  }
+}
+
 }  // namespace
 
 fs::path restore_journal_path(const fs::path& database) { return database.string() + ".restore-journal"; }
+
+fs::path fresh_database_path(const fs::path& database) { return database.string() + ".restore-new"; }
 
 fs::path set_aside_path(const fs::path& live_folder) {
   fs::path folder = live_folder.lexically_normal();
@@ -169,6 +185,28 @@ RestoreJournal begin_restore_journal(const fs::path& database, const fs::path& l
 void record_restore_commit(db::Connection& connection, const RestoreJournal& journal) {
   connection.exec("CREATE TABLE IF NOT EXISTS " + std::string(kCommitTable) + " (token TEXT NOT NULL)");
   connection.prepare("INSERT INTO " + std::string(kCommitTable) + " (token) VALUES (?1)").bind(1, journal.token).run();
+}
+
+bool replace_live_database(db::Connection& live, const fs::path& fresh, const fs::path& database,
+                           const std::function<void(int step)>& step) {
+  leave_write_ahead_mode(live, database);
+  // Nobody reads or writes the old file from here until it is gone.
+  live.exec("BEGIN EXCLUSIVE");
+  if (step) step(1);
+  if (::rename(fresh.c_str(), database.c_str()) != 0) {
+    const std::error_code error = last_error();
+    live.exec("ROLLBACK");
+    throw CommandError("Datenbankdatei konnte nicht ersetzt werden", error);
+  }
+  // Committed: nothing from here may undo the files.
+  if (step) step(2);
+  const bool durable = !sync_parent_folder(database);
+  try {
+    live.exec("ROLLBACK");
+  } catch (const db::SqlError&) {
+    // the lock ends with the connection
+  }
+  return durable;
 }
 
 void complete_restore_journal(db::Connection& connection, const RestoreJournal& journal) noexcept {

@@ -6,14 +6,22 @@
 // database. Whoever opens the database next reads the journal: with the token committed the new
 // folders stay and the set-aside ones go, otherwise the set-aside folders come back. Either way
 // rows and images agree again.
+//
+// A restore of all decks writes its rows into a fresh file beside the database instead and records
+// the token there; the rename that puts the file in place of the live one is its commit.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
 namespace tz::backup {
+
+// The table in which a restore's database records the journal's token.
+inline constexpr std::string_view kRestoreCommitTable = "tavori_restore_commit";
 
 struct RestoreJournal {
   std::filesystem::path database;
@@ -26,6 +34,8 @@ struct RestoreJournal {
 
 // "<database>.restore-journal".
 std::filesystem::path restore_journal_path(const std::filesystem::path& database);
+// "<database>.restore-new": where a restore of all decks builds the new database.
+std::filesystem::path fresh_database_path(const std::filesystem::path& database);
 // "<live folder>.before-restore": where activation keeps the live folder until the restore ends.
 std::filesystem::path set_aside_path(const std::filesystem::path& live_folder);
 
@@ -36,6 +46,16 @@ RestoreJournal begin_restore_journal(const std::filesystem::path& database, cons
 
 // Inside the restore's transaction: once it commits, the restore counts as done.
 void record_restore_commit(db::Connection& connection, const RestoreJournal& journal);
+
+// The commit of a restore of all decks, once the token is recorded in `fresh` and the file synced:
+// takes the live database out of write-ahead mode (its log would otherwise be read as the new
+// file's), holds it locked and renames `fresh` onto it, then syncs the folder. `live` is the live
+// database's connection, the only one open on it; `step` (tests only) runs after the live file is
+// prepared (1) and after the rename (2). Throws db::SqlError or CommandError, only before the
+// rename, and then the live file is unchanged but for its log folded into it. False when the folder
+// could not be synced: the rename may not survive a power loss, so the journal must stay.
+bool replace_live_database(db::Connection& live, const std::filesystem::path& fresh,
+                           const std::filesystem::path& database, const std::function<void(int step)>& step = {});
 
 // After the commit: drops the set-aside folders, the token and the journal. A failure leaves the
 // rest to the next finish_interrupted_restore.

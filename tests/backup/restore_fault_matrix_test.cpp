@@ -23,6 +23,7 @@ struct Environment {
   fs::path archive;
   RestoreRequest request;
   std::optional<StagedRestore> staged;  // as the activation saw it
+  std::optional<db::Connection> other;  // another connection to the live database
 
   Environment() {
     fill_collection(live);
@@ -267,6 +268,24 @@ std::vector<Fault> faults() {
                        return std::string(
                            "Restore-Datenbank konnte nicht abgeschlossen werden: FOREIGN KEY constraint failed");
                      }});
+  all.push_back({.label = "another connection has the live database open when the new one is to replace it",
+                 .scope = "all",
+                 .hooks =
+                     [](Environment& e) {
+                       RestoreHooks hooks;
+                       hooks.at_replacement_step = [&e](ReplacementStep step) {
+                         if (step != ReplacementStep::rows_written) return;
+                         e.other.emplace(e.live.database.string(), SQLITE_OPEN_READWRITE);
+                         e.other->apply_standard_settings();
+                         e.other->prepare("SELECT count(*) FROM decks").step();
+                       };
+                       return hooks;
+                     },
+                 .message =
+                     [](Environment&) {
+                       return std::string("Restore-Datenbank konnte nicht abgeschlossen werden: database is locked");
+                     },
+                 .repair = [](Environment& e) { e.other.reset(); }});
   all.push_back({.label = "activation and the file rollback both fail",
                  .scope = "all",
                  .hooks =
@@ -340,6 +359,7 @@ TEST(RestoreFaultMatrixTest, EveryFailureLeavesTheInstallationAsItWas) {
       EXPECT_EQ(after.covers, before.covers);
     }
     EXPECT_TRUE(staging_roots(e.temp).empty());
+    EXPECT_FALSE(fs::exists(fresh_database_path(e.live.database)));
     ASSERT_EQ(fs::exists(e.live.safety_backup()), fault.safety_written);
     if (!fault.safety_written) continue;
 

@@ -121,6 +121,8 @@ std::map<std::string, char> all_tagged(char tag) {
 void expect_no_leftovers(const Place& place, const fs::path& temp) {
   EXPECT_FALSE(fs::exists(restore_journal_path(place.database)));
   EXPECT_FALSE(fs::exists(restore_journal_path(place.database).string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(fresh_database_path(place.database)));
+  EXPECT_FALSE(fs::exists(fresh_database_path(place.database).string() + "-journal"));
   EXPECT_FALSE(fs::exists(set_aside_path(place.media)));
   EXPECT_FALSE(fs::exists(set_aside_path(place.covers)));
   EXPECT_TRUE(staging_roots(temp).empty());
@@ -162,6 +164,23 @@ std::vector<KillPoint> kill_points() {
                       },
                       false});
     points.push_back({"after the commit", scope, simple(&RestoreHooks::after_commit), true});
+  }
+  // Inside the building of the new database file and its rename onto the live one.
+  const std::pair<const char*, ReplacementStep> replacement[] = {
+      {"the new file's schema written", ReplacementStep::schema_written},
+      {"the new file's rows written", ReplacementStep::rows_written},
+      {"the new file synced", ReplacementStep::file_synced},
+      {"the live file out of write-ahead mode", ReplacementStep::live_prepared},
+      {"the new file renamed onto the live one", ReplacementStep::live_replaced},
+  };
+  for (const auto& [label, at] : replacement) {
+    points.push_back({label, "all",
+                      [at](RestoreHooks& hooks, const std::function<void()>& die) {
+                        hooks.at_replacement_step = [at, die](ReplacementStep step) {
+                          if (step == at) die();
+                        };
+                      },
+                      at == ReplacementStep::live_replaced});
   }
   return points;
 }
@@ -222,6 +241,43 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
     EXPECT_EQ(restore_error(request), "");
     check_agreement(live);
   }
+}
+
+// A writer killed while the new database was built leaves its write-ahead log beside the live file;
+// SQLite would read that log as the new file's own.
+TEST(RestoreKillTest, ALogLeftByAKilledWriterNeverReachesTheNewDatabase) {
+  tz::testing::TempDir dir;
+  ScopedTempFolder temp_folder{dir / "tmp"};
+  Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
+  Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
+  fill_tagged(live, 'A');
+  fill_tagged(source, 'B');
+  fs::path archive = export_all(source, dir / "b.tavori");
+  const fs::path log = live.database.string() + "-wal";
+
+  RestoreHooks hooks;
+  hooks.at_replacement_step = [&](ReplacementStep step) {
+    if (step != ReplacementStep::rows_written) return;
+    pid_t writer = ::fork();
+    if (writer == 0) {
+      db::Connection connection(live.database.string(), SQLITE_OPEN_READWRITE);
+      connection.apply_standard_settings();
+      connection.exec("PRAGMA wal_autocheckpoint = 0");
+      connection.exec("UPDATE cards SET front = 'killed writer'; UPDATE decks SET name = 'Deck W'");
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(fs::file_size(log), 0u);
+  };
+  RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
+  ASSERT_EQ(restore_error(request, hooks), "");
+
+  EXPECT_FALSE(fs::exists(log) && fs::file_size(log) > 0);
+  EXPECT_EQ(check_agreement(live), all_tagged('B'));
+  db::Connection connection(live.database.string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(single_text(connection, "SELECT count(*) FROM cards WHERE front = 'killed writer'"), "I0");
 }
 
 // The host is killed at moments spread over restores through its own command, and started again;
