@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "backup/restore_journal.h"
+#include "common/command_error.h"
+#include "database/database_file.h"
 
 namespace tz::backup {
 namespace fs = std::filesystem;
@@ -102,11 +104,16 @@ FreshDatabaseFile::~FreshDatabaseFile() {
   fs::remove(path_.string() + "-journal", ignored);
 }
 
-db::Connection create_fresh_database(db::Connection& live, const fs::path& path) {
+db::Connection create_fresh_database(db::Connection& live, const fs::path& path, StatementBounds bounds) {
   std::error_code ignored;
   fs::remove(path, ignored);
   fs::remove(path.string() + "-journal", ignored);
-  db::Connection fresh(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+  std::error_code error;
+  // Beneath the live file's folder, like every connection to it: a link planted at the name is refused.
+  const db::DatabaseFile file = db::DatabaseFile::at(path.string(), error);
+  if (error) throw CommandError(path.string(), error);
+  db::Connection fresh = file.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+  fresh.bound_statements(bounds);
   configure(fresh, live);
 
   const std::vector<SchemaObject> schema = schema_of(live);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
 namespace tz::backup {
@@ -13,8 +14,8 @@ namespace tz::backup {
 // A new database file at `path` with the schema of `live` (tables, then the rows of every table a
 // backup neither holds nor derives, then indexes, views and triggers, each as `live` states it) and
 // its page size, encoding, user version and application id. Settings for a bulk load, foreign keys
-// on. A file already at `path` is replaced. Throws db::SqlError or CommandError.
-db::Connection create_fresh_database(db::Connection& live, const std::filesystem::path& path);
+// on, its statements held to `bounds`. A file already at `path` is replaced. Throws db::SqlError or CommandError.
+db::Connection create_fresh_database(db::Connection& live, const std::filesystem::path& path, StatementBounds bounds);
 
 // Removes the file at `path` when it goes out of scope, unless it was released.
 class FreshDatabaseFile {

@@ -124,9 +124,9 @@ void call_step(const RestoreHooks& hooks, ReplacementStep step) {
   if (hooks.at_replacement_step) hooks.at_replacement_step(step);
 }
 
-db::Connection create_fresh(db::Connection& live, const std::filesystem::path& path) {
+db::Connection create_fresh(db::Connection& live, const std::filesystem::path& path, StatementBounds bounds) {
   try {
-    return create_fresh_database(live, path);
+    return create_fresh_database(live, path, bounds);
   } catch (const std::exception& error) {
     throw CommandError("Restore-Transaktion konnte nicht gestartet werden", error);
   }
@@ -137,7 +137,7 @@ db::Connection create_fresh(db::Connection& live, const std::filesystem::path& p
 void complete_after_replacement(const RestoreRequest& request, const RestoreJournal& journal, bool durable) {
   if (!durable) return;
   try {
-    db::Connection connection = open_database_connection(request.database_path);
+    db::Connection connection = open_database_connection(request.database_path, request.statement_bounds);
     complete_restore_journal(connection, journal);
   } catch (const std::exception&) {
   }
@@ -146,9 +146,9 @@ void complete_after_replacement(const RestoreRequest& request, const RestoreJour
 // The same steps with the rows written into a new file, which then takes the live one's place.
 void write_fresh_database_and_files(const RestoreRequest& request, const CheckedBackup& backup,
                                     const StagedRestore& staged, const RestoreHooks& hooks) {
-  std::optional<db::Connection> live(open_database_connection(request.database_path));
+  std::optional<db::Connection> live(open_database_connection(request.database_path, request.statement_bounds));
   FreshDatabaseFile file(fresh_database_path(request.database_path));
-  std::optional<db::Connection> fresh(create_fresh(*live, file.path()));
+  std::optional<db::Connection> fresh(create_fresh(*live, file.path(), request.statement_bounds));
   call_step(hooks, ReplacementStep::schema_written);
   std::optional<db::Transaction> transaction;
   try {
