@@ -348,8 +348,8 @@ CREATE TABLE IF NOT EXISTS review_slots (
 
 -- Fills the rows once, on a file from before they were kept; an empty table with ranged reviews was never filled.
 INSERT OR IGNORE INTO review_slots (slot, reviews, successful) SELECT (unixepoch(reviewed_at) * 1000 +
-  CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM reviews WHERE NOT EXISTS
-  (SELECT 1 FROM review_slots) AND (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at <
+  CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM (SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM review_slots)) AS
+  unfilled CROSS JOIN reviews WHERE (reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at <
   '2037-12-30T00:00:00.000Z' AND ((typeof(reviewed_at) = 'text' AND reviewed_at GLOB
   '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND
   substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND (substr(reviewed_at, 9,
