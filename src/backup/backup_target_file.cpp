@@ -68,7 +68,8 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target) : target_(follo
   const std::string stem = "." + target_.filename().string().substr(0, kMaxStemName) + ".";
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     std::filesystem::path candidate = target_.parent_path() / (stem + random_suffix() + ".tmp");
-    pending_.emplace(candidate, TemporaryKind::file);
+    pending_.emplace(candidate, TemporaryKind::file, ec);
+    if (ec) throw std::system_error(ec);
     fd_ = FileDescriptor(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd_.valid()) {
       temporary_ = std::move(candidate);

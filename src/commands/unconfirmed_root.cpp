@@ -100,7 +100,7 @@ void record_unconfirmed_root(const fs::path& root) {
   json["root"] = normal(root).string();
   std::error_code error;
   fs::create_directories(folder, error);
-  if (!error) error = replace_file_atomically(folder / new_record_name(kSuffix), json.dump(), {.mode = 0600}).error;
+  if (!error) error = replace_file_atomically(folder / new_record_name(kSuffix), json.dump(), {.mode = 0600});
   if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "common/atomic_replace.h"
@@ -141,19 +142,26 @@ bool stamped_process_alive(const Json& record) {
 
 std::string new_record_name(std::string_view suffix) { return random_name() + std::string(suffix); }
 
-PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)) {
+PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind, std::error_code& error) : path_(std::move(path)) {
+  error.clear();
   fs::path folder = current_folder();
   if (folder.empty()) return;
-  fs::create_directories(folder);
+  fs::create_directories(folder, error);
+  if (error) return;
   Json record = this_process_stamp();
-  record["path"] = fs::absolute(path_).lexically_normal().string();
+  const fs::path absolute = fs::absolute(path_, error);
+  if (error) return;
+  record["path"] = absolute.lexically_normal().string();
   record["kind"] = kind_name(kind);
   fs::path target = folder / new_record_name(kRecordSuffix);
   // The next start relies on the record, so it is durable before the path it names exists.
-  ReplaceResult result = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
-  if (result) throw std::system_error(result.error);
+  error = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
+  if (error) return;
   record_ = std::move(target);
 }
+
+PendingTemporary::PendingTemporary(PendingTemporary&& other) noexcept
+    : path_(std::move(other.path_)), record_(std::exchange(other.record_, {})) {}
 
 PendingTemporary::~PendingTemporary() {
   struct stat info {};

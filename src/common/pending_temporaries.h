@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/json.h"
 
@@ -26,11 +27,12 @@ void set_pending_temporaries_folder(std::filesystem::path folder);
 
 // Records `path` before it is created and drops the record when destroyed, once the path has been
 // renamed into place or removed; a path that could not be removed keeps its record for the next
-// start. Throws std::system_error when the record cannot be written.
+// start. When the record cannot be written, `error` says why and nothing is recorded.
 class PendingTemporary {
  public:
-  PendingTemporary(std::filesystem::path path, TemporaryKind kind);
+  PendingTemporary(std::filesystem::path path, TemporaryKind kind, std::error_code& error);
   ~PendingTemporary();
+  PendingTemporary(PendingTemporary&& other) noexcept;
   PendingTemporary(const PendingTemporary&) = delete;
   PendingTemporary& operator=(const PendingTemporary&) = delete;
 
