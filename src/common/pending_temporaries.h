@@ -48,9 +48,10 @@ class PendingTemporary {
 void remove_abandoned_temporaries() noexcept;
 
 // For records of other kinds kept in the same folder: the folder (empty when none was set), this
-// process as a record names it ({"pid", "started"}), and whether the process a record names runs.
+// process as a record names it ({"pid", "started"}; `error` when its start cannot be read), and whether the process a
+// record names runs.
 std::filesystem::path pending_temporaries_folder();
-Json this_process_stamp();
+Json this_process_stamp(std::error_code& error);
 bool stamped_process_alive(const Json& record);
 // A random file name with `suffix`, for a new record.
 std::string new_record_name(std::string_view suffix);
