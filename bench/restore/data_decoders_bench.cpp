@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "backup/archive_reader.h"
@@ -59,7 +60,9 @@ double median(std::vector<double> values) {
 
 template <class Read>
 std::uint64_t over_data(const fs::path& archive, Read&& read) {
-  tz::zip::ArchiveFile file(archive.string());
+  std::error_code error;
+  tz::zip::ArchiveFile file(archive.string(), error);
+  if (error) throw std::system_error(error);
   tz::zip::ZipReader reader(file);
   tz::zip::ZipEntryStream entry = reader.open(*reader.find("data.json"));
   EntryBytes bytes(entry);

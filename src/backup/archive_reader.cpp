@@ -166,11 +166,10 @@ bool is_allowed_entry_name(std::string_view name) {
 }
 
 std::unique_ptr<zip::ArchiveFile> open_backup_file(const std::string& source_path) {
-  try {
-    return std::make_unique<zip::ArchiveFile>(source_path);
-  } catch (const std::system_error& error) {
-    throw CommandError("Backup-Datei konnte nicht geoeffnet werden", error.code());
-  }
+  std::error_code error;
+  auto file = std::make_unique<zip::ArchiveFile>(source_path, error);
+  if (error) throw CommandError("Backup-Datei konnte nicht geoeffnet werden", error);
+  return file;
 }
 
 LoadedBackup read_backup_archive(const std::string& source_path) {

@@ -75,7 +75,9 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target, const FileDescr
   const std::string stem = "." + name_.substr(0, kMaxStemName) + ".";
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     std::string candidate = stem + random_suffix() + ".tmp";
-    pending_.emplace(temporary_place(folder_, target_, candidate), TemporaryKind::file);
+    std::error_code ec;
+    pending_.emplace(temporary_place(folder_, target_, candidate), TemporaryKind::file, ec);
+    if (ec) throw std::system_error(ec);
     fd_ = FileDescriptor(
         ::openat(folder_.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd_.valid()) {

@@ -33,7 +33,7 @@ std::error_code last_error() { return std::error_code(errno, std::generic_catego
 // Written beside and renamed into place: the journal is whole or absent. Synced with its folder,
 // since the next start after a power loss relies on it once a live folder has been set aside.
 std::error_code write_atomically(const fs::path& path, const std::string& text) {
-  if (auto error = replace_file_atomically(path, text, {.mode = 0600, .durable = true}).error) return error;
+  if (auto error = replace_file_atomically(path, text, {.mode = 0600, .durable = true})) return error;
   return sync_parent_folder(path);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <unordered_set>
@@ -135,12 +136,7 @@ std::vector<ImageReference> image_references(const BackupData& data, const Stage
 }
 
 void extract_images(const std::string& source_path, const BackupData& data, const StagedRestore& staged) {
-  std::optional<zip::ArchiveFile> file;
-  try {
-    file.emplace(source_path);
-  } catch (const std::system_error& error) {
-    throw CommandError("Backup-Datei konnte nicht geoeffnet werden", error.code());
-  }
+  std::unique_ptr<zip::ArchiveFile> file = open_backup_file(source_path);
   std::optional<zip::ZipReader> archive;
   try {
     archive.emplace(*file);

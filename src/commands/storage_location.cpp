@@ -102,11 +102,10 @@ FolderCopyPolicy storage_policy(
 }
 
 PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::string_view failed) {
-  try {
-    return PendingTemporary(path, kind);
-  } catch (const std::system_error& error) {
-    throw CommandError(failed, error.code());
-  }
+  std::error_code error;
+  PendingTemporary pending(path, kind, error);
+  if (error) throw CommandError(failed, error);
+  return pending;
 }
 
 void merge_image_folder(const fs::path& source, const fs::path& target, const SourceImageFolders& sources) {

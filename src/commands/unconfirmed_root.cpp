@@ -96,11 +96,11 @@ bool remove_copy(const Record& record) noexcept {
 void record_unconfirmed_root(const fs::path& root) {
   fs::path folder = pending_temporaries_folder();
   if (folder.empty()) return;
-  Json json = this_process_stamp();
-  json["root"] = normal(root).string();
   std::error_code error;
-  fs::create_directories(folder, error);
-  if (!error) error = replace_file_atomically(folder / new_record_name(kSuffix), json.dump(), {.mode = 0600}).error;
+  Json json = this_process_stamp(error);
+  json["root"] = normal(root).string();
+  if (!error) fs::create_directories(folder, error);
+  if (!error) error = replace_file_atomically(folder / new_record_name(kSuffix), json.dump(), {.mode = 0600});
   if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
 }
 

@@ -10,20 +10,24 @@
 
 namespace tz {
 
-ReplaceResult replace_file_at(const FileDescriptor& folder, std::string_view name, std::string_view bytes,
-                              ReplaceOptions options) {
-  using Step = ReplaceResult::Step;
+std::error_code replace_file_at(const FileDescriptor& folder, std::string_view name, std::string_view bytes,
+                                ReplaceOptions options, ReplaceStep* failed_step) {
+  using Step = ReplaceStep;
+  auto failed_in = [failed_step](Step step, std::error_code error) {
+    if (failed_step != nullptr) *failed_step = step;
+    return error;
+  };
   const std::string target(name);
   const std::string temporary = target + ".tmp";
   // A sibling left by a killed write, or a link planted there, is never written through.
   ::unlinkat(folder.get(), temporary.c_str(), 0);
   FileDescriptor file(
       ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, options.mode));
-  if (!file.valid()) return {Step::create, last_system_error()};
+  if (!file.valid()) return failed_in(Step::create, last_system_error());
   auto failed = [&](Step step, std::error_code error) {
     file.close();
     ::unlinkat(folder.get(), temporary.c_str(), 0);
-    return ReplaceResult{step, error};
+    return failed_in(step, error);
   };
   if (auto error = write_all(file.get(), bytes)) return failed(Step::write, error);
   if (::fchmod(file.get(), options.mode) != 0) return failed(Step::write, last_system_error());
@@ -36,11 +40,11 @@ ReplaceResult replace_file_at(const FileDescriptor& folder, std::string_view nam
   return {};
 }
 
-ReplaceResult replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                      ReplaceOptions options) {
+std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                        ReplaceOptions options) {
   const std::filesystem::path parent = path.parent_path();
   FileDescriptor folder(::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return {ReplaceResult::Step::create, last_system_error()};
+  if (!folder.valid()) return last_system_error();
   return replace_file_at(folder, path.filename().native(), bytes, options);
 }
 

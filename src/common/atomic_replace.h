@@ -16,21 +16,18 @@ struct ReplaceOptions {
   bool durable = true;
 };
 
-struct ReplaceResult {
-  enum class Step { none, create, write, rename };
-  Step failed = Step::none;
-  std::error_code error;
-  explicit operator bool() const { return failed != Step::none; }
-};
+// The step a replace failed in, for a message that names it.
+enum class ReplaceStep { create, write, rename };
 
 // Writes the bytes to the sibling "<name>.tmp" in `folder` and renames it over `name`, so a reader
 // sees either the old or the new contents, never a torn file, and a hard link or a link at `name`
-// is replaced rather than written through. A failed replace removes the sibling.
-ReplaceResult replace_file_at(const FileDescriptor& folder, std::string_view name, std::string_view bytes,
-                              ReplaceOptions options = {});
+// is replaced rather than written through. A failed replace removes the sibling and, when asked,
+// says in `failed_step` where it failed.
+std::error_code replace_file_at(const FileDescriptor& folder, std::string_view name, std::string_view bytes,
+                                ReplaceOptions options = {}, ReplaceStep* failed_step = nullptr);
 
 // The same for a path: its folder is opened once and the replace acts on that folder.
-ReplaceResult replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                      ReplaceOptions options = {});
+std::error_code replace_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                        ReplaceOptions options = {});
 
 }  // namespace tz

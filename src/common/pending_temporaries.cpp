@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <mutex>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "common/atomic_replace.h"
@@ -15,6 +15,7 @@
 #include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
+#include "common/read_file.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -30,11 +31,15 @@ fs::path current_folder() {
   return records_folder;
 }
 
+constexpr std::size_t kMaxRecordBytes = 64 * 1024;
+
 // The process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat), so that a
-// reused process id does not pass for the process that wrote a record.
-std::string start_time(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// reused process id does not pass for the process that wrote a record. Empty when the text has no such field.
+std::error_code start_time(pid_t pid, std::string& started) {
+  started.clear();
+  std::string text;
+  if (auto error = read_regular_file(fs::path("/proc/" + std::to_string(pid) + "/stat"), text, kMaxRecordBytes))
+    return error;
   std::size_t end_of_name = text.rfind(')');
   if (end_of_name == std::string::npos) return {};
   std::size_t at = end_of_name + 2;  // field 3
@@ -43,13 +48,17 @@ std::string start_time(pid_t pid) {
     if (at != std::string::npos) ++at;
   }
   if (at == std::string::npos) return {};
-  return text.substr(at, text.find(' ', at) - at);
+  started = text.substr(at, text.find(' ', at) - at);
+  return {};
 }
 
 bool process_alive(pid_t pid, const std::string& started) {
   if (pid <= 0) return false;
   if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
-  return start_time(pid) == started;
+  std::string now;
+  // A process that is there but cannot be looked at may be the one: what it records is kept.
+  if (start_time(pid, now)) return true;
+  return now == started;
 }
 
 std::string_view kind_name(TemporaryKind kind) {
@@ -129,9 +138,11 @@ void set_pending_temporaries_folder(fs::path folder) {
 
 fs::path pending_temporaries_folder() { return current_folder(); }
 
-Json this_process_stamp() {
+Json this_process_stamp(std::error_code& error) {
   pid_t pid = ::getpid();
-  return {{"pid", pid}, {"started", start_time(pid)}};
+  std::string started;
+  error = start_time(pid, started);
+  return {{"pid", pid}, {"started", started}};
 }
 
 bool stamped_process_alive(const Json& record) {
@@ -141,19 +152,27 @@ bool stamped_process_alive(const Json& record) {
 
 std::string new_record_name(std::string_view suffix) { return random_name() + std::string(suffix); }
 
-PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind) : path_(std::move(path)) {
+PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind, std::error_code& error) : path_(std::move(path)) {
+  error.clear();
   fs::path folder = current_folder();
   if (folder.empty()) return;
-  fs::create_directories(folder);
-  Json record = this_process_stamp();
-  record["path"] = fs::absolute(path_).lexically_normal().string();
+  fs::create_directories(folder, error);
+  if (error) return;
+  Json record = this_process_stamp(error);
+  if (error) return;
+  const fs::path absolute = fs::absolute(path_, error);
+  if (error) return;
+  record["path"] = absolute.lexically_normal().string();
   record["kind"] = kind_name(kind);
   fs::path target = folder / new_record_name(kRecordSuffix);
   // The next start relies on the record, so it is durable before the path it names exists.
-  ReplaceResult result = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
-  if (result) throw std::system_error(result.error);
+  error = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
+  if (error) return;
   record_ = std::move(target);
 }
+
+PendingTemporary::PendingTemporary(PendingTemporary&& other) noexcept
+    : path_(std::move(other.path_)), record_(std::exchange(other.record_, {})) {}
 
 PendingTemporary::~PendingTemporary() {
   struct stat info {};
@@ -180,8 +199,8 @@ void remove_abandoned_temporaries() noexcept {
       continue;
     }
     if (!name.ends_with(kRecordSuffix)) continue;
-    std::ifstream in(record, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (read_regular_file(record, text, kMaxRecordBytes)) continue;  // tried again at the next start
     Json json = Json::parse(text, nullptr, false);
     if (stamped_process_alive(json)) continue;
     if (json.is_object() && json.contains("path") && json["path"].is_string()) {

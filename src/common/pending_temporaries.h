@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/json.h"
 
@@ -26,11 +27,12 @@ void set_pending_temporaries_folder(std::filesystem::path folder);
 
 // Records `path` before it is created and drops the record when destroyed, once the path has been
 // renamed into place or removed; a path that could not be removed keeps its record for the next
-// start. Throws std::system_error when the record cannot be written.
+// start. When the record cannot be written, `error` says why and nothing is recorded.
 class PendingTemporary {
  public:
-  PendingTemporary(std::filesystem::path path, TemporaryKind kind);
+  PendingTemporary(std::filesystem::path path, TemporaryKind kind, std::error_code& error);
   ~PendingTemporary();
+  PendingTemporary(PendingTemporary&& other) noexcept;
   PendingTemporary(const PendingTemporary&) = delete;
   PendingTemporary& operator=(const PendingTemporary&) = delete;
 
@@ -46,9 +48,10 @@ class PendingTemporary {
 void remove_abandoned_temporaries() noexcept;
 
 // For records of other kinds kept in the same folder: the folder (empty when none was set), this
-// process as a record names it ({"pid", "started"}), and whether the process a record names runs.
+// process as a record names it ({"pid", "started"}; `error` when its start cannot be read), and whether the process a
+// record names runs.
 std::filesystem::path pending_temporaries_folder();
-Json this_process_stamp();
+Json this_process_stamp(std::error_code& error);
 bool stamped_process_alive(const Json& record);
 // A random file name with `suffix`, for a new record.
 std::string new_record_name(std::string_view suffix);

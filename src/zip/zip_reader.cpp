@@ -200,34 +200,30 @@ std::string decode_zip_entry_name(std::string_view raw, bool utf8) {
   return name;
 }
 
-ArchiveFile::ArchiveFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw std::system_error(errno, std::system_category());
+ArchiveFile::ArchiveFile(const std::string& path, std::error_code& error) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) {
-    int error = errno;
-    ::close(fd_);
-    throw std::system_error(error, std::system_category());
+  if (!file.valid() || ::fstat(file.get(), &info) != 0) {
+    error = last_system_error();
+    return;
   }
   if (S_ISDIR(info.st_mode)) {
-    ::close(fd_);
-    throw std::system_error(EISDIR, std::system_category());
+    error = std::error_code(EISDIR, std::system_category());
+    return;
   }
+  error.clear();
+  file_ = std::move(file);
   size_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-}
-
-ArchiveFile::~ArchiveFile() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void ArchiveFile::read_at(std::uint64_t offset, void* buffer, std::size_t length) const {
   if (!range_fits(offset, length, size_)) throw ZipError("read beyond the end of the archive");
   auto* out = static_cast<char*>(buffer);
   while (length > 0) {
-    ssize_t count = ::pread(fd_, out, length, static_cast<off_t>(offset));
+    ssize_t count = ::pread(file_.get(), out, length, static_cast<off_t>(offset));
     if (count < 0) {
       if (errno == EINTR) continue;
-      throw ZipError(std::error_code(errno, std::system_category()).message());
+      throw ZipError(last_system_error().message());
     }
     if (count == 0) throw ZipError("archive ended unexpectedly");
     out += count;

@@ -11,10 +11,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
+#include "common/file_descriptor.h"
 #include "zip/zip_error.h"
+
 namespace tz::zip {
 
 // Random access to the bytes of an archive.
@@ -29,17 +32,15 @@ class ArchiveInput {
 // An archive file opened read-only; closed when dropped.
 class ArchiveFile : public ArchiveInput {
  public:
-  // Throws std::system_error with the system's error text when the file cannot be opened.
-  explicit ArchiveFile(const std::string& path);
-  ~ArchiveFile() override;
-  ArchiveFile(const ArchiveFile&) = delete;
-  ArchiveFile& operator=(const ArchiveFile&) = delete;
+  // When the file cannot be opened (a folder gives EISDIR), `error` holds the system's error and the
+  // archive is empty.
+  ArchiveFile(const std::string& path, std::error_code& error);
 
   std::uint64_t size() const override { return size_; }
   void read_at(std::uint64_t offset, void* buffer, std::size_t length) const override;
 
  private:
-  int fd_ = -1;
+  FileDescriptor file_;
   std::uint64_t size_ = 0;
 };
 

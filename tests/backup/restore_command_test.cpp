@@ -27,7 +27,9 @@ Json restore_command(const Installation& installation, const fs::path& source) {
 }
 
 std::string entry_text(const fs::path& archive_path, std::string_view name) {
-  zip::ArchiveFile file(archive_path.string());
+  std::error_code error;
+  zip::ArchiveFile file(archive_path.string(), error);
+  EXPECT_FALSE(error) << error.message();
   zip::ZipReader reader(file);
   return reader.open(*reader.find(name)).read_all();
 }
@@ -103,7 +105,9 @@ TEST(RestoreCommandTest, ARestoredBackupExportsToTheSameDocuments) {
 
 // The same archive with data.json replaced by `data`.
 fs::path with_data(const fs::path& archive_path, const std::string& data, const fs::path& target) {
-  zip::ArchiveFile file(archive_path.string());
+  std::error_code error;
+  zip::ArchiveFile file(archive_path.string(), error);
+  EXPECT_FALSE(error) << error.message();
   zip::ZipReader reader(file);
   tz::testing::RawZipBuilder zip;
   for (std::size_t i = 0; i < reader.entries().size(); ++i) {

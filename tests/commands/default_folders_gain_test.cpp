@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "support/schema_fixture.h"
@@ -130,13 +131,15 @@ class DefaultFoldersGain : public ::testing::Test {
 TEST_F(DefaultFoldersGain, AFailingFileCallDuringTheMergeLosesNoImage) {
   if (!fs::exists("/usr/lib/fiu/fiu_posix_preload.so")) FAIL() << "libfiu is missing: scripts/install-deps.sh";
   struct Fault {
-    const char* calls;
+    const char* calls;  // separated by spaces
     double probability;
   };
-  // Writes that fail part way (a full disk), files that cannot be made, syncs and renames that fail.
+  // Writes that fail part way (a full disk), files that cannot be made, syncs and renames that fail. The
+  // network's points stay out: a failed send would lose the answer the test waits for.
+  constexpr const char* kFileCalls = "posix/io/oc/* posix/io/rw/* posix/io/sync/* posix/io/dir/*";
   const Fault faults[] = {{"posix/io/rw/*", 0.002}, {"posix/io/rw/*", 0.02},  {"posix/io/oc/*", 0.01},
                           {"posix/io/oc/*", 0.05},  {"posix/io/sync/*", 0.2}, {"posix/io/dir/*", 0.05},
-                          {"posix/io/*", 0.005},    {"posix/io/*", 0.03}};
+                          {kFileCalls, 0.005},      {kFileCalls, 0.03}};
   int failed = 0;
   for (std::size_t run = 0; run < std::size(faults); ++run) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -147,8 +150,10 @@ TEST_F(DefaultFoldersGain, AFailingFileCallDuringTheMergeLosesNoImage) {
       make_home(home);
       testing::HostAnswer answer;
       {
-        std::string enable = "enable_random name=" + std::string(faults[run].calls) +
-                             ",probability=" + std::to_string(faults[run].probability) + "\n";
+        std::string enable;
+        std::istringstream calls(faults[run].calls);
+        for (std::string call; calls >> call;)
+          enable += "enable_random name=" + call + ",probability=" + std::to_string(faults[run].probability) + "\n";
         TesthostProcess host(home, {"LD_PRELOAD=" + std::string(kPreload), "FIU_PRNG_SEED=" + std::to_string(seed),
                                     "TZ_TESTHOST_FAULTS=" + enable});
         answer = host.call("restore_storage_files", back_args(home));

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "backup/archive_reader.h"
 #include "backup/restore_fixture.h"
@@ -25,9 +26,31 @@ namespace fs = std::filesystem;
 using testing::TesthostProcess;
 
 constexpr const char* kPreload = "/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so";
-constexpr int kSeedsPerFlow = 15;
-constexpr int kDecks = 3;
-constexpr int kCardsPerDeck = 8;
+// Two decks with a few cards each give every step its own file calls (more than one deck, more than
+// one image a deck); more rows only repeat the same calls.
+constexpr int kDecks = 2;
+constexpr int kCardsPerDeck = 3;
+
+// Where the failures go: one family of libfiu's points at a time, at a rate that hits it once or a few
+// times in a flow, so that between them the cases fail every step (opening, reading, writing, syncing,
+// listing and renaming), and one case where all of them fail now and then. The network's points stay
+// out: the test talks to the host through them.
+struct FaultCase {
+  const char* names;  // libfiu's point names, separated by spaces
+  double probability;
+  unsigned seed;
+};
+constexpr FaultCase kFaultCases[] = {
+    {"posix/io/oc/*", 0.02, 1},
+    {"posix/io/oc/*", 0.1, 2},
+    {"posix/io/rw/*", 0.005, 1},
+    {"posix/io/rw/*", 0.05, 2},
+    {"posix/io/sync/*", 0.2, 1},
+    {"posix/io/sync/*", 0.5, 2},
+    {"posix/io/dir/*", 0.05, 1},
+    {"posix/io/dir/*", 0.3, 2},
+    {"posix/io/oc/* posix/io/rw/* posix/io/sync/* posix/io/dir/*", 0.003, 3},
+};
 
 struct Place {
   fs::path database, media, covers;
@@ -113,11 +136,16 @@ std::string fingerprint(const Place& place) {
   return text;
 }
 
-std::vector<std::string> faults_for(unsigned seed, double probability) {
+std::string label(const FaultCase& fault) {
+  return std::string(fault.names) + " at " + std::to_string(fault.probability) + ", seed " + std::to_string(fault.seed);
+}
+
+std::vector<std::string> faults_for(const FaultCase& fault) {
   std::string enable;
-  for (const char* name : {"posix/io/oc/*", "posix/io/rw/*", "posix/io/sync/*", "posix/io/dir/*"})
-    enable += "enable_random name=" + std::string(name) + ",probability=" + std::to_string(probability) + "\n";
-  return {"LD_PRELOAD=" + std::string(kPreload), "FIU_PRNG_SEED=" + std::to_string(seed),
+  std::istringstream names(fault.names);
+  for (std::string name; names >> name;)
+    enable += "enable_random name=" + name + ",probability=" + std::to_string(fault.probability) + "\n";
+  return {"LD_PRELOAD=" + std::string(kPreload), "FIU_PRNG_SEED=" + std::to_string(fault.seed),
           "TZ_TESTHOST_FAULTS=" + enable};
 }
 
@@ -135,7 +163,8 @@ struct Outcomes {
     EXPECT_EQ(answer.status, 400) << "the host gave no answer (it died)";
     EXPECT_FALSE(answer.body.empty());
     // A message of the program's own, not a library's text about its internals.
-    for (const char* internal : {"std::", "basic_string", "filesystem error", "bad_alloc", "json.exception"})
+    for (const char* internal :
+         {"std::", "basic_string", "basic_filebuf", "ios_base", "filesystem error", "bad_alloc", "json.exception"})
       EXPECT_EQ(answer.body.find(internal), std::string::npos) << answer.body;
     ++messages[answer.body.substr(0, answer.body.find(':'))];
   }
@@ -146,24 +175,25 @@ struct Outcomes {
   }
 };
 
-// Runs `flow` on a fresh copy of `start` under injection with many seeds; after each, a host started
-// without injection loads the database (settling what the failure left) and `check` looks at it.
+// Runs `flow` on a fresh copy of `start` under each fault case; after each, a host started without
+// injection loads the database (settling what the failure left) and `check` looks at it.
 void run_with_faults(const std::string& name, const fs::path& start,
                      const std::function<testing::HostAnswer(TesthostProcess&, const fs::path& home)>& flow,
                      const std::function<void(const fs::path& home, bool succeeded)>& check) {
   Outcomes outcomes;
-  const double probabilities[] = {0.0005, 0.002, 0.01};
-  for (int seed = 1; seed <= kSeedsPerFlow; ++seed) {
-    SCOPED_TRACE(name + ", seed " + std::to_string(seed));
+  for (const FaultCase& fault : kFaultCases) {
+    SCOPED_TRACE(name + ", " + label(fault));
     testing::TempDir dir;
     fs::path home = dir / "home";
     fs::copy(start, home, fs::copy_options::recursive);
     grant_picked(home);
     testing::HostAnswer answer;
     {
-      TesthostProcess host(home, faults_for(static_cast<unsigned>(seed), probabilities[seed % 3]));
+      TesthostProcess host(home, faults_for(fault));
       answer = flow(host, home);
       outcomes.count(answer);
+      std::cout << name << ", " << label(fault) << ": "
+                << (answer.status == 200 ? "succeeded" : answer.body.substr(0, answer.body.find(':'))) << "\n";
       host.kill_now();
     }
     TesthostProcess host(home);
@@ -173,6 +203,8 @@ void run_with_faults(const std::string& name, const fs::path& start,
     check(home, answer.status == 200);
   }
   outcomes.print(name);
+  // Without a single failure the injection did not reach the host.
+  EXPECT_LT(outcomes.succeeded, outcomes.runs) << name;
 }
 
 class FaultInjection : public ::testing::Test {

@@ -86,7 +86,9 @@ TEST_F(PendingTemporaries, AnAbandonedCopyIntoAFolderTakesOnlyTheCopiesSiblingsW
 TEST_F(PendingTemporaries, AWorkInProgressIsLeftAloneAndItsRecordGoesWithIt) {
   fs::path temporary = dir_ / "Documents/.b.tavori.abc.tmp";
   {
-    PendingTemporary pending(temporary, TemporaryKind::file);
+    std::error_code error;
+    PendingTemporary pending(temporary, TemporaryKind::file, error);
+    ASSERT_FALSE(error) << error.message();
     testing::write_file(temporary, "PK");
     // Another start while this process still writes.
     remove_abandoned_temporaries();
@@ -96,10 +98,24 @@ TEST_F(PendingTemporaries, AWorkInProgressIsLeftAloneAndItsRecordGoesWithIt) {
   EXPECT_TRUE(fs::is_empty(dir_ / "records"));
 
   {
-    PendingTemporary pending(temporary, TemporaryKind::file);
+    std::error_code error;
+    PendingTemporary pending(temporary, TemporaryKind::file, error);
+    ASSERT_FALSE(error) << error.message();
     testing::write_file(temporary, "PK");  // say its removal failed
   }
   EXPECT_FALSE(fs::is_empty(dir_ / "records"));
+}
+
+TEST_F(PendingTemporaries, ARecordThatCannotBeWrittenIsReportedAndLeavesNothingToDrop) {
+  testing::write_file(dir_ / "blocked", "a file where the records' parent folder should be");
+  set_pending_temporaries_folder(dir_ / "blocked/records");
+  fs::path temporary = dir_ / "Documents/.b.tavori.abc.tmp";
+  {
+    std::error_code error;
+    PendingTemporary pending(temporary, TemporaryKind::file, error);
+    EXPECT_EQ(error, std::errc::not_a_directory) << error.message();
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "blocked"));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <system_error>
 
 #include "backup/raw_zip_builder.h"
+#include "support/temp_dir.h"
 
 namespace tz::backup {
 namespace {
@@ -23,6 +25,28 @@ std::string read_entry(const zip::ZipReader& reader, std::string_view name) {
   auto index = reader.find(name);
   if (!index) throw std::runtime_error("no entry " + std::string(name));
   return reader.open(*index).read_all();
+}
+
+TEST(ArchiveFileTest, AFileThatCannotBeOpenedReportsTheSystemsErrorAndReadsAsEmpty) {
+  testing::TempDir dir;
+  RawZipBuilder().add("a.txt", "alpha").write(dir / "a.zip");
+  struct Case {
+    std::string path;
+    std::errc expected;
+  };
+  for (const Case& c : std::vector<Case>{{(dir / "missing.zip").string(), std::errc::no_such_file_or_directory},
+                                         {dir.path().string(), std::errc::is_a_directory}}) {
+    SCOPED_TRACE(c.path);
+    std::error_code error;
+    zip::ArchiveFile file(c.path, error);
+    EXPECT_EQ(error, c.expected) << error.message();
+    EXPECT_EQ(file.size(), 0u);
+  }
+  std::error_code error;
+  zip::ArchiveFile file((dir / "a.zip").string(), error);
+  ASSERT_FALSE(error) << error.message();
+  zip::ZipReader reader(file);
+  EXPECT_EQ(read_entry(reader, "a.txt"), "alpha");
 }
 
 TEST(ZipReaderTest, ReadsStoredAndDeflatedEntriesByExactName) {

@@ -12,16 +12,31 @@ import { importCardRecords } from './importCardRecords';
 
 const executable = findTestHost();
 const PRELOAD = ['/usr/lib/fiu/fiu_run_preload.so', '/usr/lib/fiu/fiu_posix_preload.so'];
-const SEEDS = 15;
-const PROBABILITIES = [0.0005, 0.002, 0.01];
 
-function faults(seed: number): Record<string, string> {
-  const probability = PROBABILITIES[seed % PROBABILITIES.length];
-  const names = ['posix/io/oc/*', 'posix/io/rw/*', 'posix/io/sync/*', 'posix/io/dir/*'];
+interface FaultCase {
+  names: string; // the libfiu failure points
+  probability: number;
+  seed: number;
+}
+
+// An import reaches the disk only through SQLite's opens, reads and writes (its WAL is not synced per
+// commit and it lists no folder), so those are the points that fail. Chosen so that the failures land
+// on every step: opening the database, beginning, a card halfway, the commit; one case succeeds.
+const CASES: FaultCase[] = [
+  { names: 'posix/io/oc/*', probability: 0.003, seed: 1 },
+  { names: 'posix/io/oc/*', probability: 0.003, seed: 2 },
+  { names: 'posix/io/oc/*', probability: 0.1, seed: 2 },
+  { names: 'posix/io/rw/*', probability: 0.003, seed: 1 },
+  { names: 'posix/io/rw/*', probability: 0.003, seed: 2 },
+  { names: 'posix/io/rw/*', probability: 0.02, seed: 1 },
+  { names: 'posix/io/rw/*', probability: 0.1, seed: 1 },
+];
+
+function faults({ names, probability, seed }: FaultCase): Record<string, string> {
   return {
     LD_PRELOAD: PRELOAD.join(' '),
     FIU_PRNG_SEED: String(seed),
-    TZ_TESTHOST_FAULTS: names.map((name) => `enable_random name=${name},probability=${probability}`).join('\n'),
+    TZ_TESTHOST_FAULTS: `enable_random name=${names},probability=${probability}`,
   };
 }
 
@@ -73,8 +88,9 @@ describe('a card import on a failing disk', () => {
     let before = await collection();
     await end();
     const outcomes = { succeeded: 0, failed: 0, messages: new Set<string>() };
-    for (let seed = 1; seed <= SEEDS; seed += 1) {
-      await start(root, faults(seed));
+    for (const fault of CASES) {
+      const label = `${fault.names} at ${fault.probability}, seed ${fault.seed}`;
+      await start(root, faults(fault));
       const outcome = await importCardRecords(records).then(
         () => null,
         (error: unknown) => messageOf(error) ?? String(error),
@@ -93,14 +109,16 @@ describe('a card import on a failing disk', () => {
       expect(after.integrity).toEqual([{ integrity_check: 'ok' }]);
       expect(after.runs).toEqual([]);
       if (outcome === null || after.cards.length !== before.cards.length) {
-        expect(after.cards.length, `seed ${seed}`).toBe(before.cards.length + records.length);
+        expect(after.cards.length, label).toBe(before.cards.length + records.length);
       } else {
-        expect(after, `seed ${seed}`).toEqual(before);
+        expect(after, label).toEqual(before);
       }
       before = after;
     }
+    // Without a single failure the injection did not reach the host.
+    expect(outcomes.failed).toBeGreaterThan(0);
     console.info(
-      `import with faults: ${SEEDS} seeds, ${outcomes.succeeded} succeeded, ${outcomes.failed} failed with: ${[...outcomes.messages].join(' | ')}`,
+      `import with faults: ${CASES.length} cases, ${outcomes.succeeded} succeeded, ${outcomes.failed} failed with: ${[...outcomes.messages].join(' | ')}`,
     );
   }, 900_000);
 });

@@ -210,9 +210,8 @@ void FsScope::save_grants() const {
   }
   std::error_code ignored;
   fs::create_directories(grants_file_.parent_path(), ignored);
-  if (ReplaceResult result = replace_file_atomically(grants_file_, grants.dump(2), {.mode = 0600}))
-    throw CommandError("Die freigegebenen Ordner konnten nicht gespeichert werden: " + grants_file_.string(),
-                       result.error);
+  if (std::error_code error = replace_file_atomically(grants_file_, grants.dump(2), {.mode = 0600}))
+    throw CommandError("Die freigegebenen Ordner konnten nicht gespeichert werden: " + grants_file_.string(), error);
 }
 
 namespace {

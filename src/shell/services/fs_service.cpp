@@ -57,8 +57,9 @@ void write_whole_file(const ScopedEntry& entry, std::string_view bytes) {
     if (!S_ISREG(info.st_mode)) throw CommandError(std::string(kRefused) + entry.shown.string() + " ist keine Datei");
     mode = info.st_mode & 0777;
   }
-  ReplaceResult result = replace_file_at(entry.folder, entry.name, bytes, {.mode = mode, .durable = true});
-  if (result) fail_at(result.failed == ReplaceResult::Step::write ? "write" : "open", entry.shown, result.error);
+  ReplaceStep step = ReplaceStep::create;
+  if (std::error_code error = replace_file_at(entry.folder, entry.name, bytes, {.mode = mode, .durable = true}, &step))
+    fail_at(step == ReplaceStep::write ? "write" : "open", entry.shown, error);
 }
 
 bool flag(const Json& args, const char* key) {

@@ -96,8 +96,8 @@ void StoreService::save(const Store& store) const {
     throw;
   }
   ScopedEntry entry = resolve(store.path, Reach::write);
-  if (ReplaceResult result = replace_file_at(entry.folder, entry.name, text))
-    throw CommandError("cannot write the store " + entry.shown.string(), result.error);
+  if (std::error_code error = replace_file_at(entry.folder, entry.name, text))
+    throw CommandError("cannot write the store " + entry.shown.string(), error);
 }
 
 Json StoreService::run(std::string_view operation, const Json& args) {
