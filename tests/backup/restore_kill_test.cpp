@@ -173,8 +173,10 @@ std::vector<KillPoint> kill_points() {
       {"the live file out of write-ahead mode", ReplacementStep::live_prepared},
       {"the new file renamed onto the live one", ReplacementStep::live_replaced},
   };
-  for (const auto& [label, at] : replacement) {
-    points.push_back({label, "all",
+  for (const auto& entry : replacement) {
+    // A copy, not a structured binding: clang 14 cannot capture those.
+    const ReplacementStep at = entry.second;
+    points.push_back({entry.first, "all",
                       [at](RestoreHooks& hooks, const std::function<void()>& die) {
                         hooks.at_replacement_step = [at, die](ReplacementStep step) {
                           if (step == at) die();
