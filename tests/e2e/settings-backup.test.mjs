@@ -5,7 +5,7 @@ import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { eventuallyEqual, sql, startHost, useBrowser } from './harness.mjs';
-import { afterReload, openSettings, showSettings } from './settings-steps.mjs';
+import { afterReload, openSettings, showSettings, shownBeforeReload } from './settings-steps.mjs';
 
 const browser = useBrowser();
 
@@ -60,8 +60,9 @@ test('a backup of all decks is exported, a foreign file is refused, and the rest
     const confirmation = dialog.getByTestId('restore-confirmation');
     await confirmation.getByText('All current decks, cards and learning progress will be replaced').waitFor();
     const reloaded = page.waitForEvent('load');
+    const restoredShown = await shownBeforeReload(page, 'Backup restored. Reloading TAVORI Zirer...');
     await confirmation.getByRole('button', { name: 'Restore now' }).click();
-    await dialog.getByText('Backup restored. Reloading TAVORI Zirer...').waitFor();
+    await restoredShown();
     await afterReload(page, reloaded);
 
     await eventuallyEqual(() => deckNames(page), ['Latein']);
