@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backup/restore_database.h"
 #include "backup/restore_journal.h"
 #include "common/command_error.h"
 #include "database/database_file.h"
@@ -30,15 +31,6 @@ struct SchemaObject {
   std::string name;
   std::string sql;
 };
-
-std::string quoted_name(std::string_view name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string pragma_value(db::Connection& connection, std::string_view pragma) {
   db::Statement statement = connection.prepare("PRAGMA " + std::string(pragma));
@@ -86,7 +78,8 @@ void copy_kept_rows(db::Connection& fresh, db::Connection& live, const std::vect
   attach.bind(1, std::string_view(sqlite3_db_filename(live.handle(), "main"))).run();
   try {
     for (const SchemaObject& table : tables) {
-      fresh.exec("INSERT INTO main." + quoted_name(table.name) + " SELECT * FROM live." + quoted_name(table.name));
+      fresh.exec("INSERT INTO main." + quoted_identifier(table.name) + " SELECT * FROM live." +
+                 quoted_identifier(table.name));
     }
   } catch (...) {
     fresh.exec("DETACH DATABASE live");

@@ -76,6 +76,23 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
   return message;
 }
 
+// Records the journal, then puts the staged images in place; a failure ends the transaction and
+// puts the old images back before it is reported.
+RestoreJournal journal_and_activate(const RestoreRequest& request, const CheckedBackup& backup,
+                                    const StagedRestore& staged, const RestoreHooks& hooks,
+                                    std::optional<db::Transaction>& transaction) {
+  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media, staged.live_covers,
+                                                 staged.media_existed, staged.covers_existed);
+  try {
+    activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
+  } catch (const std::exception& error) {
+    transaction.reset();
+    throw CommandError(with_file_rollback(staged, journal,
+                                          in_context("Restore-Dateien konnten nicht aktiviert werden", error.what())));
+  }
+  return journal;
+}
+
 void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& backup, const StagedRestore& staged,
                           const RestoreHooks& hooks) {
   db::Connection connection = open_database_connection(request.database_path, request.statement_bounds);
@@ -96,15 +113,7 @@ void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& ba
   // A failure rolls back with the transaction.
   restore_backup_rows(connection, backup.manifest, backup.lists, records);
 
-  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media, staged.live_covers,
-                                                 staged.media_existed, staged.covers_existed);
-  try {
-    activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
-  } catch (const std::exception& error) {
-    transaction.reset();
-    throw CommandError(with_file_rollback(staged, journal,
-                                          in_context("Restore-Dateien konnten nicht aktiviert werden", error.what())));
-  }
+  RestoreJournal journal = journal_and_activate(request, backup, staged, hooks, transaction);
 
   if (hooks.before_commit) hooks.before_commit(connection);
   try {
@@ -160,15 +169,7 @@ void write_fresh_database_and_files(const RestoreRequest& request, const Checked
   restore_backup_rows(*fresh, backup.manifest, backup.lists, records);
   call_step(hooks, ReplacementStep::rows_written);
 
-  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media, staged.live_covers,
-                                                 staged.media_existed, staged.covers_existed);
-  try {
-    activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
-  } catch (const std::exception& error) {
-    transaction.reset();
-    throw CommandError(with_file_rollback(staged, journal,
-                                          in_context("Restore-Dateien konnten nicht aktiviert werden", error.what())));
-  }
+  RestoreJournal journal = journal_and_activate(request, backup, staged, hooks, transaction);
 
   if (hooks.before_commit) hooks.before_commit(*fresh);
   bool durable = false;

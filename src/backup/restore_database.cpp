@@ -195,15 +195,6 @@ bool is_empty(db::Connection& connection, std::string_view table) {
   return !connection.prepare("SELECT 1 FROM " + std::string(table) + " LIMIT 1").step();
 }
 
-std::string quoted_name(std::string_view name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 // On a table that the clear left empty, updating every index row by row costs far more than one
 // sorted build at the end; the same statements build them again inside the same transaction, so a
 // failure anywhere rolls the drop back too. Unique indexes stay: they decide which insert fails.
@@ -220,7 +211,7 @@ std::vector<DroppedObject> drop_indexes_of_empty_tables(db::Connection& connecti
       indexes.bind(1, table);
       while (indexes.step()) dropped.push_back({indexes.text("name"), indexes.text("sql")});
     }
-    for (const DroppedObject& index : dropped) connection.exec("DROP INDEX " + quoted_name(index.name));
+    for (const DroppedObject& index : dropped) connection.exec("DROP INDEX " + quoted_identifier(index.name));
   } catch (const db::SqlError& error) {
     fail("Bestehende Lerndaten konnten nicht vorbereitet werden", error);
   }
@@ -250,7 +241,7 @@ std::vector<DroppedObject> drop_derived_triggers(db::Connection& connection) {
   try {
     db::Statement triggers = connection.prepare(kDerivedTriggers);
     while (triggers.step()) dropped.push_back({triggers.text("name"), triggers.text("sql")});
-    for (const DroppedObject& trigger : dropped) connection.exec("DROP TRIGGER " + quoted_name(trigger.name));
+    for (const DroppedObject& trigger : dropped) connection.exec("DROP TRIGGER " + quoted_identifier(trigger.name));
   } catch (const db::SqlError& error) {
     fail("Bestehende Lerndaten konnten nicht vorbereitet werden", error);
   }
@@ -451,6 +442,15 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
   build_deferred_indexes(connection, deferred);
   rebuild_derived_rows(connection, data, deck_scope, derived_triggers);
   check_foreign_keys(connection);
+}
+
+std::string quoted_identifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 }  // namespace tz::backup

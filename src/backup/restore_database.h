@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "backup/backup_documents.h"
 #include "backup/backup_records.h"
 #include "database/sqlite.h"
@@ -16,5 +19,8 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
 // areas, decks and images come from `lists`.
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& lists,
                          BackupDataSource& source);
+
+// `name` as an SQL identifier in double quotes, so any table, index or trigger name reads as itself.
+std::string quoted_identifier(std::string_view name);
 
 }  // namespace tz::backup
