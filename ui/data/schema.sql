@@ -54,7 +54,9 @@ CREATE TABLE IF NOT EXISTS note_media (
   sort_order INTEGER NOT NULL DEFAULT 0
 );
 
-CREATE INDEX IF NOT EXISTS idx_card_notes_deck ON card_notes (deck_id);
+-- A deck's notes by id with their type, so a deck's list looks its notes up within the deck's part of the
+-- index rather than across the whole collection's.
+CREATE INDEX IF NOT EXISTS idx_card_notes_deck_type ON card_notes (deck_id, id, type);
 
 CREATE INDEX IF NOT EXISTS idx_cards_note ON cards (note_id);
 
@@ -95,7 +97,8 @@ CREATE TABLE IF NOT EXISTS reviews (
   log_json TEXT NOT NULL
 );
 
-CREATE INDEX IF NOT EXISTS idx_cards_deck_id ON cards (deck_id);
+-- A deck's cards with their notes, read from the index alone: the deck's notes and each note's first card.
+CREATE INDEX IF NOT EXISTS idx_cards_deck_note ON cards (deck_id, note_id);
 
 CREATE INDEX IF NOT EXISTS idx_cards_next_review ON cards (next_review_at);
 

@@ -36,7 +36,9 @@ export const NOTE_SCHEMA_STEPS: readonly MigrationStep[] = [
   column('cards', 'note_id', 'TEXT'),
   column('cards', 'template_key', "TEXT NOT NULL DEFAULT 'basic'"),
   schema('note_media'),
-  schema('idx_card_notes_deck'),
+  schema('idx_card_notes_deck_type'),
+  // Its forerunner held the deck alone; the wider index serves every read it served.
+  { kind: 'statement', query: 'DROP INDEX IF EXISTS idx_card_notes_deck' },
   schema('idx_cards_note'),
   schema('idx_note_media_note'),
   schema('trg_cards_note_exists_insert'),
@@ -49,7 +51,8 @@ export const NOTE_SCHEMA_STEPS: readonly MigrationStep[] = [
 export const LATER_SCHEMA_STEPS: readonly MigrationStep[] = [
   schema('card_media'),
   schema('reviews'),
-  schema('idx_cards_deck_id'),
+  schema('idx_cards_deck_note'),
+  { kind: 'statement', query: 'DROP INDEX IF EXISTS idx_cards_deck_id' },
   schema('idx_cards_next_review'),
   schema('idx_reviews_card_id'),
   schema('idx_card_media_card'),

@@ -2,6 +2,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { listDeckCardMedia } from '../../data/cardMedia';
 import { getDatabase } from '../../data/database';
 import { SCHEMA_STATEMENTS } from '../../data/schemaStatements';
+import { Database } from '../../platform';
 import { clearPageData, findTestHost, useTestHostLifecycle } from '../../data/testing/testHost';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../content/cardTypes';
 import { parseNoteContent } from '../content/parseNoteContent';
@@ -142,6 +143,26 @@ describe.skipIf(executable === null)('the cards of a deck on the real host', () 
       );
     },
   );
+
+  it("finds each card's note and the deck's notes within the deck's part of the indexes", async () => {
+    await seedDecks();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const select = vi.spyOn(Database.prototype, 'select');
+    await loadDeckCards('deck', 5);
+    const sent = select.mock.calls.map(([query, values]) => ({ query, values: values ?? [] }));
+    select.mockRestore();
+    const database = await getDatabase();
+    const planOf = async (shape: RegExp) => {
+      const read = sent.find(({ query }) => shape.test(query));
+      if (read === undefined) throw new Error(`no read like ${shape}`);
+      const plan = await database.select<{ detail: string }>(`EXPLAIN QUERY PLAN ${read.query}`, read.values);
+      return plan.map((row) => row.detail).join('\n');
+    };
+    const parts = await planOf(/^SELECT c\.id AS i/);
+    expect(parts).toContain('COVERING INDEX idx_card_notes_deck_type (deck_id=? AND id=?)');
+    expect(parts).toContain('COVERING INDEX idx_cards_deck_note (deck_id=? AND note_id=?)');
+    expect(await planOf(/^SELECT n\.id AS n/)).toContain('COVERING INDEX idx_cards_deck_note (deck_id=?)');
+  });
 
   it('keeps the content a card holds when its note was not read with the others', async () => {
     await seedDecks();

@@ -20,13 +20,19 @@ interface DeckCardRow {
 }
 
 // The list draws and searches cloze and image-occlusion items by their note's content, which comes once,
-// with the note's first card in the deck; the unary plus keeps that lookup on the note index. The other
-// notes' content is read after the list (loadDeckNoteContents).
-const LISTED_CONTENT = "n.type IN ('cloze', 'image-occlusion')";
+// with the note's first card in the deck. The other notes' content is read after the list
+// (loadDeckNoteContents). A card's note is found among its deck's notes in the deck's part of an index,
+// which stays the same size in a larger collection; only a note kept in another deck, or a missing one,
+// is looked up among all notes.
+const LISTED_TYPES = "('cloze', 'image-occlusion')";
+const LISTED_CONTENT = `n.type IN ${LISTED_TYPES}`;
+const NOTE_TYPE = 'coalesce(h.type, (SELECT o.type FROM card_notes o WHERE o.id = c.note_id))';
 const DECK_CARD_ROWS =
-  'SELECT c.id AS i, c.front AS f, c.back AS b, c.created_at AS t, c.note_id AS n, c.template_key AS k, n.type AS y, ' +
-  `CASE WHEN ${LISTED_CONTENT} AND c.rowid = (SELECT MIN(s.rowid) FROM cards s WHERE s.note_id = c.note_id AND +s.deck_id = c.deck_id) ` +
-  'THEN n.content_json END AS j FROM cards c LEFT JOIN card_notes n ON n.id = c.note_id WHERE c.deck_id = $1';
+  `SELECT c.id AS i, c.front AS f, c.back AS b, c.created_at AS t, c.note_id AS n, c.template_key AS k, ${NOTE_TYPE} AS y, ` +
+  `CASE WHEN ${NOTE_TYPE} IN ${LISTED_TYPES} ` +
+  'AND c.rowid = (SELECT MIN(s.rowid) FROM cards s WHERE s.deck_id = c.deck_id AND s.note_id = c.note_id) ' +
+  'THEN (SELECT n.content_json FROM card_notes n WHERE n.id = c.note_id) END AS j ' +
+  'FROM cards c LEFT JOIN card_notes h ON h.deck_id = c.deck_id AND h.id = c.note_id WHERE c.deck_id = $1';
 // Cards of one note share their creation time; the row id keeps them in the order they were written.
 const DECK_CARD_ORDER = ' ORDER BY c.created_at ASC, c.rowid ASC';
 

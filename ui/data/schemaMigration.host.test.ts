@@ -1,0 +1,34 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import { getDatabase, reopenDatabase } from './database';
+import { clearPageData, findTestHost, useTestHostLifecycle } from './testing/testHost';
+
+const executable = findTestHost();
+
+const DECK_INDEXES =
+  "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name IN ('cards', 'card_notes') AND name GLOB 'idx_*deck*' ORDER BY name";
+
+describe.skipIf(executable === null)('the open sequence on the real host', () => {
+  const host = useTestHostLifecycle(executable!);
+
+  beforeAll(() => {
+    clearPageData(host());
+  });
+
+  it("gives a file with the deck-only indexes of cards and notes the ones that hold each card's note", async () => {
+    const before = await getDatabase();
+    await before.execute('DROP INDEX idx_cards_deck_note');
+    await before.execute('DROP INDEX idx_card_notes_deck_type');
+    await before.execute('CREATE INDEX idx_cards_deck_id ON cards (deck_id)');
+    await before.execute('CREATE INDEX idx_card_notes_deck ON card_notes (deck_id)');
+
+    const opened = await reopenDatabase();
+    const names = (await opened.select<{ name: string }>(DECK_INDEXES)).map((row) => row.name);
+    expect(names).toEqual([
+      'idx_card_notes_deck_type',
+      'idx_cards_deck_created',
+      'idx_cards_deck_irregular_due',
+      'idx_cards_deck_note',
+      'idx_cards_deck_schedule',
+    ]);
+  });
+});
