@@ -372,7 +372,7 @@ std::string archived_bytes(const fs::path& folder) {
   return all;
 }
 
-TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsRunLetNothingOut) {
+TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsAndRestoresRunLetNothingOut) {
   db::Connection connection(database.string(), SQLITE_OPEN_READWRITE);
   connection.exec(
       "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
@@ -414,6 +414,10 @@ TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsRunLetNothingOut) 
     export_args["targetPath"] = (granted / ("race-" + std::to_string(round) + ".tavori")).string();
     answers.push_back(shell.call("export_tavori_learn_backup", export_args));
     exported += answers.back().status == 200;
+    Json restore_args = data_paths();
+    restore_args.update({{"sourcePath", (round % 2 == 0 ? deck_backup : all_backup).string()},
+                         {"safetyExportedAt", "2026-12-14T14:53:23." + std::to_string(round)}});
+    answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
   }
   stop = true;
   neighbour.join();
