@@ -1,7 +1,6 @@
 #include "backup/live_folder.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "common/command_error.h"
 
@@ -30,11 +29,6 @@ FileDescriptor open_live_folder(const LiveFolder& folder, std::error_code& error
       ::openat(folder.parent->get(), folder.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!opened.valid()) error = last_system_error();
   return opened;
-}
-
-std::string reaching_name(const FileDescriptor& folder, const fs::path& path) {
-  std::string name = "/proc/self/fd/" + std::to_string(folder.get());
-  return ::access(name.c_str(), F_OK) == 0 ? name : path.string();
 }
 
 }  // namespace tz::backup

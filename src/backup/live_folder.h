@@ -29,8 +29,4 @@ LiveFolder live_folder_of(OpenedPath opened);
 // The folder itself (O_PATH), a link in its place not followed; the error when it is missing or no folder.
 FileDescriptor open_live_folder(const LiveFolder& folder, std::error_code& error);
 
-// A name that reaches an open folder, for code that works on names: its /proc entry, or `path`
-// where there is no /proc.
-std::string reaching_name(const FileDescriptor& folder, const std::filesystem::path& path);
-
 }  // namespace tz::backup

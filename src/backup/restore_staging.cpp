@@ -19,6 +19,7 @@
 #include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/folder_copy.h"
+#include "common/open_beneath.h"
 #include "common/remove_tree.h"
 
 namespace tz::backup {

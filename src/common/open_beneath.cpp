@@ -101,6 +101,11 @@ FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& er
   return opened;
 }
 
+std::string reaching_name(const FileDescriptor& file, const std::string& fallback) {
+  std::string name = "/proc/self/fd/" + std::to_string(file.get());
+  return ::access(name.c_str(), F_OK) == 0 ? name : fallback;
+}
+
 std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error) {
   error.clear();
   std::string magic = "/proc/self/fd/" + std::to_string(file.get());

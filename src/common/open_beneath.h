@@ -26,6 +26,10 @@ FileDescriptor open_without_links(const std::string& path, int flags, std::error
 // looked up, so the inode is the one the descriptor holds.
 FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& error);
 
+// A name that reaches the descriptor's file (also an O_PATH one) for code that works on names: its
+// /proc entry, or `fallback` where there is no /proc.
+std::string reaching_name(const FileDescriptor& file, const std::string& fallback);
+
 // Where the descriptor's file lies now, as the kernel names it.
 std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error);
 

@@ -372,7 +372,7 @@ std::string archived_bytes(const fs::path& folder) {
   return all;
 }
 
-TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsAndRestoresRunLetNothingOut) {
+TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsRestoresAndMovesRunLetNothingOut) {
   db::Connection connection(database.string(), SQLITE_OPEN_READWRITE);
   connection.exec(
       "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
@@ -418,6 +418,15 @@ TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsAndRestoresRunLetN
     restore_args.update({{"sourcePath", (round % 2 == 0 ? deck_backup : all_backup).string()},
                          {"safetyExportedAt", "2026-12-14T14:53:23." + std::to_string(round)}});
     answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
+    const Json sources = {
+        {"sourceDatabase", database.string()}, {"sourceMedia", media.string()}, {"sourceCovers", covers.string()}};
+    Json move_args = sources;
+    move_args["targetRoot"] = (granted / ("root-" + std::to_string(round))).string();
+    answers.push_back(shell.call("migrate_storage_files", move_args));
+    Json back_args = sources;
+    back_args.update(
+        {{"targetDatabase", database.string()}, {"targetMedia", media.string()}, {"targetCovers", covers.string()}});
+    answers.push_back(shell.call("restore_storage_files", back_args));
   }
   stop = true;
   neighbour.join();
