@@ -87,12 +87,9 @@ FolderCopyPolicy relink_policy(Naming naming) {
 // The live folder made anew beneath the folder that holds it (or the one there already), opened
 // without following a link, so that what is copied into it lands in it.
 FileDescriptor create_live_folder(const LiveFolder& live) {
-  constexpr std::string_view kCreateFailed = "Ordner konnte nicht erstellt werden";
-  if (::mkdirat(live.parent->get(), live.name.c_str(), 0755) != 0 && errno != EEXIST)
-    throw CommandError(kCreateFailed, last_system_error());
   std::error_code error;
-  FileDescriptor folder = open_live_folder(live, error);
-  if (error) throw CommandError(kCreateFailed, error);
+  FileDescriptor folder = make_folder_at(*live.parent, live.name, error);
+  if (error) throw CommandError("Ordner konnte nicht erstellt werden", error);
   return folder;
 }
 

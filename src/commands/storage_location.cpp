@@ -138,34 +138,18 @@ void copy_source(const ImageSource& source, const fs::path& target, const Folder
 }
 
 // The folder that holds `place`, and its name there: the folder the path check opened, else the
-// parent opened by its path (created when missing, as the copy would). Throws CommandError with `failed`.
+// parent opened by its path (made when missing, as the copy would). Throws CommandError with `failed`.
 FileDescriptor holding_folder(const OpenedPath& place, std::string& name, std::string_view failed) {
+  std::error_code error;
+  FileDescriptor folder;
   if (place.folder.valid()) {
     name = place.name;
-    FileDescriptor copy(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
-    if (!copy.valid()) throw CommandError(failed, last_system_error());
-    return copy;
+    folder = FileDescriptor(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!folder.valid()) error = last_system_error();
+  } else {
+    folder = open_holding_folder(place.path, name, error);
   }
-  fs::path path = fs::path(place.path).lexically_normal();
-  if (!path.has_filename()) path = path.parent_path();
-  name = path.filename().string();
-  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::error_code error;
-  fs::create_directories(parent, error);
   if (error) throw CommandError(failed, error);
-  FileDescriptor opened(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!opened.valid()) throw CommandError(failed, last_system_error());
-  return opened;
-}
-
-// The folder `name` beneath `parent`, made or the one there already, opened without following a
-// link, so that what is copied into it lands in it.
-FileDescriptor make_folder_at(const FileDescriptor& parent, const std::string& name, std::error_code& error) {
-  error.clear();
-  if (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST)
-    return error = last_system_error(), FileDescriptor();
-  FileDescriptor folder(::openat(parent.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.valid()) error = last_system_error();
   return folder;
 }
 

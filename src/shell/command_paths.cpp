@@ -1,11 +1,10 @@
 #include "shell/command_paths.h"
 
-#include <fcntl.h>
-
 #include <system_error>
 
 #include "common/command_error.h"
 #include "common/json.h"
+#include "common/open_beneath.h"
 #include "common/read_file.h"
 #include "common/unicode_trim.h"
 #include "ipc/ipc_request.h"
@@ -178,10 +177,8 @@ OpenedPath CommandPaths::open_folder(std::string_view key, const std::string& pa
   try {
     ScopedEntry entry = scope_.resolve(path, Reach::write, role == PathRole::new_data_root);
     OpenedPath opened{entry.real_path().string(), {}, std::move(entry.folder), std::move(entry.name)};
-    if (opened.folder.valid()) {
-      opened.entry = FileDescriptor(
-          ::openat(opened.folder.get(), opened.name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    }
+    std::error_code missing_or_no_folder;
+    if (opened.folder.valid()) opened.entry = open_folder_at(opened.folder, opened.name, missing_or_no_folder);
     return opened;
   } catch (const CommandError& refusal) {
     refuse_argument(key, refusal);
