@@ -1,5 +1,7 @@
 #include "backup/backup_archive_writer.h"
 
+#include <fcntl.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,7 +87,8 @@ void create_parent_folder(const fs::path& target_path) {
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& lists, std::optional<std::uint64_t> known_data_size,
-                          BackupDataSource& source, const FileDescriptor* target_folder);
+                          BackupDataSource& source, const FileDescriptor* target_folder,
+                          OpenedImageFolders image_folders);
 
 }  // namespace
 
@@ -93,24 +96,32 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& data) {
   MemoryDataSource source(data);
-  write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, data, std::nullopt, source,
-                       nullptr);
+  write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, data, std::nullopt, source, nullptr,
+                       {});
 }
 
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& lists, std::uint64_t data_size, BackupDataSource& source,
-                          const FileDescriptor* target_folder) {
+                          const FileDescriptor* target_folder, OpenedImageFolders image_folders) {
   write_backup_archive(target_path, card_media_folder, deck_cover_folder, manifest, lists,
-                       std::optional<std::uint64_t>(data_size), source, target_folder);
+                       std::optional<std::uint64_t>(data_size), source, target_folder, image_folders);
 }
 
 namespace {
 
+// The folder as the path check opened it, else opened here once by its path.
+const FileDescriptor& image_folder(const FileDescriptor* opened, const fs::path& path, FileDescriptor& own) {
+  if (opened != nullptr) return *opened;
+  own = FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return own;
+}
+
 void write_backup_archive(const fs::path& target_path, const fs::path& card_media_folder,
                           const fs::path& deck_cover_folder, const BackupManifestFile& manifest,
                           const BackupData& lists, std::optional<std::uint64_t> known_data_size,
-                          BackupDataSource& source, const FileDescriptor* target_folder) {
+                          BackupDataSource& source, const FileDescriptor* target_folder,
+                          OpenedImageFolders image_folders) {
   if (target_folder == nullptr) create_parent_folder(target_path);
   std::optional<BackupTargetFile> file;
   run_step("Backup-Datei konnte nicht erstellt werden", [&] { file.emplace(target_path, target_folder); });
@@ -121,7 +132,12 @@ void write_backup_archive(const fs::path& target_path, const fs::path& card_medi
       serialize("Backup-Manifest konnte nicht serialisiert werden", [&] { return serialize_manifest(manifest); });
   const std::uint64_t data_size =
       known_data_size ? *known_data_size : serialize(kDataSerializeFailed, [&] { return data_document_size(source); });
-  const std::vector<MediaEntry> media = collect_media_entries(lists, card_media_folder, deck_cover_folder);
+  FileDescriptor own_media, own_covers;
+  const ImageFolder media_folder{card_media_folder,
+                                 image_folder(image_folders.card_media, card_media_folder, own_media)};
+  const ImageFolder cover_folder{deck_cover_folder,
+                                 image_folder(image_folders.deck_covers, deck_cover_folder, own_covers)};
+  const std::vector<MediaEntry> media = collect_media_entries(lists, media_folder, cover_folder);
   check_restorable(planned_sizes(manifest_text, data_size, media));
   check_entry_sizes(media);
 

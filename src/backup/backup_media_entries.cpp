@@ -48,9 +48,9 @@ std::vector<std::string_view> non_empty_parts(std::string_view path) {
 }
 
 // Calls visit(stored path, folder name, image folder) for every image reference in archive order.
-void for_each_media_reference(const BackupData& data, const fs::path& card_media_folder,
-                              const fs::path& deck_cover_folder,
-                              const std::function<void(std::string_view, std::string_view, const fs::path&)>& visit) {
+template <class Folder, class Visit>
+void for_each_media_reference(const BackupData& data, const Folder& card_media_folder, const Folder& deck_cover_folder,
+                              const Visit& visit) {
   for (const auto& media : data.card_media) visit(media.relative_path, kMediaFolderName, card_media_folder);
   for (const auto& media : data.note_media) visit(media.relative_path, kMediaFolderName, card_media_folder);
   for (const auto& deck : data.decks) {
@@ -77,11 +77,9 @@ constexpr std::uint64_t kAheadLimit = 2 * 1024 * 1024;
 
 // Opened beneath its image folder, so a link there that leads out of the folder is not followed.
 FileDescriptor open_media_file(const MediaEntry& entry) {
-  FileDescriptor folder(::open(entry.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) throw read_failure(entry, errno);
+  if (!entry.folder->valid()) throw read_failure(entry, ENOENT);
   std::error_code error;
-  FileDescriptor file =
-      open_beneath(folder, entry.source.lexically_relative(entry.folder).string(), O_RDONLY | O_NONBLOCK, error);
+  FileDescriptor file = open_beneath(*entry.folder, entry.relative.string(), O_RDONLY | O_NONBLOCK, error);
   if (error) throw read_failure(entry, error.value());
   if (int error = regular_file_error(file.get()); error != 0) throw read_failure(entry, error);
   return file;
@@ -270,32 +268,46 @@ CleanedMediaPath clean_media_path(std::string_view stored_path, std::string_view
   return {std::move(entry_name), std::move(relative)};
 }
 
-std::vector<MediaEntry> collect_media_entries(const BackupData& data, const fs::path& card_media_folder,
-                                              const fs::path& deck_cover_folder) {
+namespace {
+
+// The size of a regular file below the folder, 0 for anything else; false when nothing is there. A
+// link that leads out of the folder is there: opening it for its bytes fails with its own message.
+bool find_media_file(const FileDescriptor& folder, const fs::path& relative, std::uint64_t& size) {
+  size = 0;
+  if (!folder.valid()) return false;
+  std::error_code error;
+  FileDescriptor file = open_beneath(folder, relative.string(), O_PATH, error);
+  if (error) return error == std::errc::cross_device_link || error == std::errc::too_many_symbolic_link_levels;
+  struct stat info {};
+  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+}  // namespace
+
+std::vector<MediaEntry> collect_media_entries(const BackupData& data, const ImageFolder& card_media_folder,
+                                              const ImageFolder& deck_cover_folder) {
   std::vector<MediaEntry> entries;
   std::unordered_set<std::string> written;
   for_each_media_reference(
       data, card_media_folder, deck_cover_folder,
-      [&](std::string_view stored_path, std::string_view folder_name, const fs::path& image_folder) {
+      [&](std::string_view stored_path, std::string_view folder_name, const ImageFolder& image_folder) {
         CleanedMediaPath cleaned = clean_media_path(stored_path, folder_name);
         if (!written.insert(cleaned.entry_name).second) return;
-        fs::path source = image_folder / cleaned.relative_path;
-        std::error_code ec;
-        fs::file_status status = fs::status(source, ec);
-        if (ec || !fs::exists(status)) throw CommandError("Backup unvollstaendig: Datei fehlt: " + source.string());
+        fs::path source = image_folder.path / cleaned.relative_path;
         std::uint64_t size = 0;
-        if (fs::is_regular_file(status)) {
-          auto found = fs::file_size(source, ec);
-          if (!ec) size = found;
-        }
-        entries.push_back({std::move(cleaned.entry_name), std::move(source), size, image_folder});
+        if (!find_media_file(image_folder.descriptor, cleaned.relative_path, size))
+          throw CommandError("Backup unvollstaendig: Datei fehlt: " + source.string());
+        entries.push_back({std::move(cleaned.entry_name), std::move(source), size, &image_folder.descriptor,
+                           std::move(cleaned.relative_path)});
       });
   return entries;
 }
 
 std::uint64_t count_media_files(const BackupData& data) {
   std::unordered_set<std::string> names;
-  for_each_media_reference(data, {}, {},
+  const fs::path none;
+  for_each_media_reference(data, none, none,
                            [&](std::string_view stored_path, std::string_view folder_name, const fs::path&) {
                              try {
                                names.insert(clean_media_path(stored_path, folder_name).entry_name);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backup/backup_records.h"
+#include "common/file_descriptor.h"
 #include "zip/zip_writer.h"
 
 namespace tz::backup {
@@ -21,20 +22,28 @@ struct CleanedMediaPath {
 // Backup: " or "Unsicherer Medienpfad im Backup: " and the stored path unchanged.
 CleanedMediaPath clean_media_path(std::string_view stored_path, std::string_view folder_name);
 
+// An image folder: its path, for messages, and the folder itself (O_PATH), invalid when it is not there.
+struct ImageFolder {
+  std::filesystem::path path;
+  const FileDescriptor& descriptor;
+};
+
 // One image entry of the archive and the file it is read from.
 struct MediaEntry {
   std::string entry_name;
-  std::filesystem::path source;
-  std::uint64_t size = 0;        // as found when collected
-  std::filesystem::path folder;  // the image folder it lies beneath
+  std::filesystem::path source;            // for messages
+  std::uint64_t size = 0;                  // as found when collected
+  const FileDescriptor* folder = nullptr;  // the image folder it is opened beneath
+  std::filesystem::path relative;          // its place below that folder
 };
 
 // The image entries in archive order (card images, note images, deck covers, each in record
 // order), one per distinct entry name; the first record that names an entry fixes its place.
 // Throws CommandError for a path that cannot be cleaned and for a missing source file
-// ("Backup unvollstaendig: Datei fehlt: " and the source path).
-std::vector<MediaEntry> collect_media_entries(const BackupData& data, const std::filesystem::path& card_media_folder,
-                                              const std::filesystem::path& deck_cover_folder);
+// ("Backup unvollstaendig: Datei fehlt: " and the source path). The entries refer to the folders'
+// descriptors, which must outlive them.
+std::vector<MediaEntry> collect_media_entries(const BackupData& data, const ImageFolder& card_media_folder,
+                                              const ImageFolder& deck_cover_folder);
 
 // The manifest's mediaCount: the number of distinct entry names the images get, which is what a
 // reader checks. Paths that cannot be cleaned are left out; writing the archive fails on them.

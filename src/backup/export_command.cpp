@@ -1,20 +1,22 @@
 #include "backup/backup_commands.h"
+#include "backup/opened_image_folders.h"
 #include "backup/write_backup_snapshot.h"
 
 namespace tz::backup {
 
 Json export_tavori_learn_backup_command(const ArgumentReader& args) {
   const std::string database_path = args.path("databasePath", PathRole::data_database);
-  const std::string card_media_path = args.path("cardMediaPath", PathRole::data_card_media);
-  const std::string deck_cover_path = args.path("deckCoverPath", PathRole::data_deck_covers);
+  // The images are read beneath the folders the check opened, not looked up by their paths again.
+  const OpenedPath card_media = args.opened_path("cardMediaPath", PathRole::data_card_media);
+  const OpenedPath deck_covers = args.opened_path("deckCoverPath", PathRole::data_deck_covers);
   const OpenedPath target = args.opened_path("targetPath", PathRole::chosen_target);
   const std::string& target_path = target.path;
   const std::optional<std::string> deck_id = args.optional_string("deckId");
   const std::string exported_at = args.string("exportedAt");
 
-  const BackupExportResult result =
-      write_backup_snapshot(database_path, card_media_path, deck_cover_path, target_path, exported_at, deck_id,
-                            args.statement_bounds(), target.folder.valid() ? &target.folder : nullptr);
+  const BackupExportResult result = write_backup_snapshot(
+      database_path, card_media.path, deck_covers.path, target_path, exported_at, deck_id, args.statement_bounds(),
+      target.folder.valid() ? &target.folder : nullptr, opened_image_folders(card_media, deck_covers));
 
   Json answer = Json::object();
   answer["targetPath"] = result.target_path;

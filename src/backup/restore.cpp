@@ -32,18 +32,34 @@ CheckedBackup validate(const std::string& source_path) {
   }
 }
 
-void write_safety_backup(const RestoreRequest& request, const fs::path& safety_path) {
+// The live image folders, reached beneath the folders that hold them.
+struct LiveFolders {
+  LiveFolder card_media;
+  LiveFolder deck_covers;
+};
+
+LiveFolders live_folders(const RestoreRequest& request) {
+  return {request.card_media_folder ? *request.card_media_folder : live_folder_at(request.card_media_path),
+          request.deck_cover_folder ? *request.deck_cover_folder : live_folder_at(request.deck_cover_path)};
+}
+
+void write_safety_backup(const RestoreRequest& request, const LiveFolders& live, const fs::path& safety_path) {
   try {
+    // A folder missing here (or no folder) is one the backup finds no image in.
+    std::error_code missing;
+    const FileDescriptor media = open_live_folder(live.card_media, missing);
+    const FileDescriptor covers = open_live_folder(live.deck_covers, missing);
     write_backup_snapshot(request.database_path, request.card_media_path, request.deck_cover_path, safety_path.string(),
-                          request.safety_exported_at, std::nullopt, request.statement_bounds);
+                          request.safety_exported_at, std::nullopt, request.statement_bounds, nullptr,
+                          {&media, &covers});
   } catch (const std::exception& error) {
     throw CommandError("Automatisches Sicherheitsbackup konnte nicht erstellt werden", error);
   }
 }
 
-StagedRestore stage(const RestoreRequest& request, const BackupData& data) {
+StagedRestore stage(const RestoreRequest& request, const LiveFolders& live, const BackupData& data) {
   try {
-    return stage_restore_files(request.source_path, data, request.card_media_path, request.deck_cover_path);
+    return stage_restore_files(request.source_path, data, live.card_media, live.deck_covers);
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {
@@ -81,7 +97,7 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
 RestoreJournal journal_and_activate(const RestoreRequest& request, const CheckedBackup& backup,
                                     const StagedRestore& staged, const RestoreHooks& hooks,
                                     std::optional<db::Transaction>& transaction) {
-  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media, staged.live_covers,
+  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media.path, staged.live_covers.path,
                                                  staged.media_existed, staged.covers_existed);
   try {
     activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
@@ -228,10 +244,11 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   CheckedBackup backup = validate(request.source_path);
   call(hooks.after_validation);
   fs::path safety_path = safety_backup_path(request.database_path, request.safety_exported_at);
-  write_safety_backup(request, safety_path);
+  const LiveFolders live = live_folders(request);
+  write_safety_backup(request, live, safety_path);
   call(hooks.after_safety_backup);
 
-  StagedRestore staged = stage(request, backup.lists);
+  StagedRestore staged = stage(request, live, backup.lists);
   StagingCleanup cleanup(staged);
   call(hooks.after_staging);
   if (backup.manifest.scope == kScopeAll) {

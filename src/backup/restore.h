@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "backup/live_folder.h"
 #include "backup/restore_staging.h"
 #include "common/json.h"
 #include "common/statement_bounds.h"
@@ -26,6 +28,9 @@ struct RestoreRequest {
   std::string deck_cover_path;
   std::string safety_exported_at;
   StatementBounds statement_bounds;
+  // The image folders as the path check found them; found by their paths when not given.
+  std::optional<LiveFolder> card_media_folder;
+  std::optional<LiveFolder> deck_cover_folder;
 };
 
 struct BackupRestoreResult {

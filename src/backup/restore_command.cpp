@@ -1,4 +1,5 @@
 #include "backup/backup_commands.h"
+#include "backup/live_folder.h"
 #include "backup/restore.h"
 
 namespace tz::backup {
@@ -9,8 +10,13 @@ Json restore_tavori_learn_backup_command(const ArgumentReader& args) {
   const OpenedPath source = args.opened_path("sourcePath", PathRole::chosen_source);
   request.source_path = source.source_name();
   request.database_path = args.path("databasePath", PathRole::data_database);
-  request.card_media_path = args.path("cardMediaPath", PathRole::data_card_media);
-  request.deck_cover_path = args.path("deckCoverPath", PathRole::data_deck_covers);
+  // The image folders are set aside, replaced and put back beneath the folders the check opened.
+  OpenedPath card_media = args.opened_path("cardMediaPath", PathRole::data_card_media);
+  OpenedPath deck_covers = args.opened_path("deckCoverPath", PathRole::data_deck_covers);
+  request.card_media_path = card_media.path;
+  request.deck_cover_path = deck_covers.path;
+  request.card_media_folder = live_folder_of(std::move(card_media));
+  request.deck_cover_folder = live_folder_of(std::move(deck_covers));
   request.safety_exported_at = args.string("safetyExportedAt");
   request.statement_bounds = args.statement_bounds();
   return to_json(restore_backup(request));

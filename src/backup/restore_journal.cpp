@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "common/durable.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
+#include "common/remove_tree.h"
 #include "database/database_file.h"
 
 namespace tz::backup {
@@ -51,6 +53,12 @@ std::string fresh_token() {
 bool path_present(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+// Like path_present: only a certain "not there" counts as absent.
+bool entry_present(const LiveFolder& folder) {
+  struct stat info {};
+  return ::fstatat(folder.parent->get(), folder.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
 void remove_tree(const fs::path& path) {
@@ -168,6 +176,10 @@ fs::path set_aside_path(const fs::path& live_folder) {
   return folder.string() + ".before-restore";
 }
 
+LiveFolder set_aside_folder(const LiveFolder& live_folder) {
+  return {set_aside_path(live_folder.path), live_folder.parent, live_folder.name + ".before-restore"};
+}
+
 RestoreJournal begin_restore_journal(const fs::path& database, const fs::path& live_media, const fs::path& live_covers,
                                      bool media_existed, bool covers_existed) {
   RestoreJournal journal{database, live_media, live_covers, media_existed, covers_existed, fresh_token()};
@@ -230,12 +242,13 @@ void abandon_restore_journal(const RestoreJournal& journal) noexcept {
   fs::remove(restore_journal_path(journal.database), error);
 }
 
-void set_aside_live_folder(const fs::path& live_folder) {
-  if (!path_present(live_folder)) return;
-  fs::path aside = set_aside_path(live_folder);
-  std::error_code error;
-  fs::remove_all(aside, error);  // stale, from no restore that could still need it
-  if (!error && ::rename(live_folder.c_str(), aside.c_str()) != 0) error = last_error();
+void set_aside_live_folder(const LiveFolder& live_folder) {
+  if (!entry_present(live_folder)) return;
+  const LiveFolder aside = set_aside_folder(live_folder);
+  const int parent = live_folder.parent->get();
+  // A stale one, from no restore that could still need it, goes first.
+  std::error_code error = entry_present(aside) ? remove_tree_at(*aside.parent, aside.name) : std::error_code();
+  if (!error && ::renameat(parent, live_folder.name.c_str(), parent, aside.name.c_str()) != 0) error = last_error();
   if (error) throw CommandError("Ordner konnte nicht entfernt werden", error);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "backup/live_folder.h"
 #include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
@@ -38,6 +39,8 @@ std::filesystem::path restore_journal_path(const std::filesystem::path& database
 std::filesystem::path fresh_database_path(const std::filesystem::path& database);
 // "<live folder>.before-restore": where activation keeps the live folder until the restore ends.
 std::filesystem::path set_aside_path(const std::filesystem::path& live_folder);
+// The same place beside the live folder, reached beneath the folder that holds it.
+LiveFolder set_aside_folder(const LiveFolder& live_folder);
 
 // A journal with a fresh token, written before the first live folder changes. Throws
 // CommandError.
@@ -66,7 +69,7 @@ void abandon_restore_journal(const RestoreJournal& journal) noexcept;
 
 // Moves a live folder to its set-aside place; a folder that is not there is left alone. Throws
 // CommandError with the message of the removal it stands for.
-void set_aside_live_folder(const std::filesystem::path& live_folder);
+void set_aside_live_folder(const LiveFolder& live_folder);
 
 // Finishes a restore of this database that was interrupted (see above) and removes leftovers of
 // interrupted restores: staging folders of processes that are gone and partial safety backups.

@@ -19,6 +19,8 @@
 #include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/folder_copy.h"
+#include "common/open_beneath.h"
+#include "common/remove_tree.h"
 
 namespace tz::backup {
 namespace fs = std::filesystem;
@@ -26,27 +28,40 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
 
+// Names a copied file in messages where it lies, also when the copy reached it through the /proc name
+// of its folder (`reached`), which stands for `shown`.
+struct Naming {
+  std::string reached;
+  fs::path shown;
+  fs::path operator()(const fs::path& source) const {
+    return reached.empty() ? source : shown / source.lexically_relative(reached);
+  }
+};
+
 // Only regular files are staged; a folder that cannot be looked at holds nothing to keep.
-void copy_regular_file(const fs::path& source, const fs::path& target, fs::file_status status) {
+void copy_regular_file(const fs::path& source, const fs::path& target, fs::file_status status, const Naming& naming) {
   if (!fs::is_regular_file(status)) return;
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   if (error) throw CommandError("Zielordner konnte nicht erstellt werden", error);
   error = copy_file_contents(source, target);
-  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + source.string() + ")", error);
+  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + naming(source).string() + ")", error);
 }
 
-const FolderCopyPolicy kStagingCopyPolicy{
-    .source = FolderCopyPolicy::Source::unreadable_is_empty,
-    .follow_links = true,
-    .create_failed = "Ordner konnte nicht erstellt werden",
-    .source_failed = "Ordner konnte nicht gelesen werden",
-    .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-    .copy_entry = copy_regular_file,
-};
+FolderCopyPolicy staging_copy_policy(Naming naming = {}) {
+  return {
+      .source = FolderCopyPolicy::Source::unreadable_is_empty,
+      .follow_links = true,
+      .create_failed = "Ordner konnte nicht erstellt werden",
+      .source_failed = "Ordner konnte nicht gelesen werden",
+      .entry_failed = "Dateieintrag konnte nicht gelesen werden",
+      .copy_entry = [naming](const fs::path& source, const fs::path& target,
+                             fs::file_status status) { copy_regular_file(source, target, status, naming); },
+  };
+}
 
 // A hard link where the folder allows it, else a copy; a link is copied as a link.
-void link_or_copy(const fs::path& source, const fs::path& target, fs::file_status status) {
+void link_or_copy(const fs::path& source, const fs::path& target, fs::file_status status, const Naming& naming) {
   if (::link(source.c_str(), target.c_str()) == 0) return;
   std::error_code error;
   if (fs::is_symlink(status)) {
@@ -54,17 +69,35 @@ void link_or_copy(const fs::path& source, const fs::path& target, fs::file_statu
   } else {
     error = copy_file_contents(source, target);
   }
-  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + source.string() + ")", error);
+  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + naming(source).string() + ")", error);
 }
 
-const FolderCopyPolicy kRelinkPolicy{
-    .source = FolderCopyPolicy::Source::listed,
-    .follow_links = false,
-    .create_failed = "Ordner konnte nicht erstellt werden",
-    .source_failed = "Ordner konnte nicht gelesen werden",
-    .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-    .copy_entry = link_or_copy,
-};
+FolderCopyPolicy relink_policy(Naming naming) {
+  return {
+      .source = FolderCopyPolicy::Source::listed,
+      .follow_links = false,
+      .create_failed = "Ordner konnte nicht erstellt werden",
+      .source_failed = "Ordner konnte nicht gelesen werden",
+      .entry_failed = "Dateieintrag konnte nicht gelesen werden",
+      .copy_entry = [naming](const fs::path& source, const fs::path& target,
+                             fs::file_status status) { link_or_copy(source, target, status, naming); },
+  };
+}
+
+// The live folder made anew beneath the folder that holds it (or the one there already), opened
+// without following a link, so that what is copied into it lands in it.
+FileDescriptor create_live_folder(const LiveFolder& live) {
+  std::error_code error;
+  FileDescriptor folder = make_folder_at(*live.parent, live.name, error);
+  if (error) throw CommandError("Ordner konnte nicht erstellt werden", error);
+  return folder;
+}
+
+// Copies `source`, one of the restore's own folders, into the live folder.
+void copy_into_live(const fs::path& source, const LiveFolder& live) {
+  FileDescriptor folder = create_live_folder(live);
+  copy_folder(source, reaching_name(folder, live.path), staging_copy_policy());
+}
 
 std::string decimal(unsigned __int128 value) {
   if (value == 0) return "0";
@@ -156,6 +189,11 @@ void extract_images(const std::string& source_path, const BackupData& data, cons
 
 StagedRestore stage_restore_files(const std::string& source_path, const BackupData& data,
                                   const std::string& card_media_path, const std::string& deck_cover_path) {
+  return stage_restore_files(source_path, data, live_folder_at(card_media_path), live_folder_at(deck_cover_path));
+}
+
+StagedRestore stage_restore_files(const std::string& source_path, const BackupData& data, LiveFolder card_media,
+                                  LiveFolder deck_covers) {
   std::string name = "tavori-learn-restore-" + std::to_string(::getpid()) + "-" + nanoseconds_since_epoch();
   std::error_code temp_error;
   fs::path temp = fs::temp_directory_path(temp_error);
@@ -167,8 +205,8 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
   staged.staged_covers = staged.root / "staged-covers";
   staged.current_media = staged.root / "current-media";
   staged.current_covers = staged.root / "current-covers";
-  staged.live_media = card_media_path;
-  staged.live_covers = deck_cover_path;
+  staged.live_media = std::move(card_media);
+  staged.live_covers = std::move(deck_covers);
 
   // Created exclusively: the temporary folder is shared, and a root that is already there is not ours.
   create_staging_root(staged.root);
@@ -182,23 +220,26 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
   return staged;
 }
 
-bool preserve_current_folder(const fs::path& live, const fs::path& copy) {
-  struct stat info {};
-  if (::stat(live.c_str(), &info) != 0) {
-    // Only a folder that is certainly absent counts as absent: activation and rollback would
-    // otherwise delete a folder they cannot rebuild.
-    if (errno == ENOENT) return false;
-    throw CommandError("Ordner konnte nicht gelesen werden", last_system_error());
+bool preserve_current_folder(const LiveFolder& live, const fs::path& copy) {
+  std::error_code error;
+  FileDescriptor folder = open_live_folder(live, error);
+  if (error) {
+    struct stat info {};
+    if (::fstatat(live.parent->get(), live.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Only a folder that is certainly absent counts as absent: activation and rollback would
+      // otherwise delete a folder they cannot rebuild.
+      if (errno == ENOENT) return false;
+      throw CommandError("Ordner konnte nicht gelesen werden", last_system_error());
+    }
+    throw CommandError("Erwarteter Datenordner ist keine Verzeichnisstruktur: " + live.path.string());
   }
-  if (!S_ISDIR(info.st_mode)) {
-    throw CommandError("Erwarteter Datenordner ist keine Verzeichnisstruktur: " + live.string());
-  }
-  copy_folder_recursive(live, copy);
+  const std::string reached = reaching_name(folder, live.path);
+  copy_folder(reached, copy, staging_copy_policy({reached, live.path}));
   return true;
 }
 
 void copy_folder_recursive(const fs::path& source, const fs::path& target) {
-  copy_folder(source, target, kStagingCopyPolicy);
+  copy_folder(source, target, staging_copy_policy());
 }
 
 void remove_path(const fs::path& path) {
@@ -246,9 +287,21 @@ void extract_archive_entry(const zip::ZipReader& archive, std::string_view entry
   if (auto close_error = file.close()) throw CommandError("Restore-Datei konnte nicht geschrieben werden", close_error);
 }
 
+namespace {
+
 // The live folder set aside comes back as hard links (a copy where links fail), so that merging
-// into it never changes a file the set-aside folder still holds.
-void relink_folder(const fs::path& source, const fs::path& target) { copy_folder(source, target, kRelinkPolicy); }
+// into it never changes a file the set-aside folder still holds. A link set aside is no folder.
+void relink_set_aside(const LiveFolder& live) {
+  const LiveFolder aside = set_aside_folder(live);
+  std::error_code error;
+  FileDescriptor source = open_live_folder(aside, error);
+  FileDescriptor target = create_live_folder(live);
+  if (error) return;
+  const std::string reached = reaching_name(source, aside.path);
+  copy_folder(reached, reaching_name(target, live.path), relink_policy({reached, aside.path}));
+}
+
+}  // namespace
 
 // Activation never deletes a live folder: it moves it aside (see restore_journal.h), so a restore
 // killed before its commit can still put the old images back.
@@ -258,12 +311,10 @@ void activate_staged_files(const StagedRestore& staged, std::string_view scope, 
     ++step;
     if (hook) hook(staged, step);
   };
-  auto merge = [](const fs::path& source, const fs::path& live) {
-    fs::path aside = set_aside_path(live);
+  auto merge = [](const fs::path& source, const LiveFolder& live) {
     set_aside_live_folder(live);
-    std::error_code error;
-    if (fs::is_directory(aside, error)) relink_folder(aside, live);
-    copy_folder_recursive(source, live);
+    relink_set_aside(live);
+    copy_into_live(source, live);
   };
   if (scope == kScopeDeck) {
     before_step();
@@ -276,39 +327,55 @@ void activate_staged_files(const StagedRestore& staged, std::string_view scope, 
     before_step();
     set_aside_live_folder(staged.live_covers);
     before_step();
-    copy_folder_recursive(staged.staged_media, staged.live_media);
+    copy_into_live(staged.staged_media, staged.live_media);
     before_step();
-    copy_folder_recursive(staged.staged_covers, staged.live_covers);
+    copy_into_live(staged.staged_covers, staged.live_covers);
   } else {
     throw CommandError("Ungueltiger Backup-Umfang.");
   }
   // The commit that follows says the new images are in place: they, and the renames that set the
   // old ones aside, reach the disk first.
-  for (const fs::path& live : {staged.live_media, staged.live_covers}) {
+  for (const LiveFolder* live : {&staged.live_media, &staged.live_covers}) {
     std::error_code error;
-    if (!fs::exists(live, error) && !error) continue;
-    if (!error) error = sync_tree(live);
-    if (!error) error = sync_parent_folder(live);
+    FileDescriptor folder = open_live_folder(*live, error);
+    if (error == std::errc::no_such_file_or_directory) continue;
+    if (!error) error = sync_tree(reaching_name(folder, live->path));
+    if (!error) error = sync_folder(*live->parent);
     if (error) throw CommandError("Dateien konnten nicht gesichert werden", error);
+  }
+}
+
+namespace {
+
+// Removes what lies at the live folder's name, a link itself; nothing there is no error.
+void remove_live(const LiveFolder& live) {
+  struct stat info {};
+  if (::fstatat(live.parent->get(), live.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (auto error = remove_tree_at(*live.parent, live.name)) {
+    throw CommandError(
+        S_ISDIR(info.st_mode) ? "Ordner konnte nicht entfernt werden" : "Datei konnte nicht entfernt werden", error);
   }
 }
 
 // A live folder that activation set aside is put back as it is: no copy, so no room is needed on
 // a disk that may just have run full. Otherwise it is rebuilt from the staged copy.
-void rebuild_live_folder(const fs::path& live, const fs::path& copy, bool existed) {
-  fs::path aside = set_aside_path(live);
-  std::error_code error;
-  if (fs::symlink_status(aside, error).type() != fs::file_type::not_found) {
-    if (::rename(aside.c_str(), live.c_str()) != 0)
+void rebuild_live_folder(const LiveFolder& live, const fs::path& copy, bool existed) {
+  const LiveFolder aside = set_aside_folder(live);
+  struct stat info {};
+  const int parent = live.parent->get();
+  if (::fstatat(parent, aside.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+    if (::renameat(parent, aside.name.c_str(), parent, live.name.c_str()) != 0)
       throw CommandError("Ordner konnte nicht wiederhergestellt werden", last_system_error());
     return;
   }
-  if (existed) copy_folder_recursive(copy, live);
+  if (existed) copy_into_live(copy, live);
 }
 
+}  // namespace
+
 void rollback_restored_files(const StagedRestore& staged) {
-  remove_path(staged.live_media);
-  remove_path(staged.live_covers);
+  remove_live(staged.live_media);
+  remove_live(staged.live_covers);
   rebuild_live_folder(staged.live_media, staged.current_media, staged.media_existed);
   rebuild_live_folder(staged.live_covers, staged.current_covers, staged.covers_existed);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "backup/backup_records.h"
+#include "backup/live_folder.h"
 #include "zip/zip_reader.h"
 
 namespace tz::backup {
@@ -21,8 +22,8 @@ struct StagedRestore {
   std::filesystem::path staged_covers;
   std::filesystem::path current_media;
   std::filesystem::path current_covers;
-  std::filesystem::path live_media;
-  std::filesystem::path live_covers;
+  LiveFolder live_media;
+  LiveFolder live_covers;
   bool media_existed = false;
   bool covers_existed = false;
 };
@@ -34,12 +35,16 @@ using ActivationStepHook = std::function<void(const StagedRestore&, int step)>;
 // Creates the staging root (exclusively, mode 0700) inside the system's temporary folder, copies the
 // live folders and extracts every image the data references, each entry once. Never touches the
 // live folders; removes its own root again when it fails.
+StagedRestore stage_restore_files(const std::string& source_path, const BackupData& data, LiveFolder card_media,
+                                  LiveFolder deck_covers);
+// The same with the live folders found by their paths.
 StagedRestore stage_restore_files(const std::string& source_path, const BackupData& data,
                                   const std::string& card_media_path, const std::string& deck_cover_path);
 
 // Scope "deck" merges the staged images into the live folders; scope "all" replaces the live
 // folders with them. Either way each live folder is first moved to its set-aside place
-// (restore_journal.h), where it stays untouched until the restore ends.
+// (restore_journal.h), where it stays untouched until the restore ends. The live folders are
+// reached only beneath the folders that hold them; a link found in their place is not followed.
 void activate_staged_files(const StagedRestore& staged, std::string_view scope, const ActivationStepHook& hook = {});
 
 // Rebuilds the live folders as they were at staging time: a set-aside folder is moved back, else
@@ -54,7 +59,7 @@ void remove_staging_folder(const StagedRestore& staged) noexcept;
 void copy_folder_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Copies the live folder into `copy`; false when the live folder does not exist.
-bool preserve_current_folder(const std::filesystem::path& live, const std::filesystem::path& copy);
+bool preserve_current_folder(const LiveFolder& live, const std::filesystem::path& copy);
 
 // Removes a folder with its tree, or a file; a path that is not there is no error.
 void remove_path(const std::filesystem::path& path);

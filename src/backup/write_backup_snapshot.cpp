@@ -169,7 +169,8 @@ BackupManifestFile build_manifest(const BackupCounts& counts, const std::string&
 BackupExportResult write_backup_snapshot(const std::string& database_path, const std::string& card_media_path,
                                          const std::string& deck_cover_path, const std::string& target_path,
                                          const std::string& exported_at, const std::optional<std::string>& deck_id,
-                                         StatementBounds bounds, const FileDescriptor* target_folder) {
+                                         StatementBounds bounds, const FileDescriptor* target_folder,
+                                         OpenedImageFolders image_folders) {
   db::Connection connection = open_database_connection(database_path, bounds);
   // The records are walked twice in one read transaction: first measured (so that an archive the
   // reader would refuse fails before any file is touched, and the manifest has its counts), then
@@ -191,7 +192,7 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
   WritingSource writing(rows, transaction);
   try {
     write_backup_archive(target_path, card_media_path, deck_cover_path, manifest, lists, data_size, writing,
-                         target_folder);
+                         target_folder, image_folders);
   } catch (const CommandError&) {
     throw;
   } catch (const std::exception& error) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backup/opened_image_folders.h"
 #include "common/file_descriptor.h"
 #include "common/statement_bounds.h"
 
@@ -22,10 +23,12 @@ struct BackupExportResult {
 // too) that one deck. The seven tables are read in one transaction that ends before any file is
 // written. Throws CommandError with the message for the page; a file that already lies at the
 // target path keeps its content on every failure. Blocks until the archive is complete; its statements
-// are held to `bounds`. `target_folder`, when given, is the target's folder as the scope opened it.
+// are held to `bounds`. `target_folder`, when given, is the target's folder as the scope opened it;
+// the images are read beneath `image_folders`.
 BackupExportResult write_backup_snapshot(const std::string& database_path, const std::string& card_media_path,
                                          const std::string& deck_cover_path, const std::string& target_path,
                                          const std::string& exported_at, const std::optional<std::string>& deck_id,
-                                         StatementBounds bounds = {}, const FileDescriptor* target_folder = nullptr);
+                                         StatementBounds bounds = {}, const FileDescriptor* target_folder = nullptr,
+                                         OpenedImageFolders image_folders = {});
 
 }  // namespace tz::backup

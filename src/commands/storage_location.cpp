@@ -1,6 +1,11 @@
 #include "commands/storage_location.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -13,7 +18,9 @@
 #include "common/file_copy.h"
 #include "common/folder_copy.h"
 #include "common/lies_inside.h"
+#include "common/open_beneath.h"
 #include "common/pending_temporaries.h"
+#include "common/remove_tree.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -69,36 +76,81 @@ bool resolved_inside(const fs::path& path, const fs::path& folder) {
   copy_failed(source, shown_target, error.message());
 }
 
-void copy_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
-  if (std::error_code error = copy_file_contents(source, target)) copy_failed(source, target, error);
+// An image folder a move copies from: its path, which messages name, and a name that reaches the
+// folder the path check opened (the path where none was opened); none when the check found no folder.
+struct ImageSource {
+  fs::path path;
+  std::string reached;
+  bool absent = false;
+
+  // Where a file the copy reached lies, for messages.
+  fs::path shown(const fs::path& source) const {
+    return reached == path.string() ? source : path / source.lexically_relative(reached);
+  }
+};
+
+// A folder the check found missing stays missing for the move; what it found in its place that is no
+// folder (a link put there since too) is never followed.
+ImageSource image_source(const OpenedPath& folder) {
+  if (!folder.folder.valid() || folder.entry.valid()) return {folder.path, folder.source_name()};
+  struct stat info {};
+  if (::fstatat(folder.folder.get(), folder.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+    return {folder.path, folder.path, true};
+  throw CommandError("Quellordner konnte nicht gelesen werden", std::make_error_code(std::errc::not_a_directory));
 }
 
-// The default folders only gain files: the database there may name any file they hold.
-void merge_file_entry(const fs::path& source, const fs::path& target, fs::file_status) {
-  if (std::error_code error = replace_with_copy(source, target)) copy_failed(source, target, error);
-}
+using CopyFile = std::error_code (*)(const fs::path& source, const fs::path& target);
 
 // The user knows the folder they chose, not the hidden one a migration builds it in.
 using ShownTarget = std::function<fs::path(const fs::path& target)>;
 
+fs::path as_written(const fs::path& target) { return target; }
+
 // Only a source that does not exist is nothing to copy; a source that cannot be looked at is a
 // failure, or a migration would report success and leave every image behind. Links are followed
 // only while they stay in the two source image folders: the copy lands where the page can read it.
-FolderCopyPolicy storage_policy(
-    decltype(FolderCopyPolicy::copy_entry) copy_entry, const SourceImageFolders& sources,
-    ShownTarget shown = [](const fs::path& target) { return target; }) {
+FolderCopyPolicy storage_policy(CopyFile copy, const SourceImageFolders& sources, const ImageSource& source,
+                                ShownTarget shown = as_written) {
   return {
       .source = FolderCopyPolicy::Source::missing_is_empty,
       .follow_links = true,
       .link_scope = {sources.media, sources.covers},
       .link_outside = "Die Verknüpfung führt aus den Bildordnern hinaus.",
-      .link_refused = [shown = std::move(shown)](const fs::path& source, const fs::path& target,
-                                                 std::string_view cause) { copy_failed(source, shown(target), cause); },
+      .link_refused = [source, shown](
+                          const fs::path& from, const fs::path& target,
+                          std::string_view cause) { copy_failed(source.shown(from), shown(target), cause); },
       .create_failed = "Zielordner konnte nicht erstellt werden",
       .source_failed = "Quellordner konnte nicht gelesen werden",
       .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-      .copy_entry = std::move(copy_entry),
+      .copy_entry =
+          [copy, source, shown](const fs::path& from, const fs::path& target, fs::file_status) {
+            if (std::error_code error = copy(from, target)) copy_failed(source.shown(from), shown(target), error);
+          },
   };
+}
+
+// Copies the source's tree into `target` (created with its parents); a missing source copies nothing.
+void copy_source(const ImageSource& source, const fs::path& target, const FolderCopyPolicy& policy) {
+  if (!source.absent) return copy_folder(source.reached, target, policy);
+  std::error_code error;
+  fs::create_directories(target, error);
+  if (error) throw CommandError(policy.create_failed, error);
+}
+
+// The folder that holds `place`, and its name there: the folder the path check opened, else the
+// parent opened by its path (made when missing, as the copy would). Throws CommandError with `failed`.
+FileDescriptor holding_folder(const OpenedPath& place, std::string& name, std::string_view failed) {
+  std::error_code error;
+  FileDescriptor folder;
+  if (place.folder.valid()) {
+    name = place.name;
+    folder = FileDescriptor(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
+    if (!folder.valid()) error = last_system_error();
+  } else {
+    folder = open_holding_folder(place.path, name, error);
+  }
+  if (error) throw CommandError(failed, error);
+  return folder;
 }
 
 PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::string_view failed) {
@@ -108,22 +160,33 @@ PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::s
   return pending;
 }
 
-void merge_image_folder(const fs::path& source, const fs::path& target, const SourceImageFolders& sources) {
+// The default folders only gain files: the database there may name any file they hold. Merged
+// beneath the folder that holds the target; returns the target folder.
+FileDescriptor merge_image_folder(const ImageSource& source, const OpenedPath& target,
+                                  const SourceImageFolders& sources) {
+  constexpr std::string_view kTargetFailed = "Zielordner konnte nicht erstellt werden";
   // A kill, or a sibling that could not be removed, leaves a copy behind: the next start removes it.
-  PendingTemporary pending =
-      record_pending(target, TemporaryKind::copies_into_folder, "Zielordner konnte nicht erstellt werden");
-  copy_folder(source, target, storage_policy(merge_file_entry, sources));
+  PendingTemporary pending = record_pending(target.path, TemporaryKind::copies_into_folder, kTargetFailed);
+  std::string name;
+  FileDescriptor parent = holding_folder(target, name, kTargetFailed);
+  std::error_code error;
+  FileDescriptor folder = make_folder_at(parent, name, error);
+  if (error) throw CommandError(kTargetFailed, error);
+  const std::string reached = reaching_name(folder, target.path);
+  auto shown = [&](const fs::path& file) { return fs::path(target.path) / file.lexically_relative(reached); };
+  copy_source(source, reached, storage_policy(replace_with_copy, sources, source, shown));
   pending.forget();
+  return folder;
 }
 
 }  // namespace
 
 void copy_dir_recursive(const fs::path& source, const fs::path& target) {
-  copy_folder(source, target, storage_policy(copy_file_entry, {source, source}));
+  copy_folder(source, target, storage_policy(copy_file_contents, {source, source}, {source, source.string()}));
 }
 
 void merge_dir_recursive(const fs::path& source, const fs::path& target) {
-  merge_image_folder(source, target, {source, source});
+  merge_image_folder({source, source.string()}, OpenedPath{target.string()}, {source, source});
 }
 
 void remove_sqlite_sidecars(const fs::path& database) {
@@ -134,6 +197,13 @@ void remove_sqlite_sidecars(const fs::path& database) {
 
 void migrate_storage_files(const fs::path& source_database, const fs::path& source_media, const fs::path& source_covers,
                            const fs::path& target_root) {
+  migrate_storage_files(source_database, OpenedPath{source_media.string()}, OpenedPath{source_covers.string()},
+                        OpenedPath{target_root.string()});
+}
+
+void migrate_storage_files(const fs::path& source_database, const OpenedPath& media, const OpenedPath& covers,
+                           const OpenedPath& target) {
+  const fs::path source_media = media.path, source_covers = covers.path, target_root = target.path;
   if (!exists_followed(source_database)) {
     throw CommandError("Quelldatenbank wurde nicht gefunden: " + source_database.string());
   }
@@ -150,35 +220,39 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
 
   // Built under another name and renamed at the end: a migration killed half way leaves nothing at
   // the target that would refuse the retry, and the retry removes what it left.
+  // It is built and renamed beneath the folder the check opened, so that it lands where that folder is.
+  constexpr std::string_view kRootFailed = "TAVORI Zirer-Zielordner konnte nicht erstellt werden";
   const fs::path partial = partial_root(target_root);
-  PendingTemporary pending =
-      record_pending(partial, TemporaryKind::folder, "TAVORI Zirer-Zielordner konnte nicht erstellt werden");
-  fs::remove_all(partial, error);
-  if (!error) fs::create_directories(partial, error);
-  if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
+  PendingTemporary pending = record_pending(partial, TemporaryKind::folder, kRootFailed);
+  std::string root_name;
+  const FileDescriptor parent = holding_folder(target, root_name, kRootFailed);
+  const std::string partial_name = partial.filename().string();
+  error = remove_tree_at(parent, partial_name);
+  if (error == std::errc::no_such_file_or_directory) error.clear();
+  FileDescriptor built_folder;
+  if (!error) built_folder = make_folder_at(parent, partial_name, error);
+  if (error) throw CommandError(kRootFailed, error);
+  const fs::path built = reaching_name(built_folder, partial.string());
   try {
-    error = copy_file_contents(source_database, partial / kDatabaseName);
+    error = copy_file_contents(source_database, built / kDatabaseName);
     if (error) throw CommandError("Datenbank konnte nicht kopiert werden", error);
-    auto shown = [&](const fs::path& target) { return target_root / target.lexically_relative(partial); };
-    auto copy_into_partial = [&](const fs::path& source, const fs::path& target, fs::file_status) {
-      if (std::error_code error = copy_file_contents(source, target)) copy_failed(source, shown(target), error);
-    };
+    auto shown = [&](const fs::path& file) { return target_root / file.lexically_relative(built); };
     const SourceImageFolders sources{source_media, source_covers};
-    copy_folder(source_media, partial / "media", storage_policy(copy_into_partial, sources, shown));
-    copy_folder(source_covers, partial / "deck-covers", storage_policy(copy_into_partial, sources, shown));
+    const ImageSource media_source = image_source(media), cover_source = image_source(covers);
+    copy_source(media_source, built / "media", storage_policy(copy_file_contents, sources, media_source, shown));
+    copy_source(cover_source, built / "deck-covers", storage_policy(copy_file_contents, sources, cover_source, shown));
     // The page saves the new root once this returns: the copy must be on disk before that.
-    error = sync_tree(partial);
-    if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
+    error = sync_tree(built);
+    if (error) throw CommandError(kRootFailed, error);
     record_unconfirmed_root(target_root);
-    fs::rename(partial, target_root, error);
-    if (error) {
+    if (::renameat(parent.get(), partial_name.c_str(), parent.get(), root_name.c_str()) != 0) {
+      error = last_system_error();
       drop_unconfirmed_root(target_root);
-      throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
+      throw CommandError(kRootFailed, error);
     }
-    sync_parent_folder(target_root);  // the root is in place; only durability is at stake
+    sync_folder(parent);  // the root is in place; only durability is at stake
   } catch (const CommandError&) {
-    std::error_code ignored;
-    fs::remove_all(partial, ignored);
+    remove_tree_at(parent, partial_name);
     throw;
   }
 }
@@ -186,15 +260,22 @@ void migrate_storage_files(const fs::path& source_database, const fs::path& sour
 void restore_storage_files(const fs::path& source_database, const fs::path& source_media, const fs::path& source_covers,
                            const fs::path& target_database, const fs::path& target_media,
                            const fs::path& target_covers) {
+  restore_storage_files(source_database, OpenedPath{source_media.string()}, OpenedPath{source_covers.string()},
+                        target_database, OpenedPath{target_media.string()}, OpenedPath{target_covers.string()});
+}
+
+void restore_storage_files(const fs::path& source_database, const OpenedPath& source_media,
+                           const OpenedPath& source_covers, const fs::path& target_database,
+                           const OpenedPath& target_media, const OpenedPath& target_covers) {
   if (!exists_followed(source_database)) {
     throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
   }
-  const SourceImageFolders sources{source_media, source_covers};
-  merge_image_folder(source_media, target_media, sources);
-  merge_image_folder(source_covers, target_covers, sources);
+  const SourceImageFolders sources{source_media.path, source_covers.path};
+  const FileDescriptor media = merge_image_folder(image_source(source_media), target_media, sources);
+  const FileDescriptor covers = merge_image_folder(image_source(source_covers), target_covers, sources);
   // The page saves the default places once this returns: the images must be on disk before that.
-  for (const fs::path& folder : {target_media, target_covers}) {
-    if (std::error_code error = exists_followed(folder) ? sync_tree(folder) : std::error_code{})
+  for (const auto& [folder, path] : {std::pair{&media, &target_media.path}, std::pair{&covers, &target_covers.path}}) {
+    if (std::error_code error = sync_tree(reaching_name(*folder, *path)))
       throw CommandError("Zielordner konnte nicht erstellt werden", error);
   }
 

@@ -62,7 +62,11 @@ std::error_code sync_tree(const fs::path& root) {
   for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
     if ((error = sync_path(*folder))) return error;
   }
-  return sync_path(root);
+  // The folder the listing went through: `root` may be a name that reaches it, such as its /proc entry.
+  FileDescriptor fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return last_system_error();
+  if (::fsync(fd.get()) != 0) return last_system_error();
+  return fd.close();
 }
 
 }  // namespace tz

@@ -20,7 +20,7 @@ std::error_code sync_folder(const FileDescriptor& folder);
 // fsync of the folder that holds `path` (the current folder for a bare name).
 std::error_code sync_parent_folder(const std::filesystem::path& path);
 
-// fsync of every file and folder below `root` and of `root` itself; links are not followed.
+// fsync of every file and folder below `root` and of `root` itself; links below it are not followed.
 std::error_code sync_tree(const std::filesystem::path& root);
 
 }  // namespace tz

@@ -101,6 +101,36 @@ FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& er
   return opened;
 }
 
+FileDescriptor open_folder_at(const FileDescriptor& parent, const std::string& name, std::error_code& error) {
+  error.clear();
+  FileDescriptor folder(::openat(parent.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.valid()) error = last_system_error();
+  return folder;
+}
+
+FileDescriptor make_folder_at(const FileDescriptor& parent, const std::string& name, std::error_code& error) {
+  if (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST)
+    return error = last_system_error(), FileDescriptor();
+  return open_folder_at(parent, name, error);
+}
+
+FileDescriptor open_holding_folder(const std::filesystem::path& path, std::string& name, std::error_code& error) {
+  std::filesystem::path entry = path.lexically_normal();
+  if (!entry.has_filename()) entry = entry.parent_path();
+  name = entry.filename().string();
+  const std::filesystem::path parent = entry.parent_path().empty() ? "." : entry.parent_path();
+  std::filesystem::create_directories(parent, error);
+  if (error) return FileDescriptor();
+  FileDescriptor folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) error = last_system_error();
+  return folder;
+}
+
+std::string reaching_name(const FileDescriptor& file, const std::string& fallback) {
+  std::string name = "/proc/self/fd/" + std::to_string(file.get());
+  return ::access(name.c_str(), F_OK) == 0 ? name : fallback;
+}
+
 std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error) {
   error.clear();
   std::string magic = "/proc/self/fd/" + std::to_string(file.get());

@@ -26,6 +26,20 @@ FileDescriptor open_without_links(const std::string& path, int flags, std::error
 // looked up, so the inode is the one the descriptor holds.
 FileDescriptor reopen(const FileDescriptor& file, int flags, std::error_code& error);
 
+// The folder `name` directly in `parent` (O_PATH), a link in its place not followed.
+FileDescriptor open_folder_at(const FileDescriptor& parent, const std::string& name, std::error_code& error);
+
+// The same, made first (mode 0755) when nothing is there.
+FileDescriptor make_folder_at(const FileDescriptor& parent, const std::string& name, std::error_code& error);
+
+// The folder that holds `path`, opened by its path (O_PATH) and made with its parents when missing,
+// and the entry's name in it.
+FileDescriptor open_holding_folder(const std::filesystem::path& path, std::string& name, std::error_code& error);
+
+// A name that reaches the descriptor's file (also an O_PATH one) for code that works on names: its
+// /proc entry, or `fallback` where there is no /proc.
+std::string reaching_name(const FileDescriptor& file, const std::string& fallback);
+
 // Where the descriptor's file lies now, as the kernel names it.
 std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error);
 

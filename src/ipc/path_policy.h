@@ -24,9 +24,13 @@ enum class PathRole {
 // A path argument as the policy resolved it, with what the resolution opened, so that the command
 // acts on that and never looks the path up again.
 struct OpenedPath {
-  std::string path;       // as `PathPolicy::resolve` gives it
-  FileDescriptor entry;   // a chosen source (O_PATH); invalid when it is missing or was not opened
-  FileDescriptor folder;  // the folder of a chosen target (O_PATH); invalid when not opened
+  std::string path;  // as `PathPolicy::resolve` gives it
+  // A chosen source, or a folder (image folders, a new data root) itself (O_PATH); invalid when it
+  // is missing (a folder: or no folder) or was not opened.
+  FileDescriptor entry;
+  // The folder that holds a chosen target or a folder (O_PATH); invalid when not opened.
+  FileDescriptor folder;
+  std::string name;  // a folder's name in `folder`
 
   // A name that opens the resolved source itself, for code that opens files by name: the
   // descriptor's /proc entry while it is open and /proc is there, else `path`.

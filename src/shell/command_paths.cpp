@@ -4,6 +4,7 @@
 
 #include "common/command_error.h"
 #include "common/json.h"
+#include "common/open_beneath.h"
 #include "common/read_file.h"
 #include "common/unicode_trim.h"
 #include "ipc/ipc_request.h"
@@ -152,7 +153,40 @@ std::string CommandPaths::resolve(std::string_view key, const std::string& path,
   refuse_path(key, path, "hat eine unbekannte Rolle");
 }
 
+namespace {
+
+bool names_folder(PathRole role) {
+  switch (role) {
+    case PathRole::data_card_media:
+    case PathRole::data_deck_covers:
+    case PathRole::default_card_media:
+    case PathRole::default_deck_covers:
+    case PathRole::new_data_root:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// A folder is resolved like a write to its name, so that a command can also replace it, and the folder
+// itself is opened there without following a link: a link put in its place since leads nowhere.
+OpenedPath CommandPaths::open_folder(std::string_view key, const std::string& path, PathRole role) const {
+  resolve(key, path, role);  // the role's own check, which compares the path as written
+  try {
+    ScopedEntry entry = scope_.resolve(path, Reach::write, role == PathRole::new_data_root);
+    OpenedPath opened{entry.real_path().string(), {}, std::move(entry.folder), std::move(entry.name)};
+    std::error_code missing_or_no_folder;
+    if (opened.folder.valid()) opened.entry = open_folder_at(opened.folder, opened.name, missing_or_no_folder);
+    return opened;
+  } catch (const CommandError& refusal) {
+    refuse_argument(key, refusal);
+  }
+}
+
 OpenedPath CommandPaths::open(std::string_view key, const std::string& path, PathRole role) const {
+  if (names_folder(role)) return open_folder(key, path, role);
   if (role != PathRole::chosen_source && role != PathRole::chosen_target) return {resolve(key, path, role), {}, {}};
   refuse_nul(path);
   try {

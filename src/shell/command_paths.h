@@ -28,7 +28,8 @@ class CommandPaths : public PathPolicy {
   CommandPaths(const AppFolders& folders, const FsScope& scope);
 
   std::string resolve(std::string_view key, const std::string& path, PathRole role) const override;
-  // Chosen files keep their descriptors: the source itself, the target's folder.
+  // Chosen files keep their descriptors: the source itself, the target's folder. Image folders and
+  // a new data root keep the folder itself and the folder that holds it.
   OpenedPath open(std::string_view key, const std::string& path, PathRole role) const override;
 
   DataLocation default_location() const;
@@ -44,6 +45,8 @@ class CommandPaths : public PathPolicy {
   std::optional<DataLocation> saved_location() const;
 
  private:
+  OpenedPath open_folder(std::string_view key, const std::string& path, PathRole role) const;
+
   const AppFolders& folders_;
   const FsScope& scope_;
 };

@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/written_archive.h"
 #include "common/file_descriptor.h"
 #include "database/sqlite.h"
 #include "shell/shell_fixture.h"
@@ -329,6 +332,108 @@ TEST_F(ScopeReachTest, AFolderSwappedForALinkWhileRequestsRunLetsNothingOut) {
   }
   stop = true;
   neighbour.join();
+  expect_nothing_crossed(answers);
+}
+
+// Lists what is done to the files directly in a folder while it lives: an open, a read, a change.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const fs::path& folder) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ::inotify_add_watch(
+        watch_.get(), folder.c_str(),
+        IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  std::vector<std::string> seen() const {
+    std::vector<std::string> events;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = ::read(watch_.get(), buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        events.push_back(std::to_string(event->mask) + " " + (event->len > 0 ? event->name : "(the folder)"));
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return events;
+  }
+
+ private:
+  FileDescriptor watch_;
+};
+
+// Every entry of the archives below `folder`, inflated: whatever an export read lies in there.
+std::string archived_bytes(const fs::path& folder) {
+  std::string all;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".tavori") continue;
+    const std::string bytes = read_file(entry.path());
+    for (const auto& header : backup::test_archive::parse_written_archive(bytes).local)
+      all += backup::test_archive::entry_bytes(bytes, header);
+  }
+  return all;
+}
+
+TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsRestoresAndMovesRunLetNothingOut) {
+  db::Connection connection(database.string(), SQLITE_OPEN_READWRITE);
+  connection.exec(
+      "INSERT INTO decks (id, name, description, created_at, cover_path, cover_mime_type, cover_original_name, "
+      "sort_order) VALUES ('d1', 'Latein', '', '2026-02-01T00:00:00.000Z', 'deck-covers/c.png', 'image/png', "
+      "'c.png', 0);"
+      "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ('k1', 'd1', 'f', 'b', "
+      "'2026-03-01T00:00:00.000Z');"
+      "INSERT INTO card_media (id, card_id, side, relative_path, mime_type, original_name, sort_order) VALUES "
+      "('m1', 'k1', 'front', 'media/m.png', 'image/png', 'm.png', 0)");
+  const fs::path deck_backup = granted / "deck.tavori", all_backup = granted / "all.tavori";
+  Json export_args = data_paths();
+  export_args.update({{"exportedAt", kStamp}, {"targetPath", all_backup.string()}});
+  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  export_args.update({{"targetPath", deck_backup.string()}, {"deckId", "d1"}});
+  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  export_args.erase("deckId");
+  // What a read through a swapped folder would find.
+  write_file(outside / "m.png", kSecret);
+  write_file(outside / "c.png", kSecret);
+  write_file(outside / "m.png.before-restore", kSecret);
+  before_ = snapshot(outside);
+  for (const fs::path& folder : {media, covers}) fs::create_directory_symlink(outside, folder.string() + "-link");
+
+  FolderWatch watch(outside);
+  std::atomic<bool> stop{false};
+  // Each folder stays put for a moment, so that some checks find both in place, and is swapped within
+  // the time a request takes.
+  std::thread neighbour([&] {
+    while (!stop) {
+      for (const fs::path& folder : {media, covers}) {
+        ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, (folder.string() + "-link").c_str(), RENAME_EXCHANGE);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }
+  });
+  std::vector<tz::IpcResponse> answers;
+  int exported = 0;
+  for (int round = 0; round < 100; ++round) {
+    export_args["targetPath"] = (granted / ("race-" + std::to_string(round) + ".tavori")).string();
+    answers.push_back(shell.call("export_tavori_learn_backup", export_args));
+    exported += answers.back().status == 200;
+    Json restore_args = data_paths();
+    restore_args.update({{"sourcePath", (round % 2 == 0 ? deck_backup : all_backup).string()},
+                         {"safetyExportedAt", "2026-12-14T14:53:23." + std::to_string(round)}});
+    answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
+    const Json sources = {
+        {"sourceDatabase", database.string()}, {"sourceMedia", media.string()}, {"sourceCovers", covers.string()}};
+    Json move_args = sources;
+    move_args["targetRoot"] = (granted / ("root-" + std::to_string(round))).string();
+    answers.push_back(shell.call("migrate_storage_files", move_args));
+    Json back_args = sources;
+    back_args.update(
+        {{"targetDatabase", database.string()}, {"targetMedia", media.string()}, {"targetCovers", covers.string()}});
+    answers.push_back(shell.call("restore_storage_files", back_args));
+  }
+  stop = true;
+  neighbour.join();
+
+  EXPECT_GT(exported, 0) << "no export ran while the folders were in place";
+  EXPECT_EQ(watch.seen(), std::vector<std::string>());
+  EXPECT_EQ(archived_bytes(shell.dir().path()).find(kSecret), std::string::npos);
   expect_nothing_crossed(answers);
 }
 
