@@ -60,6 +60,18 @@ FolderCopyPolicy staging_copy_policy(Naming naming = {}) {
   };
 }
 
+// The copy of a live folder lands where the page can read it on a rollback: links are followed only
+// while they stay in the live image folders.
+FolderCopyPolicy preservation_policy(Naming naming, std::vector<fs::path> image_folders) {
+  FolderCopyPolicy policy = staging_copy_policy(naming);
+  policy.link_scope = std::move(image_folders);
+  policy.link_outside = "Die Verknüpfung führt aus den Bildordnern hinaus.";
+  policy.link_refused = [naming](const fs::path& link, const fs::path&, std::string_view cause) {
+    throw CommandError("Datei konnte nicht kopiert werden (" + naming(link).string() + ")", cause);
+  };
+  return policy;
+}
+
 // A hard link where the folder allows it, else a copy; a link is copied as a link.
 void link_or_copy(const fs::path& source, const fs::path& target, fs::file_status status, const Naming& naming) {
   if (::link(source.c_str(), target.c_str()) == 0) return;
@@ -213,14 +225,15 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
   StagingRootGuard guard(staged.root);
   create_staging_subfolder(staged.staged_media);
   create_staging_subfolder(staged.staged_covers);
-  staged.media_existed = preserve_current_folder(staged.live_media, staged.current_media);
-  staged.covers_existed = preserve_current_folder(staged.live_covers, staged.current_covers);
+  const std::vector<fs::path> image_folders{staged.live_media.path, staged.live_covers.path};
+  staged.media_existed = preserve_current_folder(staged.live_media, staged.current_media, image_folders);
+  staged.covers_existed = preserve_current_folder(staged.live_covers, staged.current_covers, image_folders);
   extract_images(source_path, data, staged);
   guard.release();
   return staged;
 }
 
-bool preserve_current_folder(const LiveFolder& live, const fs::path& copy) {
+bool preserve_current_folder(const LiveFolder& live, const fs::path& copy, const std::vector<fs::path>& image_folders) {
   std::error_code error;
   FileDescriptor folder = open_live_folder(live, error);
   if (error) {
@@ -234,7 +247,9 @@ bool preserve_current_folder(const LiveFolder& live, const fs::path& copy) {
     throw CommandError("Erwarteter Datenordner ist keine Verzeichnisstruktur: " + live.path.string());
   }
   const std::string reached = reaching_name(folder, live.path);
-  copy_folder(reached, copy, staging_copy_policy({reached, live.path}));
+  std::vector<fs::path> scope = image_folders;
+  scope.emplace_back(reached);
+  copy_folder(reached, copy, preservation_policy({reached, live.path}, std::move(scope)));
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/backup_records.h"
 #include "backup/live_folder.h"
@@ -58,8 +59,10 @@ void remove_staging_folder(const StagedRestore& staged) noexcept;
 // A missing source copies nothing; links are followed, dangling links skipped.
 void copy_folder_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Copies the live folder into `copy`; false when the live folder does not exist.
-bool preserve_current_folder(const LiveFolder& live, const std::filesystem::path& copy);
+// Copies the live folder into `copy`, following links only into `image_folders`; false when the live
+// folder does not exist.
+bool preserve_current_folder(const LiveFolder& live, const std::filesystem::path& copy,
+                             const std::vector<std::filesystem::path>& image_folders);
 
 // Removes a folder with its tree, or a file; a path that is not there is no error.
 void remove_path(const std::filesystem::path& path);

@@ -179,6 +179,31 @@ class ScopeReachTest : public ::testing::Test {
   std::map<std::string, std::string> before_;
 };
 
+// Lists what is done to the files directly in a folder while it lives: an open, a read, a change.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const fs::path& folder) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ::inotify_add_watch(
+        watch_.get(), folder.c_str(),
+        IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  std::vector<std::string> seen() const {
+    std::vector<std::string> events;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t length; (length = ::read(watch_.get(), buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        events.push_back(std::to_string(event->mask) + " " + (event->len > 0 ? event->name : "(the folder)"));
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return events;
+  }
+
+ private:
+  FileDescriptor watch_;
+};
+
 TEST_F(ScopeReachTest, NoRouteReadsOrWritesOutsideThroughLinksDotDotFifosOrHardLinks) {
   std::vector<tz::IpcResponse> answers;
   for (const fs::path& place : {data, granted, config}) {
@@ -232,6 +257,45 @@ TEST_F(ScopeReachTest, AnImageFolderLinkLeadingOutIsNeitherExportedNorMergedInto
                                                          {"targetMedia", media.string()},
                                                          {"targetCovers", covers.string()}}));
   EXPECT_EQ(answers.back().status, 400) << answers.back().body;
+  expect_nothing_crossed(answers);
+}
+
+// The restore keeps a copy of the live image folders to put back on failure: a link a neighbour put in
+// them that leads out is refused, never read into that copy.
+TEST_F(ScopeReachTest, ARestoreRefusesALinkInTheLiveImageFoldersLeadingOut) {
+  const fs::path all_backup = granted / "all.tavori", deck_backup = granted / "deck.tavori";
+  db::Connection(database.string(), SQLITE_OPEN_READWRITE)
+      .exec(
+          "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('d1', 'Latein', '', "
+          "'2026-02-01T00:00:00.000Z', 0)");
+  Json export_args = data_paths();
+  export_args.update({{"exportedAt", kStamp}, {"targetPath", all_backup.string()}});
+  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  export_args.update({{"targetPath", deck_backup.string()}, {"deckId", "d1"}});
+  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+
+  std::vector<tz::IpcResponse> answers;
+  for (const fs::path& folder : {media, covers}) {
+    for (const fs::path& backup : {all_backup, deck_backup}) {
+      SCOPED_TRACE(folder.string() + " " + backup.string());
+      plant(folder);
+      fs::remove(folder / "hard");  // a hard link is the folder's own file: nothing tells it apart
+      FolderWatch watch(outside);
+      Json restore_args = data_paths();
+      restore_args.update({{"sourcePath", backup.string()}, {"safetyExportedAt", kStamp}});
+      answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
+      EXPECT_NE(expect_error(answers.back()).find("Die Verknüpfung führt aus den Bildordnern hinaus."),
+                std::string::npos);
+      EXPECT_EQ(watch.seen(), std::vector<std::string>());
+      for (const char* name : {"out", "out-file", "hop", "fifo"}) fs::remove(folder / name);
+    }
+  }
+  // A link from one image folder into the other stays in and is kept.
+  fs::create_symlink(covers / "c.png", media / "inside.png");
+  Json restore_args = data_paths();
+  restore_args.update({{"sourcePath", deck_backup.string()}, {"safetyExportedAt", kStamp}});
+  answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
+  EXPECT_EQ(answers.back().status, 200) << answers.back().body;
   expect_nothing_crossed(answers);
 }
 
@@ -334,31 +398,6 @@ TEST_F(ScopeReachTest, AFolderSwappedForALinkWhileRequestsRunLetsNothingOut) {
   neighbour.join();
   expect_nothing_crossed(answers);
 }
-
-// Lists what is done to the files directly in a folder while it lives: an open, a read, a change.
-class FolderWatch {
- public:
-  explicit FolderWatch(const fs::path& folder) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    ::inotify_add_watch(
-        watch_.get(), folder.c_str(),
-        IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
-  }
-  std::vector<std::string> seen() const {
-    std::vector<std::string> events;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t length; (length = ::read(watch_.get(), buffer, sizeof buffer)) > 0;) {
-      for (char* at = buffer; at < buffer + length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        events.push_back(std::to_string(event->mask) + " " + (event->len > 0 ? event->name : "(the folder)"));
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-    return events;
-  }
-
- private:
-  FileDescriptor watch_;
-};
 
 // Every entry of the archives below `folder`, inflated: whatever an export read lies in there.
 std::string archived_bytes(const fs::path& folder) {
