@@ -5,7 +5,7 @@
 namespace tz::backup {
 
 Json export_tavori_learn_backup_command(const ArgumentReader& args) {
-  const std::string database_path = args.path("databasePath", PathRole::data_database);
+  const auto [database_path, database_folder] = args.database_path("databasePath", PathRole::data_database);
   // The images are read beneath the folders the check opened, not looked up by their paths again.
   const OpenedPath card_media = args.opened_path("cardMediaPath", PathRole::data_card_media);
   const OpenedPath deck_covers = args.opened_path("deckCoverPath", PathRole::data_deck_covers);
@@ -14,9 +14,10 @@ Json export_tavori_learn_backup_command(const ArgumentReader& args) {
   const std::optional<std::string> deck_id = args.optional_string("deckId");
   const std::string exported_at = args.string("exportedAt");
 
-  const BackupExportResult result = write_backup_snapshot(
-      database_path, card_media.path, deck_covers.path, target_path, exported_at, deck_id, args.statement_bounds(),
-      target.folder.valid() ? &target.folder : nullptr, opened_image_folders(card_media, deck_covers));
+  const BackupExportResult result =
+      write_backup_snapshot(database_path, card_media.path, deck_covers.path, target_path, exported_at, deck_id,
+                            args.statement_bounds(), target.folder.valid() ? &target.folder : nullptr,
+                            opened_image_folders(card_media, deck_covers), database_folder.get());
 
   Json answer = Json::object();
   answer["targetPath"] = result.target_path;

@@ -49,9 +49,10 @@ void write_safety_backup(const RestoreRequest& request, const LiveFolders& live,
     std::error_code missing;
     const FileDescriptor media = open_live_folder(live.card_media, missing);
     const FileDescriptor covers = open_live_folder(live.deck_covers, missing);
+    // Written beside the database, beneath the folder the check opened.
     write_backup_snapshot(request.database_path, request.card_media_path, request.deck_cover_path, safety_path.string(),
-                          request.safety_exported_at, std::nullopt, request.statement_bounds, nullptr,
-                          {&media, &covers});
+                          request.safety_exported_at, std::nullopt, request.statement_bounds,
+                          request.database_folder.get(), {&media, &covers}, request.database_folder.get());
   } catch (const std::exception& error) {
     throw CommandError("Automatisches Sicherheitsbackup konnte nicht erstellt werden", error);
   }
@@ -111,7 +112,8 @@ RestoreJournal journal_and_activate(const RestoreRequest& request, const Checked
 
 void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& backup, const StagedRestore& staged,
                           const RestoreHooks& hooks) {
-  db::Connection connection = open_database_connection(request.database_path, request.statement_bounds);
+  db::Connection connection =
+      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
   // The whole collection is written in one transaction. A large page cache keeps SQLite from
   // spilling dirty pages into the write-ahead log before the commit (pages changed again would be
   // written twice); 384 MiB holds the identifier indexes of four million reviews and keeps the
@@ -162,7 +164,8 @@ db::Connection create_fresh(db::Connection& live, const std::filesystem::path& p
 void complete_after_replacement(const RestoreRequest& request, const RestoreJournal& journal, bool durable) {
   if (!durable) return;
   try {
-    db::Connection connection = open_database_connection(request.database_path, request.statement_bounds);
+    db::Connection connection =
+        open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
     complete_restore_journal(connection, journal);
   } catch (const std::exception&) {
   }
@@ -171,7 +174,8 @@ void complete_after_replacement(const RestoreRequest& request, const RestoreJour
 // The same steps with the rows written into a new file, which then takes the live one's place.
 void write_fresh_database_and_files(const RestoreRequest& request, const CheckedBackup& backup,
                                     const StagedRestore& staged, const RestoreHooks& hooks) {
-  std::optional<db::Connection> live(open_database_connection(request.database_path, request.statement_bounds));
+  std::optional<db::Connection> live(
+      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get()));
   FreshDatabaseFile file(fresh_database_path(request.database_path));
   std::optional<db::Connection> fresh(create_fresh(*live, file.path(), request.statement_bounds));
   call_step(hooks, ReplacementStep::schema_written);

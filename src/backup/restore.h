@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "backup/live_folder.h"
 #include "backup/restore_staging.h"
+#include "common/file_descriptor.h"
 #include "common/json.h"
 #include "common/statement_bounds.h"
 #include "database/sqlite.h"
@@ -31,6 +33,8 @@ struct RestoreRequest {
   // The image folders as the path check found them; found by their paths when not given.
   std::optional<LiveFolder> card_media_folder;
   std::optional<LiveFolder> deck_cover_folder;
+  // The folder that holds the database as the path check opened it; null: found by the path.
+  std::shared_ptr<const FileDescriptor> database_folder;
 };
 
 struct BackupRestoreResult {

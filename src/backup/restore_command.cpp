@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "backup/backup_commands.h"
 #include "backup/live_folder.h"
 #include "backup/restore.h"
@@ -9,7 +11,8 @@ Json restore_tavori_learn_backup_command(const ArgumentReader& args) {
   // Read through what the check opened, so a file put at the path since is not the one restored.
   const OpenedPath source = args.opened_path("sourcePath", PathRole::chosen_source);
   request.source_path = source.source_name();
-  request.database_path = args.path("databasePath", PathRole::data_database);
+  std::tie(request.database_path, request.database_folder) =
+      args.database_path("databasePath", PathRole::data_database);
   // The image folders are set aside, replaced and put back beneath the folders the check opened.
   OpenedPath card_media = args.opened_path("cardMediaPath", PathRole::data_card_media);
   OpenedPath deck_covers = args.opened_path("deckCoverPath", PathRole::data_deck_covers);

@@ -170,8 +170,8 @@ BackupExportResult write_backup_snapshot(const std::string& database_path, const
                                          const std::string& deck_cover_path, const std::string& target_path,
                                          const std::string& exported_at, const std::optional<std::string>& deck_id,
                                          StatementBounds bounds, const FileDescriptor* target_folder,
-                                         OpenedImageFolders image_folders) {
-  db::Connection connection = open_database_connection(database_path, bounds);
+                                         OpenedImageFolders image_folders, const FileDescriptor* database_folder) {
+  db::Connection connection = open_database_connection(database_path, bounds, database_folder);
   // The records are walked twice in one read transaction: first measured (so that an archive the
   // reader would refuse fails before any file is touched, and the manifest has its counts), then
   // written. In WAL mode the open read holds back no writer.

@@ -24,11 +24,12 @@ struct BackupExportResult {
 // written. Throws CommandError with the message for the page; a file that already lies at the
 // target path keeps its content on every failure. Blocks until the archive is complete; its statements
 // are held to `bounds`. `target_folder`, when given, is the target's folder as the scope opened it;
-// the images are read beneath `image_folders`.
+// the images are read beneath `image_folders`; the database beneath `database_folder`, when given.
 BackupExportResult write_backup_snapshot(const std::string& database_path, const std::string& card_media_path,
                                          const std::string& deck_cover_path, const std::string& target_path,
                                          const std::string& exported_at, const std::optional<std::string>& deck_id,
                                          StatementBounds bounds = {}, const FileDescriptor* target_folder = nullptr,
-                                         OpenedImageFolders image_folders = {});
+                                         OpenedImageFolders image_folders = {},
+                                         const FileDescriptor* database_folder = nullptr);
 
 }  // namespace tz::backup

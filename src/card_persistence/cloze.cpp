@@ -20,15 +20,16 @@ void validate(const std::vector<ClozeVariantInput>& variants) {
 
 std::vector<CardRecord> create_cloze_note(const CreateVariantNote<ClozeVariantInput>& request) {
   validate(request.variants);
-  return create_variant_note({request.database_path, request.note_id, request.deck_id, "cloze", request.content_json,
-                              request.created_at, nullptr, request.statement_bounds},
+  return create_variant_note({request.database_path, request.database_folder.get(), request.note_id, request.deck_id,
+                              "cloze", request.content_json, request.created_at, nullptr, request.statement_bounds},
                              trimmed_card_variants(request.variants),
                              {"Lückentext konnte nicht gespeichert werden", kCommitFailed});
 }
 
 void update_cloze_note(const UpdateVariantNote<ClozeVariantInput>& request) {
   validate(request.variants);
-  auto connection = open_database_connection(request.database_path, request.statement_bounds);
+  auto connection =
+      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
   auto transaction = begin_transaction(connection);
 
   auto card =

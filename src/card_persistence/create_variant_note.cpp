@@ -8,7 +8,8 @@ namespace tz::card_persistence {
 
 std::vector<CardRecord> create_variant_note(const VariantNote& note, std::vector<CardVariant> variants,
                                             const CreateMessages& messages) {
-  auto connection = open_database_connection(std::string(note.database_path), note.statement_bounds);
+  auto connection =
+      open_database_connection(std::string(note.database_path), note.statement_bounds, note.database_folder);
   auto transaction = begin_transaction(connection);
   with_cause(messages.save_failed, [&] {
     insert_note(connection,

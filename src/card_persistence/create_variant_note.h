@@ -5,12 +5,14 @@
 
 #include "card_persistence/card_record.h"
 #include "card_persistence/inputs.h"
+#include "common/file_descriptor.h"
 #include "common/statement_bounds.h"
 
 namespace tz::card_persistence {
 
 struct VariantNote {
   std::string_view database_path;
+  const FileDescriptor* database_folder;  // as the path check opened it; null: by the path
   std::string_view note_id;
   std::string_view deck_id;
   std::string_view type;

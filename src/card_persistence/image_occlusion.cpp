@@ -23,15 +23,16 @@ void validate(const std::vector<ImageOcclusionVariantInput>& variants) {
 
 std::vector<CardRecord> create_image_occlusion_note(const CreateImageOcclusionNote& request) {
   validate(request.variants);
-  return create_variant_note({request.database_path, request.note_id, request.deck_id, kNoteType, request.content_json,
-                              request.created_at, &request.asset, request.statement_bounds},
-                             trimmed_card_variants(request.variants),
-                             {"Bildverdeckung konnte nicht gespeichert werden", kCommitFailed});
+  return create_variant_note(
+      {request.database_path, request.database_folder.get(), request.note_id, request.deck_id, kNoteType,
+       request.content_json, request.created_at, &request.asset, request.statement_bounds},
+      trimmed_card_variants(request.variants), {"Bildverdeckung konnte nicht gespeichert werden", kCommitFailed});
 }
 
 std::optional<std::string> update_image_occlusion_note(const UpdateImageOcclusionNote& request) {
   validate(request.variants);
-  auto connection = open_database_connection(request.database_path, request.statement_bounds);
+  auto connection =
+      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
   auto transaction = begin_transaction(connection);
 
   auto card =

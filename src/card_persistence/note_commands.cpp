@@ -1,5 +1,7 @@
 #include "card_persistence/note_commands.h"
 
+#include <tuple>
+
 #include "card_persistence/cloze.h"
 #include "card_persistence/image_occlusion.h"
 #include "card_persistence/reverse.h"
@@ -13,7 +15,8 @@ template <class Variant>
 CreateVariantNote<Variant> read_create_variant_note(const ArgumentReader& args,
                                                     std::vector<Variant> (*decode_variants)(const Json&)) {
   CreateVariantNote<Variant> request;
-  request.database_path = args.path("databasePath", PathRole::data_database);
+  std::tie(request.database_path, request.database_folder) =
+      args.database_path("databasePath", PathRole::data_database);
   request.statement_bounds = args.statement_bounds();
   request.note_id = args.string("noteId");
   request.deck_id = args.string("deckId");
@@ -27,7 +30,8 @@ template <class Variant>
 UpdateVariantNote<Variant> read_update_variant_note(const ArgumentReader& args,
                                                     std::vector<Variant> (*decode_variants)(const Json&)) {
   UpdateVariantNote<Variant> request;
-  request.database_path = args.path("databasePath", PathRole::data_database);
+  std::tie(request.database_path, request.database_folder) =
+      args.database_path("databasePath", PathRole::data_database);
   request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.content_json = args.string("contentJson");
@@ -40,7 +44,8 @@ UpdateVariantNote<Variant> read_update_variant_note(const ArgumentReader& args,
 
 Json create_single_card_note_command(const ArgumentReader& args) {
   CreateSingleCardNote request;
-  request.database_path = args.path("databasePath", PathRole::data_database);
+  std::tie(request.database_path, request.database_folder) =
+      args.database_path("databasePath", PathRole::data_database);
   request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.note_id = args.string("noteId");
@@ -56,7 +61,8 @@ Json create_single_card_note_command(const ArgumentReader& args) {
 
 Json update_single_card_note_command(const ArgumentReader& args) {
   UpdateSingleCardNote request;
-  request.database_path = args.path("databasePath", PathRole::data_database);
+  std::tie(request.database_path, request.database_folder) =
+      args.database_path("databasePath", PathRole::data_database);
   request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.fallback_note_id = args.string("fallbackNoteId");
@@ -90,7 +96,8 @@ Json update_reverse_note_command(const ArgumentReader& args) {
 
 Json create_image_occlusion_note_command(const ArgumentReader& args) {
   CreateImageOcclusionNote request;
-  request.database_path = args.path("databasePath", PathRole::data_database);
+  std::tie(request.database_path, request.database_folder) =
+      args.database_path("databasePath", PathRole::data_database);
   request.statement_bounds = args.statement_bounds();
   request.note_id = args.string("noteId");
   request.deck_id = args.string("deckId");
@@ -103,7 +110,8 @@ Json create_image_occlusion_note_command(const ArgumentReader& args) {
 
 Json update_image_occlusion_note_command(const ArgumentReader& args) {
   UpdateImageOcclusionNote request;
-  request.database_path = args.path("databasePath", PathRole::data_database);
+  std::tie(request.database_path, request.database_folder) =
+      args.database_path("databasePath", PathRole::data_database);
   request.statement_bounds = args.statement_bounds();
   request.card_id = args.string("cardId");
   request.content_json = args.string("contentJson");

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "card_persistence/inputs.h"
+#include "common/file_descriptor.h"
 #include "common/statement_bounds.h"
 
 namespace tz::card_persistence {
@@ -19,6 +21,7 @@ struct CreateVariantNote {
   std::vector<Variant> variants;
   std::string created_at;
   StatementBounds statement_bounds;
+  std::shared_ptr<const FileDescriptor> database_folder;  // as the path check opened it; null: by the path
 };
 
 template <class Variant>
@@ -29,6 +32,7 @@ struct UpdateVariantNote {
   std::vector<Variant> variants;
   std::string updated_at;
   StatementBounds statement_bounds;
+  std::shared_ptr<const FileDescriptor> database_folder;  // as the path check opened it; null: by the path
 };
 
 struct CreateImageOcclusionNote {
@@ -40,6 +44,7 @@ struct CreateImageOcclusionNote {
   std::vector<ImageOcclusionVariantInput> variants;
   std::string created_at;
   StatementBounds statement_bounds;
+  std::shared_ptr<const FileDescriptor> database_folder;  // as the path check opened it; null: by the path
 };
 
 struct UpdateImageOcclusionNote {
@@ -50,6 +55,7 @@ struct UpdateImageOcclusionNote {
   std::vector<ImageOcclusionVariantInput> variants;
   std::string updated_at;
   StatementBounds statement_bounds;
+  std::shared_ptr<const FileDescriptor> database_folder;  // as the path check opened it; null: by the path
 };
 
 }  // namespace tz::card_persistence

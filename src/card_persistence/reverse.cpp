@@ -21,8 +21,8 @@ void validate(const std::vector<ReverseVariantInput>& variants) {
 
 std::vector<CardRecord> create_reverse_note(const CreateVariantNote<ReverseVariantInput>& request) {
   validate(request.variants);
-  return create_variant_note({request.database_path, request.note_id, request.deck_id, "reverse", request.content_json,
-                              request.created_at, nullptr, request.statement_bounds},
+  return create_variant_note({request.database_path, request.database_folder.get(), request.note_id, request.deck_id,
+                              "reverse", request.content_json, request.created_at, nullptr, request.statement_bounds},
                              trimmed_card_variants(request.variants),
                              {"Beidseitig konnte nicht gespeichert werden", kCommitFailedAscii});
 }
@@ -31,7 +31,8 @@ std::vector<CardRecord> create_reverse_note(const CreateVariantNote<ReverseVaria
 // its cards are read, and an added card is dated like the edited one.
 void update_reverse_note(const UpdateVariantNote<ReverseVariantInput>& request) {
   validate(request.variants);
-  auto connection = open_database_connection(request.database_path, request.statement_bounds);
+  auto connection =
+      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
   auto transaction = begin_transaction(connection);
 
   auto card =

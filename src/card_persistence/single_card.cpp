@@ -26,7 +26,8 @@ CardRecord create_single_card_note(const CreateSingleCardNote& request) {
   const std::string front = trim(request.front);
   const std::string back = trim(request.back);
 
-  auto connection = open_database_connection(request.database_path, request.statement_bounds);
+  auto connection =
+      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
   auto transaction = begin_transaction(connection);
   with_cause("Karte konnte nicht gespeichert werden", [&] {
     insert_note(connection, {request.note_id, request.deck_id, request.card_type, request.content_json,
@@ -44,7 +45,8 @@ void update_single_card_note(const UpdateSingleCardNote& request) {
   const std::string front = trim(request.front);
   const std::string back = trim(request.back);
 
-  auto connection = open_database_connection(request.database_path, request.statement_bounds);
+  auto connection =
+      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
   auto transaction = begin_transaction(connection);
   auto card = find_edited_card(connection, request.card_id, "Karte konnte nicht geladen werden", ReadCreatedAt::yes);
   if (!card) throw CommandError("Karte wurde nicht gefunden.");

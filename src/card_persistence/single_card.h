@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "card_persistence/card_record.h"
+#include "common/file_descriptor.h"
 #include "common/statement_bounds.h"
 
 namespace tz::card_persistence {
@@ -19,6 +21,7 @@ struct CreateSingleCardNote {
   std::string back;
   std::string created_at;
   StatementBounds statement_bounds;
+  std::shared_ptr<const FileDescriptor> database_folder;  // as the path check opened it; null: by the path
 };
 
 struct UpdateSingleCardNote {
@@ -32,6 +35,7 @@ struct UpdateSingleCardNote {
   std::string back;
   std::string updated_at;
   StatementBounds statement_bounds;
+  std::shared_ptr<const FileDescriptor> database_folder;  // as the path check opened it; null: by the path
 };
 
 // Notes of the card types that make exactly one card. Failures throw CommandError.

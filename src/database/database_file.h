@@ -17,6 +17,8 @@ class DatabaseFile {
 
   // The file at an absolute path that has no link on the way (the place the kernel resolved for it).
   static DatabaseFile at(const std::string& path, std::error_code& error);
+  // The file `name` in a folder held elsewhere (the one a path check opened), with a descriptor of its own.
+  static DatabaseFile in(const FileDescriptor& folder, std::string name, std::error_code& error);
 
   // A connection holding a folder descriptor of its own; flags as for Connection.
   Connection open(int flags) const;

@@ -66,6 +66,14 @@ OpenedPath ArgumentReader::opened_path(std::string_view key, PathRole role) cons
   return {std::move(value), {}, {}};
 }
 
+std::pair<std::string, std::shared_ptr<const FileDescriptor>> ArgumentReader::database_path(std::string_view key,
+                                                                                            PathRole role) const {
+  OpenedPath opened = opened_path(key, role);
+  std::shared_ptr<const FileDescriptor> folder;
+  if (opened.folder.valid()) folder = std::make_shared<const FileDescriptor>(std::move(opened.folder));
+  return {std::move(opened.path), std::move(folder)};
+}
+
 std::optional<std::string> ArgumentReader::optional_string(std::string_view key) const {
   return decode_optional(key, decode_json_string);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ class ArgumentReader {
   std::string path(std::string_view key, PathRole role) const;
   // The same, with what the check opened for the command to act on.
   OpenedPath opened_path(std::string_view key, PathRole role) const;
+  // A database file's path, with the folder that holds it as the check opened it (null when none was).
+  std::pair<std::string, std::shared_ptr<const FileDescriptor>> database_path(std::string_view key,
+                                                                              PathRole role) const;
   // A missing key and a JSON null both give nullopt.
   std::optional<std::string> optional_string(std::string_view key) const;
 

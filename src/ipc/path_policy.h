@@ -28,9 +28,9 @@ struct OpenedPath {
   // A chosen source, or a folder (image folders, a new data root) itself (O_PATH); invalid when it
   // is missing (a folder: or no folder) or was not opened.
   FileDescriptor entry;
-  // The folder that holds a chosen target or a folder (O_PATH); invalid when not opened.
+  // The folder that holds a chosen target, a folder or a database file (O_PATH); invalid when not opened.
   FileDescriptor folder;
-  std::string name;  // a folder's name in `folder`
+  std::string name;  // a folder's or a database file's name in `folder`
 
   // A name that opens the resolved source itself, for code that opens files by name: the
   // descriptor's /proc entry while it is open and /proc is there, else `path`.

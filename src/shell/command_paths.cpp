@@ -168,6 +168,8 @@ bool names_folder(PathRole role) {
   }
 }
 
+bool names_database(PathRole role) { return role == PathRole::data_database || role == PathRole::default_database; }
+
 }  // namespace
 
 // A folder is resolved like a write to its name, so that a command can also replace it, and the folder
@@ -185,8 +187,22 @@ OpenedPath CommandPaths::open_folder(std::string_view key, const std::string& pa
   }
 }
 
+// A database file is resolved like a write to its name, and the folder that holds it is kept: the
+// command's connection opens the file beneath it, so a folder put in its place since leads nowhere.
+OpenedPath CommandPaths::open_database(std::string_view key, const std::string& path, PathRole role) const {
+  std::string checked = resolve(key, path, role);
+  if (checked.empty()) return {std::move(checked), {}, {}};
+  try {
+    ScopedEntry entry = scope_.resolve(path, Reach::write);
+    return {entry.real_path().string(), {}, std::move(entry.folder), std::move(entry.name)};
+  } catch (const CommandError& refusal) {
+    refuse_argument(key, refusal);
+  }
+}
+
 OpenedPath CommandPaths::open(std::string_view key, const std::string& path, PathRole role) const {
   if (names_folder(role)) return open_folder(key, path, role);
+  if (names_database(role)) return open_database(key, path, role);
   if (role != PathRole::chosen_source && role != PathRole::chosen_target) return {resolve(key, path, role), {}, {}};
   refuse_nul(path);
   try {

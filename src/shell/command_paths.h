@@ -46,6 +46,7 @@ class CommandPaths : public PathPolicy {
 
  private:
   OpenedPath open_folder(std::string_view key, const std::string& path, PathRole role) const;
+  OpenedPath open_database(std::string_view key, const std::string& path, PathRole role) const;
 
   const AppFolders& folders_;
   const FsScope& scope_;
