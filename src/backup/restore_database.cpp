@@ -1,5 +1,6 @@
 #include "backup/restore_database.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -218,8 +219,44 @@ std::vector<DroppedObject> drop_indexes_of_empty_tables(db::Connection& connecti
   return dropped;
 }
 
-void build_deferred_indexes(db::Connection& connection, const std::vector<DroppedObject>& indexes) {
+std::int64_t pragma_number(db::Connection& connection, std::string_view pragma) {
+  db::Statement statement = connection.prepare("PRAGMA " + std::string(pragma));
+  return statement.step() ? sqlite3_column_int64(statement.handle(), 0) : 0;
+}
+
+// SQLite's sorter keeps a sort in memory up to the page cache's size and sorts it on the calling
+// thread; with a small cache it cuts the keys into runs that its helper threads sort and merge side by
+// side. The cache the inserts had comes back for the reads that follow.
+class IndexBuildConnection {
+ public:
+  IndexBuildConnection(db::Connection& connection, IndexBuildSettings settings) : connection_(connection) {
+    if (settings.cache_kib <= 0) return;
+    cache_size_ = pragma_number(connection, "cache_size");
+    threads_ = pragma_number(connection, "threads");
+    connection.exec("PRAGMA cache_size = -" + std::to_string(settings.cache_kib));
+    connection.exec("PRAGMA threads = " + std::to_string(settings.sorter_threads));
+  }
+  ~IndexBuildConnection() {
+    if (!cache_size_) return;
+    try {
+      connection_.exec("PRAGMA threads = " + std::to_string(threads_));
+      connection_.exec("PRAGMA cache_size = " + std::to_string(*cache_size_));
+    } catch (const db::SqlError&) {
+    }
+  }
+  IndexBuildConnection(const IndexBuildConnection&) = delete;
+  IndexBuildConnection& operator=(const IndexBuildConnection&) = delete;
+
+ private:
+  db::Connection& connection_;
+  std::optional<std::int64_t> cache_size_;
+  std::int64_t threads_ = 0;
+};
+
+void build_deferred_indexes(db::Connection& connection, const std::vector<DroppedObject>& indexes,
+                            IndexBuildSettings settings) {
   try {
+    IndexBuildConnection building(connection, settings);
     for (const DroppedObject& index : indexes) connection.exec(index.sql);
   } catch (const db::SqlError& error) {
     fail("Restore-Indizes konnten nicht aufgebaut werden", error);
@@ -421,7 +458,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
 }
 
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data,
-                         BackupDataSource& source) {
+                         BackupDataSource& source, IndexBuildSettings index_builds) {
   bool deck_scope = manifest.scope == kScopeDeck;
   // A deck's clear runs with the triggers, which follow its cascades wherever they reach.
   std::vector<DroppedObject> derived_triggers;
@@ -439,7 +476,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
   restore_decks(connection, data, areas);
   restore_notes_and_cards(connection, source);
   restore_media_rows(connection, data);
-  build_deferred_indexes(connection, deferred);
+  build_deferred_indexes(connection, deferred, index_builds);
   rebuild_derived_rows(connection, data, deck_scope, derived_triggers);
   check_foreign_keys(connection);
 }
