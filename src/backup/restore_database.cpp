@@ -295,12 +295,14 @@ bool has_derived_rows(db::Connection& connection) {
   return has_schema_object(connection, "view", "card_review_facts_source");
 }
 
-// The ranged reviews per quarter hour, counted again as the schema's fill counts them.
+// The ranged reviews per quarter hour, counted again as the schema's fill counts them: the reviews in the
+// range that idx_reviews_unranged_days leaves out (whose condition is the negation of the fill's), so the
+// moment checks run on the few unranged reviews only, not on every review.
 constexpr std::string_view kReviewSlotsFill =
     "INSERT INTO review_slots (slot, reviews, successful) SELECT (unixepoch(reviewed_at) * 1000 + "
     "CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM reviews WHERE "
-    "(reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND "
-    "((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND rowid NOT IN "
+    "(SELECT rowid FROM reviews WHERE NOT (((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
     "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
     "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
     "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
@@ -309,7 +311,8 @@ constexpr std::string_view kReviewSlotsFill =
     "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
     "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
     "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
-    "% 400 = 0)))) GROUP BY 1";
+    "% 400 = 0))) AND reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z')) "
+    "GROUP BY 1";
 
 // The spans of ranged review moments, worked out again from those counts as the schema's fill does.
 constexpr std::string_view kReviewSpansFill =
