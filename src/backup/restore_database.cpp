@@ -9,6 +9,7 @@
 
 #include "backup/backup_fields.h"
 #include "common/command_error.h"
+#include "common/durable.h"
 
 namespace tz::backup {
 namespace {
@@ -229,7 +230,7 @@ std::int64_t pragma_number(db::Connection& connection, std::string_view pragma) 
 // side. The cache the inserts had comes back for the reads that follow.
 class IndexBuildConnection {
  public:
-  IndexBuildConnection(db::Connection& connection, IndexBuildSettings settings) : connection_(connection) {
+  IndexBuildConnection(db::Connection& connection, const IndexBuildSettings& settings) : connection_(connection) {
     if (settings.cache_kib <= 0) return;
     cache_size_ = pragma_number(connection, "cache_size");
     threads_ = pragma_number(connection, "threads");
@@ -254,13 +255,16 @@ class IndexBuildConnection {
 };
 
 void build_deferred_indexes(db::Connection& connection, const std::vector<DroppedObject>& indexes,
-                            IndexBuildSettings settings) {
+                            const IndexBuildSettings& settings) {
   try {
     IndexBuildConnection building(connection, settings);
     for (const DroppedObject& index : indexes) connection.exec(index.sql);
   } catch (const db::SqlError& error) {
     fail("Restore-Indizes konnten nicht aufgebaut werden", error);
   }
+  // With a small cache most pages are in the file by now; the disk writes them while the derived
+  // rows, the checks and the images follow, and the commit's sync waits for less.
+  if (!settings.written_file.empty()) start_writeback(settings.written_file);
 }
 
 // The derived rows (the statistics' card_review_facts, the cards per deck, the reviews per rating, the spans of review
@@ -461,7 +465,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
 }
 
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data,
-                         BackupDataSource& source, IndexBuildSettings index_builds) {
+                         BackupDataSource& source, const IndexBuildSettings& index_builds) {
   bool deck_scope = manifest.scope == kScopeDeck;
   // A deck's clear runs with the triggers, which follow its cascades wherever they reach.
   std::vector<DroppedObject> derived_triggers;
