@@ -154,7 +154,8 @@ void complete_after_replacement(const RestoreRequest& request, const RestoreJour
 
 // Small runs sorted by four helpers built the six review indexes of a million reviews in about 60 % of the
 // time of one sort in a large cache. Only for the new file: in the live one a small cache would spill the
-// restore's pages into the write-ahead log before its commit.
+// restore's pages into the write-ahead log before its commit. The new file is nearly whole by then, so its
+// writeback starts there.
 IndexBuildSettings fresh_index_builds(const fs::path& file) {
   return {.cache_kib = 4096, .sorter_threads = 4, .written_file = file};
 }

@@ -299,9 +299,9 @@ bool has_derived_rows(db::Connection& connection) {
   return has_schema_object(connection, "view", "card_review_facts_source");
 }
 
-// The ranged reviews per quarter hour, counted again as the schema's fill counts them: the reviews in the
-// range that idx_reviews_unranged_days leaves out (whose condition is the negation of the fill's), so the
-// moment checks run on the few unranged reviews only, not on every review.
+// The ranged reviews per quarter hour, counted again as the schema's fill counts them. They are the reviews
+// in the range that idx_reviews_unranged_days does not hold (its condition is the negation of the fill's),
+// so the moment checks run on the few unranged reviews only instead of on every review.
 constexpr std::string_view kReviewSlotsFill =
     "INSERT INTO review_slots (slot, reviews, successful) SELECT (unixepoch(reviewed_at) * 1000 + "
     "CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM reviews WHERE "
