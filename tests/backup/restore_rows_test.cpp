@@ -165,5 +165,39 @@ TEST(RestoreRowsTest, CountsTheQuarterHoursOfEveryMomentAsTheTriggersDo) {
   EXPECT_EQ(restored, quarter_hours(connection));
 }
 
+std::string first_value(db::Connection& connection, const std::string& sql) {
+  db::Statement query = connection.prepare(sql);
+  if (!query.step()) return "";
+  const unsigned char* text = sqlite3_column_text(query.handle(), 0);
+  return text == nullptr ? "" : reinterpret_cast<const char*>(text);
+}
+
+// A small cache and helper threads for the index builds only: the indexes are whole and the reads after
+// them have the connection's own cache again.
+TEST(RestoreRowsTest, BuildsTheIndexesWithTheirOwnSortSettingsAndGivesTheCacheBack) {
+  tz::testing::TempDir dir;
+  Installation live(dir / "live");
+  fill_collection(live);
+  LoadedBackup backup = samples::valid_backup();
+  backup.manifest.scope = "all";
+  const std::string indexes =
+      "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+      "AND tbl_name = 'reviews' ORDER BY name)";
+
+  db::Connection connection = open_database_connection(live.database.string());
+  connection.exec("PRAGMA cache_size = -8192");
+  const std::string before = first_value(connection, indexes);
+  db::Transaction transaction(connection);
+  MemoryDataSource source(backup.data);
+  restore_backup_rows(connection, backup.manifest, backup.data, source,
+                      {.cache_kib = 1024, .sorter_threads = 2, .written_file = live.database});
+
+  EXPECT_EQ(first_value(connection, "PRAGMA cache_size"), "-8192");
+  EXPECT_EQ(first_value(connection, "PRAGMA threads"), "0");
+  EXPECT_EQ(first_value(connection, indexes), before);
+  EXPECT_EQ(first_value(connection, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(first_value(connection, "SELECT count(*) FROM reviews INDEXED BY idx_reviews_card_latest"), "1");
+}
+
 }  // namespace
 }  // namespace tz::backup::restore_test
