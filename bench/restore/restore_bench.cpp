@@ -128,8 +128,10 @@ double sql_copy_seconds(const fs::path& source_database, const fs::path& root) {
     tz::db::Connection connection = tz::open_database_connection(target.database().string());
     connection.exec("PRAGMA cache_size = -393216");
     connection.exec("PRAGMA synchronous = FULL");
+    // By the name the source's own connection opened it under: a connection opens files only through such names.
+    tz::db::Connection source = tz::open_database_connection(source_database.string());
     tz::db::Statement attach = connection.prepare("ATTACH DATABASE ?1 AS source");
-    attach.bind(1, source_database.string()).run();
+    attach.bind(1, std::string_view(sqlite3_db_filename(source.handle(), "main"))).run();
     tz::db::Transaction transaction(connection);
     const auto indexes = named_sql(
         connection,

@@ -171,6 +171,14 @@ void complete_after_replacement(const RestoreRequest& request, const RestoreJour
   }
 }
 
+// Small runs sorted by four helpers built the six review indexes of a million reviews in about 60 % of the
+// time of one sort in a large cache. Only for the new file: in the live one a small cache would spill the
+// restore's pages into the write-ahead log before its commit. The new file is nearly whole by then, so its
+// writeback starts there.
+IndexBuildSettings fresh_index_builds(const fs::path& file) {
+  return {.cache_kib = 4096, .sorter_threads = 4, .written_file = file};
+}
+
 // The same steps with the rows written into a new file, which then takes the live one's place.
 void write_fresh_database_and_files(const RestoreRequest& request, const CheckedBackup& backup,
                                     const StagedRestore& staged, const RestoreHooks& hooks) {
@@ -186,7 +194,7 @@ void write_fresh_database_and_files(const RestoreRequest& request, const Checked
     throw CommandError("Restore-Transaktion konnte nicht gestartet werden", error);
   }
   CheckedArchiveSource records(request.source_path, backup);
-  restore_backup_rows(*fresh, backup.manifest, backup.lists, records);
+  restore_backup_rows(*fresh, backup.manifest, backup.lists, records, fresh_index_builds(file.path()));
   call_step(hooks, ReplacementStep::rows_written);
 
   RestoreJournal journal = journal_and_activate(request, backup, staged, hooks, transaction);

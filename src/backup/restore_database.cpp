@@ -1,5 +1,6 @@
 #include "backup/restore_database.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "backup/backup_fields.h"
 #include "common/command_error.h"
+#include "common/durable.h"
 
 namespace tz::backup {
 namespace {
@@ -218,12 +220,51 @@ std::vector<DroppedObject> drop_indexes_of_empty_tables(db::Connection& connecti
   return dropped;
 }
 
-void build_deferred_indexes(db::Connection& connection, const std::vector<DroppedObject>& indexes) {
+std::int64_t pragma_number(db::Connection& connection, std::string_view pragma) {
+  db::Statement statement = connection.prepare("PRAGMA " + std::string(pragma));
+  return statement.step() ? sqlite3_column_int64(statement.handle(), 0) : 0;
+}
+
+// SQLite's sorter keeps a sort in memory up to the page cache's size and sorts it on the calling
+// thread; with a small cache it cuts the keys into runs that its helper threads sort and merge side by
+// side. The cache the inserts had comes back for the reads that follow.
+class IndexBuildConnection {
+ public:
+  IndexBuildConnection(db::Connection& connection, const IndexBuildSettings& settings) : connection_(connection) {
+    if (settings.cache_kib <= 0) return;
+    cache_size_ = pragma_number(connection, "cache_size");
+    threads_ = pragma_number(connection, "threads");
+    connection.exec("PRAGMA cache_size = -" + std::to_string(settings.cache_kib));
+    connection.exec("PRAGMA threads = " + std::to_string(settings.sorter_threads));
+  }
+  ~IndexBuildConnection() {
+    if (!cache_size_) return;
+    try {
+      connection_.exec("PRAGMA threads = " + std::to_string(threads_));
+      connection_.exec("PRAGMA cache_size = " + std::to_string(*cache_size_));
+    } catch (const db::SqlError&) {
+    }
+  }
+  IndexBuildConnection(const IndexBuildConnection&) = delete;
+  IndexBuildConnection& operator=(const IndexBuildConnection&) = delete;
+
+ private:
+  db::Connection& connection_;
+  std::optional<std::int64_t> cache_size_;
+  std::int64_t threads_ = 0;
+};
+
+void build_deferred_indexes(db::Connection& connection, const std::vector<DroppedObject>& indexes,
+                            const IndexBuildSettings& settings) {
   try {
+    IndexBuildConnection building(connection, settings);
     for (const DroppedObject& index : indexes) connection.exec(index.sql);
   } catch (const db::SqlError& error) {
     fail("Restore-Indizes konnten nicht aufgebaut werden", error);
   }
+  // With a small cache most pages are in the file by now; the disk writes them while the derived
+  // rows, the checks and the images follow, and the commit's sync waits for less.
+  if (!settings.written_file.empty()) start_writeback(settings.written_file);
 }
 
 // The derived rows (the statistics' card_review_facts, the cards per deck, the reviews per rating, the spans of review
@@ -258,12 +299,14 @@ bool has_derived_rows(db::Connection& connection) {
   return has_schema_object(connection, "view", "card_review_facts_source");
 }
 
-// The ranged reviews per quarter hour, counted again as the schema's fill counts them.
+// The ranged reviews per quarter hour, counted again as the schema's fill counts them. They are the reviews
+// in the range that idx_reviews_unranged_days does not hold (its condition is the negation of the fill's),
+// so the moment checks run on the few unranged reviews only instead of on every review.
 constexpr std::string_view kReviewSlotsFill =
     "INSERT INTO review_slots (slot, reviews, successful) SELECT (unixepoch(reviewed_at) * 1000 + "
     "CAST(substr(reviewed_at, 21, 3) AS INTEGER)) / 900000, COUNT(*), SUM(rating >= 3) FROM reviews WHERE "
-    "(reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND "
-    "((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
+    "reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z' AND rowid NOT IN "
+    "(SELECT rowid FROM reviews WHERE NOT (((typeof(reviewed_at) = 'text' AND reviewed_at GLOB "
     "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
     "substr(reviewed_at, 6, 2) BETWEEN '01' AND '12' AND substr(reviewed_at, 12, 2) < '24' AND "
     "(substr(reviewed_at, 9, 2) BETWEEN '01' AND '28' OR (substr(reviewed_at, 9, 2) IN ('29', '30') AND "
@@ -272,7 +315,8 @@ constexpr std::string_view kReviewSlotsFill =
     "GLOB '[0-9][0-9][0-9][0-9]-02-29T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z' AND "
     "substr(reviewed_at, 12, 2) < '24' AND CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 4 = 0 AND "
     "(CAST(substr(reviewed_at, 1, 4) AS INTEGER) % 100 <> 0 OR CAST(substr(reviewed_at, 1, 4) AS INTEGER) "
-    "% 400 = 0)))) GROUP BY 1";
+    "% 400 = 0))) AND reviewed_at >= '1970-01-02T00:00:00.000Z' AND reviewed_at < '2037-12-30T00:00:00.000Z')) "
+    "GROUP BY 1";
 
 // The spans of ranged review moments, worked out again from those counts as the schema's fill does.
 constexpr std::string_view kReviewSpansFill =
@@ -421,7 +465,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
 }
 
 void restore_backup_rows(db::Connection& connection, const BackupManifestFile& manifest, const BackupData& data,
-                         BackupDataSource& source) {
+                         BackupDataSource& source, const IndexBuildSettings& index_builds) {
   bool deck_scope = manifest.scope == kScopeDeck;
   // A deck's clear runs with the triggers, which follow its cascades wherever they reach.
   std::vector<DroppedObject> derived_triggers;
@@ -439,7 +483,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
   restore_decks(connection, data, areas);
   restore_notes_and_cards(connection, source);
   restore_media_rows(connection, data);
-  build_deferred_indexes(connection, deferred);
+  build_deferred_indexes(connection, deferred, index_builds);
   rebuild_derived_rows(connection, data, deck_scope, derived_triggers);
   check_foreign_keys(connection);
 }

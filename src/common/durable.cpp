@@ -27,16 +27,17 @@ std::error_code sync_folder(const FileDescriptor& folder) {
 
 std::error_code sync_parent_folder(const fs::path& path) { return sync_path(path.parent_path()); }
 
+void start_writeback(const fs::path& file) {
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.valid()) ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 namespace {
 
-// Asks the kernel to start writing the files out, without waiting: the fsyncs that follow then
-// wait for writes already under way side by side instead of starting them one file at a time.
-// Only a hint; whatever fails here the fsync finds again.
-void start_writeback(const std::vector<fs::path>& files) {
-  for (const fs::path& file : files) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.valid()) ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
+// The fsyncs that follow then wait for writes already under way side by side instead of starting
+// them one file at a time.
+void start_writeback_of_each(const std::vector<fs::path>& files) {
+  for (const fs::path& file : files) start_writeback(file);
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ std::error_code sync_tree(const fs::path& root) {
     }
   }
   if (error) return error;
-  start_writeback(files);
+  start_writeback_of_each(files);
   for (const fs::path& file : files) {
     if ((error = sync_path(file))) return error;
   }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "backup/backup_samples.h"
 #include "backup/restore_fixture.h"
@@ -116,6 +119,84 @@ TEST(RestoreRowsTest, WritesTheRowsOrNamesTheRecordThatFailed) {
     while (query.step()) rows.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query.handle(), 0)));
     EXPECT_EQ(rows, c.expected);
   }
+}
+
+std::vector<std::string> quarter_hours(db::Connection& connection) {
+  std::vector<std::string> rows;
+  db::Statement query =
+      connection.prepare("SELECT slot || ' ' || reviews || ' ' || successful FROM review_slots ORDER BY slot");
+  while (query.step()) rows.push_back(reinterpret_cast<const char*>(sqlite3_column_text(query.handle(), 0)));
+  return rows;
+}
+
+// The restore counts the reviews per quarter hour once after the rows; the schema's triggers, which count
+// them review by review, must find the same rows for every kind of moment, counted or not.
+TEST(RestoreRowsTest, CountsTheQuarterHoursOfEveryMomentAsTheTriggersDo) {
+  const std::string moments[] = {
+      "2026-12-14T08:00:00.000Z", "2026-12-14T08:14:59.999Z", "2026-12-14T08:15:00.000Z",
+      "2024-02-29T12:00:00.000Z",  // a leap day
+      "2023-02-29T12:00:00.000Z", "2100-02-29T12:00:00.000Z", "2026-04-31T12:00:00.000Z",
+      "2026-12-14T24:00:00.000Z",  // days and hours that do not exist
+      "1970-01-01T23:59:59.999Z", "1970-01-02T00:00:00.000Z", "2037-12-29T23:59:59.999Z",
+      "2037-12-30T00:00:00.000Z",  // both ends of the range
+      "2026-12-14T08:00:00Z",     "2026-12-14 08:00:00.000Z", "2026-12-14T08:00:00.000z", "", "gestern",
+  };
+  tz::testing::TempDir dir;
+  Installation live(dir / "live");
+  fill_collection(live);
+  LoadedBackup backup = samples::valid_backup();
+  backup.manifest.scope = "all";
+  backup.data.reviews.clear();
+  for (std::size_t i = 0; i < std::size(moments); ++i) {
+    backup.data.reviews.push_back({"r" + std::to_string(i), "c1", static_cast<std::int64_t>(1 + i % 4), moments[i],
+                                   "2026-12-20T08:00:00.000Z", 1, 2, "{}"});
+  }
+
+  db::Connection connection = open_database_connection(live.database.string());
+  db::Transaction transaction(connection);
+  restore_backup_rows(connection, backup.manifest, backup.data);
+  const std::vector<std::string> restored = quarter_hours(connection);
+  connection.exec("CREATE TEMP TABLE restored_reviews AS SELECT * FROM reviews");
+  connection.exec("DELETE FROM reviews");
+  connection.exec("DELETE FROM review_slots");
+  connection.exec("INSERT INTO reviews SELECT * FROM temp.restored_reviews");
+
+  EXPECT_EQ(restored.size(), 5u);
+  EXPECT_EQ(restored, quarter_hours(connection));
+}
+
+std::string first_value(db::Connection& connection, const std::string& sql) {
+  db::Statement query = connection.prepare(sql);
+  if (!query.step()) return "";
+  const unsigned char* text = sqlite3_column_text(query.handle(), 0);
+  return text == nullptr ? "" : reinterpret_cast<const char*>(text);
+}
+
+// A small cache and helper threads for the index builds only: the indexes are whole and the reads after
+// them have the connection's own cache again.
+TEST(RestoreRowsTest, BuildsTheIndexesWithTheirOwnSortSettingsAndGivesTheCacheBack) {
+  tz::testing::TempDir dir;
+  Installation live(dir / "live");
+  fill_collection(live);
+  LoadedBackup backup = samples::valid_backup();
+  backup.manifest.scope = "all";
+  const std::string indexes =
+      "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+      "AND tbl_name = 'reviews' ORDER BY name)";
+
+  db::Connection connection = open_database_connection(live.database.string());
+  connection.exec("PRAGMA cache_size = -8192");
+  const std::string before = first_value(connection, indexes);
+  db::Transaction transaction(connection);
+  MemoryDataSource source(backup.data);
+  restore_backup_rows(connection, backup.manifest, backup.data, source,
+                      {.cache_kib = 1024, .sorter_threads = 2, .written_file = live.database});
+
+  EXPECT_EQ(first_value(connection, "PRAGMA cache_size"), "-8192");
+  EXPECT_EQ(first_value(connection, "PRAGMA threads"), "0");
+  EXPECT_EQ(first_value(connection, indexes), before);
+  EXPECT_EQ(first_value(connection, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(first_value(connection, "SELECT count(*) FROM reviews INDEXED BY idx_reviews_card_latest"), "1");
 }
 
 }  // namespace
