@@ -125,11 +125,13 @@ std::vector<std::pair<std::string, std::string>> named_sql(tz::db::Connection& c
 double sql_copy_seconds(const fs::path& source_database, const fs::path& root) {
   Installation target = empty_installation(root);
   return seconds_of([&] {
-    tz::db::Connection connection = tz::open_database_connection(target.database().string());
+    // One step copies a whole table, longer than a command's step may take on the large collection.
+    const tz::StatementBounds unbounded{nullptr, tz::kNoStepLimit};
+    tz::db::Connection connection = tz::open_database_connection(target.database().string(), unbounded);
     connection.exec("PRAGMA cache_size = -393216");
     connection.exec("PRAGMA synchronous = FULL");
     // By the name the source's own connection opened it under: a connection opens files only through such names.
-    tz::db::Connection source = tz::open_database_connection(source_database.string());
+    tz::db::Connection source = tz::open_database_connection(source_database.string(), unbounded);
     tz::db::Statement attach = connection.prepare("ATTACH DATABASE ?1 AS source");
     attach.bind(1, std::string_view(sqlite3_db_filename(source.handle(), "main"))).run();
     tz::db::Transaction transaction(connection);

@@ -483,6 +483,8 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
   restore_decks(connection, data, areas);
   restore_notes_and_cards(connection, source);
   restore_media_rows(connection, data);
+  // Each of these is one step over every row; the inserts above keep the connection's own limit.
+  const db::Connection::BulkStatements bulk(connection);
   build_deferred_indexes(connection, deferred, index_builds);
   rebuild_derived_rows(connection, data, deck_scope, derived_triggers);
   check_foreign_keys(connection);

@@ -158,6 +158,8 @@ void remove_leftovers(const fs::path& database) noexcept {
 // Folds the log into the file and removes it with its index; SQLite refuses while another
 // connection has the file open.
 void leave_write_ahead_mode(db::Connection& live, const fs::path& database) {
+  // Folds the whole log into the file in one step.
+  const db::Connection::BulkStatements bulk(live);
   db::Statement mode = live.prepare("PRAGMA journal_mode = DELETE");
   if (!mode.step() || mode.text("journal_mode") != "delete") {
     throw CommandError("Datenbank ist noch in Benutzung: " + database.string());

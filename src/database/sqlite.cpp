@@ -1,5 +1,6 @@
 #include "database/sqlite.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -154,6 +155,16 @@ void Connection::bound_statements(StatementBounds bounds) {
   sqlite3_progress_handler(
       handle_, kStepsBetweenBoundChecks,
       [](void* watch) { return static_cast<StepWatch*>(watch)->should_interrupt() ? 1 : 0; }, watch_.get());
+}
+
+Connection::BulkStatements::BulkStatements(Connection& connection) : watch_(connection.watch_.get()) {
+  if (watch_ == nullptr) return;
+  limit_ = watch_->step_limit();
+  if (limit_.count() > 0) watch_->set_step_limit(std::max(limit_, kBulkStepLimit));
+}
+
+Connection::BulkStatements::~BulkStatements() {
+  if (watch_ != nullptr) watch_->set_step_limit(limit_);
 }
 
 Statement Connection::prepare(std::string_view sql) {

@@ -39,6 +39,8 @@ class StepWatch {
   bool should_interrupt();
   // Why the last statement was cut off; empty when the bounds did not cut it.
   std::string interruption() const;
+  std::chrono::milliseconds step_limit() const { return bounds_.step_limit; }
+  void set_step_limit(std::chrono::milliseconds limit) { bounds_.step_limit = limit; }
 
  private:
   enum class Cut { none, step_limit, stop };
@@ -81,6 +83,19 @@ class Connection {
   void wait_for_locks_in_short_steps();
   // Cuts off the statements that run past `bounds`; they fail with a text that says why.
   void bound_statements(StatementBounds bounds);
+  // While it lives, a bounded connection's steps may run up to kBulkStepLimit (never less than its own
+  // limit); a connection without a step limit keeps none.
+  class BulkStatements {
+   public:
+    explicit BulkStatements(Connection& connection);
+    ~BulkStatements();
+    BulkStatements(const BulkStatements&) = delete;
+    BulkStatements& operator=(const BulkStatements&) = delete;
+
+   private:
+    StepWatch* watch_;
+    std::chrono::milliseconds limit_{};
+  };
 
  private:
   [[noreturn]] void fail(int code, std::string message) const;

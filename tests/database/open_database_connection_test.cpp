@@ -130,5 +130,30 @@ TEST(BoundedStatements, AreCutOffPastTheStepLimitOrOnceStoppedAndSayWhy) {
   }
 }
 
+// The host's own statements over a whole collection may take one step of minutes; a statement prepared
+// before the wider limit keeps to whatever limit is in force when it steps, and the limit comes back.
+TEST(BoundedStatements, BulkStatementsMayRunPastTheCommandsStepLimitAndTheLimitComesBack) {
+  testing::TempDir dir;
+  const std::string path = (dir / "db.sqlite").string();
+  db::Connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).exec("CREATE TABLE t (x)");
+  StopSignal never;
+  db::Connection connection = open_database_connection(path, {&never, std::chrono::milliseconds(50)});
+  // A few hundred ms of work in one step on a quiet machine, several times the limit.
+  constexpr const char* kLong =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) SELECT count(*) FROM n";
+  db::Statement prepared = connection.prepare(kLong);
+  EXPECT_THROW(connection.prepare(kLong).step(), db::SqlError);
+  {
+    const db::Connection::BulkStatements bulk(connection);
+    EXPECT_TRUE(connection.prepare(kLong).step());
+    EXPECT_TRUE(prepared.step());
+  }
+  EXPECT_EQ(cut_off_text(connection, true),
+            "Die Datenbankanweisung wurde abgebrochen, weil sie länger als 1 Sekunde lief (endet ein Trigger nie?).");
+  db::Connection unbounded = open_database_connection(path, {&never, kNoStepLimit});
+  const db::Connection::BulkStatements bulk(unbounded);
+  EXPECT_TRUE(unbounded.prepare(kLong).step());
+}
+
 }  // namespace
 }  // namespace tz
