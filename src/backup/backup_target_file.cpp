@@ -49,9 +49,9 @@ void write_all_at(int fd, const char* data, std::size_t size, std::uint64_t offs
 }
 
 FileDescriptor open_target_folder(const std::filesystem::path& target, const FileDescriptor* folder) {
-  FileDescriptor fd(
-      folder ? ::fcntl(folder->get(), F_DUPFD_CLOEXEC, 0)
-             : ::open(target.has_parent_path() ? target.parent_path().c_str() : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd = folder ? duplicate(*folder)
+                             : FileDescriptor(::open(target.has_parent_path() ? target.parent_path().c_str() : ".",
+                                                     O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) throw_errno(errno);
   return fd;
 }

@@ -204,6 +204,24 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
   return stage_restore_files(source_path, data, live_folder_at(card_media_path), live_folder_at(deck_cover_path));
 }
 
+namespace {
+
+// Where the live image folders lie as their descriptors say, not their paths: a link put at a name since
+// never widens what the links inside them may reach.
+std::vector<fs::path> live_image_folders(const StagedRestore& staged) {
+  std::vector<fs::path> folders;
+  for (const LiveFolder* live : {&staged.live_media, &staged.live_covers}) {
+    std::error_code error;
+    const FileDescriptor folder = open_live_folder(*live, error);
+    if (error) continue;
+    fs::path place = descriptor_path(folder, error);
+    if (!error) folders.push_back(std::move(place));
+  }
+  return folders;
+}
+
+}  // namespace
+
 StagedRestore stage_restore_files(const std::string& source_path, const BackupData& data, LiveFolder card_media,
                                   LiveFolder deck_covers) {
   std::string name = "tavori-learn-restore-" + std::to_string(::getpid()) + "-" + nanoseconds_since_epoch();
@@ -225,7 +243,7 @@ StagedRestore stage_restore_files(const std::string& source_path, const BackupDa
   StagingRootGuard guard(staged.root);
   create_staging_subfolder(staged.staged_media);
   create_staging_subfolder(staged.staged_covers);
-  const std::vector<fs::path> image_folders{staged.live_media.path, staged.live_covers.path};
+  const std::vector<fs::path> image_folders = live_image_folders(staged);
   staged.media_existed = preserve_current_folder(staged.live_media, staged.current_media, image_folders);
   staged.covers_existed = preserve_current_folder(staged.live_covers, staged.current_covers, image_folders);
   extract_images(source_path, data, staged);

@@ -144,7 +144,7 @@ FileDescriptor holding_folder(const OpenedPath& place, std::string& name, std::s
   FileDescriptor folder;
   if (place.folder.valid()) {
     name = place.name;
-    folder = FileDescriptor(::fcntl(place.folder.get(), F_DUPFD_CLOEXEC, 0));
+    folder = duplicate(place.folder);
     if (!folder.valid()) error = last_system_error();
   } else {
     folder = open_holding_folder(place.path, name, error);

@@ -1,5 +1,6 @@
 #include "common/file_descriptor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,8 @@ std::error_code FileDescriptor::close() {
   if (fd < 0 || ::close(fd) == 0) return {};
   return last_system_error();
 }
+
+FileDescriptor duplicate(const FileDescriptor& file) { return FileDescriptor(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0)); }
 
 std::error_code last_system_error() { return std::error_code(errno, std::system_category()); }
 

@@ -28,6 +28,9 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// A second descriptor of the same open file, closed on exec; invalid (errno set) when that fails.
+FileDescriptor duplicate(const FileDescriptor& file);
+
 // The error of the last failed system call.
 std::error_code last_system_error();
 

@@ -29,7 +29,7 @@ std::vector<std::string> components_of(const std::string& relative) {
 FileDescriptor walk_without_links(const FileDescriptor& root, const std::string& relative, int flags,
                                   std::error_code& error, mode_t mode) {
   std::vector<FileDescriptor> folders;
-  folders.emplace_back(::fcntl(root.get(), F_DUPFD_CLOEXEC, 0));
+  folders.push_back(duplicate(root));
   if (!folders.back().valid()) return error = last_system_error(), FileDescriptor();
   std::vector<std::string> parts = components_of(relative);
   if (parts.empty()) return reopen(folders.back(), flags, error);
@@ -109,8 +109,10 @@ FileDescriptor open_folder_at(const FileDescriptor& parent, const std::string& n
 }
 
 FileDescriptor make_folder_at(const FileDescriptor& parent, const std::string& name, std::error_code& error) {
-  if (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST)
-    return error = last_system_error(), FileDescriptor();
+  if (::mkdirat(parent.get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = last_system_error();
+    return FileDescriptor();
+  }
   return open_folder_at(parent, name, error);
 }
 

@@ -21,13 +21,13 @@ DatabaseFile DatabaseFile::at(const std::string& path, std::error_code& error) {
 }
 
 DatabaseFile DatabaseFile::in(const FileDescriptor& folder, std::string name, std::error_code& error) {
-  FileDescriptor own(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+  FileDescriptor own = duplicate(folder);
   if (!own.valid()) error = last_system_error();
   return DatabaseFile(std::move(own), std::move(name));
 }
 
 Connection DatabaseFile::open(int flags) const {
-  FileDescriptor own(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0));
+  FileDescriptor own = duplicate(folder_);
   if (!own.valid()) throw SqlError(last_system_error().message(), SQLITE_CANTOPEN);
   const std::string name = beneath_name(own.get(), name_);
   // An empty name would give SQLite's private temporary database.

@@ -63,8 +63,6 @@ bool regular_or_folder(const FileDescriptor& file) {
   return ::fstat(file.get(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
 }
 
-FileDescriptor duplicate(const FileDescriptor& file) { return FileDescriptor(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0)); }
-
 std::optional<FileIdentity> identity_at(const fs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;

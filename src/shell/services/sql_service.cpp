@@ -98,7 +98,7 @@ SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
   }
   // SQLite would wait for a writer on a FIFO forever, and cannot use a folder.
   if (!S_ISREG(info.st_mode)) throw CommandError(std::string(kRefused) + entry.shown.string() + " ist keine Datei");
-  FileDescriptor folder(::fcntl(entry.folder.get(), F_DUPFD_CLOEXEC, 0));
+  FileDescriptor folder = duplicate(entry.folder);
   if (!folder.valid()) throw CommandError("error opening database " + db, last_system_error());
   return {entry.real_path().string(), FileIdentity{info.st_dev, info.st_ino},
           std::make_shared<const db::DatabaseFile>(std::move(folder), entry.name)};
