@@ -39,13 +39,10 @@ struct Naming {
 };
 
 // Only regular files are staged; a folder that cannot be looked at holds nothing to keep.
-void copy_regular_file(const fs::path& source, const fs::path& target, fs::file_status status, const Naming& naming) {
-  if (!fs::is_regular_file(status)) return;
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (error) throw CommandError("Zielordner konnte nicht erstellt werden", error);
-  error = copy_file_contents(source, target);
-  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + naming(source).string() + ")", error);
+void copy_regular_file(const FolderEntry& entry, const Naming& naming) {
+  if (!entry.file.valid()) return;
+  if (std::error_code error = copy_file_contents(entry.file, entry.target_folder, entry.name))
+    throw CommandError("Datei konnte nicht kopiert werden (" + naming(entry.source).string() + ")", error);
 }
 
 FolderCopyPolicy staging_copy_policy(Naming naming = {}) {
@@ -55,8 +52,7 @@ FolderCopyPolicy staging_copy_policy(Naming naming = {}) {
       .create_failed = "Ordner konnte nicht erstellt werden",
       .source_failed = "Ordner konnte nicht gelesen werden",
       .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-      .copy_entry = [naming](const fs::path& source, const fs::path& target,
-                             fs::file_status status) { copy_regular_file(source, target, status, naming); },
+      .copy_entry = [naming](const FolderEntry& entry) { copy_regular_file(entry, naming); },
   };
 }
 
@@ -72,16 +68,35 @@ FolderCopyPolicy preservation_policy(Naming naming, std::vector<fs::path> image_
   return policy;
 }
 
+// The text of the link `name` in `folder`.
+std::error_code link_text(const FileDescriptor& folder, const std::string& name, std::string& text) {
+  text.assign(4096, '\0');
+  const ssize_t length = ::readlinkat(folder.get(), name.c_str(), text.data(), text.size());
+  if (length < 0) return last_system_error();
+  if (static_cast<std::size_t>(length) == text.size()) return std::make_error_code(std::errc::filename_too_long);
+  text.resize(static_cast<std::size_t>(length));
+  return {};
+}
+
+std::error_code copy_link(const FolderEntry& entry) {
+  std::string text;
+  if (auto error = link_text(entry.folder, entry.name, text)) return error;
+  if (::symlinkat(text.c_str(), entry.target_folder.get(), entry.name.c_str()) != 0) return last_system_error();
+  return {};
+}
+
 // A hard link where the folder allows it, else a copy; a link is copied as a link.
-void link_or_copy(const fs::path& source, const fs::path& target, fs::file_status status, const Naming& naming) {
-  if (::link(source.c_str(), target.c_str()) == 0) return;
+void link_or_copy(const FolderEntry& entry, const Naming& naming) {
+  if (::linkat(entry.folder.get(), entry.name.c_str(), entry.target_folder.get(), entry.name.c_str(), 0) == 0) return;
   std::error_code error;
-  if (fs::is_symlink(status)) {
-    fs::copy_symlink(source, target, error);
+  if (S_ISLNK(entry.info.st_mode)) {
+    error = copy_link(entry);
+  } else if (!entry.file.valid()) {
+    error = entry.unreadable;
   } else {
-    error = copy_file_contents(source, target);
+    error = copy_file_contents(entry.file, entry.target_folder, entry.name);
   }
-  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + naming(source).string() + ")", error);
+  if (error) throw CommandError("Datei konnte nicht kopiert werden (" + naming(entry.source).string() + ")", error);
 }
 
 FolderCopyPolicy relink_policy(Naming naming) {
@@ -91,8 +106,7 @@ FolderCopyPolicy relink_policy(Naming naming) {
       .create_failed = "Ordner konnte nicht erstellt werden",
       .source_failed = "Ordner konnte nicht gelesen werden",
       .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-      .copy_entry = [naming](const fs::path& source, const fs::path& target,
-                             fs::file_status status) { link_or_copy(source, target, status, naming); },
+      .copy_entry = [naming](const FolderEntry& entry) { link_or_copy(entry, naming); },
   };
 }
 

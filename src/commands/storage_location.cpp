@@ -99,7 +99,8 @@ ImageSource image_source(const OpenedPath& folder) {
   throw CommandError("Quellordner konnte nicht gelesen werden", std::make_error_code(std::errc::not_a_directory));
 }
 
-using CopyFile = std::error_code (*)(const fs::path& source, const fs::path& target);
+using CopyFile = std::error_code (*)(const FileDescriptor& source, const FileDescriptor& folder,
+                                     const std::string& name);
 
 // The user knows the folder they chose, not the hidden one a migration builds it in.
 using ShownTarget = std::function<fs::path(const fs::path& target)>;
@@ -123,8 +124,11 @@ FolderCopyPolicy storage_policy(CopyFile copy, const SourceImageFolders& sources
       .source_failed = "Quellordner konnte nicht gelesen werden",
       .entry_failed = "Dateieintrag konnte nicht gelesen werden",
       .copy_entry =
-          [copy, source, shown](const fs::path& from, const fs::path& target, fs::file_status) {
-            if (std::error_code error = copy(from, target)) copy_failed(source.shown(from), shown(target), error);
+          [copy, source, shown](const FolderEntry& entry) {
+            // Only a regular file is copied: a FIFO, socket or device fails.
+            std::error_code error =
+                entry.file.valid() ? copy(entry.file, entry.target_folder, entry.name) : entry.unreadable;
+            if (error) copy_failed(source.shown(entry.source), shown(entry.target), error);
           },
   };
 }
@@ -237,8 +241,8 @@ void migrate_storage_files(const fs::path& source_database, const OpenedPath& me
     error = copy_file_contents(source_database, built / kDatabaseName);
     if (error) throw CommandError("Datenbank konnte nicht kopiert werden", error);
     auto shown = [&](const fs::path& file) { return target_root / file.lexically_relative(built); };
-    const SourceImageFolders sources{source_media, source_covers};
     const ImageSource media_source = image_source(media), cover_source = image_source(covers);
+    const SourceImageFolders sources{media_source.reached, cover_source.reached};
     copy_source(media_source, built / "media", storage_policy(copy_file_contents, sources, media_source, shown));
     copy_source(cover_source, built / "deck-covers", storage_policy(copy_file_contents, sources, cover_source, shown));
     // The page saves the new root once this returns: the copy must be on disk before that.
@@ -270,9 +274,10 @@ void restore_storage_files(const fs::path& source_database, const OpenedPath& so
   if (!exists_followed(source_database)) {
     throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
   }
-  const SourceImageFolders sources{source_media.path, source_covers.path};
-  const FileDescriptor media = merge_image_folder(image_source(source_media), target_media, sources);
-  const FileDescriptor covers = merge_image_folder(image_source(source_covers), target_covers, sources);
+  const ImageSource media_source = image_source(source_media), cover_source = image_source(source_covers);
+  const SourceImageFolders sources{media_source.reached, cover_source.reached};
+  const FileDescriptor media = merge_image_folder(media_source, target_media, sources);
+  const FileDescriptor covers = merge_image_folder(cover_source, target_covers, sources);
   // The page saves the default places once this returns: the images must be on disk before that.
   for (const auto& [folder, path] : {std::pair{&media, &target_media.path}, std::pair{&covers, &target_covers.path}}) {
     if (std::error_code error = sync_tree(reaching_name(*folder, *path)))

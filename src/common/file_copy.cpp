@@ -8,7 +8,6 @@
 #include <random>
 #include <string>
 
-#include "common/durable.h"
 #include "common/file_descriptor.h"
 
 namespace tz {
@@ -26,62 +25,110 @@ std::error_code copy_bytes(int in, int out) {
 }
 
 // Short whatever the target's name, so the sibling fits where the target does.
-std::filesystem::path copy_sibling(const std::filesystem::path& target) {
+std::string copy_sibling_name() {
   std::random_device device;
   std::uniform_int_distribution<unsigned> digit(0, 35);
   std::string name = kCopySiblingPrefix;
   for (int i = 0; i < 12; ++i) name += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(device)];
-  return target.parent_path() / (name + kCopySiblingSuffix);
+  return name + kCopySiblingSuffix;
+}
+
+// Whether `name` in `folder` is there; what is there must be a file or a link, which a copy may replace.
+std::error_code replaceable_entry(const FileDescriptor& folder, const std::string& name, bool& present) {
+  struct stat existing {};
+  present = false;
+  if (::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? std::error_code() : last_system_error();
+  if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+    return std::make_error_code(std::errc::invalid_argument);
+  present = true;
+  return {};
+}
+
+// A FIFO planted in a source folder is refused by its type instead of read, before a target is touched.
+std::error_code source_mode(const FileDescriptor& source, mode_t& mode) {
+  struct stat info {};
+  if (::fstat(source.get(), &info) != 0) return last_system_error();
+  if (!S_ISREG(info.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+  mode = info.st_mode & 07777;
+  return {};
+}
+
+// Writes the source's bytes into a new entry `name`; what failed leaves no entry of that name.
+std::error_code write_new_copy(const FileDescriptor& source, mode_t mode, const FileDescriptor& folder,
+                               const std::string& name, bool synced) {
+  FileDescriptor out(::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!out.valid()) return last_system_error();
+  std::error_code error = copy_bytes(source.get(), out.get());
+  if (!error && ::fchmod(out.get(), mode) != 0) error = last_system_error();
+  if (!error && synced && ::fsync(out.get()) != 0) error = last_system_error();
+  if (!error) error = out.close();
+  if (error) ::unlinkat(folder.get(), name.c_str(), 0);
+  return error;
+}
+
+FileDescriptor open_source(const std::filesystem::path& source, std::error_code& error) {
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!in.valid()) error = last_system_error();
+  return in;
+}
+
+FileDescriptor open_target_folder(const std::filesystem::path& target, std::error_code& error) {
+  const std::filesystem::path parent = target.parent_path().empty() ? "." : target.parent_path();
+  FileDescriptor folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) error = last_system_error();
+  return folder;
+}
+
+template <typename Copy>
+std::error_code copy_by_path(const std::filesystem::path& source, const std::filesystem::path& target, Copy copy) {
+  std::error_code error;
+  const FileDescriptor in = open_source(source, error);
+  if (error) return error;
+  const FileDescriptor folder = open_target_folder(target, error);
+  if (error) return error;
+  return copy(in, folder, target.filename().string());
 }
 
 }  // namespace
 
-std::error_code copy_file_contents(const std::filesystem::path& source, const std::filesystem::path& target) {
-  // A FIFO planted in a source folder is refused by its type below instead of blocking the open.
-  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!in.valid()) return last_system_error();
-  struct stat info {};
-  if (::fstat(in.get(), &info) != 0) return last_system_error();
-  if (!S_ISREG(info.st_mode)) return std::make_error_code(std::errc::invalid_argument);
+std::error_code copy_file_contents(const FileDescriptor& source, const FileDescriptor& folder,
+                                   const std::string& name) {
+  mode_t mode = 0;
+  if (auto error = source_mode(source, mode)) return error;
+  bool present = false;
+  if (auto error = replaceable_entry(folder, name, present)) return error;
+  if (present && ::unlinkat(folder.get(), name.c_str(), 0) != 0) return last_system_error();
+  return write_new_copy(source, mode, folder, name, false);
+}
 
-  struct stat existing {};
-  if (::lstat(target.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
-      return std::make_error_code(std::errc::invalid_argument);
-    if (::unlink(target.c_str()) != 0) return last_system_error();
-  } else if (errno != ENOENT) {
-    return last_system_error();
+std::error_code replace_with_copy(const FileDescriptor& source, const FileDescriptor& folder, const std::string& name) {
+  mode_t mode = 0;
+  if (auto error = source_mode(source, mode)) return error;
+  bool replaces = false;
+  if (auto error = replaceable_entry(folder, name, replaces)) return error;
+  const std::string sibling = copy_sibling_name();
+  std::error_code error = write_new_copy(source, mode, folder, sibling, replaces);
+  if (error) return error;
+  if (::renameat(folder.get(), sibling.c_str(), folder.get(), name.c_str()) != 0) {
+    error = last_system_error();
+    ::unlinkat(folder.get(), sibling.c_str(), 0);
   }
-  FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777));
-  if (!out.valid()) return last_system_error();
-  if (auto error = copy_bytes(in.get(), out.get())) {
-    ::unlink(target.c_str());
-    return error;
-  }
-  if (::fchmod(out.get(), info.st_mode & 07777) != 0) return last_system_error();
-  if (std::error_code error = out.close()) {
-    ::unlink(target.c_str());
-    return error;
-  }
-  return {};
+  return error;
+}
+
+std::error_code copy_file_contents(const std::filesystem::path& source, const std::filesystem::path& target) {
+  return copy_by_path(source, target,
+                      [](const FileDescriptor& in, const FileDescriptor& folder, const std::string& name) {
+                        return copy_file_contents(in, folder, name);
+                      });
 }
 
 std::error_code replace_with_copy(const std::filesystem::path& source, const std::filesystem::path& target) {
-  struct stat existing {};
-  bool replaces = false;
-  if (::lstat(target.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
-      return std::make_error_code(std::errc::invalid_argument);
-    replaces = true;
-  } else if (errno != ENOENT) {
-    return last_system_error();
-  }
-  const std::filesystem::path sibling = copy_sibling(target);
-  std::error_code error = copy_file_contents(source, sibling);
-  if (!error && replaces) error = sync_path(sibling);
-  if (!error && ::rename(sibling.c_str(), target.c_str()) != 0) error = last_system_error();
-  if (error) ::unlink(sibling.c_str());
-  return error;
+  return copy_by_path(source, target,
+                      [](const FileDescriptor& in, const FileDescriptor& folder, const std::string& name) {
+                        return replace_with_copy(in, folder, name);
+                      });
 }
 
 }  // namespace tz

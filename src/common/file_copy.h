@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "common/file_descriptor.h"
 
 namespace tz {
 
@@ -21,5 +24,10 @@ inline constexpr const char* kCopySiblingSuffix = ".tmp";
 // only when whole: a failure or a kill at any moment leaves a file already at `target` as it was.
 // A replaced file's copy is synced before the rename, so a power loss cannot trade it for a torn one.
 std::error_code replace_with_copy(const std::filesystem::path& source, const std::filesystem::path& target);
+
+// The same two from a file open for reading into the entry `name` of `folder` (also an O_PATH one): the
+// target is reached beneath the folder, a link at its name replaced and never followed.
+std::error_code copy_file_contents(const FileDescriptor& source, const FileDescriptor& folder, const std::string& name);
+std::error_code replace_with_copy(const FileDescriptor& source, const FileDescriptor& folder, const std::string& name);
 
 }  // namespace tz

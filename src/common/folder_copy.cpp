@@ -1,22 +1,22 @@
 #include "common/folder_copy.h"
 
-#include <string>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 #include <system_error>
 
 #include "common/command_error.h"
 #include "common/lies_inside.h"
+#include "common/open_beneath.h"
 
 namespace tz {
 namespace fs = std::filesystem;
 namespace {
 
-// The folders a link may lead into, resolved, and the folders the copy is in now, outermost first.
-struct LinkBounds {
-  std::vector<fs::path> scope;
-  std::vector<fs::path> entered;
-};
-
-// The folders as the kernel resolves them; one that cannot be resolved holds nothing a link may reach.
+// The folders a link may lead into, resolved.
 std::vector<fs::path> resolved_folders(const std::vector<fs::path>& folders) {
   std::vector<fs::path> resolved;
   for (const fs::path& folder : folders) {
@@ -34,83 +34,181 @@ bool inside_any(const fs::path& path, const std::vector<fs::path>& folders) {
   return false;
 }
 
-// Whether a folder the copy is in lies in `folder` (or is it): copying it would never end.
-bool contains_entered(const fs::path& folder, const std::vector<fs::path>& entered) {
-  for (const fs::path& inner : entered) {
-    if (lies_inside(inner, folder)) return true;
+struct DirectoryCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+using Listing = std::unique_ptr<DIR, DirectoryCloser>;
+
+// A folder the copy is in now: what it is and where the kernel says it lies.
+struct Entered {
+  FileIdentity identity;
+  fs::path place;
+};
+
+class FolderWalk {
+ public:
+  explicit FolderWalk(const FolderCopyPolicy& policy) : policy_(policy) {
+    bounded_ = policy.follow_links && !policy.link_scope.empty();
+    if (bounded_) scope_ = resolved_folders(policy.link_scope);
   }
-  return false;
-}
 
-enum class LinkCheck { copy, skip };
-
-// A link in a bounded copy: skipped when its target is gone, refused when it leads out of the scope
-// or back into a folder being copied.
-LinkCheck check_link(const fs::path& link, const fs::path& target, const FolderCopyPolicy& policy,
-                     const LinkBounds& bounds) {
-  std::error_code error;
-  const fs::path resolved = fs::canonical(link, error);
-  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return LinkCheck::skip;
-  if (error) policy.link_refused(link, target, error.message());
-  if (!inside_any(resolved, bounds.scope)) {
-    policy.link_refused(link, target, policy.link_outside);
-  }
-  if (fs::is_directory(resolved, error) && contains_entered(resolved, bounds.entered)) {
-    policy.link_refused(link, target, std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
-  }
-  return LinkCheck::copy;
-}
-
-void copy_folder_within(const fs::path& source, const fs::path& target, const FolderCopyPolicy& policy,
-                        LinkBounds* bounds);
-
-// False when the policy counts the source as nothing to copy.
-bool source_to_copy(const fs::path& source, const FolderCopyPolicy& policy) {
-  if (policy.source == FolderCopyPolicy::Source::listed) return true;
-  std::error_code error;
-  const fs::file_status status = fs::status(source, error);
-  if (policy.source == FolderCopyPolicy::Source::unreadable_is_empty) return !error;
-  if (status.type() == fs::file_type::not_found) return false;
-  if (error) throw CommandError(policy.source_failed, error);
-  return true;
-}
-
-void copy_folder_within(const fs::path& source, const fs::path& target, const FolderCopyPolicy& policy,
-                        LinkBounds* bounds) {
-  std::error_code error;
-  fs::create_directories(target, error);
-  if (error) throw CommandError(policy.create_failed, error);
-  if (!source_to_copy(source, policy)) return;
-
-  fs::directory_iterator entries(source, error);
-  if (error) throw CommandError(policy.source_failed, error);
-  if (bounds) bounds->entered.push_back(fs::canonical(source, error));
-  if (error) throw CommandError(policy.source_failed, error);
-  for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-    const fs::path& entry_path = entries->path();
-    const fs::path target_path = target / entry_path.filename();
-    if (bounds && entries->is_symlink(error) && check_link(entry_path, target_path, policy, *bounds) == LinkCheck::skip)
-      continue;
-    if (error) throw CommandError(policy.entry_failed, error);
-    const fs::file_status status = policy.follow_links ? fs::status(entry_path, error) : entries->symlink_status(error);
-    if (policy.follow_links && status.type() == fs::file_type::not_found) continue;
-    if (error) throw CommandError(policy.entry_failed, error);
-    if (fs::is_directory(status)) {
-      copy_folder_within(entry_path, target_path, policy, bounds);
-    } else {
-      policy.copy_entry(entry_path, target_path, status);
+  // `source` is open for listing; `target` is the copy's folder.
+  void copy(const FileDescriptor& source, const FileDescriptor& target, const fs::path& from, const fs::path& to) {
+    enter(source, policy_.source_failed);
+    FileDescriptor listed = duplicate(source);
+    Listing listing(listed.valid() ? ::fdopendir(listed.get()) : nullptr);
+    if (!listing) throw CommandError(policy_.source_failed, last_system_error());
+    listed.release();
+    for (;;) {
+      errno = 0;
+      const dirent* found = ::readdir(listing.get());
+      if (!found) break;
+      const std::string name = found->d_name;
+      if (name == "." || name == "..") continue;
+      copy_entry(source, name, found->d_type, target, from / name, to / name);
     }
+    if (errno != 0) throw CommandError(policy_.entry_failed, last_system_error());
+    entered_.pop_back();
   }
-  if (error) throw CommandError(policy.entry_failed, error);
-  if (bounds) bounds->entered.pop_back();
+
+ private:
+  void enter(const FileDescriptor& folder, std::string_view failed) {
+    Entered entered;
+    std::error_code error = identity_of(folder, entered.identity);
+    if (!error && bounded_) entered.place = descriptor_path(folder, error);
+    if (error) throw CommandError(failed, error);
+    entered_.push_back(std::move(entered));
+  }
+
+  // Whether `place` holds a folder the copy is in (or is one): copying it would never end.
+  bool holds_entered(const fs::path& place, const FileIdentity& identity) const {
+    for (const Entered& inner : entered_) {
+      if (inner.identity == identity || (bounded_ && lies_inside(inner.place, place))) return true;
+    }
+    return false;
+  }
+
+  void copy_entry(const FileDescriptor& folder, const std::string& name, unsigned char type,
+                  const FileDescriptor& target, const fs::path& from, const fs::path& to) {
+    struct stat info {};
+    if (type == DT_UNKNOWN) {
+      if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return vanished(last_system_error());
+      type = IFTODT(info.st_mode);
+    }
+    if (type == DT_LNK && policy_.follow_links) return copy_linked(folder, name, target, from, to);
+    if (type == DT_DIR) {
+      FileDescriptor inner(
+          ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      if (!inner.valid()) return vanished(last_system_error());
+      return descend(inner, target, name, from, to);
+    }
+    if (type == DT_LNK) {
+      if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return vanished(last_system_error());
+      return hand_over(folder, name, FileDescriptor(), info, std::make_error_code(std::errc::invalid_argument), target,
+                       from, to);
+    }
+    // Whatever it is, opened without blocking and known by the type of what was opened.
+    FileDescriptor file(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+      const std::error_code refused = last_system_error();
+      if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return vanished(last_system_error());
+      return hand_over(folder, name, FileDescriptor(), info, refused, target, from, to);
+    }
+    if (::fstat(file.get(), &info) != 0) throw CommandError(policy_.entry_failed, last_system_error());
+    hand_over(folder, name, std::move(file), info, {}, target, from, to);
+  }
+
+  // Opened through the link once; what the kernel found is checked and then copied from the same descriptor.
+  void copy_linked(const FileDescriptor& folder, const std::string& name, const FileDescriptor& target,
+                   const fs::path& from, const fs::path& to) {
+    FileDescriptor reached(::openat(folder.get(), name.c_str(), O_PATH | O_CLOEXEC));
+    struct stat info {};
+    std::error_code error =
+        reached.valid() && ::fstat(reached.get(), &info) == 0 ? std::error_code() : last_system_error();
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return;
+    if (error) return refuse_link(from, to, error);
+    if (bounded_) {
+      const fs::path place = descriptor_path(reached, error);
+      if (error) return refuse_link(from, to, error);
+      if (!inside_any(place, scope_)) return policy_.link_refused(from, to, policy_.link_outside);
+      if (S_ISDIR(info.st_mode) && holds_entered(place, {info.st_dev, info.st_ino}))
+        return refuse_link(from, to, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    } else if (S_ISDIR(info.st_mode) && holds_entered({}, {info.st_dev, info.st_ino})) {
+      throw CommandError(policy_.entry_failed, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+    }
+    if (S_ISDIR(info.st_mode)) {
+      FileDescriptor inner = reopen(reached, O_RDONLY | O_DIRECTORY | O_NONBLOCK, error);
+      if (error) throw CommandError(policy_.entry_failed, error);
+      return descend(inner, target, name, from, to);
+    }
+    FileDescriptor file = reopen(reached, O_RDONLY | O_NONBLOCK, error);
+    hand_over(folder, name, std::move(file), info, error, target, from, to);
+  }
+
+  void refuse_link(const fs::path& from, const fs::path& to, std::error_code error) {
+    if (bounded_) return policy_.link_refused(from, to, error.message());
+    throw CommandError(policy_.entry_failed, error);
+  }
+
+  void descend(const FileDescriptor& inner, const FileDescriptor& target, const std::string& name, const fs::path& from,
+               const fs::path& to) {
+    std::error_code error;
+    FileDescriptor copy = make_folder_at(target, name, error);
+    if (error) throw CommandError(policy_.create_failed, error);
+    this->copy(inner, copy, from, to);
+  }
+
+  // Only a regular file stays open; for anything else the entry says why it cannot be read.
+  void hand_over(const FileDescriptor& folder, const std::string& name, FileDescriptor file, const struct stat& info,
+                 std::error_code unreadable, const FileDescriptor& target, const fs::path& from, const fs::path& to) {
+    if (file.valid() && !S_ISREG(info.st_mode)) {
+      file = FileDescriptor();
+      unreadable = std::make_error_code(std::errc::invalid_argument);
+    }
+    policy_.copy_entry({folder, name, file, info, unreadable, target, from, to});
+  }
+
+  // An entry gone since the folder was listed is nothing to copy.
+  void vanished(std::error_code error) {
+    if (error == std::errc::no_such_file_or_directory) return;
+    throw CommandError(policy_.entry_failed, error);
+  }
+
+  const FolderCopyPolicy& policy_;
+  bool bounded_ = false;
+  std::vector<fs::path> scope_;
+  std::vector<Entered> entered_;
+};
+
+// The source open for listing; invalid when the policy counts it as nothing to copy: a source that
+// cannot be looked at at all (only one that is not there, for `missing_is_empty`). One that can be
+// looked at but not listed, a file say, fails.
+FileDescriptor open_source(const fs::path& source, const FolderCopyPolicy& policy) {
+  FileDescriptor folder(::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (folder.valid() || policy.source == FolderCopyPolicy::Source::listed) {
+    if (!folder.valid()) throw CommandError(policy.source_failed, last_system_error());
+    return folder;
+  }
+  const std::error_code refused = last_system_error();
+  struct stat info {};
+  if (::stat(source.c_str(), &info) == 0) throw CommandError(policy.source_failed, refused);
+  const std::error_code error = last_system_error();
+  if (policy.source == FolderCopyPolicy::Source::unreadable_is_empty) return folder;
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return folder;
+  throw CommandError(policy.source_failed, error);
 }
 
 }  // namespace
 
 void copy_folder(const fs::path& source, const fs::path& target, const FolderCopyPolicy& policy) {
-  if (!policy.follow_links || policy.link_scope.empty()) return copy_folder_within(source, target, policy, nullptr);
-  LinkBounds bounds{resolved_folders(policy.link_scope), {}};
-  copy_folder_within(source, target, policy, &bounds);
+  std::error_code error;
+  fs::create_directories(target, error);
+  if (error) throw CommandError(policy.create_failed, error);
+  FileDescriptor copy(::open(target.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!copy.valid()) throw CommandError(policy.create_failed, last_system_error());
+  const FileDescriptor folder = open_source(source, policy);
+  if (!folder.valid()) return;
+  FolderWalk(policy).copy(folder, copy, source, target);
 }
 
 }  // namespace tz

@@ -476,5 +476,50 @@ TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsRestoresAndMovesRu
   expect_nothing_crossed(answers);
 }
 
+TEST_F(ScopeReachTest, AFolderInsideTheImageFoldersSwappedForALinkWhileCopiesRunLetsNothingOut) {
+  write_file(media / "sub/inner.png", "inner");
+  write_file(covers / "sub/inner.png", "inner");
+  for (const fs::path& folder : {media, covers}) fs::create_directory_symlink(outside, folder.string() + "-sub-link");
+  const fs::path export_target = granted / "all.tavori";
+  Json export_args = data_paths();
+  export_args.update({{"exportedAt", kStamp}, {"targetPath", export_target.string()}});
+  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+
+  FolderWatch watch(outside);
+  std::atomic<bool> stop{false};
+  // The link waits beside the image folder, so that only the swap ever puts it inside.
+  std::thread neighbour([&] {
+    while (!stop) {
+      for (const fs::path& folder : {media, covers}) {
+        ::renameat2(AT_FDCWD, (folder / "sub").c_str(), AT_FDCWD, (folder.string() + "-sub-link").c_str(),
+                    RENAME_EXCHANGE);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    }
+  });
+  std::vector<tz::IpcResponse> answers;
+  int copied = 0;
+  for (int round = 0; round < 150; ++round) {
+    const Json sources = {
+        {"sourceDatabase", database.string()}, {"sourceMedia", media.string()}, {"sourceCovers", covers.string()}};
+    Json move_args = sources;
+    move_args["targetRoot"] = (granted / ("root-" + std::to_string(round))).string();
+    answers.push_back(shell.call("migrate_storage_files", move_args));
+    copied += answers.back().status == 200;
+    Json restore_args = data_paths();
+    restore_args.update(
+        {{"sourcePath", export_target.string()}, {"safetyExportedAt", "2026-12-14T14:53:23." + std::to_string(round)}});
+    answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
+    copied += answers.back().status == 200;
+  }
+  stop = true;
+  neighbour.join();
+
+  EXPECT_GT(copied, 0) << "no copy ran while the folders were in place";
+  EXPECT_EQ(watch.seen(), std::vector<std::string>());
+  EXPECT_EQ(archived_bytes(shell.dir().path()).find(kSecret), std::string::npos);
+  expect_nothing_crossed(answers);
+}
+
 }  // namespace
 }  // namespace tz::testing
