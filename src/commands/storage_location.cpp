@@ -37,19 +37,6 @@ struct SourceImageFolders {
   fs::path covers;
 };
 
-// Existence with links followed; an error while looking counts as absent.
-bool exists_followed(const fs::path& path) {
-  std::error_code ignored;
-  return fs::exists(fs::status(path, ignored));
-}
-
-// A file (not a folder) at the path, links followed.
-bool file_at(const fs::path& path) {
-  std::error_code ignored;
-  auto status = fs::status(path, ignored);
-  return fs::exists(status) && !fs::is_directory(status);
-}
-
 // Where a migration builds the new root before it takes the root's name in one rename.
 fs::path partial_root(const fs::path& target_root) {
   fs::path root = target_root.lexically_normal();
@@ -164,6 +151,47 @@ PendingTemporary record_pending(const fs::path& path, TemporaryKind kind, std::s
   return pending;
 }
 
+// A database file a move reads or replaces, reached by its name beneath the folder that holds it.
+struct DatabaseEntry {
+  fs::path path;  // for messages
+  FileDescriptor folder;
+  std::string name;
+};
+
+// Beneath the folder the path check opened, else the parent opened by its path (none when that fails).
+DatabaseEntry existing_database_entry(const OpenedPath& database) {
+  DatabaseEntry entry{database.path, {}, database.name};
+  if (database.folder.valid()) {
+    entry.folder = duplicate(database.folder);
+    return entry;
+  }
+  const fs::path file = fs::path(database.path).lexically_normal();
+  entry.name = file.filename().string();
+  const fs::path parent = file.parent_path().empty() ? "." : file.parent_path();
+  entry.folder = FileDescriptor(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return entry;
+}
+
+// The file `name` in `folder` open for reading: a link put at the name is not followed, a FIFO does not block.
+FileDescriptor open_file_at(const FileDescriptor& folder, const std::string& name) {
+  if (!folder.valid()) return errno = ENOENT, FileDescriptor();
+  return FileDescriptor(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+// The database a move copies, opened once: `missing` and its path when nothing is there.
+FileDescriptor open_source_database(const OpenedPath& database, std::string_view missing, std::string_view failed) {
+  const DatabaseEntry entry = existing_database_entry(database);
+  FileDescriptor file = open_file_at(entry.folder, entry.name);
+  if (file.valid()) return file;
+  if (errno == ENOENT || errno == ENOTDIR) throw CommandError(std::string(missing) + entry.path.string());
+  throw CommandError(failed, last_system_error());
+}
+
+// Removes database + "-wal" and database + "-shm" beneath the folder; never fails.
+void remove_sidecars_at(const FileDescriptor& folder, const std::string& database) {
+  for (const char* suffix : {"-wal", "-shm"}) ::unlinkat(folder.get(), (database + suffix).c_str(), 0);
+}
+
 // The default folders only gain files: the database there may name any file they hold. Merged
 // beneath the folder that holds the target; returns the target folder.
 FileDescriptor merge_image_folder(const ImageSource& source, const OpenedPath& target,
@@ -201,16 +229,16 @@ void remove_sqlite_sidecars(const fs::path& database) {
 
 void migrate_storage_files(const fs::path& source_database, const fs::path& source_media, const fs::path& source_covers,
                            const fs::path& target_root) {
-  migrate_storage_files(source_database, OpenedPath{source_media.string()}, OpenedPath{source_covers.string()},
-                        OpenedPath{target_root.string()});
+  migrate_storage_files(OpenedPath{source_database.string()}, OpenedPath{source_media.string()},
+                        OpenedPath{source_covers.string()}, OpenedPath{target_root.string()});
 }
 
-void migrate_storage_files(const fs::path& source_database, const OpenedPath& media, const OpenedPath& covers,
+void migrate_storage_files(const OpenedPath& database, const OpenedPath& media, const OpenedPath& covers,
                            const OpenedPath& target) {
   const fs::path source_media = media.path, source_covers = covers.path, target_root = target.path;
-  if (!exists_followed(source_database)) {
-    throw CommandError("Quelldatenbank wurde nicht gefunden: " + source_database.string());
-  }
+  const FileDescriptor database_file =
+      open_source_database(database, "Quelldatenbank wurde nicht gefunden: ", "Datenbank konnte nicht kopiert werden");
+  const fs::path source_database = database.path;
   std::error_code error;
   if (fs::symlink_status(target_root, error).type() != fs::file_type::not_found && !error) {
     // A copy an earlier move left unused is no folder of the user's; the data in use never goes.
@@ -238,7 +266,7 @@ void migrate_storage_files(const fs::path& source_database, const OpenedPath& me
   if (error) throw CommandError(kRootFailed, error);
   const fs::path built = reaching_name(built_folder, partial.string());
   try {
-    error = copy_file_contents(source_database, built / kDatabaseName);
+    error = copy_file_contents(database_file, built_folder, kDatabaseName);
     if (error) throw CommandError("Datenbank konnte nicht kopiert werden", error);
     auto shown = [&](const fs::path& file) { return target_root / file.lexically_relative(built); };
     const ImageSource media_source = image_source(media), cover_source = image_source(covers);
@@ -264,16 +292,76 @@ void migrate_storage_files(const fs::path& source_database, const OpenedPath& me
 void restore_storage_files(const fs::path& source_database, const fs::path& source_media, const fs::path& source_covers,
                            const fs::path& target_database, const fs::path& target_media,
                            const fs::path& target_covers) {
-  restore_storage_files(source_database, OpenedPath{source_media.string()}, OpenedPath{source_covers.string()},
-                        target_database, OpenedPath{target_media.string()}, OpenedPath{target_covers.string()});
+  restore_storage_files(OpenedPath{source_database.string()}, OpenedPath{source_media.string()},
+                        OpenedPath{source_covers.string()}, OpenedPath{target_database.string()},
+                        OpenedPath{target_media.string()}, OpenedPath{target_covers.string()});
 }
 
-void restore_storage_files(const fs::path& source_database, const OpenedPath& source_media,
-                           const OpenedPath& source_covers, const fs::path& target_database,
-                           const OpenedPath& target_media, const OpenedPath& target_covers) {
-  if (!exists_followed(source_database)) {
-    throw CommandError("Aktuelle Datenbank wurde nicht gefunden: " + source_database.string());
+namespace {
+
+// Copies `source` into the entry `name` of `folder` and syncs it.
+std::error_code copy_synced(const FileDescriptor& source, const FileDescriptor& folder, const std::string& name) {
+  std::error_code error = copy_file_contents(source, folder, name);
+  return error ? error : sync_file_at(folder, name);
+}
+
+// Puts the database copied to the backup back in the database's place.
+std::error_code put_backup_back(const DatabaseEntry& target) {
+  const FileDescriptor backup = open_file_at(target.folder, kBackupName);
+  if (!backup.valid()) return last_system_error();
+  return copy_file_contents(backup, target.folder, target.name);
+}
+
+// The default database is replaced beneath the folder that holds it: only a file there is kept as the way
+// back, a link put at its name is replaced and never followed.
+void replace_default_database(const FileDescriptor& source, const OpenedPath& target_database) {
+  const fs::path folder = fs::path(target_database.path).parent_path();
+  if (folder.empty() || folder == target_database.path)
+    throw CommandError("Zielpfad hat keinen übergeordneten Ordner.");
+  DatabaseEntry target{target_database.path, {}, {}};
+  target.folder = holding_folder(target_database, target.name, "Zielordner konnte nicht erstellt werden");
+
+  PendingTemporary pending =
+      record_pending(folder / kStagingName, TemporaryKind::file, "Neue Datenbank konnte nicht vorbereitet werden");
+  ::unlinkat(target.folder.get(), kStagingName, 0);  // a leftover of an earlier failed run
+  std::error_code error = copy_synced(source, target.folder, kStagingName);
+  if (error) throw CommandError("Neue Datenbank konnte nicht vorbereitet werden", error);
+
+  bool wrote_backup = false;
+  struct stat existing {};
+  if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISDIR(existing.st_mode)) {
+    if (S_ISREG(existing.st_mode)) {
+      const FileDescriptor old_file = open_file_at(target.folder, target.name);
+      error = old_file.valid() ? copy_synced(old_file, target.folder, kBackupName) : last_system_error();
+      // The kept copy is the way back once the old file is gone.
+      if (!error) error = sync_folder(target.folder);
+      if (error) throw CommandError("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen", error);
+      wrote_backup = true;
+    }
+    if (::unlinkat(target.folder.get(), target.name.c_str(), 0) != 0)
+      throw CommandError("Alte Standard-Datenbank konnte nicht ersetzt werden", last_system_error());
   }
+  remove_sidecars_at(target.folder, target.name);
+
+  if (::renameat(target.folder.get(), kStagingName, target.folder.get(), target.name.c_str()) == 0) {
+    sync_folder(target.folder);  // the database is in place; only durability is at stake
+    return;
+  }
+  error = last_system_error();
+  // Only the copy this run made is the database that was just removed; an older one stays unused.
+  if (wrote_backup) put_backup_back(target);
+  ::unlinkat(target.folder.get(), kStagingName, 0);
+  throw CommandError("Neue Standard-Datenbank konnte nicht aktiviert werden", error);
+}
+
+}  // namespace
+
+void restore_storage_files(const OpenedPath& source_database, const OpenedPath& source_media,
+                           const OpenedPath& source_covers, const OpenedPath& target_database,
+                           const OpenedPath& target_media, const OpenedPath& target_covers) {
+  const FileDescriptor source = open_source_database(
+      source_database, "Aktuelle Datenbank wurde nicht gefunden: ", "Neue Datenbank konnte nicht vorbereitet werden");
   const ImageSource media_source = image_source(source_media), cover_source = image_source(source_covers);
   const SourceImageFolders sources{media_source.reached, cover_source.reached};
   const FileDescriptor media = merge_image_folder(media_source, target_media, sources);
@@ -283,61 +371,28 @@ void restore_storage_files(const fs::path& source_database, const OpenedPath& so
     if (std::error_code error = sync_tree(reaching_name(*folder, *path)))
       throw CommandError("Zielordner konnte nicht erstellt werden", error);
   }
-
-  const fs::path folder = target_database.parent_path();
-  if (folder.empty() || folder == target_database) throw CommandError("Zielpfad hat keinen übergeordneten Ordner.");
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) throw CommandError("Zielordner konnte nicht erstellt werden", error);
-
-  const fs::path staging = folder / kStagingName;
-  const fs::path backup = folder / kBackupName;
-  PendingTemporary pending =
-      record_pending(staging, TemporaryKind::file, "Neue Datenbank konnte nicht vorbereitet werden");
-  std::error_code ignored;
-  fs::remove(staging, ignored);  // a leftover of an earlier failed run
-  error = copy_file_contents(source_database, staging);
-  if (!error) error = sync_path(staging);
-  if (error) throw CommandError("Neue Datenbank konnte nicht vorbereitet werden", error);
-
-  bool wrote_backup = false;
-  if (file_at(target_database)) {
-    error = copy_file_contents(target_database, backup);
-    // The kept copy is the way back once the old file is gone.
-    if (!error) error = sync_path(backup);
-    if (!error) error = sync_parent_folder(backup);
-    if (error) throw CommandError("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen", error);
-    wrote_backup = true;
-    fs::remove(target_database, error);
-    if (error) throw CommandError("Alte Standard-Datenbank konnte nicht ersetzt werden", error);
-  }
-  remove_sqlite_sidecars(target_database);
-
-  fs::rename(staging, target_database, error);
-  if (!error) {
-    sync_parent_folder(target_database);  // the database is in place; only durability is at stake
-    return;
-  }
-  // Only the copy this run made is the database that was just removed; an older one stays unused.
-  if (wrote_backup) copy_file_contents(backup, target_database);
-  fs::remove(staging, ignored);
-  throw CommandError("Neue Standard-Datenbank konnte nicht aktiviert werden", error);
+  replace_default_database(source, target_database);
 }
 
 void rollback_default_database(const fs::path& target_database) {
-  const fs::path folder = target_database.parent_path();
-  if (folder.empty()) return;
-  const fs::path backup = folder / kBackupName;
-  if (!exists_followed(backup)) return;
+  rollback_default_database(OpenedPath{target_database.string()});
+}
 
-  std::error_code error;
-  if (file_at(target_database)) {
-    fs::remove(target_database, error);
-    if (error) throw CommandError("Fehler beim Rollback der Datenbank", error);
-  }
-  remove_sqlite_sidecars(target_database);
-  error = copy_file_contents(backup, target_database);
-  if (error) throw CommandError("Datenbank-Backup konnte nicht wiederhergestellt werden", error);
+void rollback_default_database(const OpenedPath& target_database) {
+  if (fs::path(target_database.path).parent_path().empty()) return;
+  const DatabaseEntry target = existing_database_entry(target_database);
+  const FileDescriptor backup = open_file_at(target.folder, kBackupName);
+  if (!backup.valid() && errno == ENOENT) return;
+  if (!backup.valid())
+    throw CommandError("Datenbank-Backup konnte nicht wiederhergestellt werden", last_system_error());
+
+  struct stat existing {};
+  if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISDIR(existing.st_mode) && ::unlinkat(target.folder.get(), target.name.c_str(), 0) != 0)
+    throw CommandError("Fehler beim Rollback der Datenbank", last_system_error());
+  remove_sidecars_at(target.folder, target.name);
+  if (std::error_code error = copy_file_contents(backup, target.folder, target.name))
+    throw CommandError("Datenbank-Backup konnte nicht wiederhergestellt werden", error);
 }
 
 }  // namespace tz

@@ -5,6 +5,7 @@
 // folder that holds it.
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "common/file_descriptor.h"
@@ -13,6 +14,9 @@ namespace tz {
 
 // fsync of the file or folder at `path`.
 std::error_code sync_path(const std::filesystem::path& path);
+
+// fsync of the file `name` in `folder`, a link at the name not followed.
+std::error_code sync_file_at(const FileDescriptor& folder, const std::string& name);
 
 // fsync of an open folder, also one opened with O_PATH.
 std::error_code sync_folder(const FileDescriptor& folder);

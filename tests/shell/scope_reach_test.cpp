@@ -521,5 +521,53 @@ TEST_F(ScopeReachTest, AFolderInsideTheImageFoldersSwappedForALinkWhileCopiesRun
   expect_nothing_crossed(answers);
 }
 
+TEST_F(ScopeReachTest, LinksAtTheDatabaseNamesOfAMoveBackLetNothingOut) {
+  const fs::path root = granted / "root";
+  expect_ok(shell.call("migrate_storage_files", {{"sourceDatabase", database.string()},
+                                                 {"sourceMedia", media.string()},
+                                                 {"sourceCovers", covers.string()},
+                                                 {"targetRoot", root.string()}}));
+  const Json store = {{"path", "storage-bootstrap.json"}};
+  expect_ok(shell.call("plugin:store|load", {{"path", "storage-bootstrap.json"}, {"autoSave", false}}));
+  expect_ok(shell.call("plugin:store|set",
+                       {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}, {"value", root.string()}}));
+  expect_ok(shell.call("plugin:store|save", store));
+  const fs::path link = shell.dir() / "side/db-link", backup = config / "tavori-learn.db.before-restore.bak";
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(outside / "secret.txt", link);
+  const Json back_args = {{"sourceDatabase", (root / "tavori-learn.db").string()},
+                          {"sourceMedia", (root / "media").string()},
+                          {"sourceCovers", (root / "deck-covers").string()},
+                          {"targetDatabase", database.string()},
+                          {"targetMedia", media.string()},
+                          {"targetCovers", covers.string()}};
+
+  FolderWatch watch(outside);
+  std::atomic<bool> stop{false};
+  // The default database is now a file, now a link leading out, within the time a request takes.
+  std::thread neighbour([&] {
+    while (!stop) {
+      ::renameat2(AT_FDCWD, database.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+      std::this_thread::sleep_for(std::chrono::microseconds(150));
+    }
+  });
+  std::vector<tz::IpcResponse> answers;
+  int moved = 0;
+  for (int round = 0; round < 150; ++round) {
+    answers.push_back(shell.call("restore_storage_files", back_args));
+    moved += answers.back().status == 200;
+    // The way back a neighbour leads out.
+    fs::remove(backup);
+    fs::create_symlink(outside / "secret.txt", backup);
+    answers.push_back(shell.call("rollback_default_database", {{"targetDatabase", database.string()}}));
+  }
+  stop = true;
+  neighbour.join();
+
+  EXPECT_GT(moved, 0) << "no move back ran while the database was in place";
+  EXPECT_EQ(watch.seen(), std::vector<std::string>());
+  expect_nothing_crossed(answers);
+}
+
 }  // namespace
 }  // namespace tz::testing
