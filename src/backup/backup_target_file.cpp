@@ -81,6 +81,7 @@ BackupTargetFile::BackupTargetFile(std::filesystem::path target, const FileDescr
     fd_ = FileDescriptor(
         ::openat(folder_.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd_.valid()) {
+      pending_->identify(fd_);
       temporary_name_ = std::move(candidate);
       temporary_ = target_.parent_path() / temporary_name_;
       buffer_.reserve(kBufferCapacity);

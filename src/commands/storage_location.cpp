@@ -204,6 +204,7 @@ FileDescriptor merge_image_folder(const ImageSource& source, const OpenedPath& t
   std::error_code error;
   FileDescriptor folder = make_folder_at(parent, name, error);
   if (error) throw CommandError(kTargetFailed, error);
+  pending.identify(folder);
   const std::string reached = reaching_name(folder, target.path);
   auto shown = [&](const fs::path& file) { return fs::path(target.path) / file.lexically_relative(reached); };
   copy_source(source, reached, storage_policy(replace_with_copy, sources, source, shown));
@@ -264,6 +265,7 @@ void migrate_storage_files(const OpenedPath& database, const OpenedPath& media, 
   FileDescriptor built_folder;
   if (!error) built_folder = make_folder_at(parent, partial_name, error);
   if (error) throw CommandError(kRootFailed, error);
+  pending.identify(built_folder);
   const fs::path built = reaching_name(built_folder, partial.string());
   try {
     error = copy_file_contents(database_file, built_folder, kDatabaseName);
@@ -276,7 +278,7 @@ void migrate_storage_files(const OpenedPath& database, const OpenedPath& media, 
     // The page saves the new root once this returns: the copy must be on disk before that.
     error = sync_tree(built);
     if (error) throw CommandError(kRootFailed, error);
-    record_unconfirmed_root(target_root);
+    record_unconfirmed_root(target_root, built_folder);
     if (::renameat(parent.get(), partial_name.c_str(), parent.get(), root_name.c_str()) != 0) {
       error = last_system_error();
       drop_unconfirmed_root(target_root);
@@ -326,6 +328,7 @@ void replace_default_database(const FileDescriptor& source, const OpenedPath& ta
   ::unlinkat(target.folder.get(), kStagingName, 0);  // a leftover of an earlier failed run
   std::error_code error = copy_synced(source, target.folder, kStagingName);
   if (error) throw CommandError("Neue Datenbank konnte nicht vorbereitet werden", error);
+  pending.identify(FileDescriptor(::openat(target.folder.get(), kStagingName, O_PATH | O_NOFOLLOW | O_CLOEXEC)));
 
   bool wrote_backup = false;
   struct stat existing {};

@@ -1,5 +1,9 @@
 #include "commands/unconfirmed_root.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <string>
@@ -12,6 +16,7 @@
 #include "common/file_descriptor.h"
 #include "common/json.h"
 #include "common/pending_temporaries.h"
+#include "common/remove_tree.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -73,32 +78,38 @@ bool looks_as_moved(const fs::path& root) {
   return !error;
 }
 
-// True when nothing is left at `root`.
+// True when nothing is left at `root`. Checked and removed beneath the folder that holds it.
 bool remove_copy(const Record& record) noexcept {
-  std::error_code error;
-  if (fs::symlink_status(record.root, error).type() == fs::file_type::not_found) {
+  std::string name;
+  const FileDescriptor folder = holding_folder_of(record.root, name);
+  struct stat info {};
+  if (!folder.valid() || ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return false;  // the record stays for the next try
     drop(record);
     return true;
   }
-  if (!looks_as_moved(record.root)) {
+  if (!names_identity(record.json, info) || !looks_as_moved(record.root)) {
     drop(record);  // the copy was taken into use, or is not the move's
     return false;
   }
-  fs::remove_all(record.root, error);
-  if (error) return false;  // the record stays for the next try
-  sync_parent_folder(record.root);
+  if (remove_tree_at(folder, name)) return false;  // the record stays for the next try
+  sync_folder(folder);
   drop(record);
   return true;
 }
 
 }  // namespace
 
-void record_unconfirmed_root(const fs::path& root) {
+void record_unconfirmed_root(const fs::path& root, const FileDescriptor& copy) {
   fs::path folder = pending_temporaries_folder();
   if (folder.empty()) return;
   std::error_code error;
   Json json = this_process_stamp(error);
   json["root"] = normal(root).string();
+  const Json identity = identity_record(copy);
+  if (identity.is_null())
+    throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", last_system_error());
+  json.update(identity);
   if (!error) fs::create_directories(folder, error);
   if (!error) error = replace_file_atomically(folder / new_record_name(kSuffix), json.dump(), {.mode = 0600});
   if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);

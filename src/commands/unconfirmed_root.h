@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/file_descriptor.h"
+
 namespace tz {
 
-// Recorded before the rename that puts the copy at `root`, so no kill finds it unrecorded. Throws
-// CommandError.
-void record_unconfirmed_root(const std::filesystem::path& root);
+// Recorded before the rename that puts the copy (`copy`, a descriptor of its folder) at `root`, so no
+// kill finds it unrecorded; only that folder is ever removed for the record. Throws CommandError.
+void record_unconfirmed_root(const std::filesystem::path& root, const FileDescriptor& copy);
 
 // The record goes: the rename failed, or the page opens the database of the root.
 void drop_unconfirmed_root(const std::filesystem::path& root) noexcept;

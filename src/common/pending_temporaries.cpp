@@ -1,10 +1,12 @@
 #include "common/pending_temporaries.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <random>
 #include <utility>
@@ -15,7 +17,9 @@
 #include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
+#include "common/open_beneath.h"
 #include "common/read_file.h"
+#include "common/remove_tree.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -117,16 +121,23 @@ void remove_copy_siblings(const fs::path& folder) {
   }
 }
 
-void remove_named(const fs::path& path, TemporaryKind kind) {
+// Checked and removed beneath the folder that holds it, so what is removed is what was checked.
+void remove_named(const fs::path& path, TemporaryKind kind, const Json& record) {
   if (!looks_like_ours(path, kind)) return;
+  std::string name;
+  const FileDescriptor folder = holding_folder_of(path, name);
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return;
-  std::error_code ignored;
-  if (kind == TemporaryKind::copies_into_folder && S_ISDIR(info.st_mode)) return remove_copy_siblings(path);
-  if (kind == TemporaryKind::file && S_ISREG(info.st_mode)) fs::remove(path, ignored);
-  // remove_all never follows a link below the folder.
-  if (kind == TemporaryKind::folder && S_ISDIR(info.st_mode)) fs::remove_all(path, ignored);
-  sync_parent_folder(path);
+  if (!folder.valid() || ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!names_identity(record, info)) return;
+  if (kind == TemporaryKind::copies_into_folder && S_ISDIR(info.st_mode)) {
+    std::error_code error;
+    const FileDescriptor copies = open_folder_at(folder, name, error);
+    if (!error) remove_copy_siblings(reaching_name(copies, path.string()));
+    return;
+  }
+  if (kind == TemporaryKind::file && S_ISREG(info.st_mode)) ::unlinkat(folder.get(), name.c_str(), 0);
+  if (kind == TemporaryKind::folder && S_ISDIR(info.st_mode)) remove_tree_at(folder, name);
+  sync_folder(folder);
 }
 
 }  // namespace
@@ -169,10 +180,43 @@ PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind, std::error
   error = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
   if (error) return;
   record_ = std::move(target);
+  json_ = std::move(record);
 }
 
-PendingTemporary::PendingTemporary(PendingTemporary&& other) noexcept
-    : path_(std::move(other.path_)), record_(std::exchange(other.record_, {})) {}
+void PendingTemporary::identify(const FileDescriptor& made) noexcept {
+  if (record_.empty()) return;
+  try {
+    Json identity = identity_record(made);
+    if (identity.is_null()) return;
+    Json record = json_;
+    record.update(identity);
+    // Not synced: a record that loses the pair to a power loss still names the path by its shape.
+    if (!replace_file_atomically(record_, record.dump(), {.mode = 0600, .durable = false})) json_ = std::move(record);
+  } catch (const std::exception&) {
+    // The record keeps naming the path alone.
+  }
+}
+
+Json identity_record(const FileDescriptor& file) {
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return nullptr;
+  return {{"device", static_cast<std::uint64_t>(info.st_dev)}, {"inode", static_cast<std::uint64_t>(info.st_ino)}};
+}
+
+bool names_identity(const Json& record, const struct stat& info) {
+  if (!record.is_object() || !record.contains("device") || !record.contains("inode")) return true;
+  if (!record["device"].is_number_unsigned() || !record["inode"].is_number_unsigned()) return false;
+  return record["device"].get<std::uint64_t>() == static_cast<std::uint64_t>(info.st_dev) &&
+         record["inode"].get<std::uint64_t>() == static_cast<std::uint64_t>(info.st_ino);
+}
+
+FileDescriptor holding_folder_of(const fs::path& path, std::string& name) {
+  fs::path entry = path.lexically_normal();
+  if (!entry.has_filename()) entry = entry.parent_path();
+  name = entry.filename().string();
+  const fs::path parent = entry.parent_path().empty() ? "." : entry.parent_path();
+  return FileDescriptor(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
 
 PendingTemporary::~PendingTemporary() {
   struct stat info {};
@@ -205,7 +249,7 @@ void remove_abandoned_temporaries() noexcept {
     if (stamped_process_alive(json)) continue;
     if (json.is_object() && json.contains("path") && json["path"].is_string()) {
       TemporaryKind kind = kind_named(json.value("kind", std::string()));
-      remove_named(json["path"].get<std::string>(), kind);
+      remove_named(json["path"].get<std::string>(), kind, json);
     }
     std::error_code ignored;
     fs::remove(record, ignored);

@@ -6,10 +6,13 @@
 // next start removes what such a record names: only paths the program itself made, and only when
 // they still look the way it made them.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "common/file_descriptor.h"
 #include "common/json.h"
 
 namespace tz {
@@ -36,13 +39,27 @@ class PendingTemporary {
   PendingTemporary(const PendingTemporary&) = delete;
   PendingTemporary& operator=(const PendingTemporary&) = delete;
 
+  // Adds what the made path is (`made`, a descriptor of it) to the record, so that the next start
+  // removes only that, whatever was put at the name since. Without it the name's shape decides.
+  void identify(const FileDescriptor& made) noexcept;
+
   // Drops the record now, for a path that turned out to be not this process's to remove.
   void forget() noexcept;
 
  private:
   std::filesystem::path path_;
   std::filesystem::path record_;
+  Json json_;
 };
+
+// The device and inode of `file` as a record keeps them, and whether a record's pair names what
+// `info` describes; a record without a pair names whatever is there.
+Json identity_record(const FileDescriptor& file);
+bool names_identity(const Json& record, const struct stat& info);
+
+// The folder that holds `path` (O_PATH, opened by its path) and the entry's name in it; invalid when
+// there is no such folder.
+FileDescriptor holding_folder_of(const std::filesystem::path& path, std::string& name);
 
 // Removes what the records of processes that are gone name, and those records. Never fails.
 void remove_abandoned_temporaries() noexcept;

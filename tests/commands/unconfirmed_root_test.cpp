@@ -75,6 +75,14 @@ TEST(UnconfirmedRoot, AMoveTheCopyOfWhichWasNeverTakenIntoUseDoesNotRefuseTheFol
        [](const TesthostProcess& host, const MovePlaces& s) { open_at_root(host, s); }, true, true},
       {"the page opened the copy, and the user tries again",
        [](const TesthostProcess& host, const MovePlaces& s) { open_at_root(host, s); }, false, true},
+      {"a folder of the same shape was put in its place, then the host died",
+       [](const TesthostProcess&, const MovePlaces& s) {
+         fs::rename(s.root, s.picked / "moved away");
+         testing::write_file(s.root / "tavori-learn.db", "someone else's");
+         fs::create_directories(s.root / "media");
+         fs::create_directories(s.root / "deck-covers");
+       },
+       true, true},
       {"the user put a file of their own into it",
        [](const TesthostProcess&, const MovePlaces& s) { testing::write_file(s.root / "notes.txt", "mine"); }, true,
        true},

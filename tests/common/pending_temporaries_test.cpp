@@ -1,12 +1,15 @@
 #include "common/pending_temporaries.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/file_descriptor.h"
 #include "common/json.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +84,56 @@ TEST_F(PendingTemporaries, AnAbandonedCopyIntoAFolderTakesOnlyTheCopiesSiblingsW
   EXPECT_EQ(left, (std::vector<std::string>{".b.png.tmp", "a.png", "linked", "sub"}));
   EXPECT_TRUE(fs::exists(dir_ / "elsewhere/.tz-copy-aaaaaaaaaaaa.tmp"));
   EXPECT_TRUE(fs::is_empty(dir_ / "records"));
+}
+
+TEST_F(PendingTemporaries, AnIdentifiedTemporaryIsRemovedOnlyWhileItIsWhatLiesAtItsName) {
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path& documents, const fs::path& made)> after_the_kill;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"left as it was made", [](const fs::path&, const fs::path&) {}, true},
+      {"a folder of the user's put at its name",
+       [](const fs::path&, const fs::path& made) {
+         fs::remove_all(made);
+         testing::write_file(made / "mine.txt", "the user's own");
+       },
+       false},
+      {"its folder swapped for a link to one holding the same name",
+       [this](const fs::path& documents, const fs::path& made) {
+         testing::write_file(dir_ / "elsewhere" / made.filename() / "mine.txt", "the user's own");
+         fs::rename(documents, dir_ / "moved-away");
+         fs::create_directory_symlink(dir_ / "elsewhere", documents);
+       },
+       false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const fs::path documents = dir_ / ("Documents-" + std::to_string(i)), made = documents / ".root.partial";
+    fs::remove_all(dir_ / "elsewhere");
+    fs::remove_all(dir_ / "moved-away");
+    {
+      std::error_code error;
+      PendingTemporary pending(made, TemporaryKind::folder, error);
+      ASSERT_FALSE(error) << error.message();
+      testing::write_file(made / "tavori-learn.db", "copy");
+      pending.identify(FileDescriptor(::open(made.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+    }  // the process is killed here: the record stays
+    for (const auto& record : fs::directory_iterator(dir_ / "records")) {
+      Json json = Json::parse(testing::read_file(record.path()));
+      json["pid"] = kGonePid;
+      testing::write_file(record.path(), json.dump());
+    }
+    c.after_the_kill(documents, made);
+
+    remove_abandoned_temporaries();
+    EXPECT_EQ(!fs::exists(made), c.removed) << c.label;
+    if (!c.removed) {
+      EXPECT_EQ(testing::read_file(made / "mine.txt"), "the user's own") << c.label;
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "records")) << c.label;
+  }
 }
 
 TEST_F(PendingTemporaries, AWorkInProgressIsLeftAloneAndItsRecordGoesWithIt) {
