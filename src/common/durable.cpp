@@ -1,9 +1,13 @@
 #include "common/durable.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/file_descriptor.h"
@@ -41,39 +45,63 @@ void start_writeback(const fs::path& file) {
 
 namespace {
 
-// The fsyncs that follow then wait for writes already under way side by side instead of starting
-// them one file at a time.
-void start_writeback_of_each(const std::vector<fs::path>& files) {
-  for (const fs::path& file : files) start_writeback(file);
+struct DirectoryCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+
+// The regular files and the folders `folder` lists, links not followed.
+std::error_code list_entries(const FileDescriptor& folder, std::vector<std::string>& files,
+                             std::vector<std::string>& folders) {
+  FileDescriptor listed = duplicate(folder);
+  std::unique_ptr<DIR, DirectoryCloser> listing(listed.valid() ? ::fdopendir(listed.get()) : nullptr);
+  if (!listing) return last_system_error();
+  listed.release();
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(listing.get());
+    if (!found) return errno == 0 ? std::error_code() : last_system_error();
+    const std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = found->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_system_error();
+      type = IFTODT(info.st_mode);
+    }
+    if (type == DT_REG) files.push_back(name);
+    if (type == DT_DIR) folders.push_back(name);
+  }
+}
+
+// fsync of the files, then of the folders below, then of the folder itself; every entry is opened
+// beneath the folder that lists it. The writeback of all files starts first, so that the fsyncs wait
+// for writes already under way side by side instead of starting them one file at a time.
+std::error_code sync_folder_tree(const FileDescriptor& folder) {
+  std::vector<std::string> files, folders;
+  if (auto error = list_entries(folder, files, folders)) return error;
+  for (const std::string& name : files) {
+    FileDescriptor fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.valid()) ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+  for (const std::string& name : files) {
+    if (auto error = sync_file_at(folder, name)) return error;
+  }
+  for (const std::string& name : folders) {
+    FileDescriptor inner(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!inner.valid()) return last_system_error();
+    if (auto error = sync_folder_tree(inner)) return error;
+  }
+  if (::fsync(folder.get()) != 0) return last_system_error();
+  return {};
 }
 
 }  // namespace
 
 std::error_code sync_tree(const fs::path& root) {
-  std::error_code error;
-  // Files first, folders after them, so each folder is synced once its entries are.
-  std::vector<fs::path> files, folders;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-    fs::file_status status = it->symlink_status(error);
-    if (error) return error;
-    if (fs::is_directory(status)) {
-      folders.push_back(it->path());
-    } else if (fs::is_regular_file(status)) {
-      files.push_back(it->path());
-    }
-  }
-  if (error) return error;
-  start_writeback_of_each(files);
-  for (const fs::path& file : files) {
-    if ((error = sync_path(file))) return error;
-  }
-  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-    if ((error = sync_path(*folder))) return error;
-  }
-  // The folder the listing went through: `root` may be a name that reaches it, such as its /proc entry.
+  // `root` may be a name that reaches the folder, such as its /proc entry.
   FileDescriptor fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return last_system_error();
-  if (::fsync(fd.get()) != 0) return last_system_error();
+  if (auto error = sync_folder_tree(fd)) return error;
   return fd.close();
 }
 

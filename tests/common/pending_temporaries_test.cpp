@@ -95,8 +95,9 @@ TEST_F(PendingTemporaries, AnIdentifiedTemporaryIsRemovedOnlyWhileItIsWhatLiesAt
   const std::vector<Case> cases = {
       {"left as it was made", [](const fs::path&, const fs::path&) {}, true},
       {"a folder of the user's put at its name",
-       [](const fs::path&, const fs::path& made) {
-         fs::remove_all(made);
+       [](const fs::path& documents, const fs::path& made) {
+         // Moved, not removed, so that the new folder cannot be given the same inode.
+         fs::rename(made, documents / "moved");
          testing::write_file(made / "mine.txt", "the user's own");
        },
        false},
