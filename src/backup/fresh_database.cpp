@@ -1,5 +1,9 @@
 #include "backup/fresh_database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -90,22 +94,42 @@ void copy_kept_rows(db::Connection& fresh, db::Connection& live, const std::vect
 
 }  // namespace
 
+FreshDatabaseFile::FreshDatabaseFile(std::shared_ptr<const FileDescriptor> folder, fs::path path)
+    : folder_(std::move(folder)), path_(std::move(path)), name_(path_.filename().string()) {}
+
 FreshDatabaseFile::~FreshDatabaseFile() {
-  if (!armed_) return;
-  std::error_code ignored;
-  fs::remove(path_, ignored);
-  fs::remove(path_.string() + "-journal", ignored);
+  if (armed_) remove();
 }
 
-db::Connection create_fresh_database(db::Connection& live, const fs::path& path, StatementBounds bounds) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-  fs::remove(path.string() + "-journal", ignored);
+std::error_code FreshDatabaseFile::hold() {
+  FileDescriptor file(::openat(folder_->get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) return last_system_error();
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return last_system_error();
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return std::make_error_code(std::errc::invalid_argument);
+  file_ = std::move(file);
+  return {};
+}
+
+std::error_code FreshDatabaseFile::sync() {
+  if (::fsync(file_.get()) != 0) return last_system_error();
+  return file_.close();
+}
+
+void FreshDatabaseFile::remove() const {
+  ::unlinkat(folder_->get(), name_.c_str(), 0);
+  ::unlinkat(folder_->get(), (name_ + "-journal").c_str(), 0);
+}
+
+db::Connection create_fresh_database(db::Connection& live, FreshDatabaseFile& file, StatementBounds bounds) {
+  file.remove();
   std::error_code error;
   // Beneath the live file's folder, like every connection to it: a link planted at the name is refused.
-  const db::DatabaseFile file = db::DatabaseFile::at(path.string(), error);
-  if (error) throw CommandError(path.string(), error);
-  db::Connection fresh = file.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+  const db::DatabaseFile database = db::DatabaseFile::in(file.folder(), file.name(), error);
+  if (error) throw CommandError(file.path().string(), error);
+  db::Connection fresh = database.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+  // Made by now; from here it is synced and its writeback started through this descriptor.
+  if (auto held = file.hold()) throw CommandError(file.path().string(), held);
   fresh.bound_statements(bounds);
   configure(fresh, live);
 

@@ -5,31 +5,50 @@
 // in, so the file is written without a log and without syncs, and synced once when it is whole.
 
 #include <filesystem>
+#include <memory>
+#include <string>
 
+#include "common/file_descriptor.h"
 #include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
 namespace tz::backup {
 
-// A new database file at `path` with the schema of `live` (tables, then the rows of every table a
-// backup neither holds nor derives, then indexes, views and triggers, each as `live` states it) and
-// its page size, encoding, user version and application id. Settings for a bulk load, foreign keys
-// on, its statements held to `bounds`. A file already at `path` is replaced. Throws db::SqlError or CommandError.
-db::Connection create_fresh_database(db::Connection& live, const std::filesystem::path& path, StatementBounds bounds);
-
-// Removes the file at `path` when it goes out of scope, unless it was released.
+// The new database's file, by its name in the folder that holds the live database; the file and its
+// journal are removed beneath that folder when this goes out of scope, unless it was released.
 class FreshDatabaseFile {
  public:
-  explicit FreshDatabaseFile(std::filesystem::path path) : path_(std::move(path)) {}
+  FreshDatabaseFile(std::shared_ptr<const FileDescriptor> folder, std::filesystem::path path);
   ~FreshDatabaseFile();
   FreshDatabaseFile(const FreshDatabaseFile&) = delete;
   FreshDatabaseFile& operator=(const FreshDatabaseFile&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return path_; }  // for messages
+  const FileDescriptor& folder() const { return *folder_; }
+  const std::string& name() const { return name_; }
+  // The file itself, opened once SQLite made it; invalid before.
+  const FileDescriptor& file() const { return file_; }
+  // Opens file() beneath the folder: a regular file with one name, a link in its place not followed.
+  std::error_code hold();
+  // fsync of file(), which is then closed: a descriptor of this process closed later would drop the
+  // locks of a connection to the file once it is the live one.
+  std::error_code sync();
+  // Removes the file and its journal (a link in their place itself).
+  void remove() const;
   void release() { armed_ = false; }
 
  private:
+  std::shared_ptr<const FileDescriptor> folder_;
   std::filesystem::path path_;
+  std::string name_;
+  FileDescriptor file_;
   bool armed_ = true;
 };
+
+// A new database `file` with the schema of `live` (tables, then the rows of every table a backup
+// neither holds nor derives, then indexes, views and triggers, each as `live` states it) and its page
+// size, encoding, user version and application id. Settings for a bulk load, foreign keys on, its
+// statements held to `bounds`. A file already there is replaced; `file` holds the new one when this
+// returns. Throws db::SqlError or CommandError.
+db::Connection create_fresh_database(db::Connection& live, FreshDatabaseFile& file, StatementBounds bounds);
 
 }  // namespace tz::backup

@@ -9,7 +9,6 @@
 #include "backup/restore_journal.h"
 #include "backup/write_backup_snapshot.h"
 #include "common/command_error.h"
-#include "common/durable.h"
 #include "database/open_database_connection.h"
 
 namespace tz::backup {
@@ -93,12 +92,24 @@ std::string with_file_rollback(const StagedRestore& staged, const RestoreJournal
   return message;
 }
 
+// The folder that holds the database as the path check opened it, or opened once by the path: the
+// connections, the journal and the new database file are all reached beneath it.
+using HeldFolder = std::shared_ptr<const FileDescriptor>;
+
+HeldFolder database_folder_of(const RestoreRequest& request) {
+  if (request.database_folder && request.database_folder->valid()) return request.database_folder;
+  std::error_code error;
+  HeldFolder folder = open_database_folder(request.database_path, error);
+  if (error) throw CommandError("Datenbankdatei wurde nicht gefunden: " + request.database_path);
+  return folder;
+}
+
 // Records the journal, then puts the staged images in place; a failure ends the transaction and
 // puts the old images back before it is reported.
-RestoreJournal journal_and_activate(const RestoreRequest& request, const CheckedBackup& backup,
-                                    const StagedRestore& staged, const RestoreHooks& hooks,
+RestoreJournal journal_and_activate(const RestoreRequest& request, const HeldFolder& folder,
+                                    const CheckedBackup& backup, const StagedRestore& staged, const RestoreHooks& hooks,
                                     std::optional<db::Transaction>& transaction) {
-  RestoreJournal journal = begin_restore_journal(request.database_path, staged.live_media.path, staged.live_covers.path,
+  RestoreJournal journal = begin_restore_journal(folder, request.database_path, staged.live_media, staged.live_covers,
                                                  staged.media_existed, staged.covers_existed);
   try {
     activate_staged_files(staged, backup.manifest.scope, hooks.before_activation_step);
@@ -110,10 +121,9 @@ RestoreJournal journal_and_activate(const RestoreRequest& request, const Checked
   return journal;
 }
 
-void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& backup, const StagedRestore& staged,
-                          const RestoreHooks& hooks) {
-  db::Connection connection =
-      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
+void write_rows_and_files(const RestoreRequest& request, const HeldFolder& folder, const CheckedBackup& backup,
+                          const StagedRestore& staged, const RestoreHooks& hooks) {
+  db::Connection connection = open_database_connection(request.database_path, request.statement_bounds, folder.get());
   // The whole collection is written in one transaction. A large page cache keeps SQLite from
   // spilling dirty pages into the write-ahead log before the commit (pages changed again would be
   // written twice); 384 MiB holds the identifier indexes of four million reviews and keeps the
@@ -131,7 +141,7 @@ void write_rows_and_files(const RestoreRequest& request, const CheckedBackup& ba
   // A failure rolls back with the transaction.
   restore_backup_rows(connection, backup.manifest, backup.lists, records);
 
-  RestoreJournal journal = journal_and_activate(request, backup, staged, hooks, transaction);
+  RestoreJournal journal = journal_and_activate(request, folder, backup, staged, hooks, transaction);
 
   if (hooks.before_commit) hooks.before_commit(connection);
   try {
@@ -151,9 +161,9 @@ void call_step(const RestoreHooks& hooks, ReplacementStep step) {
   if (hooks.at_replacement_step) hooks.at_replacement_step(step);
 }
 
-db::Connection create_fresh(db::Connection& live, const std::filesystem::path& path, StatementBounds bounds) {
+db::Connection create_fresh(db::Connection& live, FreshDatabaseFile& file, StatementBounds bounds) {
   try {
-    return create_fresh_database(live, path, bounds);
+    return create_fresh_database(live, file, bounds);
   } catch (const std::exception& error) {
     throw CommandError("Restore-Transaktion konnte nicht gestartet werden", error);
   }
@@ -165,7 +175,7 @@ void complete_after_replacement(const RestoreRequest& request, const RestoreJour
   if (!durable) return;
   try {
     db::Connection connection =
-        open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get());
+        open_database_connection(request.database_path, request.statement_bounds, journal.database_folder.get());
     complete_restore_journal(connection, journal);
   } catch (const std::exception&) {
   }
@@ -175,17 +185,18 @@ void complete_after_replacement(const RestoreRequest& request, const RestoreJour
 // time of one sort in a large cache. Only for the new file: in the live one a small cache would spill the
 // restore's pages into the write-ahead log before its commit. The new file is nearly whole by then, so its
 // writeback starts there.
-IndexBuildSettings fresh_index_builds(const fs::path& file) {
-  return {.cache_kib = 4096, .sorter_threads = 4, .written_file = file};
+IndexBuildSettings fresh_index_builds(const FreshDatabaseFile& file) {
+  return {.cache_kib = 4096, .sorter_threads = 4, .written_file = &file.file()};
 }
 
 // The same steps with the rows written into a new file, which then takes the live one's place.
-void write_fresh_database_and_files(const RestoreRequest& request, const CheckedBackup& backup,
-                                    const StagedRestore& staged, const RestoreHooks& hooks) {
+void write_fresh_database_and_files(const RestoreRequest& request, const HeldFolder& folder,
+                                    const CheckedBackup& backup, const StagedRestore& staged,
+                                    const RestoreHooks& hooks) {
   std::optional<db::Connection> live(
-      open_database_connection(request.database_path, request.statement_bounds, request.database_folder.get()));
-  FreshDatabaseFile file(fresh_database_path(request.database_path));
-  std::optional<db::Connection> fresh(create_fresh(*live, file.path(), request.statement_bounds));
+      open_database_connection(request.database_path, request.statement_bounds, folder.get()));
+  FreshDatabaseFile file(folder, fresh_database_path(request.database_path));
+  std::optional<db::Connection> fresh(create_fresh(*live, file, request.statement_bounds));
   call_step(hooks, ReplacementStep::schema_written);
   std::optional<db::Transaction> transaction;
   try {
@@ -194,10 +205,10 @@ void write_fresh_database_and_files(const RestoreRequest& request, const Checked
     throw CommandError("Restore-Transaktion konnte nicht gestartet werden", error);
   }
   CheckedArchiveSource records(request.source_path, backup);
-  restore_backup_rows(*fresh, backup.manifest, backup.lists, records, fresh_index_builds(file.path()));
+  restore_backup_rows(*fresh, backup.manifest, backup.lists, records, fresh_index_builds(file));
   call_step(hooks, ReplacementStep::rows_written);
 
-  RestoreJournal journal = journal_and_activate(request, backup, staged, hooks, transaction);
+  RestoreJournal journal = journal_and_activate(request, folder, backup, staged, hooks, transaction);
 
   if (hooks.before_commit) hooks.before_commit(*fresh);
   bool durable = false;
@@ -206,9 +217,9 @@ void write_fresh_database_and_files(const RestoreRequest& request, const Checked
     transaction->commit();
     transaction.reset();
     fresh.reset();
-    if (auto error = sync_path(file.path())) throw CommandError("Datenbankdatei konnte nicht gesichert werden", error);
+    if (auto error = file.sync()) throw CommandError("Datenbankdatei konnte nicht gesichert werden", error);
     call_step(hooks, ReplacementStep::file_synced);
-    durable = replace_live_database(*live, file.path(), request.database_path, [&hooks](int step) {
+    durable = replace_live_database(*live, *folder, file.name(), request.database_path, [&hooks](int step) {
       call_step(hooks, step == 1 ? ReplacementStep::live_prepared : ReplacementStep::live_replaced);
     });
   } catch (const std::exception& error) {
@@ -251,7 +262,7 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   // A restore interrupted earlier is settled first, so this one starts from rows and images that agree.
   if (!request.database_path.empty()) {
     finish_interrupted_restore(request.database_path, request.card_media_path, request.deck_cover_path,
-                               request.statement_bounds);
+                               request.statement_bounds, request.database_folder);
   }
   CheckedBackup backup = validate(request.source_path);
   call(hooks.after_validation);
@@ -263,10 +274,11 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   StagedRestore staged = stage(request, live, backup.lists);
   StagingCleanup cleanup(staged);
   call(hooks.after_staging);
+  const HeldFolder folder = database_folder_of(request);
   if (backup.manifest.scope == kScopeAll) {
-    write_fresh_database_and_files(request, backup, staged, hooks);
+    write_fresh_database_and_files(request, folder, backup, staged, hooks);
   } else {
-    write_rows_and_files(request, backup, staged, hooks);
+    write_rows_and_files(request, folder, backup, staged, hooks);
   }
 
   return BackupRestoreResult{

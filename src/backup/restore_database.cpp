@@ -264,7 +264,7 @@ void build_deferred_indexes(db::Connection& connection, const std::vector<Droppe
   }
   // With a small cache most pages are in the file by now; the disk writes them while the derived
   // rows, the checks and the images follow, and the commit's sync waits for less.
-  if (!settings.written_file.empty()) start_writeback(settings.written_file);
+  if (settings.written_file != nullptr) start_writeback(*settings.written_file);
 }
 
 // The derived rows (the statistics' card_review_facts, the cards per deck, the reviews per rating, the spans of review

@@ -6,6 +6,7 @@
 
 #include "backup/backup_documents.h"
 #include "backup/backup_records.h"
+#include "common/file_descriptor.h"
 #include "database/sqlite.h"
 
 namespace tz::backup {
@@ -22,7 +23,7 @@ void restore_backup_rows(db::Connection& connection, const BackupManifestFile& m
 struct IndexBuildSettings {
   int cache_kib = 0;
   int sorter_threads = 0;
-  std::filesystem::path written_file;
+  const FileDescriptor* written_file = nullptr;
 };
 
 // The same with the notes, cards and reviews read from `source` as they are written; the subject

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -17,6 +16,8 @@
 #include "common/durable.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
+#include "common/open_beneath.h"
+#include "common/read_file.h"
 #include "common/remove_tree.h"
 #include "database/database_file.h"
 
@@ -29,14 +30,22 @@ constexpr std::string_view kFinishFailed = "Unterbrochene Wiederherstellung konn
 constexpr std::string_view kStagingPrefix = "tavori-learn-restore-";
 constexpr std::string_view kSafetyTemporaryPrefix = ".tavori-learn-before-restore-";
 constexpr std::string_view kSafetyTemporarySuffix = ".tmp";
+// A journal holds a token and two paths.
+constexpr std::size_t kJournalLimit = 64 * 1024;
 
 std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
 
 // Written beside and renamed into place: the journal is whole or absent. Synced with its folder,
 // since the next start after a power loss relies on it once a live folder has been set aside.
-std::error_code write_atomically(const fs::path& path, const std::string& text) {
-  if (auto error = replace_file_atomically(path, text, {.mode = 0600, .durable = true})) return error;
-  return sync_parent_folder(path);
+std::error_code write_atomically(const FileDescriptor& folder, const std::string& name, const std::string& text) {
+  if (auto error = replace_file_at(folder, name, text, {.mode = 0600, .durable = true})) return error;
+  return sync_folder(folder);
+}
+
+// A link there is removed itself; an entry already gone counts as removed.
+std::error_code remove_file_at(const FileDescriptor& folder, const std::string& name) {
+  if (::unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT) return {};
+  return last_error();
 }
 
 std::string fresh_token() {
@@ -50,38 +59,62 @@ std::string fresh_token() {
   return token;
 }
 
-bool path_present(const fs::path& path) {
-  std::error_code error;
-  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
-// Like path_present: only a certain "not there" counts as absent.
-bool entry_present(const LiveFolder& folder) {
+// Only a certain "not there" counts as absent.
+bool entry_present(const FileDescriptor& folder, const std::string& name) {
   struct stat info {};
-  return ::fstatat(folder.parent->get(), folder.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+  return ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
 }
 
-void remove_tree(const fs::path& path) {
-  std::error_code error;
-  fs::remove_all(path, error);
-  if (error) throw CommandError(in_context(kFinishFailed, path.string()), error);
+bool entry_present(const LiveFolder& folder) { return entry_present(*folder.parent, folder.name); }
+
+// A link in its place is removed itself, never followed; one already gone counts as removed.
+std::error_code remove_entry(const LiveFolder& entry) {
+  const std::error_code error = remove_tree_at(*entry.parent, entry.name);
+  return error == std::errc::no_such_file_or_directory ? std::error_code() : error;
 }
 
-std::optional<RestoreJournal> read_journal(const fs::path& database, const fs::path& live_media,
+void remove_tree(const LiveFolder& entry) {
+  if (auto error = remove_entry(entry)) throw CommandError(in_context(kFinishFailed, entry.path.string()), error);
+}
+
+// The live folder at `path`, its holding folder opened once; none for an empty path.
+LiveFolder held_live_folder(const fs::path& path) {
+  if (path.empty()) return {};
+  try {
+    return live_folder_at(path);
+  } catch (const CommandError& error) {
+    throw CommandError(kFinishFailed, error);
+  }
+}
+
+// Only a regular file can be a journal a restore wrote: a link, a FIFO or a device planted at its
+// name is none, and is neither followed nor waited on.
+std::optional<std::string> read_journal_text(const FileDescriptor& folder, const fs::path& database) {
+  FileDescriptor file(
+      ::openat(folder.get(), restore_journal_name(database).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
+  std::string text;
+  const std::error_code error = read_regular_file(file, text, kJournalLimit);
+  if (error == std::errc::invalid_argument) return std::nullopt;
+  if (error) throw CommandError(kFinishFailed, "unlesbares Journal " + restore_journal_path(database).string());
+  return text;
+}
+
+std::optional<RestoreJournal> read_journal(const std::shared_ptr<const FileDescriptor>& folder,
+                                           const fs::path& database, const fs::path& live_media,
                                            const fs::path& live_covers) {
-  fs::path path = restore_journal_path(database);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Json json = Json::parse(text, nullptr, false);
+  std::optional<std::string> text = read_journal_text(*folder, database);
+  if (!text) return std::nullopt;
+  Json json = Json::parse(*text, nullptr, false);
   if (!json.is_object() || !json.contains("token") || !json["token"].is_string()) {
-    throw CommandError(kFinishFailed, "unlesbares Journal " + path.string());
+    throw CommandError(kFinishFailed, "unlesbares Journal " + restore_journal_path(database).string());
   }
   RestoreJournal journal;
   journal.database = database;
+  journal.database_folder = folder;
   journal.token = json["token"].get<std::string>();
-  journal.live_media = live_media;
-  journal.live_covers = live_covers;
+  journal.live_media = held_live_folder(live_media);
+  journal.live_covers = held_live_folder(live_covers);
   journal.media_existed = json.value("mediaExisted", false);
   journal.covers_existed = json.value("coversExisted", false);
   return journal;
@@ -97,15 +130,16 @@ bool commit_recorded(db::Connection& connection, const RestoreJournal& journal) 
 }
 
 // Puts a live folder back the way the committed (or uncommitted) rows expect it.
-void settle_folder(const fs::path& live, bool existed, bool committed) {
-  if (live.empty()) return;
-  fs::path aside = set_aside_path(live);
+void settle_folder(const LiveFolder& live, bool existed, bool committed) {
+  if (!live.parent) return;
+  const LiveFolder aside = set_aside_folder(live);
   if (committed) return remove_tree(aside);
-  if (path_present(aside)) {
+  if (entry_present(aside)) {
     remove_tree(live);
-    if (::rename(aside.c_str(), live.c_str()) != 0) {
+    const int parent = live.parent->get();
+    if (::renameat(parent, aside.name.c_str(), parent, live.name.c_str()) != 0) {
       const std::error_code error = last_error();
-      throw CommandError(in_context(kFinishFailed, live.string()), error);
+      throw CommandError(in_context(kFinishFailed, live.path.string()), error);
     }
     return;
   }
@@ -125,32 +159,31 @@ bool process_gone(std::string_view name) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// Leftovers no running restore can still use.
-void remove_leftovers(const fs::path& database) noexcept {
+void remove_staging_leftovers() noexcept {
   std::error_code error;
   fs::path temp = fs::temp_directory_path(error);
-  if (!error) {
-    for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
-      std::string name = it->path().filename().string();
-      if (name.starts_with(kStagingPrefix) && process_gone(name)) fs::remove_all(it->path(), error), error.clear();
-    }
+  if (error) return;
+  for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with(kStagingPrefix) && process_gone(name)) fs::remove_all(it->path(), error), error.clear();
   }
-  error.clear();
+}
+
+// Leftovers no running restore can still use, those beside the database removed beneath its folder.
+void remove_leftovers(const FileDescriptor& folder, const fs::path& database) noexcept {
+  remove_staging_leftovers();
   // A new database that never took the live one's place.
-  fs::remove(fresh_database_path(database), error);
-  error.clear();
-  fs::remove(fresh_database_path(database).string() + "-journal", error);
-  error.clear();
+  remove_file_at(folder, fresh_database_name(database));
+  remove_file_at(folder, fresh_database_name(database) + "-journal");
   // A journal whose writing was cut off: the restore it began had not changed a live folder yet.
-  fs::remove(restore_journal_path(database).string() + ".tmp", error);
-  error.clear();
-  fs::path folder = database.parent_path();
-  if (folder.empty()) return;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  remove_file_at(folder, restore_journal_name(database) + ".tmp");
+  std::error_code error;
+  // Listed through the held folder, so the names are the ones in it.
+  for (fs::directory_iterator it(reaching_name(folder, database.parent_path().string()), error), end;
+       !error && it != end; it.increment(error)) {
     std::string name = it->path().filename().string();
     if (name.starts_with(kSafetyTemporaryPrefix) && name.ends_with(kSafetyTemporarySuffix)) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
+      remove_file_at(folder, name);
     }
   }
 }
@@ -172,6 +205,16 @@ fs::path restore_journal_path(const fs::path& database) { return database.string
 
 fs::path fresh_database_path(const fs::path& database) { return database.string() + ".restore-new"; }
 
+std::string restore_journal_name(const fs::path& database) { return database.filename().string() + ".restore-journal"; }
+
+std::string fresh_database_name(const fs::path& database) { return database.filename().string() + ".restore-new"; }
+
+std::shared_ptr<const FileDescriptor> open_database_folder(const fs::path& database, std::error_code& error) {
+  FileDescriptor folder = open_without_links(database.parent_path().string(), O_PATH | O_DIRECTORY, error);
+  if (error) return nullptr;
+  return std::make_shared<const FileDescriptor>(std::move(folder));
+}
+
 fs::path set_aside_path(const fs::path& live_folder) {
   fs::path folder = live_folder.lexically_normal();
   if (!folder.has_filename()) folder = folder.parent_path();
@@ -182,15 +225,17 @@ LiveFolder set_aside_folder(const LiveFolder& live_folder) {
   return {set_aside_path(live_folder.path), live_folder.parent, live_folder.name + ".before-restore"};
 }
 
-RestoreJournal begin_restore_journal(const fs::path& database, const fs::path& live_media, const fs::path& live_covers,
-                                     bool media_existed, bool covers_existed) {
-  RestoreJournal journal{database, live_media, live_covers, media_existed, covers_existed, fresh_token()};
+RestoreJournal begin_restore_journal(std::shared_ptr<const FileDescriptor> database_folder, const fs::path& database,
+                                     const LiveFolder& live_media, const LiveFolder& live_covers, bool media_existed,
+                                     bool covers_existed) {
+  RestoreJournal journal{
+      database, std::move(database_folder), live_media, live_covers, media_existed, covers_existed, fresh_token()};
   Json json = {{"token", journal.token},
-               {"media", live_media.string()},
-               {"covers", live_covers.string()},
+               {"media", live_media.path.string()},
+               {"covers", live_covers.path.string()},
                {"mediaExisted", media_existed},
                {"coversExisted", covers_existed}};
-  if (auto error = write_atomically(restore_journal_path(database), json.dump())) {
+  if (auto error = write_atomically(*journal.database_folder, restore_journal_name(database), json.dump())) {
     throw CommandError("Restore-Journal konnte nicht geschrieben werden", error);
   }
   return journal;
@@ -201,20 +246,21 @@ void record_restore_commit(db::Connection& connection, const RestoreJournal& jou
   connection.prepare("INSERT INTO " + std::string(kCommitTable) + " (token) VALUES (?1)").bind(1, journal.token).run();
 }
 
-bool replace_live_database(db::Connection& live, const fs::path& fresh, const fs::path& database,
-                           const std::function<void(int step)>& step) {
+bool replace_live_database(db::Connection& live, const FileDescriptor& folder, const std::string& fresh,
+                           const fs::path& database, const std::function<void(int step)>& step) {
   leave_write_ahead_mode(live, database);
   // Nobody reads or writes the old file from here until it is gone.
   live.exec("BEGIN EXCLUSIVE");
   if (step) step(1);
-  if (::rename(fresh.c_str(), database.c_str()) != 0) {
+  const std::string name = database.filename().string();
+  if (::renameat(folder.get(), fresh.c_str(), folder.get(), name.c_str()) != 0) {
     const std::error_code error = last_error();
     live.exec("ROLLBACK");
     throw CommandError("Datenbankdatei konnte nicht ersetzt werden", error);
   }
   // Committed: nothing from here may undo the files.
   if (step) step(2);
-  const bool durable = !sync_parent_folder(database);
+  const bool durable = !sync_folder(folder);
   try {
     live.exec("ROLLBACK");
   } catch (const db::SqlError&) {
@@ -231,17 +277,14 @@ void complete_restore_journal(db::Connection& connection, const RestoreJournal& 
   } catch (const std::exception&) {
     return;  // the journal stays and the next open finishes the work
   }
-  std::error_code ignored;
-  fs::remove(restore_journal_path(journal.database), ignored);
+  remove_file_at(*journal.database_folder, restore_journal_name(journal.database));
 }
 
 void abandon_restore_journal(const RestoreJournal& journal) noexcept {
-  std::error_code error;
-  for (const fs::path& live : {journal.live_media, journal.live_covers}) {
-    fs::remove_all(set_aside_path(live), error);
-    if (error) return;
+  for (const LiveFolder* live : {&journal.live_media, &journal.live_covers}) {
+    if (live->parent && remove_entry(set_aside_folder(*live))) return;
   }
-  fs::remove(restore_journal_path(journal.database), error);
+  remove_file_at(*journal.database_folder, restore_journal_name(journal.database));
 }
 
 void set_aside_live_folder(const LiveFolder& live_folder) {
@@ -255,15 +298,26 @@ void set_aside_live_folder(const LiveFolder& live_folder) {
 }
 
 void finish_interrupted_restore(const std::string& database_path, const fs::path& live_media,
-                                const fs::path& live_covers, StatementBounds bounds) {
+                                const fs::path& live_covers, StatementBounds bounds,
+                                std::shared_ptr<const FileDescriptor> database_folder) {
   fs::path database = database_path;
-  std::optional<RestoreJournal> journal = read_journal(database, live_media, live_covers);
+  if (!database_folder || !database_folder->valid()) {
+    std::error_code error;
+    database_folder = open_database_folder(database, error);
+    // No folder holds no journal and nothing left beside a database.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+      return remove_staging_leftovers();
+    }
+    if (error) throw CommandError(kFinishFailed, error);
+  }
+  const std::string name = database.filename().string();
+  std::optional<RestoreJournal> journal = read_journal(database_folder, database, live_media, live_covers);
   if (journal) {
     try {
       std::optional<db::Connection> connection;
-      if (path_present(database)) {
+      if (entry_present(*database_folder, name)) {
         std::error_code unreachable;
-        db::DatabaseFile file = db::DatabaseFile::at(database_path, unreachable);
+        db::DatabaseFile file = db::DatabaseFile::in(*database_folder, name, unreachable);
         // Unopened, the commit could not be told from none: nothing is settled until it can be read.
         if (unreachable) throw CommandError(kFinishFailed, unreachable);
         connection.emplace(file.open(SQLITE_OPEN_READWRITE));
@@ -277,11 +331,11 @@ void finish_interrupted_restore(const std::string& database_path, const fs::path
     } catch (const db::SqlError& error) {
       throw CommandError(kFinishFailed, error);
     }
-    std::error_code error;
-    fs::remove(restore_journal_path(database), error);
-    if (error) throw CommandError(kFinishFailed, error);
+    if (auto error = remove_file_at(*database_folder, restore_journal_name(database))) {
+      throw CommandError(kFinishFailed, error);
+    }
   }
-  remove_leftovers(database);
+  remove_leftovers(*database_folder, database);
 }
 
 }  // namespace tz::backup

@@ -40,8 +40,10 @@ std::error_code sync_parent_folder(const fs::path& path) { return sync_path(path
 
 void start_writeback(const fs::path& file) {
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (fd.valid()) ::sync_file_range(fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (fd.valid()) start_writeback(fd);
 }
+
+void start_writeback(const FileDescriptor& file) { ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 namespace {
 

@@ -27,6 +27,7 @@ std::error_code sync_parent_folder(const std::filesystem::path& path);
 // Asks the kernel to start writing the file's changed pages out without waiting, so that a later
 // fsync finds less to write. Only a hint: whatever fails here the fsync finds again.
 void start_writeback(const std::filesystem::path& file);
+void start_writeback(const FileDescriptor& file);
 
 // fsync of every file and folder below `root` and of `root` itself; links below it are not followed.
 std::error_code sync_tree(const std::filesystem::path& root);

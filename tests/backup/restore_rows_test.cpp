@@ -1,5 +1,6 @@
 #include "backup/restore_database.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -184,13 +185,16 @@ TEST(RestoreRowsTest, BuildsTheIndexesWithTheirOwnSortSettingsAndGivesTheCacheBa
       "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
       "AND tbl_name = 'reviews' ORDER BY name)";
 
+  // Outlives the connection: closing a descriptor of the file drops the locks of the process on it.
+  const FileDescriptor written(::open(live.database.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(written.valid());
   db::Connection connection = open_database_connection(live.database.string());
   connection.exec("PRAGMA cache_size = -8192");
   const std::string before = first_value(connection, indexes);
   db::Transaction transaction(connection);
   MemoryDataSource source(backup.data);
   restore_backup_rows(connection, backup.manifest, backup.data, source,
-                      {.cache_kib = 1024, .sorter_threads = 2, .written_file = live.database});
+                      {.cache_kib = 1024, .sorter_threads = 2, .written_file = &written});
 
   EXPECT_EQ(first_value(connection, "PRAGMA cache_size"), "-8192");
   EXPECT_EQ(first_value(connection, "PRAGMA threads"), "0");
