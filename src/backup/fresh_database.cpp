@@ -108,6 +108,7 @@ std::error_code FreshDatabaseFile::hold() {
   if (::fstat(file.get(), &info) != 0) return last_system_error();
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return std::make_error_code(std::errc::invalid_argument);
   file_ = std::move(file);
+  identity_ = {info.st_dev, info.st_ino};
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/file_descriptor.h"
+#include "common/open_beneath.h"
 #include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
@@ -27,6 +28,8 @@ class FreshDatabaseFile {
   const std::string& name() const { return name_; }
   // The file itself, opened once SQLite made it; invalid before.
   const FileDescriptor& file() const { return file_; }
+  // What file() is, also once it is closed.
+  const FileIdentity& identity() const { return identity_; }
   // Opens file() beneath the folder: a regular file with one name, a link in its place not followed.
   std::error_code hold();
   // fsync of file(), which is then closed: a descriptor of this process closed later would drop the
@@ -41,6 +44,7 @@ class FreshDatabaseFile {
   std::filesystem::path path_;
   std::string name_;
   FileDescriptor file_;
+  FileIdentity identity_;
   bool armed_ = true;
 };
 

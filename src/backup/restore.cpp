@@ -219,9 +219,10 @@ void write_fresh_database_and_files(const RestoreRequest& request, const HeldFol
     fresh.reset();
     if (auto error = file.sync()) throw CommandError("Datenbankdatei konnte nicht gesichert werden", error);
     call_step(hooks, ReplacementStep::file_synced);
-    durable = replace_live_database(*live, *folder, file.name(), request.database_path, [&hooks](int step) {
-      call_step(hooks, step == 1 ? ReplacementStep::live_prepared : ReplacementStep::live_replaced);
-    });
+    durable =
+        replace_live_database(*live, *folder, file.name(), file.identity(), request.database_path, [&hooks](int step) {
+          call_step(hooks, step == 1 ? ReplacementStep::live_prepared : ReplacementStep::live_replaced);
+        });
   } catch (const std::exception& error) {
     transaction.reset();
     throw CommandError(with_file_rollback(

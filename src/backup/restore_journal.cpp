@@ -188,6 +188,15 @@ void remove_leftovers(const FileDescriptor& folder, const fs::path& database) no
   }
 }
 
+// A link or another file put at the new file's name is never renamed onto the live one.
+std::error_code still_names(const FileDescriptor& folder, const std::string& name, const FileIdentity& identity) {
+  struct stat info {};
+  if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  if (S_ISLNK(info.st_mode)) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  if (FileIdentity{info.st_dev, info.st_ino} != identity) return std::error_code(ESTALE, std::generic_category());
+  return {};
+}
+
 // Folds the log into the file and removes it with its index; SQLite refuses while another
 // connection has the file open.
 void leave_write_ahead_mode(db::Connection& live, const fs::path& database) {
@@ -247,14 +256,16 @@ void record_restore_commit(db::Connection& connection, const RestoreJournal& jou
 }
 
 bool replace_live_database(db::Connection& live, const FileDescriptor& folder, const std::string& fresh,
-                           const fs::path& database, const std::function<void(int step)>& step) {
+                           const FileIdentity& fresh_identity, const fs::path& database,
+                           const std::function<void(int step)>& step) {
   leave_write_ahead_mode(live, database);
   // Nobody reads or writes the old file from here until it is gone.
   live.exec("BEGIN EXCLUSIVE");
   if (step) step(1);
   const std::string name = database.filename().string();
-  if (::renameat(folder.get(), fresh.c_str(), folder.get(), name.c_str()) != 0) {
-    const std::error_code error = last_error();
+  std::error_code error = still_names(folder, fresh, fresh_identity);
+  if (!error && ::renameat(folder.get(), fresh.c_str(), folder.get(), name.c_str()) != 0) error = last_error();
+  if (error) {
     live.exec("ROLLBACK");
     throw CommandError("Datenbankdatei konnte nicht ersetzt werden", error);
   }

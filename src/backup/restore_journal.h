@@ -18,6 +18,7 @@
 
 #include "backup/live_folder.h"
 #include "common/file_descriptor.h"
+#include "common/open_beneath.h"
 #include "common/statement_bounds.h"
 #include "database/sqlite.h"
 
@@ -66,13 +67,15 @@ void record_restore_commit(db::Connection& connection, const RestoreJournal& jou
 // The commit of a restore of all decks, once the token is recorded in `fresh` and the file synced:
 // takes the live database out of write-ahead mode (its log would otherwise be read as the new
 // file's), holds it locked and renames the file `fresh` onto `database`, both names in `folder`,
-// then syncs the folder. `live` is the live
+// then syncs the folder. The rename is refused (ELOOP for a link) unless `fresh` still names the
+// file `fresh_identity` stands for. `live` is the live
 // database's connection, the only one open on it; `step` (tests only) runs after the live file is
 // prepared (1) and after the rename (2). Throws db::SqlError or CommandError, only before the
 // rename, and then the live file is unchanged but for its log folded into it. False when the folder
 // could not be synced: the rename may not survive a power loss, so the journal must stay.
 bool replace_live_database(db::Connection& live, const FileDescriptor& folder, const std::string& fresh,
-                           const std::filesystem::path& database, const std::function<void(int step)>& step = {});
+                           const FileIdentity& fresh_identity, const std::filesystem::path& database,
+                           const std::function<void(int step)>& step = {});
 
 // After the commit: drops the set-aside folders, the token and the journal. A failure leaves the
 // rest to the next finish_interrupted_restore.

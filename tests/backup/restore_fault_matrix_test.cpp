@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <optional>
@@ -6,9 +7,11 @@
 
 #include "backup/backup_samples.h"
 #include "backup/backup_validation.h"
+#include "backup/live_folder.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
 #include "backup/restore_journal.h"
+#include "support/folder_watch.h"
 
 namespace tz::backup::restore_test {
 namespace {
@@ -374,6 +377,197 @@ TEST(RestoreFaultMatrixTest, EveryFailureLeavesTheInstallationAsItWas) {
     using Tree = std::map<std::string, std::string>;
     EXPECT_EQ(restored.media.value_or(Tree{}), before.media.value_or(Tree{}));
     EXPECT_EQ(restored.covers.value_or(Tree{}), before.covers.value_or(Tree{}));
+  }
+}
+
+// Where a link planted among the restore's own files leads: a file, a folder of images and a journal
+// that names that folder, all outside the data folder.
+struct Outside {
+  fs::path root;
+  fs::path file = root / "secret.db";
+  fs::path images = root / "images";
+  fs::path journal = root / "journal.json";
+
+  explicit Outside(fs::path folder) : root(std::move(folder)) {
+    tz::testing::write_file(file, "OUTSIDE-SECRET");
+    tz::testing::write_file(images / "anat.png", "OUTSIDE-IMAGE");
+    const Json named = {{"token", "00000000"},
+                        {"media", images.string()},
+                        {"covers", images.string()},
+                        {"mediaExisted", false},
+                        {"coversExisted", false}};
+    tz::testing::write_file(journal, named.dump());
+  }
+};
+
+// Puts a link at `name`, in one rename over whatever is there.
+void plant_link(const fs::path& name, const fs::path& target) {
+  const fs::path temporary = name.string() + ".planting";
+  fs::create_symlink(target, temporary);
+  fs::rename(temporary, name);
+}
+
+fs::path fresh_journal(const fs::path& database) { return fresh_database_path(database).string() + "-journal"; }
+
+fs::path moved_root(const Environment& e) { return e.dir / "live-moved"; }
+
+struct PlantedLink {
+  const char* label;
+  std::string scope;
+  std::function<void(Environment&, const Outside&)> setup = [](Environment&, const Outside&) {};
+  std::function<RestoreHooks(Environment&, const Outside&)> hooks = [](Environment&, const Outside&) {
+    return RestoreHooks{};
+  };
+  std::string message;  // empty: the restore completes
+  std::function<void(Environment&)> repair = [](Environment&) {};
+};
+
+std::vector<PlantedLink> planted_links() {
+  std::vector<PlantedLink> all;
+  auto links_at_the_new_database = [](Environment& e, const Outside& outside) {
+    plant_link(fresh_database_path(e.live.database), outside.file);
+    plant_link(fresh_journal(e.live.database), outside.file);
+  };
+  all.push_back({.label = "links at the new database's names before the restore",
+                 .scope = "all",
+                 .setup = links_at_the_new_database});
+  all.push_back({.label = "links at the new database's names once the leftovers are removed",
+                 .scope = "all",
+                 .hooks = [links_at_the_new_database](Environment& e, const Outside& outside) {
+                   RestoreHooks hooks;
+                   hooks.after_staging = [&e, &outside, links_at_the_new_database] {
+                     links_at_the_new_database(e, outside);
+                   };
+                   return hooks;
+                 }});
+  all.push_back({.label = "the new database swapped for a link before it takes the live one's place",
+                 .scope = "all",
+                 .hooks =
+                     [](Environment& e, const Outside& outside) {
+                       RestoreHooks hooks;
+                       hooks.at_replacement_step = [&e, &outside](ReplacementStep step) {
+                         if (step == ReplacementStep::live_prepared)
+                           plant_link(fresh_database_path(e.live.database), outside.file);
+                       };
+                       return hooks;
+                     },
+                 .message = "Restore-Datenbank konnte nicht abgeschlossen werden: Datenbankdatei konnte nicht "
+                            "ersetzt werden: Too many levels of symbolic links"});
+  for (std::string scope : {"all", "deck"}) {
+    all.push_back({.label = "a link at the journal's name to a journal naming folders outside",
+                   .scope = scope,
+                   .setup = [](Environment& e, const Outside& outside) {
+                     plant_link(restore_journal_path(e.live.database), outside.journal);
+                     plant_link(restore_journal_path(e.live.database).string() + ".tmp", outside.file);
+                   }});
+    all.push_back({.label = "the journal swapped for a link before the commit",
+                   .scope = scope,
+                   .hooks = [](Environment& e, const Outside& outside) {
+                     RestoreHooks hooks;
+                     hooks.before_commit = [&e, &outside](db::Connection&) {
+                       plant_link(restore_journal_path(e.live.database), outside.journal);
+                     };
+                     return hooks;
+                   }});
+    all.push_back({.label = "a set-aside folder swapped for a link before the commit",
+                   .scope = scope,
+                   .hooks = [](Environment& e, const Outside& outside) {
+                     RestoreHooks hooks;
+                     hooks.before_commit = [&e, &outside](db::Connection&) {
+                       for (const fs::path& live : {e.live.media, e.live.covers}) {
+                         fs::remove_all(set_aside_path(live));
+                         fs::create_directory_symlink(outside.images, set_aside_path(live));
+                       }
+                     };
+                     return hooks;
+                   }});
+    all.push_back({.label = "the database folder swapped for a link after the check",
+                   .scope = scope,
+                   .hooks =
+                       [](Environment& e, const Outside& outside) {
+                         RestoreHooks hooks;
+                         hooks.after_staging = [&e, &outside] {
+                           fs::rename(e.live.root, moved_root(e));
+                           fs::create_directory_symlink(outside.root, e.live.root);
+                         };
+                         return hooks;
+                       },
+                   .repair =
+                       [](Environment& e) {
+                         fs::remove(e.live.root);
+                         fs::rename(moved_root(e), e.live.root);
+                       }});
+  }
+  all.push_back({.label = "a FIFO at the journal's name", .scope = "deck", .setup = [](Environment& e, const Outside&) {
+                   ASSERT_EQ(::mkfifo(restore_journal_path(e.live.database).c_str(), 0600), 0);
+                 }});
+  all.push_back({.label = "links at the set-aside folders' names before the restore",
+                 .scope = "all",
+                 .setup = [](Environment& e, const Outside& outside) {
+                   for (const fs::path& live : {e.live.media, e.live.covers})
+                     fs::create_directory_symlink(outside.images, set_aside_path(live));
+                 }});
+  return all;
+}
+
+// The request as the restore command makes it: the folders as the path check opened them.
+RestoreRequest checked_request(const Installation& installation, const fs::path& archive) {
+  RestoreRequest request = installation.request(archive);
+  std::error_code error;
+  request.database_folder = open_database_folder(installation.database, error);
+  EXPECT_FALSE(error) << error.message();
+  request.card_media_folder = live_folder_at(installation.media);
+  request.deck_cover_folder = live_folder_at(installation.covers);
+  return request;
+}
+
+// The restore's own names beside the database and the image folders, a link there too.
+std::vector<std::string> own_files_left(const Installation& installation) {
+  std::vector<std::string> left;
+  for (const fs::path& name : {restore_journal_path(installation.database),
+                               fs::path(restore_journal_path(installation.database).string() + ".tmp"),
+                               fresh_database_path(installation.database), fresh_journal(installation.database),
+                               set_aside_path(installation.media), set_aside_path(installation.covers)}) {
+    std::error_code error;
+    if (fs::symlink_status(name, error).type() != fs::file_type::not_found) left.push_back(name.filename().string());
+  }
+  return left;
+}
+
+// A link or a FIFO planted at the name of the new database, the journal or a set-aside folder, or the
+// database's folder swapped for a link, before or while the restore runs: nothing outside is opened,
+// written, renamed onto or removed, and the restore ends as one without the plant would, or fails
+// with the old collection in place.
+TEST(RestoreOwnFilesTest, ALinkAtTheNameOfARestoreFileOrItsFolderLeadsNothingOutside) {
+  for (const PlantedLink& plant : planted_links()) {
+    SCOPED_TRACE(std::string(plant.label) + " (" + plant.scope + ")");
+    Environment e;
+    e.export_source(plant.scope);
+    Installation control(e.dir / "control");
+    fill_collection(control);
+    ASSERT_EQ(restore_error(control.request(e.archive)), "");
+    const World restored = capture(control);
+
+    Outside outside(e.dir / "outside");
+    plant.setup(e, outside);
+    const World before = capture(e.live);
+    const auto outside_before = tz::testing::snapshot(outside.root);
+    tz::testing::FolderWatch watch(outside.root), watch_images(outside.images);
+
+    std::string message = restore_error(checked_request(e.live, e.archive), plant.hooks(e, outside));
+    plant.repair(e);
+
+    EXPECT_EQ(message, plant.message);
+    EXPECT_EQ(watch.seen(), std::vector<std::string>());
+    EXPECT_EQ(watch_images.seen(), std::vector<std::string>());
+    EXPECT_EQ(tz::testing::snapshot(outside.root), outside_before);
+    EXPECT_EQ(own_files_left(e.live), std::vector<std::string>());
+    EXPECT_TRUE(staging_roots(e.temp).empty());
+    const World expected = plant.message.empty() ? restored : before;
+    const World after = capture(e.live);
+    EXPECT_EQ(after.tables, expected.tables);
+    EXPECT_EQ(after.media, expected.media);
+    EXPECT_EQ(after.covers, expected.covers);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "common/file_descriptor.h"
 #include "database/sqlite.h"
 #include "shell/shell_fixture.h"
+#include "support/folder_watch.h"
 #include "support/schema_fixture.h"
 
 namespace tz::testing {
@@ -31,22 +32,6 @@ namespace fs = std::filesystem;
 constexpr const char* kStamp = "2026-12-14T14:53:23.123Z";
 constexpr const char* kSecret = "OUTSIDE-SECRET-7f3a";
 constexpr const char* kLinked = "OUTSIDE-HARD-LINKED";
-
-// Every file below `folder` with its bytes (a link with its target), to tell whether anything changed.
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = entry.path().lexically_relative(folder).string();
-    if (entry.is_symlink()) {
-      files[name] = "-> " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_regular_file()) {
-      files[name] = read_file(entry.path());
-    } else {
-      files[name] = "folder";
-    }
-  }
-  return files;
-}
 
 class ScopeReachTest : public ::testing::Test {
  protected:
@@ -177,31 +162,6 @@ class ScopeReachTest : public ::testing::Test {
   const fs::path outside = shell.dir() / "outside";
   const fs::path granted = shell.dir() / "granted";
   std::map<std::string, std::string> before_;
-};
-
-// Lists what is done to the files directly in a folder while it lives: an open, a read, a change.
-class FolderWatch {
- public:
-  explicit FolderWatch(const fs::path& folder) : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    ::inotify_add_watch(
-        watch_.get(), folder.c_str(),
-        IN_OPEN | IN_ACCESS | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
-  }
-  std::vector<std::string> seen() const {
-    std::vector<std::string> events;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t length; (length = ::read(watch_.get(), buffer, sizeof buffer)) > 0;) {
-      for (char* at = buffer; at < buffer + length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(at);
-        events.push_back(std::to_string(event->mask) + " " + (event->len > 0 ? event->name : "(the folder)"));
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-    return events;
-  }
-
- private:
-  FileDescriptor watch_;
 };
 
 TEST_F(ScopeReachTest, NoRouteReadsOrWritesOutsideThroughLinksDotDotFifosOrHardLinks) {
