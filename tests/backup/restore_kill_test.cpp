@@ -15,6 +15,7 @@
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
 #include "backup/restore_journal.h"
+#include "support/folder_watch.h"
 #include "support/kill_moments.h"
 #include "support/testhost_process.h"
 
@@ -242,6 +243,109 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
     export_all(live, dir / "after.tavori");
     EXPECT_EQ(restore_error(request), "");
     check_agreement(live);
+  }
+}
+
+// Runs the restore in a child killed where `arm` says.
+void kill_restore(const RestoreRequest& request,
+                  const std::function<void(RestoreHooks&, const std::function<void()>&)>& arm) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RestoreHooks hooks;
+    arm(hooks, [] { ::raise(SIGKILL); });
+    try {
+      restore_backup(request, hooks);
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore ended with " << status;
+}
+
+std::string finish_error(const Place& place) {
+  try {
+    finish_interrupted_restore(place.database.string(), place.media, place.covers);
+    return "";
+  } catch (const CommandError& error) {
+    return error.what();
+  }
+}
+
+struct PlantAfterKill {
+  const char* label;
+  bool committed;  // killed after the commit, else before it
+  std::function<void(const Place&, const fs::path& outside)> plant;
+  std::string message;                                             // of the first start; empty: it settles
+  std::function<void(const Place&)> repair = [](const Place&) {};  // before a second start
+};
+
+// A kill leaves a journal and set-aside folders; before the next start a neighbour swaps what that
+// start settles for links leading out of the data folder. The start follows none of them: it
+// settles beneath what it opened, or refuses and settles once the folder is back.
+TEST(RestoreKillTest, LinksPlantedAfterAKillLeadTheNextStartNowhereOutside) {
+  auto swap_folders_aside = [](const Place& place, const fs::path& outside) {
+    for (const fs::path& live : {place.media, place.covers}) {
+      fs::remove_all(set_aside_path(live));
+      fs::create_directory_symlink(outside / "images", set_aside_path(live));
+    }
+  };
+  auto swap_database_folder = [](const Place& place, const fs::path& outside) {
+    fs::rename(place.root(), place.root().string() + "-moved");
+    fs::create_directory_symlink(outside, place.root());
+  };
+  auto put_database_folder_back = [](const Place& place) {
+    fs::remove(place.root());
+    fs::rename(place.root().string() + "-moved", place.root());
+  };
+  const std::string refused =
+      "Unterbrochene Wiederherstellung konnte nicht abgeschlossen werden: Too many levels of "
+      "symbolic links";
+  const std::vector<PlantAfterKill> plants = {
+      {"the set-aside folders swapped for links", true, swap_folders_aside, ""},
+      {"the database folder swapped for a link before the commit", false, swap_database_folder, refused,
+       put_database_folder_back},
+      {"the database folder swapped for a link after the commit", true, swap_database_folder, refused,
+       put_database_folder_back},
+  };
+  for (const PlantAfterKill& plant : plants) {
+    SCOPED_TRACE(plant.label);
+    tz::testing::TempDir dir;
+    fs::path temp = dir / "tmp";
+    ScopedTempFolder temp_folder{temp};
+    Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
+    Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
+    fill_tagged(live, 'A');
+    fill_tagged(source, 'B');
+    fs::path archive = export_all(source, dir / "b.tavori");
+    const fs::path outside = dir / "outside";
+    tz::testing::write_file(outside / "images" / "img-d0-0.png", "OUTSIDE-IMAGE");
+    tz::testing::write_file(outside / "tavori-learn.db", "OUTSIDE-SECRET");
+
+    RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
+    kill_restore(request, [&plant](RestoreHooks& hooks, const std::function<void()>& die) {
+      if (plant.committed) {
+        hooks.after_commit = die;
+      } else {
+        hooks.before_commit = [die](db::Connection&) { die(); };
+      }
+    });
+    ASSERT_TRUE(fs::exists(restore_journal_path(live.database)));
+    plant.plant(live, outside);
+    const auto outside_before = tz::testing::snapshot(outside);
+    tz::testing::FolderWatch watch(outside), watch_images(outside / "images");
+
+    EXPECT_EQ(finish_error(live), plant.message);
+    EXPECT_EQ(watch.seen(), std::vector<std::string>());
+    EXPECT_EQ(watch_images.seen(), std::vector<std::string>());
+    EXPECT_EQ(tz::testing::snapshot(outside), outside_before);
+    plant.repair(live);
+    EXPECT_EQ(finish_error(live), "");
+    expect_no_leftovers(live, temp);
+    EXPECT_EQ(check_agreement(live), all_tagged(plant.committed ? 'B' : 'A'));
   }
 }
 
