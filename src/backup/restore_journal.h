@@ -27,8 +27,8 @@ namespace tz::backup {
 // The table in which a restore's database records the journal's token.
 inline constexpr std::string_view kRestoreCommitTable = "tavori_restore_commit";
 
-// The journal, the new database and the set-aside folders are reached beneath the folders the restore
-// holds, never by their paths, so a link or a folder swapped in their place leads nowhere else.
+// Reached beneath the folders the restore holds, never by paths: a link or a folder swapped in their
+// place leads nowhere else.
 struct RestoreJournal {
   std::filesystem::path database;                         // for messages; its name names the journal
   std::shared_ptr<const FileDescriptor> database_folder;  // the folder that holds the database and the journal
@@ -46,14 +46,14 @@ std::filesystem::path fresh_database_path(const std::filesystem::path& database)
 // The same names in the database's folder.
 std::string restore_journal_name(const std::filesystem::path& database);
 std::string fresh_database_name(const std::filesystem::path& database);
-
-// The folder that holds `database` (O_PATH), opened by its absolute path with no link on the way.
-std::shared_ptr<const FileDescriptor> open_database_folder(const std::filesystem::path& database,
-                                                           std::error_code& error);
 // "<live folder>.before-restore": where activation keeps the live folder until the restore ends.
 std::filesystem::path set_aside_path(const std::filesystem::path& live_folder);
 // The same place beside the live folder, reached beneath the folder that holds it.
 LiveFolder set_aside_folder(const LiveFolder& live_folder);
+
+// The folder that holds `database` (O_PATH), opened by its absolute path with no link on the way.
+std::shared_ptr<const FileDescriptor> open_database_folder(const std::filesystem::path& database,
+                                                           std::error_code& error);
 
 // A journal with a fresh token, written beneath `database_folder` before the first live folder
 // changes. Throws CommandError.
@@ -67,12 +67,11 @@ void record_restore_commit(db::Connection& connection, const RestoreJournal& jou
 // The commit of a restore of all decks, once the token is recorded in `fresh` and the file synced:
 // takes the live database out of write-ahead mode (its log would otherwise be read as the new
 // file's), holds it locked and renames the file `fresh` onto `database`, both names in `folder`,
-// then syncs the folder. The rename is refused (ELOOP for a link) unless `fresh` still names the
-// file `fresh_identity` stands for. `live` is the live
-// database's connection, the only one open on it; `step` (tests only) runs after the live file is
-// prepared (1) and after the rename (2). Throws db::SqlError or CommandError, only before the
-// rename, and then the live file is unchanged but for its log folded into it. False when the folder
-// could not be synced: the rename may not survive a power loss, so the journal must stay.
+// then syncs the folder; refused (ELOOP for a link) unless `fresh` still names the file
+// `fresh_identity` stands for. `live` is the live database's connection, the only one open on it;
+// `step` (tests only) runs after the live file is prepared (1) and after the rename (2). Throws db::SqlError or
+// CommandError, only before the rename, and then the live file is unchanged but for its log folded into it. False when
+// the folder could not be synced: the rename may not survive a power loss, so the journal must stay.
 bool replace_live_database(db::Connection& live, const FileDescriptor& folder, const std::string& fresh,
                            const FileIdentity& fresh_identity, const std::filesystem::path& database,
                            const std::function<void(int step)>& step = {});
@@ -93,10 +92,10 @@ void set_aside_live_folder(const LiveFolder& live_folder);
 // Only `live_media`, `live_covers` (the folders of the data root the database belongs to; empty
 // for none) and their set-aside siblings are touched: the folders a journal names are never
 // trusted, since a journal of an earlier version may have been written by anyone. Does nothing
-// when there is nothing to finish. Its statements are held to `bounds`. Everything is reached
-// beneath `database_folder` (the folder holding the database as a path check opened it; opened by
-// the path when null) and beneath the folders holding the live folders, each opened once by its
-// path. Throws CommandError.
+// when there is nothing to finish; only a regular file at the journal's name is a journal. Its
+// statements are held to `bounds`. Everything is reached beneath `database_folder` (the folder
+// holding the database as a path check opened it; opened by the path when null) and beneath the
+// folders holding the live folders, each opened once by its path. Throws CommandError.
 void finish_interrupted_restore(const std::string& database_path, const std::filesystem::path& live_media,
                                 const std::filesystem::path& live_covers, StatementBounds bounds = {},
                                 std::shared_ptr<const FileDescriptor> database_folder = nullptr);
