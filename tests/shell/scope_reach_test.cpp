@@ -259,6 +259,54 @@ TEST_F(ScopeReachTest, ARestoreRefusesALinkInTheLiveImageFoldersLeadingOut) {
   expect_nothing_crossed(answers);
 }
 
+// The restore's own files beside the database and the image folders are made, read, renamed and removed
+// by name beneath the folders the check opened: links a neighbour leaves at those names lead no restore,
+// and no open of the database that finishes one, out.
+TEST_F(ScopeReachTest, LinksAtTheRestoresOwnNamesLeadNoRestoreOut) {
+  const fs::path all_backup = granted / "all.tavori", deck_backup = granted / "deck.tavori";
+  db::Connection(database.string(), SQLITE_OPEN_READWRITE)
+      .exec(
+          "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('d1', 'Latein', '', "
+          "'2026-02-01T00:00:00.000Z', 0)");
+  Json export_args = data_paths();
+  export_args.update({{"exportedAt", kStamp}, {"targetPath", all_backup.string()}});
+  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  export_args.update({{"targetPath", deck_backup.string()}, {"deckId", "d1"}});
+  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  const std::vector<std::string> file_names = {".restore-new", ".restore-new-journal", ".restore-journal",
+                                               ".restore-journal.tmp"};
+  auto plant_links = [&] {
+    for (const std::string& suffix : file_names) {
+      fs::remove(database.string() + suffix);
+      fs::create_symlink(outside / "secret.txt", database.string() + suffix);
+    }
+    for (const fs::path& folder : {media, covers}) {
+      fs::remove_all(folder.string() + ".before-restore");
+      fs::create_directory_symlink(outside / "sub", folder.string() + ".before-restore");
+    }
+  };
+
+  std::vector<tz::IpcResponse> answers;
+  FolderWatch watch(outside), watch_sub(outside / "sub");
+  for (const fs::path& backup : {all_backup, deck_backup, all_backup}) {
+    SCOPED_TRACE(backup.string());
+    plant_links();
+    Json restore_args = data_paths();
+    restore_args.update({{"sourcePath", backup.string()}, {"safetyExportedAt", kStamp}});
+    answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
+    EXPECT_EQ(answers.back().status, 200) << answers.back().body;
+    for (const std::string& suffix : file_names) EXPECT_FALSE(fs::is_symlink(database.string() + suffix)) << suffix;
+  }
+  plant_links();
+  const Json db = {{"db", "sqlite:" + database.string()}};
+  answers.push_back(shell.call("plugin:sql|load", db));
+  EXPECT_EQ(answers.back().status, 200) << answers.back().body;
+  answers.push_back(shell.call("plugin:sql|close", db));
+  EXPECT_EQ(watch.seen(), std::vector<std::string>());
+  EXPECT_EQ(watch_sub.seen(), std::vector<std::string>());
+  expect_nothing_crossed(answers);
+}
+
 TEST_F(ScopeReachTest, AGrantedFolderReplacedByALinkIsRefusedBeforeAndAfterARestart) {
   write_file(granted / "mine.txt", "mine");
   EXPECT_EQ(expect_ok(shell.call("plugin:fs|read_text_file", {{"path", (granted / "mine.txt").string()}})), "mine");
