@@ -263,7 +263,8 @@ BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreH
   // A restore interrupted earlier is settled first, so this one starts from rows and images that agree.
   if (!request.database_path.empty()) {
     finish_interrupted_restore(request.database_path, request.card_media_path, request.deck_cover_path,
-                               request.statement_bounds, request.database_folder);
+                               request.statement_bounds,
+                               {request.database_folder, request.card_media_folder, request.deck_cover_folder});
   }
   CheckedBackup backup = validate(request.source_path);
   call(hooks.after_validation);

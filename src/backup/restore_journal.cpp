@@ -77,8 +77,10 @@ void remove_tree(const LiveFolder& entry) {
   if (auto error = remove_entry(entry)) throw CommandError(in_context(kFinishFailed, entry.path.string()), error);
 }
 
-// The live folder at `path`, its holding folder opened once; none for an empty path.
-LiveFolder held_live_folder(const fs::path& path) {
+// The live folder as the caller holds it, or at `path`, its holding folder opened once; none for an
+// empty path.
+LiveFolder held_live_folder(const std::optional<LiveFolder>& held, const fs::path& path) {
+  if (held && held->parent) return *held;
   if (path.empty()) return {};
   try {
     return live_folder_at(path);
@@ -102,7 +104,7 @@ std::optional<std::string> read_journal_text(const FileDescriptor& folder, const
 
 std::optional<RestoreJournal> read_journal(const std::shared_ptr<const FileDescriptor>& folder,
                                            const fs::path& database, const fs::path& live_media,
-                                           const fs::path& live_covers) {
+                                           const fs::path& live_covers, const HeldRestoreFolders& held) {
   std::optional<std::string> text = read_journal_text(*folder, database);
   if (!text) return std::nullopt;
   Json json = Json::parse(*text, nullptr, false);
@@ -113,8 +115,8 @@ std::optional<RestoreJournal> read_journal(const std::shared_ptr<const FileDescr
   journal.database = database;
   journal.database_folder = folder;
   journal.token = json["token"].get<std::string>();
-  journal.live_media = held_live_folder(live_media);
-  journal.live_covers = held_live_folder(live_covers);
+  journal.live_media = held_live_folder(held.live_media, live_media);
+  journal.live_covers = held_live_folder(held.live_covers, live_covers);
   journal.media_existed = json.value("mediaExisted", false);
   journal.covers_existed = json.value("coversExisted", false);
   return journal;
@@ -309,9 +311,9 @@ void set_aside_live_folder(const LiveFolder& live_folder) {
 }
 
 void finish_interrupted_restore(const std::string& database_path, const fs::path& live_media,
-                                const fs::path& live_covers, StatementBounds bounds,
-                                std::shared_ptr<const FileDescriptor> database_folder) {
+                                const fs::path& live_covers, StatementBounds bounds, const HeldRestoreFolders& held) {
   fs::path database = database_path;
+  std::shared_ptr<const FileDescriptor> database_folder = held.database_folder;
   if (!database_folder || !database_folder->valid()) {
     std::error_code error;
     database_folder = open_database_folder(database, error);
@@ -322,7 +324,7 @@ void finish_interrupted_restore(const std::string& database_path, const fs::path
     if (error) throw CommandError(kFinishFailed, error);
   }
   const std::string name = database.filename().string();
-  std::optional<RestoreJournal> journal = read_journal(database_folder, database, live_media, live_covers);
+  std::optional<RestoreJournal> journal = read_journal(database_folder, database, live_media, live_covers, held);
   if (journal) {
     try {
       std::optional<db::Connection> connection;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,17 +88,24 @@ void abandon_restore_journal(const RestoreJournal& journal) noexcept;
 // CommandError with the message of the removal it stands for.
 void set_aside_live_folder(const LiveFolder& live_folder);
 
+// The folders a caller holds as a path check opened them: the one that holds the database and the
+// live folders. What is missing is opened by its path.
+struct HeldRestoreFolders {
+  std::shared_ptr<const FileDescriptor> database_folder;
+  std::optional<LiveFolder> live_media;
+  std::optional<LiveFolder> live_covers;
+};
+
 // Finishes a restore of this database that was interrupted (see above) and removes leftovers of
 // interrupted restores: staging folders of processes that are gone and partial safety backups.
 // Only `live_media`, `live_covers` (the folders of the data root the database belongs to; empty
 // for none) and their set-aside siblings are touched: the folders a journal names are never
 // trusted, since a journal of an earlier version may have been written by anyone. Does nothing
 // when there is nothing to finish; only a regular file at the journal's name is a journal. Its
-// statements are held to `bounds`. Everything is reached beneath `database_folder` (the folder
-// holding the database as a path check opened it; opened by the path when null) and beneath the
-// folders holding the live folders, each opened once by its path. Throws CommandError.
+// statements are held to `bounds`. Everything is reached beneath the folders in `held` and beneath
+// the others opened once by their paths. Throws CommandError.
 void finish_interrupted_restore(const std::string& database_path, const std::filesystem::path& live_media,
                                 const std::filesystem::path& live_covers, StatementBounds bounds = {},
-                                std::shared_ptr<const FileDescriptor> database_folder = nullptr);
+                                const HeldRestoreFolders& held = {});
 
 }  // namespace tz::backup

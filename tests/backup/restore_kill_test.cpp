@@ -12,6 +12,7 @@
 #include <map>
 #include <thread>
 
+#include "backup/live_folder.h"
 #include "backup/restore.h"
 #include "backup/restore_fixture.h"
 #include "backup/restore_journal.h"
@@ -346,6 +347,58 @@ TEST(RestoreKillTest, LinksPlantedAfterAKillLeadTheNextStartNowhereOutside) {
     EXPECT_EQ(finish_error(live), "");
     expect_no_leftovers(live, temp);
     EXPECT_EQ(check_agreement(live), all_tagged(plant.committed ? 'B' : 'A'));
+  }
+}
+
+// After a kill, the restore command's check opens the folders, and then the data folder is swapped for
+// a link to a folder that looks like one, journal and set-aside folders included. The restore settles
+// the killed one and does its own beneath what the check opened.
+TEST(RestoreKillTest, ARestoreAfterAKillSettlesBeneathTheFoldersItsCheckOpened) {
+  for (bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "killed after the commit" : "killed before the commit");
+    tz::testing::TempDir dir;
+    fs::path temp = dir / "tmp";
+    ScopedTempFolder temp_folder{temp};
+    Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
+    Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
+    fill_tagged(live, 'A');
+    fill_tagged(source, 'B');
+    fs::path archive = export_all(source, dir / "b.tavori");
+    RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
+    kill_restore(request, [committed](RestoreHooks& hooks, const std::function<void()>& die) {
+      if (committed) {
+        hooks.after_commit = die;
+      } else {
+        hooks.before_commit = [die](db::Connection&) { die(); };
+      }
+    });
+
+    std::error_code error;
+    request.database_folder = open_database_folder(live.database, error);
+    ASSERT_FALSE(error) << error.message();
+    request.card_media_folder = live_folder_at(live.media);
+    request.deck_cover_folder = live_folder_at(live.covers);
+    const fs::path outside = dir / "outside";
+    for (const char* folder : {"media", "deck-covers", "media.before-restore", "deck-covers.before-restore"})
+      tz::testing::write_file(outside / folder / "img-d0-0.png", "OUTSIDE-IMAGE");
+    tz::testing::write_file(outside / "tavori-learn.db", "OUTSIDE-SECRET");
+    tz::testing::write_file(outside / "tavori-learn.db.restore-journal",
+                            tz::testing::read_file(restore_journal_path(live.database)));
+    fs::rename(live.root(), dir / "live-moved");
+    fs::create_directory_symlink(outside, live.root());
+    const auto outside_before = tz::testing::snapshot(outside);
+    tz::testing::FolderWatch watch(outside), watch_media(outside / "media"),
+        watch_aside(outside / "media.before-restore");
+
+    EXPECT_EQ(restore_error(request), "");
+    EXPECT_EQ(watch.seen(), std::vector<std::string>());
+    EXPECT_EQ(watch_media.seen(), std::vector<std::string>());
+    EXPECT_EQ(watch_aside.seen(), std::vector<std::string>());
+    EXPECT_EQ(tz::testing::snapshot(outside), outside_before);
+    fs::remove(live.root());
+    fs::rename(dir / "live-moved", live.root());
+    expect_no_leftovers(live, temp);
+    EXPECT_EQ(check_agreement(live), all_tagged('B'));
   }
 }
 
