@@ -189,64 +189,6 @@ std::vector<KillPoint> kill_points() {
   return points;
 }
 
-TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
-  for (const KillPoint& point : kill_points()) {
-    SCOPED_TRACE(std::string(point.label) + " (" + point.scope + ")");
-    tz::testing::TempDir dir;
-    fs::path temp = dir / "tmp";
-    ScopedTempFolder temp_folder{temp};
-    Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
-    Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
-    fill_tagged(live, 'A');
-    fill_tagged(source, 'B');
-    fs::path archive = dir / "b.tavori";
-    if (point.scope == "all") {
-      export_all(source, archive);
-    } else {
-      write_backup_snapshot(source.database.string(), source.media.string(), source.covers.string(), archive.string(),
-                            "2026-12-14T10:00:00.000Z", std::string("d1"));
-    }
-    RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
-    // What an earlier kill while the safety backup was written would have left.
-    tz::testing::write_file(live.root() / ".tavori-learn-before-restore-2026-12-13T10-00-00-000Z.tavori.k3j5h2.tmp",
-                            "PK");
-    // What an earlier kill while the journal was written would have left.
-    tz::testing::write_file(restore_journal_path(live.database).string() + ".tmp", "{\"token\":\"9f");
-
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      RestoreHooks hooks;
-      point.arm(hooks, [] { ::raise(SIGKILL); });
-      try {
-        restore_backup(request, hooks);
-      } catch (...) {
-        ::_exit(2);
-      }
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore ended with " << status;
-
-    finish_interrupted_restore(live.database.string(), live.media, live.covers);
-    expect_no_leftovers(live, temp);
-    std::map<std::string, char> expected = all_tagged('A');
-    if (point.committed) {
-      if (point.scope == "all")
-        expected = all_tagged('B');
-      else
-        expected["d1"] = 'B';
-    }
-    EXPECT_EQ(check_agreement(live), expected);
-
-    // Export and restore work again.
-    export_all(live, dir / "after.tavori");
-    EXPECT_EQ(restore_error(request), "");
-    check_agreement(live);
-  }
-}
-
 // Runs the restore in a child killed where `arm` says.
 void kill_restore(const RestoreRequest& request,
                   const std::function<void(RestoreHooks&, const std::function<void()>&)>& arm) {
@@ -265,6 +207,72 @@ void kill_restore(const RestoreRequest& request,
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the restore ended with " << status;
+}
+
+// A live collection tagged 'A' and a source tagged 'B' in a folder of their own, with a temporary folder
+// of their own for the restore's staging.
+struct TaggedCollections {
+  tz::testing::TempDir dir;
+  fs::path temp = dir / "tmp";
+  ScopedTempFolder temp_folder{temp};
+  Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
+  Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
+  TaggedCollections() {
+    fill_tagged(live, 'A');
+    fill_tagged(source, 'B');
+  }
+};
+
+// Kills the restore just before its commit, or just after it.
+void kill_around_commit(const RestoreRequest& request, bool committed) {
+  kill_restore(request, [committed](RestoreHooks& hooks, const std::function<void()>& die) {
+    if (committed) {
+      hooks.after_commit = die;
+    } else {
+      hooks.before_commit = [die](db::Connection&) { die(); };
+    }
+  });
+}
+
+TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
+  for (const KillPoint& point : kill_points()) {
+    SCOPED_TRACE(std::string(point.label) + " (" + point.scope + ")");
+    TaggedCollections collections;
+    const fs::path &dir = collections.dir.path(), &temp = collections.temp;
+    const Place &live = collections.live, &source = collections.source;
+    fs::path archive = dir / "b.tavori";
+    if (point.scope == "all") {
+      export_all(source, archive);
+    } else {
+      write_backup_snapshot(source.database.string(), source.media.string(), source.covers.string(), archive.string(),
+                            "2026-12-14T10:00:00.000Z", std::string("d1"));
+    }
+    RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
+    // What an earlier kill while the safety backup was written would have left.
+    tz::testing::write_file(live.root() / ".tavori-learn-before-restore-2026-12-13T10-00-00-000Z.tavori.k3j5h2.tmp",
+                            "PK");
+    // What an earlier kill while the journal was written would have left.
+    tz::testing::write_file(restore_journal_path(live.database).string() + ".tmp", "{\"token\":\"9f");
+
+    kill_restore(request, point.arm);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    finish_interrupted_restore(live.database.string(), live.media, live.covers);
+    expect_no_leftovers(live, temp);
+    std::map<std::string, char> expected = all_tagged('A');
+    if (point.committed) {
+      if (point.scope == "all")
+        expected = all_tagged('B');
+      else
+        expected["d1"] = 'B';
+    }
+    EXPECT_EQ(check_agreement(live), expected);
+
+    // Export and restore work again.
+    export_all(live, dir / "after.tavori");
+    EXPECT_EQ(restore_error(request), "");
+    check_agreement(live);
+  }
 }
 
 std::string finish_error(const Place& place) {
@@ -314,26 +322,16 @@ TEST(RestoreKillTest, LinksPlantedAfterAKillLeadTheNextStartNowhereOutside) {
   };
   for (const PlantAfterKill& plant : plants) {
     SCOPED_TRACE(plant.label);
-    tz::testing::TempDir dir;
-    fs::path temp = dir / "tmp";
-    ScopedTempFolder temp_folder{temp};
-    Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
-    Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
-    fill_tagged(live, 'A');
-    fill_tagged(source, 'B');
+    TaggedCollections collections;
+    const fs::path &dir = collections.dir.path(), &temp = collections.temp;
+    const Place &live = collections.live, &source = collections.source;
     fs::path archive = export_all(source, dir / "b.tavori");
     const fs::path outside = dir / "outside";
     tz::testing::write_file(outside / "images" / "img-d0-0.png", "OUTSIDE-IMAGE");
     tz::testing::write_file(outside / "tavori-learn.db", "OUTSIDE-SECRET");
 
     RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
-    kill_restore(request, [&plant](RestoreHooks& hooks, const std::function<void()>& die) {
-      if (plant.committed) {
-        hooks.after_commit = die;
-      } else {
-        hooks.before_commit = [die](db::Connection&) { die(); };
-      }
-    });
+    kill_around_commit(request, plant.committed);
     ASSERT_TRUE(fs::exists(restore_journal_path(live.database)));
     plant.plant(live, outside);
     const auto outside_before = tz::testing::snapshot(outside);
@@ -356,22 +354,12 @@ TEST(RestoreKillTest, LinksPlantedAfterAKillLeadTheNextStartNowhereOutside) {
 TEST(RestoreKillTest, ARestoreAfterAKillSettlesBeneathTheFoldersItsCheckOpened) {
   for (bool committed : {false, true}) {
     SCOPED_TRACE(committed ? "killed after the commit" : "killed before the commit");
-    tz::testing::TempDir dir;
-    fs::path temp = dir / "tmp";
-    ScopedTempFolder temp_folder{temp};
-    Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
-    Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
-    fill_tagged(live, 'A');
-    fill_tagged(source, 'B');
+    TaggedCollections collections;
+    const fs::path &dir = collections.dir.path(), &temp = collections.temp;
+    const Place &live = collections.live, &source = collections.source;
     fs::path archive = export_all(source, dir / "b.tavori");
     RestoreRequest request{archive.string(), live.database.string(), live.media.string(), live.covers.string(), kStamp};
-    kill_restore(request, [committed](RestoreHooks& hooks, const std::function<void()>& die) {
-      if (committed) {
-        hooks.after_commit = die;
-      } else {
-        hooks.before_commit = [die](db::Connection&) { die(); };
-      }
-    });
+    kill_around_commit(request, committed);
 
     std::error_code error;
     request.database_folder = open_database_folder(live.database, error);
@@ -405,12 +393,9 @@ TEST(RestoreKillTest, ARestoreAfterAKillSettlesBeneathTheFoldersItsCheckOpened) 
 // A writer killed while the new database was built leaves its write-ahead log beside the live file;
 // SQLite would read that log as the new file's own.
 TEST(RestoreKillTest, ALogLeftByAKilledWriterNeverReachesTheNewDatabase) {
-  tz::testing::TempDir dir;
-  ScopedTempFolder temp_folder{dir / "tmp"};
-  Place live{dir / "live/tavori-learn.db", dir / "live/media", dir / "live/deck-covers"};
-  Place source{dir / "source/tavori-learn.db", dir / "source/media", dir / "source/deck-covers"};
-  fill_tagged(live, 'A');
-  fill_tagged(source, 'B');
+  TaggedCollections collections;
+  const fs::path& dir = collections.dir.path();
+  const Place &live = collections.live, &source = collections.source;
   fs::path archive = export_all(source, dir / "b.tavori");
   const fs::path log = live.database.string() + "-wal";
 

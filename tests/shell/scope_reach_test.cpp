@@ -68,6 +68,19 @@ class ScopeReachTest : public ::testing::Test {
     return {{"databasePath", database.string()}, {"cardMediaPath", media.string()}, {"deckCoverPath", covers.string()}};
   }
 
+  // A collection of one empty deck, exported whole and as that deck.
+  void export_one_deck(const fs::path& all_backup, const fs::path& deck_backup) {
+    db::Connection(database.string(), SQLITE_OPEN_READWRITE)
+        .exec(
+            "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('d1', 'Latein', '', "
+            "'2026-02-01T00:00:00.000Z', 0)");
+    Json export_args = data_paths();
+    export_args.update({{"exportedAt", kStamp}, {"targetPath", all_backup.string()}});
+    expect_ok(shell.call("export_tavori_learn_backup", export_args));
+    export_args.update({{"targetPath", deck_backup.string()}, {"deckId", "d1"}});
+    expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  }
+
   struct Route {
     const char* name;
     std::function<tz::IpcResponse(const std::string& path)> call;
@@ -224,15 +237,7 @@ TEST_F(ScopeReachTest, AnImageFolderLinkLeadingOutIsNeitherExportedNorMergedInto
 // them that leads out is refused, never read into that copy.
 TEST_F(ScopeReachTest, ARestoreRefusesALinkInTheLiveImageFoldersLeadingOut) {
   const fs::path all_backup = granted / "all.tavori", deck_backup = granted / "deck.tavori";
-  db::Connection(database.string(), SQLITE_OPEN_READWRITE)
-      .exec(
-          "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('d1', 'Latein', '', "
-          "'2026-02-01T00:00:00.000Z', 0)");
-  Json export_args = data_paths();
-  export_args.update({{"exportedAt", kStamp}, {"targetPath", all_backup.string()}});
-  expect_ok(shell.call("export_tavori_learn_backup", export_args));
-  export_args.update({{"targetPath", deck_backup.string()}, {"deckId", "d1"}});
-  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  export_one_deck(all_backup, deck_backup);
 
   std::vector<tz::IpcResponse> answers;
   for (const fs::path& folder : {media, covers}) {
@@ -264,15 +269,7 @@ TEST_F(ScopeReachTest, ARestoreRefusesALinkInTheLiveImageFoldersLeadingOut) {
 // and no open of the database that finishes one, out.
 TEST_F(ScopeReachTest, LinksAtTheRestoresOwnNamesLeadNoRestoreOut) {
   const fs::path all_backup = granted / "all.tavori", deck_backup = granted / "deck.tavori";
-  db::Connection(database.string(), SQLITE_OPEN_READWRITE)
-      .exec(
-          "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('d1', 'Latein', '', "
-          "'2026-02-01T00:00:00.000Z', 0)");
-  Json export_args = data_paths();
-  export_args.update({{"exportedAt", kStamp}, {"targetPath", all_backup.string()}});
-  expect_ok(shell.call("export_tavori_learn_backup", export_args));
-  export_args.update({{"targetPath", deck_backup.string()}, {"deckId", "d1"}});
-  expect_ok(shell.call("export_tavori_learn_backup", export_args));
+  export_one_deck(all_backup, deck_backup);
   const std::vector<std::string> file_names = {".restore-new", ".restore-new-journal", ".restore-journal",
                                                ".restore-journal.tmp"};
   auto plant_links = [&] {
