@@ -98,6 +98,17 @@ class ScopeReachTest : public ::testing::Test {
         return shell.call(name, args, "page bytes");
       };
     };
+    // The other arguments of the commands as the page would pass them, one of them replaced at a time.
+    const Json export_args =
+        with(data_paths(), {{"targetPath", (granted / "x.tavori").string()}, {"exportedAt", kStamp}});
+    const Json restore_args =
+        with(data_paths(), {{"sourcePath", (granted / "x.tavori").string()}, {"safetyExportedAt", kStamp}});
+    const Json sources = {
+        {"sourceDatabase", database.string()}, {"sourceMedia", media.string()}, {"sourceCovers", covers.string()}};
+    const Json move_args = with(sources, {{"targetRoot", (granted / "root").string()}});
+    const Json back_args = with(
+        sources,
+        {{"targetDatabase", database.string()}, {"targetMedia", media.string()}, {"targetCovers", covers.string()}});
     return {
         {"fs exists", simple("plugin:fs|exists", "path")},
         {"fs read_file", simple("plugin:fs|read_file", "path")},
@@ -135,6 +146,22 @@ class ScopeReachTest : public ::testing::Test {
                                                        {"sourceCovers", covers.string()},
                                                        {"targetRoot", path}});
          }},
+        {"export databasePath", simple("export_tavori_learn_backup", "databasePath", export_args)},
+        {"export cardMediaPath", simple("export_tavori_learn_backup", "cardMediaPath", export_args)},
+        {"export deckCoverPath", simple("export_tavori_learn_backup", "deckCoverPath", export_args)},
+        {"restore databasePath", simple("restore_tavori_learn_backup", "databasePath", restore_args)},
+        {"restore cardMediaPath", simple("restore_tavori_learn_backup", "cardMediaPath", restore_args)},
+        {"restore deckCoverPath", simple("restore_tavori_learn_backup", "deckCoverPath", restore_args)},
+        {"move sourceDatabase", simple("migrate_storage_files", "sourceDatabase", move_args)},
+        {"move sourceMedia", simple("migrate_storage_files", "sourceMedia", move_args)},
+        {"move sourceCovers", simple("migrate_storage_files", "sourceCovers", move_args)},
+        {"move back sourceDatabase", simple("restore_storage_files", "sourceDatabase", back_args)},
+        {"move back sourceMedia", simple("restore_storage_files", "sourceMedia", back_args)},
+        {"move back sourceCovers", simple("restore_storage_files", "sourceCovers", back_args)},
+        {"move back targetDatabase", simple("restore_storage_files", "targetDatabase", back_args)},
+        {"move back targetMedia", simple("restore_storage_files", "targetMedia", back_args)},
+        {"move back targetCovers", simple("restore_storage_files", "targetCovers", back_args)},
+        {"rollback targetDatabase", simple("rollback_default_database", "targetDatabase")},
         {"note databasePath",
          [this](const std::string& path) {
            return shell.call("create_single_card_note", {{"databasePath", path},
