@@ -10,11 +10,13 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "common/atomic_replace.h"
 #include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_descriptor.h"
+#include "common/folder_listing.h"
 #include "common/json.h"
 #include "common/open_beneath.h"
 #include "common/read_file.h"
@@ -33,8 +35,6 @@ constexpr std::string_view kSafetyTemporarySuffix = ".tmp";
 // A journal holds a token and two paths.
 constexpr std::size_t kJournalLimit = 64 * 1024;
 
-std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
-
 // Written beside and renamed into place: the journal is whole or absent. Synced with its folder,
 // since the next start after a power loss relies on it once a live folder has been set aside.
 std::error_code write_atomically(const FileDescriptor& folder, const std::string& name, const std::string& text) {
@@ -45,7 +45,7 @@ std::error_code write_atomically(const FileDescriptor& folder, const std::string
 // A link there is removed itself; an entry already gone counts as removed.
 std::error_code remove_file_at(const FileDescriptor& folder, const std::string& name) {
   if (::unlinkat(folder.get(), name.c_str(), 0) == 0 || errno == ENOENT) return {};
-  return last_error();
+  return last_system_error();
 }
 
 std::string fresh_token() {
@@ -140,7 +140,7 @@ void settle_folder(const LiveFolder& live, bool existed, bool committed) {
     remove_tree(live);
     const int parent = live.parent->get();
     if (::renameat(parent, aside.name.c_str(), parent, live.name.c_str()) != 0) {
-      const std::error_code error = last_error();
+      const std::error_code error = last_system_error();
       throw CommandError(in_context(kFinishFailed, live.path.string()), error);
     }
     return;
@@ -179,21 +179,18 @@ void remove_leftovers(const FileDescriptor& folder, const fs::path& database) no
   remove_file_at(folder, fresh_database_name(database) + "-journal");
   // A journal whose writing was cut off: the restore it began had not changed a live folder yet.
   remove_file_at(folder, restore_journal_name(database) + ".tmp");
-  std::error_code error;
-  // Listed through the held folder, so the names are the ones in it.
-  for (fs::directory_iterator it(reaching_name(folder, database.parent_path().string()), error), end;
-       !error && it != end; it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (name.starts_with(kSafetyTemporaryPrefix) && name.ends_with(kSafetyTemporarySuffix)) {
-      remove_file_at(folder, name);
-    }
+  std::vector<ListedEntry> entries;
+  if (list_folder(folder, entries)) return;
+  for (const ListedEntry& entry : entries) {
+    if (entry.name.starts_with(kSafetyTemporaryPrefix) && entry.name.ends_with(kSafetyTemporarySuffix))
+      remove_file_at(folder, entry.name);
   }
 }
 
 // A link or another file put at the new file's name is never renamed onto the live one.
 std::error_code still_names(const FileDescriptor& folder, const std::string& name, const FileIdentity& identity) {
   struct stat info {};
-  if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_system_error();
   if (S_ISLNK(info.st_mode)) return std::make_error_code(std::errc::too_many_symbolic_link_levels);
   if (FileIdentity{info.st_dev, info.st_ino} != identity) return std::error_code(ESTALE, std::generic_category());
   return {};
@@ -266,7 +263,7 @@ bool replace_live_database(db::Connection& live, const FileDescriptor& folder, c
   if (step) step(1);
   const std::string name = database.filename().string();
   std::error_code error = still_names(folder, fresh, fresh_identity);
-  if (!error && ::renameat(folder.get(), fresh.c_str(), folder.get(), name.c_str()) != 0) error = last_error();
+  if (!error && ::renameat(folder.get(), fresh.c_str(), folder.get(), name.c_str()) != 0) error = last_system_error();
   if (error) {
     live.exec("ROLLBACK");
     throw CommandError("Datenbankdatei konnte nicht ersetzt werden", error);
@@ -306,7 +303,8 @@ void set_aside_live_folder(const LiveFolder& live_folder) {
   const int parent = live_folder.parent->get();
   // A stale one, from no restore that could still need it, goes first.
   std::error_code error = entry_present(aside) ? remove_tree_at(*aside.parent, aside.name) : std::error_code();
-  if (!error && ::renameat(parent, live_folder.name.c_str(), parent, aside.name.c_str()) != 0) error = last_error();
+  if (!error && ::renameat(parent, live_folder.name.c_str(), parent, aside.name.c_str()) != 0)
+    error = last_system_error();
   if (error) throw CommandError("Ordner konnte nicht entfernt werden", error);
 }
 

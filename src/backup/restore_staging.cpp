@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "backup/archive_reader.h"
@@ -45,15 +47,22 @@ void copy_regular_file(const FolderEntry& entry, const Naming& naming) {
     throw CommandError("Datei konnte nicht kopiert werden (" + naming(entry.source).string() + ")", error);
 }
 
-FolderCopyPolicy staging_copy_policy(Naming naming = {}) {
+// The restore's copies, with their failure texts.
+FolderCopyPolicy restore_copy_policy(FolderCopyPolicy::Source source, bool follow_links,
+                                     std::function<void(const FolderEntry&)> copy_entry) {
   return {
-      .source = FolderCopyPolicy::Source::unreadable_is_empty,
-      .follow_links = true,
+      .source = source,
+      .follow_links = follow_links,
       .create_failed = "Ordner konnte nicht erstellt werden",
       .source_failed = "Ordner konnte nicht gelesen werden",
       .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-      .copy_entry = [naming](const FolderEntry& entry) { copy_regular_file(entry, naming); },
+      .copy_entry = std::move(copy_entry),
   };
+}
+
+FolderCopyPolicy staging_copy_policy(Naming naming = {}) {
+  return restore_copy_policy(FolderCopyPolicy::Source::unreadable_is_empty, true,
+                             [naming](const FolderEntry& entry) { copy_regular_file(entry, naming); });
 }
 
 // The copy of a live folder lands where the page can read it on a rollback: links are followed only
@@ -68,19 +77,9 @@ FolderCopyPolicy preservation_policy(Naming naming, std::vector<fs::path> image_
   return policy;
 }
 
-// The text of the link `name` in `folder`.
-std::error_code link_text(const FileDescriptor& folder, const std::string& name, std::string& text) {
-  text.assign(4096, '\0');
-  const ssize_t length = ::readlinkat(folder.get(), name.c_str(), text.data(), text.size());
-  if (length < 0) return last_system_error();
-  if (static_cast<std::size_t>(length) == text.size()) return std::make_error_code(std::errc::filename_too_long);
-  text.resize(static_cast<std::size_t>(length));
-  return {};
-}
-
 std::error_code copy_link(const FolderEntry& entry) {
   std::string text;
-  if (auto error = link_text(entry.folder, entry.name, text)) return error;
+  if (auto error = read_link_at(entry.folder, entry.name, text)) return error;
   if (::symlinkat(text.c_str(), entry.target_folder.get(), entry.name.c_str()) != 0) return last_system_error();
   return {};
 }
@@ -100,14 +99,8 @@ void link_or_copy(const FolderEntry& entry, const Naming& naming) {
 }
 
 FolderCopyPolicy relink_policy(Naming naming) {
-  return {
-      .source = FolderCopyPolicy::Source::listed,
-      .follow_links = false,
-      .create_failed = "Ordner konnte nicht erstellt werden",
-      .source_failed = "Ordner konnte nicht gelesen werden",
-      .entry_failed = "Dateieintrag konnte nicht gelesen werden",
-      .copy_entry = [naming](const FolderEntry& entry) { link_or_copy(entry, naming); },
-  };
+  return restore_copy_policy(FolderCopyPolicy::Source::listed, false,
+                             [naming](const FolderEntry& entry) { link_or_copy(entry, naming); });
 }
 
 // The live folder made anew beneath the folder that holds it (or the one there already), opened

@@ -165,10 +165,8 @@ DatabaseEntry existing_database_entry(const OpenedPath& database) {
     entry.folder = duplicate(database.folder);
     return entry;
   }
-  const fs::path file = fs::path(database.path).lexically_normal();
-  entry.name = file.filename().string();
-  const fs::path parent = file.parent_path().empty() ? "." : file.parent_path();
-  entry.folder = FileDescriptor(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::error_code missing;
+  entry.folder = find_holding_folder(database.path, entry.name, missing);
   return entry;
 }
 
@@ -216,16 +214,6 @@ FileDescriptor merge_image_folder(const ImageSource& source, const OpenedPath& t
 
 void copy_dir_recursive(const fs::path& source, const fs::path& target) {
   copy_folder(source, target, storage_policy(copy_file_contents, {source, source}, {source, source.string()}));
-}
-
-void merge_dir_recursive(const fs::path& source, const fs::path& target) {
-  merge_image_folder({source, source.string()}, OpenedPath{target.string()}, {source, source});
-}
-
-void remove_sqlite_sidecars(const fs::path& database) {
-  std::error_code ignored;
-  fs::remove(fs::path(database.native() + "-wal"), ignored);
-  fs::remove(fs::path(database.native() + "-shm"), ignored);
 }
 
 void migrate_storage_files(const fs::path& source_database, const fs::path& source_media, const fs::path& source_covers,

@@ -15,13 +15,6 @@ namespace tz {
 // links between their two source image folders.
 void copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
 
-// Like `copy_dir_recursive`, but a file of the target is only ever replaced whole: a failure or a
-// kill leaves it as it was.
-void merge_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
-
-// Removes database + "-wal" and database + "-shm"; never fails.
-void remove_sqlite_sidecars(const std::filesystem::path& database);
-
 void migrate_storage_files(const std::filesystem::path& source_database, const std::filesystem::path& source_media,
                            const std::filesystem::path& source_covers, const std::filesystem::path& target_root);
 // The same with the paths as the check opened them: the sources are read through the folders themselves

@@ -15,6 +15,7 @@
 #include "common/durable.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
+#include "common/open_beneath.h"
 #include "common/pending_temporaries.h"
 #include "common/remove_tree.h"
 
@@ -81,10 +82,12 @@ bool looks_as_moved(const fs::path& root) {
 // True when nothing is left at `root`. Checked and removed beneath the folder that holds it.
 bool remove_copy(const Record& record) noexcept {
   std::string name;
-  const FileDescriptor folder = holding_folder_of(record.root, name);
+  std::error_code error;
+  const FileDescriptor folder = find_holding_folder(record.root, name, error);
   struct stat info {};
-  if (!folder.valid() || ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) return false;  // the record stays for the next try
+  if (!error && ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) error = last_system_error();
+  if (error) {
+    if (error != std::errc::no_such_file_or_directory) return false;  // the record stays for the next try
     drop(record);
     return true;
   }

@@ -1,16 +1,15 @@
 #include "common/durable.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/file_descriptor.h"
+#include "common/folder_listing.h"
 
 namespace tz {
 namespace fs = std::filesystem;
@@ -47,32 +46,21 @@ void start_writeback(const FileDescriptor& file) { ::sync_file_range(file.get(),
 
 namespace {
 
-struct DirectoryCloser {
-  void operator()(DIR* listing) const { ::closedir(listing); }
-};
-
 // The regular files and the folders `folder` lists, links not followed.
 std::error_code list_entries(const FileDescriptor& folder, std::vector<std::string>& files,
                              std::vector<std::string>& folders) {
-  FileDescriptor listed = duplicate(folder);
-  std::unique_ptr<DIR, DirectoryCloser> listing(listed.valid() ? ::fdopendir(listed.get()) : nullptr);
-  if (!listing) return last_system_error();
-  listed.release();
-  for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(listing.get());
-    if (!found) return errno == 0 ? std::error_code() : last_system_error();
-    const std::string name = found->d_name;
-    if (name == "." || name == "..") continue;
-    unsigned char type = found->d_type;
-    if (type == DT_UNKNOWN) {
+  std::vector<ListedEntry> entries;
+  if (auto error = list_folder(folder, entries)) return error;
+  for (ListedEntry& entry : entries) {
+    if (entry.type == DT_UNKNOWN) {
       struct stat info {};
-      if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_system_error();
-      type = IFTODT(info.st_mode);
+      if (::fstatat(folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_system_error();
+      entry.type = IFTODT(info.st_mode);
     }
-    if (type == DT_REG) files.push_back(name);
-    if (type == DT_DIR) folders.push_back(name);
+    if (entry.type == DT_REG) files.push_back(std::move(entry.name));
+    if (entry.type == DT_DIR) folders.push_back(std::move(entry.name));
   }
+  return {};
 }
 
 // fsync of the files, then of the folders below, then of the folder itself; every entry is opened

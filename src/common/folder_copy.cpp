@@ -1,14 +1,13 @@
 #include "common/folder_copy.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <system_error>
 
 #include "common/command_error.h"
+#include "common/folder_listing.h"
 #include "common/lies_inside.h"
 #include "common/open_beneath.h"
 
@@ -34,11 +33,6 @@ bool inside_any(const fs::path& path, const std::vector<fs::path>& folders) {
   return false;
 }
 
-struct DirectoryCloser {
-  void operator()(DIR* listing) const { ::closedir(listing); }
-};
-using Listing = std::unique_ptr<DIR, DirectoryCloser>;
-
 // A folder the copy is in now: what it is and where the kernel says it lies.
 struct Entered {
   FileIdentity identity;
@@ -55,19 +49,10 @@ class FolderWalk {
   // `source` is open for listing; `target` is the copy's folder.
   void copy(const FileDescriptor& source, const FileDescriptor& target, const fs::path& from, const fs::path& to) {
     enter(source, policy_.source_failed);
-    FileDescriptor listed = duplicate(source);
-    Listing listing(listed.valid() ? ::fdopendir(listed.get()) : nullptr);
-    if (!listing) throw CommandError(policy_.source_failed, last_system_error());
-    listed.release();
-    for (;;) {
-      errno = 0;
-      const dirent* found = ::readdir(listing.get());
-      if (!found) break;
-      const std::string name = found->d_name;
-      if (name == "." || name == "..") continue;
-      copy_entry(source, name, found->d_type, target, from / name, to / name);
-    }
-    if (errno != 0) throw CommandError(policy_.entry_failed, last_system_error());
+    std::vector<ListedEntry> entries;
+    if (auto error = list_folder(source, entries)) throw CommandError(policy_.source_failed, error);
+    for (const ListedEntry& entry : entries)
+      copy_entry(source, entry.name, entry.type, target, from / entry.name, to / entry.name);
     entered_.pop_back();
   }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace tz {
@@ -116,16 +117,34 @@ FileDescriptor make_folder_at(const FileDescriptor& parent, const std::string& n
   return open_folder_at(parent, name, error);
 }
 
-FileDescriptor open_holding_folder(const std::filesystem::path& path, std::string& name, std::error_code& error) {
+namespace {
+
+// The folder that holds `path` as a path, and the entry's name in it.
+std::filesystem::path holding_path(const std::filesystem::path& path, std::string& name) {
   std::filesystem::path entry = path.lexically_normal();
   if (!entry.has_filename()) entry = entry.parent_path();
   name = entry.filename().string();
-  const std::filesystem::path parent = entry.parent_path().empty() ? "." : entry.parent_path();
+  return entry.parent_path().empty() ? "." : entry.parent_path();
+}
+
+FileDescriptor open_folder_path(const std::filesystem::path& folder, std::error_code& error) {
+  FileDescriptor opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.valid()) error = last_system_error();
+  return opened;
+}
+
+}  // namespace
+
+FileDescriptor open_holding_folder(const std::filesystem::path& path, std::string& name, std::error_code& error) {
+  const std::filesystem::path parent = holding_path(path, name);
   std::filesystem::create_directories(parent, error);
   if (error) return FileDescriptor();
-  FileDescriptor folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) error = last_system_error();
-  return folder;
+  return open_folder_path(parent, error);
+}
+
+FileDescriptor find_holding_folder(const std::filesystem::path& path, std::string& name, std::error_code& error) {
+  error.clear();
+  return open_folder_path(holding_path(path, name), error);
 }
 
 std::string reaching_name(const FileDescriptor& file, const std::string& fallback) {
@@ -133,16 +152,28 @@ std::string reaching_name(const FileDescriptor& file, const std::string& fallbac
   return ::access(name.c_str(), F_OK) == 0 ? name : fallback;
 }
 
+namespace {
+
+std::error_code read_link(int folder, const char* name, std::string& text) {
+  text.assign(PATH_MAX, '\0');
+  const ssize_t length = ::readlinkat(folder, name, text.data(), text.size());
+  if (length < 0) return last_system_error();
+  if (static_cast<std::size_t>(length) == text.size()) return std::make_error_code(std::errc::filename_too_long);
+  text.resize(static_cast<std::size_t>(length));
+  return {};
+}
+
+}  // namespace
+
+std::error_code read_link_at(const FileDescriptor& folder, const std::string& name, std::string& text) {
+  return read_link(folder.get(), name.c_str(), text);
+}
+
 std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error) {
-  error.clear();
-  std::string magic = "/proc/self/fd/" + std::to_string(file.get());
-  std::string target(4096, '\0');
-  ssize_t length = ::readlink(magic.c_str(), target.data(), target.size());
-  if (length < 0) return error = last_system_error(), std::filesystem::path();
-  if (static_cast<std::size_t>(length) == target.size())
-    return error = std::make_error_code(std::errc::filename_too_long), std::filesystem::path();
-  target.resize(static_cast<std::size_t>(length));
-  return target;
+  const std::string magic = "/proc/self/fd/" + std::to_string(file.get());
+  std::string target;
+  error = read_link(AT_FDCWD, magic.c_str(), target);
+  return error ? std::filesystem::path() : std::filesystem::path(target);
 }
 
 std::error_code identity_of(const FileDescriptor& file, FileIdentity& identity) {

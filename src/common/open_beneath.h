@@ -36,9 +36,15 @@ FileDescriptor make_folder_at(const FileDescriptor& parent, const std::string& n
 // and the entry's name in it.
 FileDescriptor open_holding_folder(const std::filesystem::path& path, std::string& name, std::error_code& error);
 
+// The same where nothing is made: the error when the folder is not there.
+FileDescriptor find_holding_folder(const std::filesystem::path& path, std::string& name, std::error_code& error);
+
 // A name that reaches the descriptor's file (also an O_PATH one) for code that works on names: its
 // /proc entry, or `fallback` where there is no /proc.
 std::string reaching_name(const FileDescriptor& file, const std::string& fallback);
+
+// The text of the link `name` in `folder`.
+std::error_code read_link_at(const FileDescriptor& folder, const std::string& name, std::string& text);
 
 // Where the descriptor's file lies now, as the kernel names it.
 std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_code& error);

@@ -125,12 +125,12 @@ void remove_copy_siblings(const fs::path& folder) {
 void remove_named(const fs::path& path, TemporaryKind kind, const Json& record) {
   if (!looks_like_ours(path, kind)) return;
   std::string name;
-  const FileDescriptor folder = holding_folder_of(path, name);
+  std::error_code error;
+  const FileDescriptor folder = find_holding_folder(path, name, error);
   struct stat info {};
-  if (!folder.valid() || ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (error || ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (!names_identity(record, info)) return;
   if (kind == TemporaryKind::copies_into_folder && S_ISDIR(info.st_mode)) {
-    std::error_code error;
     const FileDescriptor copies = open_folder_at(folder, name, error);
     if (!error) remove_copy_siblings(reaching_name(copies, path.string()));
     return;
@@ -208,14 +208,6 @@ bool names_identity(const Json& record, const struct stat& info) {
   if (!record["device"].is_number_unsigned() || !record["inode"].is_number_unsigned()) return false;
   return record["device"].get<std::uint64_t>() == static_cast<std::uint64_t>(info.st_dev) &&
          record["inode"].get<std::uint64_t>() == static_cast<std::uint64_t>(info.st_ino);
-}
-
-FileDescriptor holding_folder_of(const fs::path& path, std::string& name) {
-  fs::path entry = path.lexically_normal();
-  if (!entry.has_filename()) entry = entry.parent_path();
-  name = entry.filename().string();
-  const fs::path parent = entry.parent_path().empty() ? "." : entry.parent_path();
-  return FileDescriptor(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 PendingTemporary::~PendingTemporary() {

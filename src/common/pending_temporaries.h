@@ -57,10 +57,6 @@ class PendingTemporary {
 Json identity_record(const FileDescriptor& file);
 bool names_identity(const Json& record, const struct stat& info);
 
-// The folder that holds `path` (O_PATH, opened by its path) and the entry's name in it; invalid when
-// there is no such folder.
-FileDescriptor holding_folder_of(const std::filesystem::path& path, std::string& name);
-
 // Removes what the records of processes that are gone name, and those records. Never fails.
 void remove_abandoned_temporaries() noexcept;
 

@@ -1,36 +1,21 @@
 #include "common/remove_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <memory>
 #include <vector>
+
+#include "common/folder_listing.h"
 
 namespace tz {
 namespace {
 
-struct CloseFolder {
-  void operator()(DIR* listing) const { ::closedir(listing); }
-};
-
 std::error_code remove_entries(const FileDescriptor& folder) {
-  FileDescriptor listed(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!listed.valid()) return last_system_error();
-  std::unique_ptr<DIR, CloseFolder> listing(::fdopendir(listed.get()));
-  if (!listing) return last_system_error();
-  listed.release();  // owned by the listing now
-  std::vector<std::string> names;
-  errno = 0;
-  while (dirent* entry = ::readdir(listing.get())) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-      names.emplace_back(entry->d_name);
-  }
-  if (errno != 0) return last_system_error();
-  for (const std::string& name : names) {
-    if (auto error = remove_tree_at(folder, name)) return error;
+  std::vector<ListedEntry> entries;
+  if (auto error = list_folder(folder, entries)) return error;
+  for (const ListedEntry& entry : entries) {
+    if (auto error = remove_tree_at(folder, entry.name)) return error;
   }
   return {};
 }

@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,32 @@ namespace fs = std::filesystem;
 constexpr const char* kStamp = "2026-12-14T14:53:23.123Z";
 constexpr const char* kSecret = "OUTSIDE-SECRET-7f3a";
 constexpr const char* kLinked = "OUTSIDE-HARD-LINKED";
+
+// A neighbour that exchanges each pair of paths in turn, pausing after each, until it is stopped.
+class SwappingNeighbour {
+ public:
+  SwappingNeighbour(std::vector<std::pair<fs::path, fs::path>> pairs, std::chrono::microseconds pause)
+      : thread_([this, pairs = std::move(pairs), pause] {
+          while (!stop_) {
+            for (const auto& [one, other] : pairs) {
+              ::renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+              if (pause.count() > 0) std::this_thread::sleep_for(pause);
+            }
+          }
+        }) {}
+  ~SwappingNeighbour() { stop(); }
+  SwappingNeighbour(const SwappingNeighbour&) = delete;
+  SwappingNeighbour& operator=(const SwappingNeighbour&) = delete;
+
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class ScopeReachTest : public ::testing::Test {
  protected:
@@ -401,10 +429,7 @@ TEST_F(ScopeReachTest, AFolderSwappedForALinkWhileRequestsRunLetsNothingOut) {
   const fs::path swap = data / "swap";
   write_file(swap / "secret.txt", "inside");
   fs::create_directory_symlink(outside, data / "swap-link");
-  std::atomic<bool> stop{false};
-  std::thread neighbour([&] {
-    while (!stop) ::renameat2(AT_FDCWD, swap.c_str(), AT_FDCWD, (data / "swap-link").c_str(), RENAME_EXCHANGE);
-  });
+  SwappingNeighbour neighbour({{swap, data / "swap-link"}}, std::chrono::microseconds(0));
   std::vector<tz::IpcResponse> answers;
   for (int round = 0; round < 150; ++round) {
     answers.push_back(shell.call("plugin:fs|read_text_file", {{"path", (swap / "secret.txt").string()}}));
@@ -426,8 +451,7 @@ TEST_F(ScopeReachTest, AFolderSwappedForALinkWhileRequestsRunLetsNothingOut) {
         {{"db", db}, {"query", "SELECT count(*) AS n FROM t"}, {"values", Json::array()}, {"background", true}}));
     answers.push_back(shell.call("plugin:sql|close", {{"db", db}}));
   }
-  stop = true;
-  neighbour.join();
+  neighbour.stop();
   expect_nothing_crossed(answers);
 }
 
@@ -468,17 +492,10 @@ TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsRestoresAndMovesRu
   for (const fs::path& folder : {media, covers}) fs::create_directory_symlink(outside, folder.string() + "-link");
 
   FolderWatch watch(outside);
-  std::atomic<bool> stop{false};
   // Each folder stays put for a moment, so that some checks find both in place, and is swapped within
   // the time a request takes.
-  std::thread neighbour([&] {
-    while (!stop) {
-      for (const fs::path& folder : {media, covers}) {
-        ::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, (folder.string() + "-link").c_str(), RENAME_EXCHANGE);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    }
-  });
+  SwappingNeighbour neighbour({{media, media.string() + "-link"}, {covers, covers.string() + "-link"}},
+                              std::chrono::microseconds(200));
   std::vector<tz::IpcResponse> answers;
   int exported = 0;
   for (int round = 0; round < 100; ++round) {
@@ -499,8 +516,7 @@ TEST_F(ScopeReachTest, ImageFoldersSwappedForLinksWhileExportsRestoresAndMovesRu
         {{"targetDatabase", database.string()}, {"targetMedia", media.string()}, {"targetCovers", covers.string()}});
     answers.push_back(shell.call("restore_storage_files", back_args));
   }
-  stop = true;
-  neighbour.join();
+  neighbour.stop();
 
   EXPECT_GT(exported, 0) << "no export ran while the folders were in place";
   EXPECT_EQ(watch.seen(), std::vector<std::string>());
@@ -518,17 +534,10 @@ TEST_F(ScopeReachTest, AFolderInsideTheImageFoldersSwappedForALinkWhileCopiesRun
   expect_ok(shell.call("export_tavori_learn_backup", export_args));
 
   FolderWatch watch(outside);
-  std::atomic<bool> stop{false};
   // The link waits beside the image folder, so that only the swap ever puts it inside.
-  std::thread neighbour([&] {
-    while (!stop) {
-      for (const fs::path& folder : {media, covers}) {
-        ::renameat2(AT_FDCWD, (folder / "sub").c_str(), AT_FDCWD, (folder.string() + "-sub-link").c_str(),
-                    RENAME_EXCHANGE);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      }
-    }
-  });
+  SwappingNeighbour neighbour(
+      {{media / "sub", media.string() + "-sub-link"}, {covers / "sub", covers.string() + "-sub-link"}},
+      std::chrono::microseconds(100));
   std::vector<tz::IpcResponse> answers;
   int copied = 0;
   for (int round = 0; round < 150; ++round) {
@@ -544,8 +553,7 @@ TEST_F(ScopeReachTest, AFolderInsideTheImageFoldersSwappedForALinkWhileCopiesRun
     answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
     copied += answers.back().status == 200;
   }
-  stop = true;
-  neighbour.join();
+  neighbour.stop();
 
   EXPECT_GT(copied, 0) << "no copy ran while the folders were in place";
   EXPECT_EQ(watch.seen(), std::vector<std::string>());
@@ -575,14 +583,8 @@ TEST_F(ScopeReachTest, LinksAtTheDatabaseNamesOfAMoveBackLetNothingOut) {
                           {"targetCovers", covers.string()}};
 
   FolderWatch watch(outside);
-  std::atomic<bool> stop{false};
   // The default database is now a file, now a link leading out, within the time a request takes.
-  std::thread neighbour([&] {
-    while (!stop) {
-      ::renameat2(AT_FDCWD, database.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
-      std::this_thread::sleep_for(std::chrono::microseconds(150));
-    }
-  });
+  SwappingNeighbour neighbour({{database, link}}, std::chrono::microseconds(150));
   std::vector<tz::IpcResponse> answers;
   int moved = 0;
   for (int round = 0; round < 150; ++round) {
@@ -593,8 +595,7 @@ TEST_F(ScopeReachTest, LinksAtTheDatabaseNamesOfAMoveBackLetNothingOut) {
     fs::create_symlink(outside / "secret.txt", backup);
     answers.push_back(shell.call("rollback_default_database", {{"targetDatabase", database.string()}}));
   }
-  stop = true;
-  neighbour.join();
+  neighbour.stop();
 
   EXPECT_GT(moved, 0) << "no move back ran while the database was in place";
   EXPECT_EQ(watch.seen(), std::vector<std::string>());

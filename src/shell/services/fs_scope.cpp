@@ -352,10 +352,8 @@ ScopedEntry FsScope::resolve(const std::string& text, Reach reach, bool granted_
       }
       // A write lands where the link points, also where nothing is yet, so that place must lie
       // beneath the same root; the kernel resolves it there on the next round.
-      std::string target(PATH_MAX, '\0');
-      ssize_t length = ::readlinkat(entry.folder.get(), entry.name.c_str(), target.data(), target.size());
-      if (length <= 0 || hop == kMaxLinkHops) break;
-      target.resize(static_cast<std::size_t>(length));
+      std::string target;
+      if (hop == kMaxLinkHops || read_link_at(entry.folder, entry.name, target) || target.empty()) break;
       if (target.front() == '/') {
         fs::path root_real = descriptor_path(root_fd, error);
         if (error || !lies_inside(target, root_real)) break;
