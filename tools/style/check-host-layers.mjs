@@ -1,8 +1,8 @@
 // Fails on any include in src/ that reaches a host folder its library does not link. Every library
 // sees all of src/, so the compiler and the linker alone let an upward include through.
 //   node tools/style/check-host-layers.mjs [repository root]
-import { readFileSync, readdirSync } from 'node:fs';
-import { join, relative, resolve, sep } from 'node:path';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { join, posix, relative, resolve, sep } from 'node:path';
 
 const root = resolve(process.argv[2] ?? join(import.meta.dirname, '../..'));
 
@@ -60,6 +60,18 @@ function* sourceFiles(folder) {
   }
 }
 
+// Where the compiler finds an include, as a path from the repository root, or null outside src/: a quoted
+// name is looked up beside the including file first, then (like an angled one) on the include path, src/.
+function resolveInclude(from, quoted, angled) {
+  const candidates = [];
+  if (quoted !== undefined) candidates.push(posix.normalize(posix.join(posix.dirname(from), quoted)));
+  candidates.push(posix.normalize(posix.join('src', quoted ?? angled)));
+  const found = candidates.find((candidate) => existsSync(join(root, candidate)));
+  // A header that does not exist yet still names a folder: beside the file when spelled from it.
+  const meant = found ?? (quoted?.startsWith('.') ? candidates[0] : candidates.at(-1));
+  return meant.startsWith('src/') ? meant : null;
+}
+
 const libraries = readLibraries(readFileSync(join(root, 'CMakeLists.txt'), 'utf8'));
 const closure = reachable(libraries);
 const problems = [];
@@ -70,9 +82,12 @@ for (const file of sourceFiles(join(root, 'src'))) {
   if (owner === null) continue;
   const lines = readFileSync(file, 'utf8').split('\n');
   lines.forEach((line, index) => {
-    const included = line.match(/^\s*#\s*include\s*"([^"]+)"/)?.[1];
-    if (included === undefined) return;
-    const target = libraryOf(libraries, `src/${included}`);
+    const spelled = line.match(/^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)/);
+    if (spelled === null) return;
+    const included = spelled[1] ?? spelled[2];
+    const resolved = resolveInclude(path, spelled[1], spelled[2]);
+    if (resolved === null) return;
+    const target = libraryOf(libraries, resolved);
     if (target === null || closure.get(owner).has(target)) return;
     problems.push(`${path}:${index + 1}: ${owner} includes "${included}" of ${target}, which it does not link`);
   });

@@ -20,7 +20,8 @@ after(() => rmSync(root, { recursive: true, force: true }));
 
 function checkWith(file, include) {
   if (file === undefined) return spawnSync(process.execPath, [check, root], { encoding: 'utf8' });
-  writeFileSync(join(root, file), `// planted\n#include "${include}"\n`);
+  const spelled = /^\s*[<"]/.test(include) ? include.trim() : `"${include}"`;
+  writeFileSync(join(root, file), `// planted\n#include ${spelled}\n`);
   try {
     return spawnSync(process.execPath, [check, root], { encoding: 'utf8' });
   } finally {
@@ -40,11 +41,17 @@ for (const [file, include] of [
   ['src/backup/planted.cpp', 'card_persistence/note_commands.h'],
   ['src/shell/planted.cpp', 'shell/gtk/main_window.h'],
   ['src/commands/planted.cpp', 'shell/router.h'],
+  ['src/commands/planted.cpp', '<shell/router.h>'],
+  ['src/commands/planted.cpp', '"../shell/router.h"'],
+  ['src/commands/planted.cpp', '"./../shell/../shell/router.h"'],
+  ['src/common/planted.h', '  <backup/archive_reader.h>'],
+  ['src/backup/planted.cpp', '"../card_persistence/note_commands.h"'],
 ]) {
   test(`an include from ${file} of ${include} fails and names the line`, () => {
     const result = checkWith(file, include);
     assert.equal(result.status, 1);
-    assert.match(result.stderr, new RegExp(`^${file}:\\d+: .*"${include}"`, 'm'));
+    const name = include.trim().replace(/^[<"]|[>"]$/g, '').replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    assert.match(result.stderr, new RegExp(`^${file}:\\d+: .*"${name}"`, 'm'));
   });
 }
 
@@ -54,6 +61,9 @@ test('an include downwards or of a library header passes', () => {
     ['src/shell/gtk/planted.cpp', 'shell/router.h'],
     ['src/backup/planted.cpp', 'database/sqlite.h'],
     ['src/common/planted.h', 'nlohmann/json.hpp'],
+    ['src/common/planted.h', '<nlohmann/json.hpp>'],
+    ['src/shell/planted.cpp', '"../common/command_error.h"'],
+    ['src/shell/gtk/planted.cpp', '<shell/router.h>'],
     ['src/planted.cpp', 'shell/gtk/main_window.h'],
   ]) {
     const result = checkWith(file, include);
