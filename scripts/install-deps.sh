@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libepoxy-dev libsqlite3-dev sqlite3 nlohmann-json3-dev zlib1g-dev libbrotli-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libzip-dev libsimdjson-dev fiu-utils libfiu-dev
-  nodejs npm chromium xvfb xauth x11-apps webkit2gtk-driver xdotool zip unzip clang libclang-rt-14-dev clang-format
+  nodejs npm chromium xvfb xauth x11-apps webkit2gtk-driver xdotool zip unzip clang libclang-rt-14-dev clang-format ccache
 )
 missing=()
 for package in "${packages[@]}"; do
@@ -43,10 +43,18 @@ fi
 # npm under another Node may leave out native bindings without an error, so a change of Node reinstalls.
 # The style checkers have their own folder: typescript-eslint needs an older TypeScript than the page's.
 install_node_modules() {
-  local folder=$1 installed_with="$1/node_modules/.installed-with-node"
+  local folder=$1 installed_with="$1/node_modules/.installed-with-node" log
   if [ ! -d "$folder/node_modules" ] || [ "$folder/package-lock.json" -nt "$folder/node_modules/.package-lock.json" ] ||
     [ "$(cat "$installed_with" 2>/dev/null)" != "$(node --version)" ]; then
-    (cd "$folder" && npm ci --no-audit --no-fund)
+    log=$(mktemp)
+    (cd "$folder" && npm ci --no-audit --no-fund 2>&1) | tee "$log"
+    # A package that wants a newer Node than the one installed fails later in ways hard to trace.
+    if grep -q EBADENGINE "$log"; then
+      rm -f "$log"
+      echo "a package in $folder needs another Node than $(node --version): raise engines.node and the pinned Node" >&2
+      return 1
+    fi
+    rm -f "$log"
     node --version > "$installed_with"
   fi
 }
