@@ -28,12 +28,12 @@ sanitized_builds() {
     bash scripts/build-sanitized.sh build-tsan thread
 }
 
-# Built on every run so that it cannot rot; a short run with a fixed seed, bounded by its count alone so
+# Built on every run so that it cannot rot; a run of a fixed seed, bounded by its count alone so
 # that a busy machine covers the same inputs, only later.
 backup_reader_fuzz() {
   local out=build-asan/fuzz
   rm -rf "$out" && mkdir -p "$out/found" "$out/corpus" && python3 tests/fuzz/make_seeds.py "$out/corpus" &&
-    build-asan/backup_reader_fuzz -seed=1 -runs=3000 -max_len=65536 -rss_limit_mb=2048 -timeout=60 \
+    build-asan/backup_reader_fuzz -seed=1 -runs=100000 -max_len=65536 -rss_limit_mb=2048 -timeout=60 \
       "$out/found" "$out/corpus" 2>"$out/run.log" || { tail -n 40 "$out/run.log" >&2; return 1; }
 }
 

@@ -1,6 +1,7 @@
 """Seed inputs for the backup reader fuzz target: a valid archive and the documents alone.
 
-The first byte of every seed selects the code under test (0 archive, 1 manifest, 2 data, 3 JSON).
+The first byte of every seed selects the code under test (0 archive, 1 manifest, 2 data, 3 JSON,
+4 data read by both data decoders, 5 JSON checked by both text checks).
 """
 import io
 import json
@@ -42,3 +43,5 @@ with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as zf:
 (out / "seed-manifest").write_bytes(b"\x01" + manifest_text)
 (out / "seed-data").write_bytes(b"\x02" + data_text)
 (out / "seed-json").write_bytes(b"\x03" + b'{"a": [1, 2.5, "x", null, true, {"b": []}]}')
+(out / "seed-data-both").write_bytes(b"\x04" + data_text)
+(out / "seed-json-both").write_bytes(b"\x05" + b'{"a": [1, 2.5, "x", null, true, {"b": []}]}')
