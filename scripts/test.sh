@@ -25,7 +25,7 @@ page_types() {
 # The sanitizer builds: clang, without the page and the window. build-asan also holds the fuzz target.
 sanitized_builds() {
   bash scripts/build-sanitized.sh build-asan address,undefined -DTZ_BUILD_FUZZ=ON &&
-    bash scripts/build-sanitized.sh build-tsan thread
+    bash scripts/build-sanitized.sh build-tsan thread "-DTZ_TEST_FILES=$threaded_test_files"
 }
 
 # Built on every run so that it cannot rot; a run of a fixed seed, bounded by its count alone so
@@ -46,7 +46,10 @@ unpreloadable_tests='^FaultInjection'
 # The tests of the pipelines that run on several threads: worker pools, queues, the SQL readers. The loopback
 # host's tests stay out: its HTTP server's threads live in a system library the sanitizer cannot see into,
 # so it reports races on memory that library hands between them.
-threaded_tests='^(WorkQueue|Executor|SqlServiceTest|FastBackupDecodingTest|BackupReadDecodingTest|ZipWriter|ArchiveWriter|ExportCommand|ExportSnapshot|PreviewCommandTest|RestoreCommandTest)\.'
+threaded_suites='WorkQueue|Executor|SqlServiceTest|FastBackupDecodingTest|BackupReadDecodingTest|ZipWriter|ArchiveWriter|ExportCommand|ExportSnapshot|PreviewCommandTest|RestoreCommandTest'
+threaded_tests="^($threaded_suites)\\."
+# The files that hold those suites: the thread sanitizer's build compiles no other test.
+threaded_test_files=$(grep -lE "^TEST(_F|_P)?\(($threaded_suites)," -r tests | sort | paste -sd';')
 
 phase "style checks" bash scripts/check-style.sh
 phase "build" env TZ_WARNINGS_AS_ERRORS=ON bash scripts/build.sh
