@@ -12,6 +12,8 @@
 #include <limits>
 #include <system_error>
 
+#include "common/utf8_text.h"
+
 namespace tz::zip {
 namespace {
 
@@ -85,34 +87,6 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `bytes`, or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view bytes) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 // Sequential reads over one byte range of the input, in chunks.
 class RangeCursor {
  public:
@@ -178,24 +152,12 @@ std::string inflate_message(const z_stream& stream, int code) {
 }  // namespace
 
 std::string decode_zip_entry_name(std::string_view raw, bool utf8) {
+  if (utf8) return to_valid_utf8(raw, CutEnd::replace);
   std::string name;
   name.reserve(raw.size());
-  if (!utf8) {
-    for (char c : raw) {
-      auto byte = static_cast<unsigned char>(c);
-      append_utf8(name, byte < 0x80 ? byte : kCp437High[byte - 0x80]);
-    }
-    return name;
-  }
-  while (!raw.empty()) {
-    std::size_t length = utf8_sequence_length(raw);
-    if (length == 0) {
-      append_utf8(name, U'\uFFFD');
-      raw.remove_prefix(1);
-      continue;
-    }
-    name.append(raw.substr(0, length));
-    raw.remove_prefix(length);
+  for (char c : raw) {
+    auto byte = static_cast<unsigned char>(c);
+    append_utf8(name, byte < 0x80 ? byte : kCp437High[byte - 0x80]);
   }
   return name;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "backup/raw_zip_builder.h"
 #include "support/temp_dir.h"
@@ -87,6 +89,16 @@ TEST(ZipReaderTest, DecodesNamesByTheUtf8FlagOrAsCodePage437) {
             "ber.png");
   EXPECT_EQ(entries[2].name, "media/\xEF\xBF\xBD\xEF\xBF\xBD.png");
   EXPECT_EQ(zip::decode_zip_entry_name("\x80\xE1\xFF", false), "\xC3\x87\xC3\x9F\xC2\xA0");  // Ç ß no-break space
+  // A flagged name's broken sequences become one U+FFFD each, as every other text of the host, also at its
+  // end, so that no two different raw names lose bytes into one.
+  for (const auto& [raw, decoded] : std::vector<std::pair<std::string, std::string>>{
+           {"media/a\xC3", "media/a\xEF\xBF\xBD"},
+           {"media/\xE1\x80x", "media/\xEF\xBF\xBDx"},
+           {"media/\xC0\x80", "media/\xEF\xBF\xBD\xEF\xBF\xBD"},
+           {"media/\xED\xA0\x80", "media/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+       }) {
+    EXPECT_EQ(zip::decode_zip_entry_name(raw, true), decoded) << raw;
+  }
   // Lookup finds the first of two equal decoded names.
   EXPECT_EQ(archive.reader.find("media/\xC3\xBC"
                                 "ber.png"),
