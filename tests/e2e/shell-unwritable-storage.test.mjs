@@ -2,16 +2,25 @@
 // host run by root too): the program says so and names the folder instead of greeting a first start,
 // and the collection and the saved root stay as they were.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { startTestHost } from '../support/test-host.mjs';
 import { openPage, testHostPath, useBrowser } from './harness.mjs';
+import { shoot } from './screenshots.mjs';
 
 const browser = useBrowser();
 
 const filesOf = (folder) => readdirSync(folder, { recursive: true }).map((name) => [name, readFileSync(join(folder, name)).length]);
+
+// A plain user gets a mount namespace only inside a user namespace of its own, where it counts as root.
+const namespaceFlags = process.getuid() === 0 ? '-m' : '-r -m';
+const namespaceRefusal = (() => {
+  const probe = spawnSync('unshare', [...namespaceFlags.split(' '), 'true'], { encoding: 'utf8' });
+  return probe.status === 0 ? null : `unshare ${namespaceFlags} is refused here (${probe.stderr.trim() || probe.error?.message})`;
+})();
 
 // A start of the host in a mount namespace of its own, in which TZ_RO_FOLDER is mounted read-only.
 function readOnlyWrapper() {
@@ -19,7 +28,7 @@ function readOnlyWrapper() {
   const path = join(folder, 'host-on-read-only-folder.sh');
   writeFileSync(
     path,
-    '#!/bin/sh\nexec unshare -m sh -c \'mount --bind "$TZ_RO_FOLDER" "$TZ_RO_FOLDER" && ' +
+    `#!/bin/sh\nexec unshare ${namespaceFlags} sh -c 'mount --bind "$TZ_RO_FOLDER" "$TZ_RO_FOLDER" && ` +
       'mount -o remount,bind,ro "$TZ_RO_FOLDER" && exec "$TZ_RO_HOST"\'\n',
   );
   chmodSync(path, 0o755);
@@ -36,7 +45,12 @@ async function call(host, name, args) {
   return response.json();
 }
 
-test('a custom root that cannot be written is named on a screen of its own, and the collection and the saved root stay', async () => {
+test('a custom root that cannot be written is named on a screen of its own, and the collection and the saved root stay', async (t) => {
+  if (namespaceRefusal) {
+    console.log(`skipped: ${namespaceRefusal}`);
+    t.skip(namespaceRefusal);
+    return;
+  }
   const wrapper = readOnlyWrapper();
   const first = await startTestHost();
   let second;
@@ -66,7 +80,7 @@ test('a custom root that cannot be written is named on a screen of its own, and 
     assert.match(text, /Der Speicherort kann nicht beschrieben werden/);
     assert.ok(text.includes(root), text);
     assert.equal(await page.getByTestId('onboarding').count(), 0);
-    await page.screenshot({ path: join(tmpdir(), 'tavori-storage-unwritable.png') });
+    await shoot(page, 'storage-unwritable');
     await context.close();
     assert.deepEqual(errors, []);
     assert.equal(readFileSync(join(first.appData, 'storage-bootstrap.json'), 'utf8'), bootstrap);
