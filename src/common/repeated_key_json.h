@@ -1,31 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
-#include "common/command_error.h"
 #include "common/json.h"
 
 namespace tz {
 
-// A key met twice in one object. The tree keeps only one value per key, so the text is refused
-// rather than letting the later value win unseen.
-class DuplicateKeyError : public DecodeError {
- public:
-  DuplicateKeyError(std::string top_level_key, std::string field)
-      : DecodeError("duplicate field `" + field + "`"), top_level_key_(std::move(top_level_key)) {}
+// Parses JSON text; a text that is not JSON gives a discarded value. A key met twice in one object
+// keeps its place with a mark in place of its values: the tree holds one value per key, and the
+// later value must never win unseen. The mark fails only a reader that reads that key, so a
+// repeated key in a value nobody reads is skipped like the rest of that value.
+Json parse_json_marking_repeated_keys(std::string_view text);
 
-  // The key of the outermost object under which the repeated key lies (the repeated key itself when
-  // it is one of the outermost object's own keys); empty when the text is not an object.
-  const std::string& top_level_key() const noexcept { return top_level_key_; }
+// The repeated key when `value` is the mark left in its place.
+std::optional<std::string> repeated_key_of(const Json& value);
 
- private:
-  std::string top_level_key_;
-};
+// The first repeated key anywhere within `value`, for readers that take a value whole.
+std::optional<std::string> repeated_key_within(const Json& value);
 
-// Parses JSON text; a text that is not JSON gives a discarded value. Throws DuplicateKeyError for
-// the first object that holds a key twice.
-Json parse_json_with_unique_keys(std::string_view text);
+// The reader's text for a repeated key.
+std::string repeated_key_detail(std::string_view key);
 
 }  // namespace tz

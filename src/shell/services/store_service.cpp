@@ -124,7 +124,8 @@ Json StoreService::run(std::string_view operation, const Json& args) {
       return store.values.contains(reader.string("key"));
     case StoreOperation::set: {
       std::string key = reader.string("key");
-      Json value = args.contains("value") ? args["value"] : Json(nullptr);
+      const Json* given = reader.whole("value");
+      Json value = given != nullptr ? *given : Json(nullptr);
       if (key.size() + value.dump().size() > kMaxStoreBytes)
         throw CommandError("a store value may take at most " + mebibytes_text(kMaxStoreBytes));
       Json before = store.values;
