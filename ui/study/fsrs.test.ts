@@ -153,25 +153,15 @@ describe('stored texts', () => {
     expect(parseFsrsCard(`{${rated}}`, start)).not.toHaveProperty('last_review');
   });
 
-  it.each([
-    '{not json',
-    'null',
-    '[]',
-    '"text"',
-    '42',
-    '{}',
-    '{"due":"soon","state":2,"stability":4,"difficulty":5}',
-    '{"due":"2025-03-01T10:00:00.000Z","state":7,"stability":4,"difficulty":5}',
-    '{"due":"2025-03-01T10:00:00.000Z","state":2}',
-    '{"due":"2025-03-01T10:00:00.000Z","state":2,"stability":"4","difficulty":5}',
-    '{"due":"2025-03-01T10:00:00.000Z","state":2,"stability":4,"difficulty":5,"reps":"many"}',
-    '{"due":"2025-03-01T10:00:00.000Z","state":2,"stability":4,"difficulty":5,"last_review":{}}',
-  ])('reads the unusable state %s as a never-rated card that can be rated', (stored) => {
-    const card = parseFsrsCard(stored, start);
-    expect(card).toEqual(newCard());
-    expect(previewRatings(card, RETENTION, start)).toHaveLength(RATINGS.length);
-    expect(scheduleReview(card, Rating.Good, RETENTION, start).nextCard.reps).toBe(1);
-  });
+  it.each(['{not json', 'null', '[]', '"text"', '42', '{"due":"2025-03-01T10:00:00.000Z"'])(
+    'reads the stored text %s, which holds no state, as a never-rated card that can be rated',
+    (stored) => {
+      const card = parseFsrsCard(stored, start);
+      expect(card).toEqual(newCard());
+      expect(previewRatings(card, RETENTION, start)).toHaveLength(RATINGS.length);
+      expect(scheduleReview(card, Rating.Good, RETENTION, start).nextCard.reps).toBe(1);
+    },
+  );
 
   it.each([1, 60, 86_400, 400 * 86_400])('rates a card whose last review lies %i s in the future as just reviewed', (ahead) => {
     const moment = new Date('2025-03-01T10:00:00.000Z');

@@ -29,36 +29,18 @@ export function createEmptyFsrsCard(now: Date): FsrsCard {
   return createEmptyCard(now) as FsrsCard;
 }
 
-const STATES: readonly unknown[] = Object.values(FsrsState);
-const COUNTS = ['elapsed_days', 'scheduled_days', 'reps', 'lapses', 'learning_steps'] as const;
-
-const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
-
-// A state the scheduler can work from: a due moment, a known state, counts where they are given, and
-// a memory (stability, difficulty) once the card has been rated.
-function isUsableState(stored: Record<string, unknown>): boolean {
-  if (typeof stored.due !== 'string' || Number.isNaN(Date.parse(stored.due))) return false;
-  if (!STATES.includes(stored.state)) return false;
-  if (COUNTS.some((key) => key in stored && !isFiniteNumber(stored[key]))) return false;
-  if (stored.last_review != null && (typeof stored.last_review !== 'string' || Number.isNaN(Date.parse(stored.last_review)))) {
-    return false;
-  }
-  if (stored.state === FsrsState.New) return true;
-  return isFiniteNumber(stored.stability) && stored.stability > 0 && isFiniteNumber(stored.difficulty);
-}
-
 function readStoredState(text: string): Record<string, unknown> | null {
   try {
     const stored: unknown = JSON.parse(text);
-    return isJsonObject(stored) && isUsableState(stored) ? stored : null;
+    return isJsonObject(stored) ? stored : null;
   } catch {
     return null;
   }
 }
 
 /**
- * A state that cannot be worked from (not JSON, not an object, a field missing or of the wrong kind)
- * reads as a never-rated card: one odd card is shown and rated afresh rather than failing its session.
+ * A stored text that holds no state at all (not JSON, or JSON that is not an object) reads as a
+ * never-rated card: one odd card is shown and rated afresh rather than failing its session.
  */
 export function parseFsrsCard(text: string | null, now: Date): FsrsCard {
   if (text === null || text === '') return createEmptyFsrsCard(now);
