@@ -17,7 +17,7 @@ function partEnd(text: string, at: number): number {
 
 function partsOf(text: string): string[] {
   const parts: string[] = [];
-  for (let at = 0; at < text.length; ) {
+  for (let at = 0; at < text.length;) {
     const end = partEnd(text, at);
     parts.push(text.slice(at, end));
     at = end;

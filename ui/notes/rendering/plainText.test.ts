@@ -45,7 +45,12 @@ describe('markdownToPlainText', () => {
     const preview = markdownToPlainText(text);
     expect(preview.length).toBeLessThanOrEqual(PREVIEW_LENGTH);
     expect(preview.length).toBeGreaterThan(PREVIEW_LENGTH - line.length);
-    expect(text.slice(0, 2 * PREVIEW_LENGTH).replace(/\s+/g, ' ').startsWith(preview)).toBe(true);
+    expect(
+      text
+        .slice(0, 2 * PREVIEW_LENGTH)
+        .replace(/\s+/g, ' ')
+        .startsWith(preview),
+    ).toBe(true);
   });
 
   it.each([
