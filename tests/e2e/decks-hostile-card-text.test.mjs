@@ -257,3 +257,39 @@ test('a deck with card texts of megabytes opens showing a bounded preview in its
     await host.stop();
   }
 });
+
+test('the editor refuses a question or an answer beyond the card text limit with its message and stores nothing', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
+    await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
+    await page.locator('nav button[data-section="decks"]').waitFor();
+    await seedDeck(page, [['plain', 'An answer']]);
+    await page.reload();
+    await openDeck(page);
+    const limit = 2 * 1024 * 1024;
+    await page.locator('main').getByRole('button', { name: 'New card', exact: true }).click();
+    const editor = page.getByRole('dialog', { name: 'New card' });
+    const [question, answer] = [editor.locator('textarea').first(), editor.locator('textarea').nth(1)];
+    // Two-byte letters: the limit counts what is stored, not characters.
+    for (const [front, back] of [
+      ['x'.repeat(limit + 1), 'A'],
+      ['Q', 'ä'.repeat(limit / 2 + 1)],
+    ]) {
+      await question.fill(front);
+      await answer.fill(back);
+      await editor.getByRole('button', { name: 'Create card & continue' }).click();
+      await editor.getByRole('alert').filter({ hasText: 'The text is too long: a question or an answer holds at most 2 MiB.' }).waitFor();
+    }
+    // At the limit the card is stored.
+    await question.fill('Q');
+    await answer.fill('x'.repeat(limit));
+    await editor.getByRole('button', { name: 'Create card & continue' }).click();
+    await eventuallyEqual(async () => (await sql(page, "SELECT COUNT(*) AS n FROM cards WHERE front = 'Q'"))[0].n, 1);
+    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM cards'), [{ n: 2 }]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
