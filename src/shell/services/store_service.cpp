@@ -5,6 +5,7 @@
 #include "common/atomic_replace.h"
 #include "common/lies_inside.h"
 #include "common/read_file.h"
+#include "common/repeated_key_json.h"
 #include "ipc/argument_reader.h"
 #include "ipc/ipc_request.h"
 #include "ipc/mebibytes.h"
@@ -72,6 +73,10 @@ StoreService::Store StoreService::read_store(const std::string& path) const {
   } catch (const DecodeError& decode) {
     throw CommandError("the store file " + entry.shown.string() + " is not a JSON object", decode);
   }
+  // Every value of a store is read back whole, so a key given twice anywhere in it is refused.
+  if (auto repeated = repeated_key_within(store.values))
+    throw CommandError("the store file " + entry.shown.string() + " is not a JSON object",
+                       repeated_key_detail(*repeated));
   return store;
 }
 
