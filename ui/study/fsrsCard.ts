@@ -44,8 +44,13 @@ function readStoredState(text: string): Record<string, unknown> | null {
  */
 export function parseFsrsCard(text: string | null, now: Date): FsrsCard {
   if (text === null || text === '') return createEmptyFsrsCard(now);
+  return readStoredFsrsCard(text) ?? createEmptyFsrsCard(now);
+}
+
+/** The stored state, or null for a text that holds none; for readers that leave such a card out. */
+export function readStoredFsrsCard(text: string): FsrsCard | null {
   const stored = readStoredState(text);
-  if (stored === null) return createEmptyFsrsCard(now);
+  if (stored === null) return null;
   // Assigning to the parsed object keeps every key where it was stored; the scheduler spreads it on.
   stored.due = new Date(stored.due as string);
   if ('last_review' in stored) {
