@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/command_error.h"
+#include "common/repeated_key_json.h"
 #include "common/unicode_trim.h"
 #include "ipc/argument_reader.h"
 
@@ -49,6 +50,7 @@ void decode_record(const Json& value, std::string_view type, const std::array<st
   for (auto it = value.begin(); it != value.end(); ++it) {
     for (std::size_t i = 0; i < N; ++i) {
       if (it.key() != fields[i]) continue;
+      if (auto repeated = repeated_key_of(it.value())) throw DecodeError(repeated_key_detail(*repeated));
       fill(i, it.value());
       seen[i] = true;
       break;

@@ -6,6 +6,7 @@
 #include "card_persistence/image_occlusion.h"
 #include "card_persistence/reverse.h"
 #include "card_persistence/single_card.h"
+#include "card_persistence/validation.h"
 
 // Each handler reads its arguments in the order of the command table, then runs the command.
 namespace tz::card_persistence {
@@ -23,6 +24,7 @@ CreateVariantNote<Variant> read_create_variant_note(const ArgumentReader& args,
   request.content_json = args.string("contentJson");
   request.variants = args.decode("variants", decode_variants);
   request.created_at = args.string("createdAt");
+  refuse_oversize_variants(request.content_json, request.variants);
   return request;
 }
 
@@ -37,6 +39,7 @@ UpdateVariantNote<Variant> read_update_variant_note(const ArgumentReader& args,
   request.content_json = args.string("contentJson");
   request.variants = args.decode("variants", decode_variants);
   request.updated_at = args.string("updatedAt");
+  refuse_oversize_variants(request.content_json, request.variants);
   return request;
 }
 
@@ -56,6 +59,7 @@ Json create_single_card_note_command(const ArgumentReader& args) {
   request.front = args.string("front");
   request.back = args.string("back");
   request.created_at = args.string("createdAt");
+  refuse_oversize_texts(request.content_json, {request.front, request.back});
   return card_record_json(create_single_card_note(request));
 }
 
@@ -72,6 +76,7 @@ Json update_single_card_note_command(const ArgumentReader& args) {
   request.front = args.string("front");
   request.back = args.string("back");
   request.updated_at = args.string("updatedAt");
+  refuse_oversize_texts(request.content_json, {request.front, request.back});
   update_single_card_note(request);
   return nullptr;
 }
@@ -105,6 +110,7 @@ Json create_image_occlusion_note_command(const ArgumentReader& args) {
   request.asset = args.decode("asset", decode_note_media_input);
   request.variants = args.decode("variants", decode_image_occlusion_variants);
   request.created_at = args.string("createdAt");
+  refuse_oversize_variants(request.content_json, request.variants);
   return card_records_json(create_image_occlusion_note(request));
 }
 
@@ -118,6 +124,7 @@ Json update_image_occlusion_note_command(const ArgumentReader& args) {
   request.replacement_asset = args.decode_optional("replacementAsset", decode_note_media_input);
   request.variants = args.decode("variants", decode_image_occlusion_variants);
   request.updated_at = args.string("updatedAt");
+  refuse_oversize_variants(request.content_json, request.variants);
   auto old_source_path = update_image_occlusion_note(request);
   return old_source_path ? Json(*old_source_path) : Json(nullptr);
 }

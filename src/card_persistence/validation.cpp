@@ -4,7 +4,9 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "common/command_error.h"
 #include "common/unicode_trim.h"
+#include "database/value_length_limit.h"
 
 namespace tz::card_persistence {
 namespace {
@@ -71,6 +73,17 @@ std::optional<std::string> validate_reverse_variants(const std::vector<ReverseVa
     if (is_blank(variant.front) || is_blank(variant.back)) return "Beide Seiten muessen Inhalt enthalten.";
   }
   return std::nullopt;
+}
+
+void refuse_oversize_texts(std::string_view content_json, std::initializer_list<std::string_view> card_texts) {
+  for (std::string_view text : card_texts) {
+    if (text.size() > db::kMaxCardTextLength) {
+      throw CommandError("Der Kartentext ist zu lang (mehr als " + std::to_string(kMaxCardTextMebibytes) + " MiB).");
+    }
+  }
+  if (content_json.size() > db::kMaxValueLength) {
+    throw CommandError("Der Notizinhalt ist zu lang (mehr als " + std::to_string(kMaxValueMebibytes) + " MiB).");
+  }
 }
 
 }  // namespace tz::card_persistence

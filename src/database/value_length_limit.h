@@ -11,4 +11,6 @@ namespace tz::db {
 // Whatever comes in from outside is held to it too, so the page can read back every value.
 inline constexpr std::size_t kMaxValueLength = kMaxValueMebibytes * 1024 * 1024;
 
+inline constexpr std::size_t kMaxCardTextLength = kMaxCardTextMebibytes * 1024 * 1024;
+
 }  // namespace tz::db

@@ -1,5 +1,7 @@
 #include "ipc/argument_reader.h"
 
+#include "common/repeated_key_json.h"
+
 namespace tz {
 
 std::string describe_json_value(const Json& value) {
@@ -33,7 +35,16 @@ std::string decode_json_string(const Json& value) {
 const Json* ArgumentReader::find(std::string_view key) const {
   if (!args_.is_object()) return nullptr;
   auto it = args_.find(std::string(key));
-  return it == args_.end() ? nullptr : &*it;
+  if (it == args_.end()) return nullptr;
+  if (auto repeated = repeated_key_of(*it)) throw invalid(key, repeated_key_detail(*repeated));
+  return &*it;
+}
+
+const Json* ArgumentReader::whole(std::string_view key) const {
+  const Json* value = find(key);
+  if (value == nullptr) return nullptr;
+  if (auto repeated = repeated_key_within(*value)) throw invalid(key, repeated_key_detail(*repeated));
+  return value;
 }
 
 const Json& ArgumentReader::required(std::string_view key) const {

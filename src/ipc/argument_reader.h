@@ -44,6 +44,8 @@ class ArgumentReader {
   // A database file's path, with the folder that holds it as the check opened it (null when none was).
   std::pair<std::string, std::shared_ptr<const FileDescriptor>> database_path(std::string_view key,
                                                                               PathRole role) const;
+  // A value taken as it is, refused when a key repeats anywhere within it; null when missing.
+  const Json* whole(std::string_view key) const;
   // A missing key and a JSON null both give nullopt.
   std::optional<std::string> optional_string(std::string_view key) const;
 

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "common/command_error.h"
-#include "common/unique_key_json.h"
+#include "common/repeated_key_json.h"
 #include "ipc/argument_reader.h"
 
 namespace tz {
@@ -66,7 +66,7 @@ JsonShape checked_shape(std::string_view text) {
 }
 
 Json parse_object(const std::string& text) {
-  Json args = parse_json_with_unique_keys(text);
+  Json args = parse_json_marking_repeated_keys(text);
   if (args.is_discarded()) throw DecodeError("the request arguments are not valid JSON");
   if (!args.is_object()) throw DecodeError("the request arguments must be a JSON object");
   return args;
@@ -95,12 +95,7 @@ void decode_ipc_request(IpcRequest& request, const char* header_args, std::strin
     JsonShape shape = checked_shape(text);
     // The body, the parser's copy of its longest string and the tree, held until the answer.
     memory.resize(std::max(memory.size(), body.size() + json_text.size() + text.size() + estimate(text, shape)));
-    try {
-      request.args = parse_object(text);
-    } catch (const DuplicateKeyError& error) {
-      // Reported like any argument the command cannot read, naming the argument it lies in.
-      throw invalid_argument_error(request.name, error.top_level_key(), error.what());
-    }
+    request.args = parse_object(text);
   }
   if (binary) request.body = std::move(body);
 }

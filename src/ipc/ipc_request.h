@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxDecodedArguments = 384 * kMiB;
 
 // Reads the JSON arguments of a request: the body, or the URL-encoded header for byte payloads.
 // Throws DecodeError for text that is not a JSON object, nests deeper than kMaxJsonDepth, would
-// take more than kMaxDecodedArguments once decoded or holds a key twice in one object.
+// take more than kMaxDecodedArguments once decoded. A key given twice in one object is marked, and
+// fails only the command that reads it (see repeated_key_json.h).
 Json parse_ipc_arguments(const std::string& text);
 
 // What a JSON text takes in memory once decoded, a generous estimate made without parsing it.

@@ -1,10 +1,11 @@
 // A key given twice in one object of a request is refused by the host with the reader's
-// duplicate-field error, wherever it stands: the later value must never be stored unseen.
+// duplicate-field error wherever a command reads it: the later value must never be stored unseen.
+// Inside a value no command reads, it is skipped like the rest of that value.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/unique_key_json.h"
+#include "common/repeated_key_json.h"
 #include "database/sqlite.h"
 #include "support/schema_fixture.h"
 #include "support/temp_dir.h"
@@ -68,6 +69,12 @@ TEST_F(DuplicateFields, AreRefusedInVariantsInTheImageAndAmongTheArgumentsWithNo
        "invalid args `asset` for command `create_image_occlusion_note`: duplicate field `id`"},
       {"a repeated argument of a shell service", "plugin:store|get", R"({"path":"settings.json","key":"a","key":"b"})",
        "invalid args `key` for command `plugin:store|get`: duplicate field `key`"},
+      {"a repeated key deep in a value stored whole", "plugin:store|set",
+       R"({"path":"settings.json","key":"a","value":{"list":[{"x":1,"x":2}]}})",
+       "invalid args `value` for command `plugin:store|set`: duplicate field `x`"},
+      {"a repeated key in a bound value", "plugin:sql|execute",
+       R"({"db":"sqlite:nowhere.db","query":"SELECT ?","values":[{"x":1,"x":2}]})",
+       "invalid args `values` for command `plugin:sql|execute`: duplicate field `x`"},
   };
   for (const auto& c : cases) {
     HostAnswer answer = host.post(c.command, c.body);
@@ -84,30 +91,60 @@ TEST_F(DuplicateFields, AreRefusedInVariantsInTheImageAndAmongTheArgumentsWithNo
   EXPECT_EQ(cards(), 1);
 }
 
-TEST(UniqueKeyJson, KeepsEqualKeysOfSeparateObjectsAndNamesTheOutermostKey) {
-  Json parsed = parse_json_with_unique_keys(R"({"a":{"x":1},"b":[{"x":2},{"x":3}],"c":{"x":{"x":4}}})");
-  EXPECT_EQ(parsed["c"]["x"]["x"], 4);
-  EXPECT_TRUE(parse_json_with_unique_keys("{not json").is_discarded());
+TEST_F(DuplicateFields, InValuesNoCommandReadsAreSkippedWhateverTheValueIs) {
+  TesthostProcess host(dir_.path());
+  const std::string variant_with_repeated_extra =
+      R"({"cardId":"c1","templateKey":"cloze:c1","front":"{{c1::a}}","back":"a","note":1,"note":{"k":[1,{"k":2}]}})";
   struct Case {
-    const char* text;
-    const char* top_level_key;
-    const char* message;
+    const char* label;
+    std::string extra_arguments;
+    std::string variant;
   };
   const Case cases[] = {
-      {R"({"a":1,"a":2})", "a", "duplicate field `a`"},
-      {R"({"v":[{"k":1},{"k":1,"k":2}]})", "v", "duplicate field `k`"},
-      {R"({"v":{"deep":{"k":1,"k":1}}})", "v", "duplicate field `k`"},
-      {R"([{"k":1,"k":2}])", "", "duplicate field `k`"},
+      {"an extra argument given twice", R"("extra":1,"extra":2,)", variant_with_repeated_extra},
+      {"a repeated key deep in an extra argument", R"("extra":{"a":[{"b":1,"b":[1,2]}]},)",
+       R"({"cardId":"c1","templateKey":"cloze:c1","front":"{{c1::a}}","back":"a"})"},
+      {"an unknown variant key given twice", "", variant_with_repeated_extra},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    std::string note = "n" + std::to_string(expected);
+    std::string variant = c.variant;
+    variant.replace(variant.find("\"c1\""), 4, "\"card-" + note + "\"");
+    HostAnswer stored = host.post("create_cloze_note", opening() + "," + c.extra_arguments + R"("noteId":")" + note +
+                                                           R"(","deckId":"deck-1","contentJson":"{}","variants":[)" +
+                                                           variant + R"(],"createdAt":"2024-01-01T00:00:00.000Z"})");
+    EXPECT_EQ(stored.status, 200) << c.label << ": " << stored.body;
+    if (stored.status == 200) ++expected;
+  }
+  EXPECT_EQ(cards(), expected);
+  EXPECT_EQ(expected, 3);
+}
+
+TEST(RepeatedKeyJson, MarksOnlyTheRepeatedKeyAndKeepsEqualKeysOfSeparateObjects) {
+  Json parsed = parse_json_marking_repeated_keys(R"({"a":{"x":1},"b":[{"x":2},{"x":3}],"c":{"x":{"x":4}}})");
+  EXPECT_EQ(parsed["c"]["x"]["x"], 4);
+  EXPECT_FALSE(repeated_key_within(parsed));
+  EXPECT_TRUE(parse_json_marking_repeated_keys("{not json").is_discarded());
+  struct Case {
+    const char* text;
+    const char* pointer;
+    const char* key;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"a":2})", "/a", "a"},
+      {R"({"a":1,"a":{"b":[1]},"a":3,"z":0})", "/a", "a"},
+      {R"({"v":[{"k":1},{"k":1,"k":[2,{"k":3}]}]})", "/v/1/k", "k"},
+      {R"({"v":{"deep":{"k":{"q":1},"k":{"q":1}}}})", "/v/deep/k", "k"},
+      {R"([{"k":1,"k":2}])", "/0/k", "k"},
   };
   for (const auto& c : cases) {
-    try {
-      parse_json_with_unique_keys(c.text);
-      ADD_FAILURE() << c.text << " was accepted";
-    } catch (const DuplicateKeyError& error) {
-      EXPECT_EQ(error.top_level_key(), c.top_level_key) << c.text;
-      EXPECT_STREQ(error.what(), c.message) << c.text;
-    }
+    Json marked = parse_json_marking_repeated_keys(c.text);
+    EXPECT_EQ(repeated_key_of(marked.at(Json::json_pointer(c.pointer))), c.key) << c.text;
+    EXPECT_EQ(repeated_key_within(marked), c.key) << c.text;
   }
+  // The keys beside the repeated one keep their values.
+  EXPECT_EQ(parse_json_marking_repeated_keys(R"({"a":1,"a":{"b":[1]},"a":3,"z":0})")["z"], 0);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ async function rateFirstCard(page, rating) {
   await session.locator(`[data-rating="${rating}"]`).click();
 }
 
-test('a rating, a deck deletion and a CSV import each send their event once; a card written in the editor sends none', async () => {
+test('a rating, a card written in the editor, a deck deletion and a CSV import each send their event once', async () => {
   const host = await startHost();
   try {
     const { page, errors } = await openApp(host);
@@ -86,7 +86,7 @@ test('a rating, a deck deletion and a CSV import each send their event once; a c
     await eventuallyEqual(async () => (await sql(page, 'SELECT COUNT(*) AS n FROM cards'))[0].n, 2);
     await page.keyboard.press('Escape');
     await editor.waitFor({ state: 'detached' });
-    assert.deepEqual(await heard(page), [REVIEW_SAVED]);
+    assert.deepEqual(await heard(page), [REVIEW_SAVED, CONTENT_CHANGED]);
 
     await page.getByRole('button', { name: 'Back to decks' }).click();
     const collapsed = ungrouped.getByRole('button', { expanded: false });
@@ -94,7 +94,7 @@ test('a rating, a deck deletion and a CSV import each send their event once; a c
     page.once('dialog', (dialog) => void dialog.accept());
     await ungrouped.getByRole('button', { name: 'Delete deck' }).click();
     await eventuallyEqual(async () => (await sql(page, 'SELECT COUNT(*) AS n FROM decks'))[0].n, 0);
-    await eventuallyEqual(() => heard(page), [REVIEW_SAVED, CONTENT_CHANGED]);
+    await eventuallyEqual(() => heard(page), [REVIEW_SAVED, CONTENT_CHANGED, CONTENT_CHANGED]);
     await page.getByTestId('next-due-list').getByText('All done').waitFor();
 
     const file = join(host.folders.home, 'cards.csv');
@@ -107,8 +107,61 @@ test('a rating, a deck deletion and a CSV import each send their event once; a c
     await dialog.getByRole('button', { name: 'Choose file' }).click();
     await dialog.getByRole('button', { name: 'Import 1 card' }).click();
     await dialog.getByTestId('import-export-success').waitFor();
-    assert.deepEqual(await heard(page), [REVIEW_SAVED, CONTENT_CHANGED, CONTENT_CHANGED]);
+    assert.deepEqual(await heard(page), [REVIEW_SAVED, CONTENT_CHANGED, CONTENT_CHANGED, CONTENT_CHANGED]);
     await page.getByTestId('next-due-list').getByText('What is an atom?').waitFor();
+    assert.deepEqual(errors, []);
+  } finally {
+    await host.stop();
+  }
+});
+
+test('a cloze edit that deletes a card reviewed today takes its review out of the right panel at once', async () => {
+  const host = await startHost();
+  try {
+    const { page, errors } = await openApp(host);
+    await addDeck(page, 'geo', 'Geography');
+    await sql(
+      page,
+      "INSERT INTO card_notes (id, deck_id, type, content_json, created_at, updated_at) VALUES ('n1', 'geo', 'cloze', $1, $2, $2)",
+      [JSON.stringify({ text: '{{c1::Paris}} is the capital of {{c2::France}}.' }), CREATED],
+    );
+    for (const [id, key, front] of [
+      ['geo-1', 'cloze:c1', '`[…]` is the capital of France.'],
+      ['geo-2', 'cloze:c2', 'Paris is the capital of `[…]`.'],
+    ]) {
+      await sql(
+        page,
+        "INSERT INTO cards (id, deck_id, front, back, created_at, note_id, template_key) VALUES ($1, 'geo', $2, 'Paris is the capital of France.', $3, 'n1', $4)",
+        [id, front, CREATED, key],
+      );
+    }
+    const now = new Date().toISOString();
+    await sql(
+      page,
+      "INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) VALUES ('r1', 'geo-2', 3, $1, $1, 0, 1, '{}')",
+      [now],
+    );
+    await reloadApp(page);
+    const calendar = page.getByTestId('study-calendar');
+    const weekly = page.getByTestId('weekly-progress');
+    await calendar.locator('[data-today="true"][data-reviews="1"]').waitFor();
+    await weekly.getByTestId('progress-line').waitFor({ state: 'attached' });
+
+    await page.locator('nav button[data-section="decks"]').click();
+    const ungrouped = page.getByRole('region', { name: 'No subject area', exact: true });
+    await ungrouped.getByRole('button', { expanded: false }).click();
+    await ungrouped.getByRole('button', { name: 'Open' }).click();
+    await page.getByRole('option').filter({ hasText: 'capital' }).click();
+    await page.getByTestId('learning-item-view').getByRole('button', { name: 'Edit' }).click();
+    const editor = page.getByRole('dialog', { name: 'Edit card' });
+    await editor.getByLabel('Cloze text', { exact: true }).fill('{{c1::Paris}} is the capital of France.');
+    await editor.getByRole('button', { name: 'Save changes · Ctrl+Enter' }).click();
+    await editor.waitFor({ state: 'detached' });
+    await eventuallyEqual(() => sql(page, 'SELECT COUNT(*) AS n FROM reviews'), [{ n: 0 }]);
+
+    // The panel beside the deck follows without a rating, a focus or a reload.
+    await calendar.locator('[data-today="true"]:not([data-reviews])').waitFor();
+    await weekly.getByText('No learning data yet').waitFor();
     assert.deepEqual(errors, []);
   } finally {
     await host.stop();

@@ -117,3 +117,179 @@ test('a card that fails to render shows its own error; the list, the other cards
     await small.close();
   }
 });
+
+// Formulas and texts that try to paint beyond their card: far to one side, far below, over the whole page.
+const OVERREACHING = [
+  ['rule', 'Below $\\rule[-3000em]{3000em}{3000em}$ here'],
+  ['kern', 'Left $\\kern-3000em\\rule{3000em}{3000em}$ there'],
+  ['raise', '$\\raisebox{3000em}{\\rule{3000em}{3000em}}$'],
+  ['display', '$$\\kern-3000em\\rule[-1500em]{6000em}{3000em}$$'],
+  ['html', '<div style="position:fixed;inset:0;z-index:99999">cover</div> and <span style="margin-left:-3000px">shift</span>'],
+];
+
+// Each control takes a click at its centre and near its corners, and lies outside every card text's box
+// (unless `beside` is false: the session's rating panel stays in view above a card scrolled beneath it).
+async function assertControlsReachable(page, label, controls, { beside = true } = {}) {
+  for (const control of controls) {
+    const reachable = await control.evaluate((element) => {
+      const box = element.getBoundingClientRect();
+      const points = [
+        [0.5, 0.5],
+        [0.15, 0.2],
+        [0.85, 0.2],
+        [0.15, 0.8],
+        [0.85, 0.8],
+      ];
+      const hit = points.every(([x, y]) => {
+        const found = document.elementFromPoint(box.left + box.width * x, box.top + box.height * y);
+        return found !== null && (found === element || element.contains(found));
+      });
+      const inside = [...document.querySelectorAll('[data-slot="markdown"]')].some((text) => {
+        const own = text.getBoundingClientRect();
+        return own.left < box.right && own.right > box.left && own.top < box.bottom && own.bottom > box.top;
+      });
+      return { hit, inside };
+    });
+    assert.equal(reachable.hit, true, `${label}: ${await control.textContent()} takes no click`);
+    if (beside) assert.equal(reachable.inside, false, `${label}: ${await control.textContent()} lies inside a card text`);
+  }
+}
+
+test('card texts that reach beyond their card never cover the controls in the deck, the editor preview and the session', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
+    await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
+    await page.locator('nav button[data-section="decks"]').waitFor();
+    await seedDeck(page, OVERREACHING);
+    await page.reload();
+    await openDeck(page);
+    await eventuallyEqual(() => items(page).count(), OVERREACHING.length);
+    const deckControls = () => [
+      page.getByRole('button', { name: 'Back to decks' }),
+      page.getByRole('button', { name: 'Start studying' }),
+      view(page).getByRole('button', { name: 'Edit', exact: true }),
+      view(page).getByRole('button', { name: 'Delete', exact: true }),
+      page.locator('nav button[data-section="overview"]'),
+    ];
+
+    for (const [id] of OVERREACHING) {
+      await selectItem(page, id);
+      await view(page).getByText(`Question ${id}`).first().waitFor();
+      await assertControlsReachable(page, `deck ${id}`, deckControls());
+
+      await view(page).getByRole('button', { name: 'Edit', exact: true }).click();
+      const editor = page.getByRole('dialog', { name: 'Edit card' });
+      await editor.getByRole('button', { name: 'Preview' }).click();
+      await editor.locator('[data-slot="markdown"]').first().waitFor();
+      await assertControlsReachable(page, `preview ${id}`, [
+        editor.getByRole('button', { name: 'Edit', exact: true }),
+        editor.getByRole('button', { name: /^Save changes/ }),
+      ]);
+      await page.keyboard.press('Escape');
+      await editor.waitFor({ state: 'detached' });
+    }
+
+    await page.getByRole('button', { name: 'Start studying' }).click();
+    for (let shown = 0; shown < OVERREACHING.length; shown += 1) {
+      const reveal = page.getByRole('button', { name: 'Show answer' });
+      await reveal.waitFor();
+      await assertControlsReachable(page, `question ${shown}`, [reveal, page.locator('nav button[data-section="decks"]')], { beside: false });
+      await reveal.click();
+      const good = page.getByRole('button', { name: /^Good/ });
+      await good.waitFor();
+      await assertControlsReachable(page, `answer ${shown}`, [good, page.getByRole('button', { name: /^Again/ })], { beside: false });
+      await good.click();
+    }
+    await page.getByTestId('app-frame').waitFor();
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+test('a deck with card texts of megabytes opens showing a bounded preview in its list and the whole text where it is opened', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
+    await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
+    await page.locator('nav button[data-section="decks"]').waitFor();
+    const sentence = 'A long answer about the cell, written out again and again.\n';
+    const texts = [1, 6, 24].map((mebibytes) => [`mib${mebibytes}`, sentence.repeat(Math.ceil((mebibytes * 1024 * 1024) / sentence.length))]);
+    await seedDeck(page, texts);
+    await page.reload();
+    // The longest time between two frames, printed as a figure (not asserted: speed is the benchmarks' matter).
+    const watchFrames = () =>
+      page.evaluate(() => {
+        window.longestFrameGap = 0;
+        let last = performance.now();
+        const tick = (now) => {
+          window.longestFrameGap = Math.max(window.longestFrameGap, now - last);
+          last = now;
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      });
+    await watchFrames();
+    const opening = Date.now();
+    await openDeck(page);
+    await eventuallyEqual(() => items(page).count(), texts.length);
+    console.log(`deck opened after ${Date.now() - opening} ms, longest frame gap ${Math.round(await page.evaluate(() => window.longestFrameGap))} ms`);
+
+    for (const [id, back] of texts) {
+      const row = items(page).filter({ hasText: `Question ${id}` });
+      // The list lays out a preview of the answer, not the answer.
+      const rowLength = await row.evaluate((element) => element.textContent.length);
+      assert.ok(rowLength < 2000, `${id}: the row holds ${rowLength} characters`);
+      await watchFrames();
+      const selecting = Date.now();
+      await row.click();
+      // The question alone is searched for its text: a search of the whole view would walk the megabytes in the page.
+      await view(page).locator('[data-slot="markdown"]').first().filter({ hasText: `Question ${id}` }).waitFor();
+      const plain = view(page).locator('[data-slot="plain-text"]');
+      console.log(`${id} shown after ${Date.now() - selecting} ms, longest frame gap ${Math.round(await page.evaluate(() => window.longestFrameGap))} ms`);
+      assert.equal(await plain.evaluate((element, length) => element.textContent.length === length, back.length), true, id);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});
+
+test('the editor refuses a question or an answer beyond the card text limit with its message and stores nothing', async () => {
+  const host = await startHost();
+  try {
+    const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 900 });
+    await page.getByRole('button', { name: 'Start TAVORI Zirer' }).click();
+    await page.locator('nav button[data-section="decks"]').waitFor();
+    await seedDeck(page, [['plain', 'An answer']]);
+    await page.reload();
+    await openDeck(page);
+    const limit = 2 * 1024 * 1024;
+    await page.locator('main').getByRole('button', { name: 'New card', exact: true }).click();
+    const editor = page.getByRole('dialog', { name: 'New card' });
+    const [question, answer] = [editor.locator('textarea').first(), editor.locator('textarea').nth(1)];
+    // Two-byte letters: the limit counts what is stored, not characters.
+    for (const [front, back] of [
+      ['x'.repeat(limit + 1), 'A'],
+      ['Q', 'ä'.repeat(limit / 2 + 1)],
+    ]) {
+      await question.fill(front);
+      await answer.fill(back);
+      await editor.getByRole('button', { name: 'Create card & continue' }).click();
+      await editor.getByRole('alert').filter({ hasText: 'The text is too long: a question or an answer holds at most 2 MiB.' }).waitFor();
+    }
+    // At the limit the card is stored.
+    await question.fill('Q');
+    await answer.fill('x'.repeat(limit));
+    await editor.getByRole('button', { name: 'Create card & continue' }).click();
+    await eventuallyEqual(async () => (await sql(page, "SELECT COUNT(*) AS n FROM cards WHERE front = 'Q'"))[0].n, 1);
+    assert.deepEqual(await sql(page, 'SELECT COUNT(*) AS n FROM cards'), [{ n: 2 }]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    await host.stop();
+  }
+});

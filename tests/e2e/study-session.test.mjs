@@ -329,7 +329,7 @@ test('a session over every card type reveals, rates and stores each review and s
   }
 });
 
-test('a missing occlusion image leaves the card studyable; a one-card queue finishes with its own text; an unreadable schedule fails the load', async () => {
+test('a missing occlusion image leaves the card studyable; a one-card queue finishes with its own text; odd schedules are studied', async () => {
   const host = await startHost();
   try {
     const { page, context, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1440, height: 1000 });
@@ -356,7 +356,17 @@ test('a missing occlusion image leaves the card studyable; a one-card queue fini
       },
       createdAt,
     });
-    await sql(page, "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state) VALUES ('broken', 'deck-broken', 'q', 'a', $1, '{not json')", [createdAt]);
+    // Schedules the page cannot work from as stored: not JSON, not an object, and a last review after now (a clock set back).
+    const ahead = new Date(Date.now() + 30 * 86_400_000).toISOString();
+    const future = JSON.stringify({ due: createdAt, stability: 9, difficulty: 5, elapsed_days: 0, scheduled_days: 9, reps: 3, lapses: 0, learning_steps: 0, state: 2, last_review: ahead });
+    for (const [id, state] of [['broken', '{not json'], ['array', '[]'], ['future', future]]) {
+      await sql(page, "INSERT INTO cards (id, deck_id, front, back, created_at, fsrs_state) VALUES ($1, 'deck-broken', $2, 'a', $3, $4)", [
+        id,
+        `Question ${id}`,
+        createdAt,
+        state,
+      ]);
+    }
 
     await page.reload();
     await page.getByTestId('overview-deck').filter({ hasText: 'Lost image' }).click();
@@ -371,9 +381,16 @@ test('a missing occlusion image leaves the card studyable; a one-card queue fini
     await page.getByRole('button', { name: 'Back to deck' }).click();
 
     await page.getByTestId('overview-deck').filter({ hasText: 'Broken state' }).click();
-    await page.getByRole('alert').filter({ hasText: 'The flashcards could not be loaded.' }).waitFor();
-    await page.getByRole('button', { name: 'Back', exact: true }).click();
-    await page.getByTestId('overview-deck').filter({ hasText: 'Broken state' }).waitFor();
+    for (let shown = 0; shown < 3; shown += 1) {
+      await view.getByText(/^Question /).waitFor();
+      const before = await page.getByTestId('session-position').textContent();
+      await view.getByRole('button', { name: 'Show answer' }).click();
+      await rate(page, 4);
+      await waitForPositionChange(page, before);
+    }
+    await page.getByText('You reviewed 3 cards.').waitFor();
+    const stored = await sql(page, "SELECT id, fsrs_state FROM cards WHERE deck_id = 'deck-broken' ORDER BY id");
+    for (const { id, fsrs_state } of stored) assert.equal(JSON.parse(fsrs_state).reps > 0, true, id);
     assert.deepEqual(errors, []);
     await context.close();
   } finally {

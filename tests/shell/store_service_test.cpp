@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "shell/shell_fixture.h"
 
@@ -39,6 +40,18 @@ TEST(StoreService, SavesTheWholeFileAtomicallyAndReadsItBackAfterARestart) {
             true);
   EXPECT_EQ(expect_ok(shell.call("plugin:store|has", {{"path", "storage-bootstrap.json"}, {"key", "dataRoot"}})),
             false);
+}
+
+TEST(StoreService, RefusesAStoreFileThatGivesAKeyTwiceAnywhere) {
+  ShellFixture shell;
+  std::filesystem::create_directories(shell.dir() / "data");
+  for (const char* text : {R"({"a":1,"a":2})", R"({"a":{"list":[{"x":1,"x":2}]}})"}) {
+    { std::ofstream(shell.dir() / "data/settings.json") << text; }
+    shell.start();
+    tz::IpcResponse answer = shell.call("plugin:store|get", {{"path", "settings.json"}, {"key", "a"}});
+    EXPECT_EQ(answer.status, 400) << text;
+    EXPECT_NE(answer.body.find("is not a JSON object: duplicate field"), std::string::npos) << answer.body;
+  }
 }
 
 TEST(StoreService, KeepsEveryStoreInsideTheAppDataFolder) {

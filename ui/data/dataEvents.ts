@@ -1,6 +1,6 @@
 // Window events that tell the open views that stored data changed under them.
 
-/** Decks deleted, or cards imported; note and card writes do not announce themselves. */
+/** Cards, notes or decks written, deleted or imported: each of these can take reviews along. */
 export const CONTENT_CHANGED_EVENT = 'tavori-learn:content-changed';
 
 /** A rating and its review row were stored. */

@@ -3,6 +3,10 @@ import sharedConstants from '../platform/sharedConstants.json';
 /** Longest text, in UTF-8 bytes, that the host's SQL connection reads or writes as one value (the limit host and page share). */
 export const MAX_VALUE_BYTES = sharedConstants.maxValueMebibytes * 1024 * 1024;
 
+/** Longest question or answer of one card, in UTF-8 bytes, wherever a card text comes in (the host holds the same). */
+export const MAX_CARD_TEXT_MEBIBYTES = sharedConstants.maxCardTextMebibytes;
+export const MAX_CARD_TEXT_BYTES = MAX_CARD_TEXT_MEBIBYTES * 1024 * 1024;
+
 /** The UTF-8 length of a text (a lone surrogate becomes U+FFFD), counted without encoding it. */
 export function utf8Length(text: string): number {
   let length = 0;

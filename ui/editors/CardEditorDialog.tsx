@@ -4,6 +4,7 @@ import { Button } from '../components/Button';
 import { ModalFrame, ModalHeader } from '../components/ModalFrame';
 import { mergeClassNames } from '../components/mergeClassNames';
 import type { CardEditorValues, DeckCard } from '../notes/service';
+import { MAX_CARD_TEXT_MEBIBYTES } from '../data/valueLength';
 import { useI18n } from '../i18n';
 import { CardTypeEditor } from './CardTypeEditor';
 import { CardTypeSelect } from './CardTypeSelect';
@@ -23,7 +24,14 @@ export interface CardEditorDialogProps {
 export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDialogProps) {
   const { t } = useI18n();
   const formRef = useRef<HTMLFormElement>(null);
-  const form = useCardEditorForm({ open, card, onSave, onClose, generalErrorText: t('decks.errors.saveCard') });
+  const form = useCardEditorForm({
+    open,
+    card,
+    onSave,
+    onClose,
+    generalErrorText: t('decks.errors.saveCard'),
+    textTooLongText: t('decks.errors.cardTextTooLong', { mebibytes: MAX_CARD_TEXT_MEBIBYTES }),
+  });
 
   useDialogKeys({
     open,

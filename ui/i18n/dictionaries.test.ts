@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 682 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(682);
+  it('hold the same 683 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(683);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -17,7 +17,7 @@ describe('dictionaries', () => {
       .map(([key]) => key);
     expect(mismatches).toEqual([]);
     const withPlaceholders = Object.values(de).filter((text) => placeholders(text).length > 0);
-    expect(withPlaceholders).toHaveLength(68);
+    expect(withPlaceholders).toHaveLength(70);
   });
 
   it('have no empty text and trail off with three full stops', () => {
@@ -38,7 +38,7 @@ describe('dictionaries', () => {
       language: 5,
       common: 6,
       imageValidation: 2,
-      decks: 146,
+      decks: 147,
       cardEditor: 101,
       cardTypes: 16,
       markdown: 19,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_VALUE_BYTES } from '../data/valueLength';
+import { MAX_CARD_TEXT_BYTES, MAX_VALUE_BYTES } from '../data/valueLength';
 import { countDistinctDecks, parseAcceptedAnswers, parseBooleanCell, parseCardImport, parseOrderCell } from './cardImportParser';
 
 describe('cell readers', () => {
@@ -183,6 +183,26 @@ describe('cells the host could not read back', () => {
     const { issues } = parseCardImport(`${header}\n;${fill(limit + 1)};B;;;;basic`, limit);
     expect(issues).toEqual([{ row: 2, code: 'missing-deck' }]);
   });
+
+  it.each([
+    ['a question', (text: string) => `D;${text};B`],
+    ['an answer', (text: string) => `D;F;${text}`],
+  ])(
+    'holds %s to the card text limit by default, whatever its letters',
+    (_, row) => {
+      const atLimit = fill(MAX_CARD_TEXT_BYTES);
+      const over = [
+        fill(MAX_CARD_TEXT_BYTES + 1),
+        'ä'.repeat(MAX_CARD_TEXT_BYTES / 2 + 1),
+        '😀'.repeat(MAX_CARD_TEXT_BYTES / 4 + 1),
+      ];
+      expect(parseCardImport(`deck;front;back\n${row(atLimit)}`).issues).toEqual([]);
+      for (const text of over) {
+        expect(parseCardImport(`deck;front;back\n${row(text)}`).issues).toEqual([{ row: 2, code: 'text-too-long' }]);
+      }
+    },
+    300_000,
+  );
 
   it('holds cells to the database value length by default', () => {
     const { issues } = parseCardImport(`deck;front;back\nD;${fill(MAX_VALUE_BYTES + 1)};B`);

@@ -1,6 +1,6 @@
 import { CARD_CSV_COLUMNS, CARD_CSV_COLUMN_ORDER, type CardCsvColumn as Column } from './cardCsvColumns';
 import type { CardTransferRecord, ImportIssue, TransferCardType } from './cardTransfer';
-import { MAX_VALUE_BYTES, fitsOneValue } from '../data/valueLength';
+import { MAX_CARD_TEXT_BYTES, MAX_VALUE_BYTES, fitsOneValue } from '../data/valueLength';
 import { detectDelimiter, parseDelimitedRows } from './delimitedText';
 import { ImportExportError } from './importExportError';
 
@@ -68,6 +68,7 @@ type RowResult = { issue: ImportIssue } | { record: CardTransferRecord };
  */
 function storable(limit: number, names: string[], texts: (string | string[])[]): boolean {
   if (!names.every((name) => fitsOneValue(name, limit))) return false;
+  if (!texts.every((text) => typeof text !== 'string' || fitsOneValue(text, Math.min(limit, MAX_CARD_TEXT_BYTES)))) return false;
   return fitsOneValue(JSON.stringify(texts), limit - NOTE_KEYS_RESERVE);
 }
 

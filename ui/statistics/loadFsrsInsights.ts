@@ -1,6 +1,6 @@
 import { type DatabaseReader, getBackgroundDatabase } from '../data/database';
 import { countOf } from '../lib/countOf';
-import { parseFsrsCard } from '../study/fsrsCard';
+import { readStoredFsrsCard } from '../study/fsrsCard';
 import { retrievabilityAt } from '../study/fsrsScheduler';
 import { buildForecast } from './buildForecast';
 import { readInsightFacts, type SentCard } from './insightFacts';
@@ -35,7 +35,8 @@ type RankedCard = InsightFacts & { key: number };
 function readRecallFacts(row: SentCard, moment: Date): RecallCard | null {
   if (row.state === null || row.state === '') return null;
   try {
-    const fsrsCard = parseFsrsCard(row.state, moment);
+    const fsrsCard = readStoredFsrsCard(row.state);
+    if (fsrsCard === null) return null;
     const retrievability = retrievabilityAt(fsrsCard, moment);
     if (!Number.isFinite(retrievability)) return null;
     return {

@@ -89,7 +89,12 @@ describe('buildDueStudyCards', () => {
     expect(card.backMedia.map((item) => item.id)).toEqual(['b1']);
   });
 
-  it('fails the whole load on a stored state that is not JSON', () => {
-    expect(() => buildDueStudyCards([row('ok', null), row('broken', '{')], [], [], moment)).toThrow(SyntaxError);
+  it('queues a card whose stored state is unusable as a new card, beside the others', () => {
+    const cards = buildDueStudyCards([row('ok', null), row('broken', '{'), row('array', '[]')], [], [], moment);
+    expect(cards.map((card) => [card.id, card.fsrsCard.state, card.fsrsCard.reps])).toEqual([
+      ['ok', 0, 0],
+      ['broken', 0, 0],
+      ['array', 0, 0],
+    ]);
   });
 });

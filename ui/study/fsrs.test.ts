@@ -147,11 +147,36 @@ describe('stored texts', () => {
     expect(JSON.parse(next)).toMatchObject({ origin: 'import', reps: 4, state: 2, last_review: moment.toISOString() });
   });
 
-  it('reads a missing or null last review as absent and refuses text that is not a state', () => {
-    expect(parseFsrsCard('{"due":"2025-03-01T10:00:00.000Z","state":2,"last_review":null}', start).last_review).toBeUndefined();
-    expect(parseFsrsCard('{"due":"2025-03-01T10:00:00.000Z","state":2}', start)).not.toHaveProperty('last_review');
-    expect(() => parseFsrsCard('{not json', start)).toThrow(SyntaxError);
-    expect(() => parseFsrsCard('null', start)).toThrow('FSRS state is not a JSON object');
+  it('reads a missing or null last review as absent', () => {
+    const rated = '"due":"2025-03-01T10:00:00.000Z","state":2,"stability":4,"difficulty":5';
+    expect(parseFsrsCard(`{${rated},"last_review":null}`, start).last_review).toBeUndefined();
+    expect(parseFsrsCard(`{${rated}}`, start)).not.toHaveProperty('last_review');
+  });
+
+  it.each(['{not json', 'null', '[]', '"text"', '42', '{"due":"2025-03-01T10:00:00.000Z"'])(
+    'reads the stored text %s, which holds no state, as a never-rated card that can be rated',
+    (stored) => {
+      const card = parseFsrsCard(stored, start);
+      expect(card).toEqual(newCard());
+      expect(previewRatings(card, RETENTION, start)).toHaveLength(RATINGS.length);
+      expect(scheduleReview(card, Rating.Good, RETENTION, start).nextCard.reps).toBe(1);
+    },
+  );
+
+  it.each([1, 60, 86_400, 400 * 86_400])('rates a card whose last review lies %i s in the future as just reviewed', (ahead) => {
+    const moment = new Date('2025-03-01T10:00:00.000Z');
+    const future = later(moment, ahead * 1000).toISOString();
+    for (const state of [FsrsState.Learning, FsrsState.Review, FsrsState.Relearning]) {
+      const stored = `{"due":"${future}","stability":9,"difficulty":5,"elapsed_days":0,"scheduled_days":9,"reps":3,"lapses":0,"learning_steps":0,"state":${state},"last_review":"${future}"}`;
+      const card = parseFsrsCard(stored, moment);
+      expect(previewRatings(card, RETENTION, moment).every((preview) => preview.due.getTime() >= moment.getTime())).toBe(true);
+      for (const rating of RATINGS) {
+        const next = scheduleReview(card, rating, RETENTION, moment).nextCard;
+        expect(next.last_review?.toISOString()).toBe(moment.toISOString());
+        expect(Number.isFinite(next.stability)).toBe(true);
+      }
+      expect(retrievabilityAt(card, moment)).toBe(1);
+    }
   });
 });
 

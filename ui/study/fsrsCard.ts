@@ -29,11 +29,28 @@ export function createEmptyFsrsCard(now: Date): FsrsCard {
   return createEmptyCard(now) as FsrsCard;
 }
 
-/** Throws on text that is not JSON; each caller decides what an unreadable state means. */
+function readStoredState(text: string): Record<string, unknown> | null {
+  try {
+    const stored: unknown = JSON.parse(text);
+    return isJsonObject(stored) ? stored : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * A stored text that holds no state at all (not JSON, or JSON that is not an object) reads as a
+ * never-rated card: one odd card is shown and rated afresh rather than failing its session.
+ */
 export function parseFsrsCard(text: string | null, now: Date): FsrsCard {
   if (text === null || text === '') return createEmptyFsrsCard(now);
-  const stored: unknown = JSON.parse(text);
-  if (!isJsonObject(stored)) throw new Error(`FSRS state is not a JSON object: ${text}`);
+  return readStoredFsrsCard(text) ?? createEmptyFsrsCard(now);
+}
+
+/** The stored state, or null for a text that holds none; for readers that leave such a card out. */
+export function readStoredFsrsCard(text: string): FsrsCard | null {
+  const stored = readStoredState(text);
+  if (stored === null) return null;
   // Assigning to the parsed object keeps every key where it was stored; the scheduler spreads it on.
   stored.due = new Date(stored.due as string);
   if ('last_review' in stored) {

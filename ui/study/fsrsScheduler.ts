@@ -27,13 +27,22 @@ export function createScheduler(targetRetention: number): FSRS {
   return fsrs({ request_retention: targetRetention, ...SCHEDULER_PARAMETERS });
 }
 
+/**
+ * A last review later than the moment (the clock was set back since) counts as just now: no time has
+ * passed since, which the scheduler can work from, where a negative span fails it.
+ */
+function reviewedNoLaterThan(card: FsrsCard, moment: Date): FsrsCard {
+  if (card.last_review === undefined || card.last_review.getTime() <= moment.getTime()) return card;
+  return { ...card, last_review: moment };
+}
+
 export function previewRatings(card: FsrsCard, targetRetention: number, moment: Date): RatingPreview[] {
-  const outcomes = createScheduler(targetRetention).repeat(card, moment);
+  const outcomes = createScheduler(targetRetention).repeat(reviewedNoLaterThan(card, moment), moment);
   return RATINGS.map((rating) => ({ rating, due: outcomes[rating].card.due }));
 }
 
 export function scheduleReview(card: FsrsCard, rating: Rating, targetRetention: number, moment: Date): ScheduledReview {
-  const { card: nextCard, log } = createScheduler(targetRetention).next(card, moment, rating);
+  const { card: nextCard, log } = createScheduler(targetRetention).next(reviewedNoLaterThan(card, moment), moment, rating);
   return { nextCard: nextCard as FsrsCard, reviewLogJson: JSON.stringify(log) };
 }
 
@@ -44,6 +53,6 @@ const RETRIEVABILITY_SCHEDULER = createScheduler(RETRIEVABILITY_RETENTION);
 export function retrievabilityAt(card: FsrsCard, moment: Date): number {
   if (card.state === FsrsState.New) return 0;
   // A state restored without its review moment reads as just reviewed instead of failing its reader.
-  const reviewed = { ...card, last_review: card.last_review ?? moment };
+  const reviewed = reviewedNoLaterThan({ ...card, last_review: card.last_review ?? moment }, moment);
   return RETRIEVABILITY_SCHEDULER.get_retrievability(reviewed, moment, false);
 }

@@ -119,14 +119,15 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
     expect(await loadStudyCardContent(queuedCards(queue).slice(2, 4), queue.moment)).toEqual(expected.slice(2, 4));
   });
 
-  it('fails to load a deck holding a stored state that is not JSON', async () => {
+  it('loads a deck holding a stored state that is not JSON, with that card as a new one', async () => {
     await seedDeck();
     const database = await getDatabase();
     await database.execute("UPDATE cards SET fsrs_state = '{' WHERE id = 'n1'");
-    await expect(loadDueQueue('deck')).rejects.toThrow(SyntaxError);
+    const content = await contentOf(await loadDueQueue('deck'));
+    expect(content.find((card) => card.id === 'n1')?.fsrsCard).toMatchObject({ state: 0, reps: 0 });
   });
 
-  it('reads every odd stored state as the reference does, or fails the load where it fails', async () => {
+  it('reads every odd stored state as the reference does', async () => {
     const due = '2025-06-01T00:00:00.000Z';
     const later = '2030-01-01T00:00:00.000Z';
     const states = [
@@ -162,7 +163,7 @@ describe.skipIf(executable === null)('the study queue of a deck on the real host
       `{"due":"${due}","x":"ü€😀","last_review":"${due}"}`,
       `{"due":"${due}","extra":[1,2,{"a":null}],"last_review":null,"a":1e999}`,
       '',
-      // Not readable: the load fails.
+      // No state at all: read as a new card.
       '{',
       '[]',
       `"${due}"`,

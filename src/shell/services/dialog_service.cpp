@@ -44,6 +44,11 @@ DialogService::DialogService(Executor& executor, DialogBackend& backend, FsScope
 void DialogService::call(std::string_view operation, IpcRequest& request) {
   DialogOperation named = find_operation(kDialogOperations, "dialog", operation);
   answer_on(executor_, std::move(request), [this, named](IpcRequest& owned) {
+    // The options are read leniently, but a key given twice in one of them is refused, not guessed at.
+    ArgumentReader reader(owned.name, owned.args);
+    for (const char* key :
+         {"title", "directory", "multiple", "recursive", "defaultPath", "filters", "message", "kind", "buttons"})
+      reader.whole(key);
     switch (named) {
       case DialogOperation::open:
         return open(owned.args);

@@ -62,8 +62,9 @@ void write_whole_file(const ScopedEntry& entry, std::string_view bytes) {
     fail_at(step == ReplaceStep::write ? "write" : "open", entry.shown, error);
 }
 
-bool flag(const Json& args, const char* key) {
-  return args.contains(key) && args[key].is_boolean() && args[key].get<bool>();
+bool flag(const std::string& command, const Json& args, const char* key) {
+  const Json* value = ArgumentReader(command, args).whole(key);
+  return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     case FsOperation::exists:
       return scope_.resolve(checked_path(command, args), Reach::look).exists();
     case FsOperation::mkdir:
-      scope_.create_folders(checked_path(command, args), flag(args, "recursive"));
+      scope_.create_folders(checked_path(command, args), flag(command, args, "recursive"));
       return nullptr;
     case FsOperation::read_file:
       request.responder.resolve_bytes(read_whole_file(scope_.resolve(checked_path(command, args), Reach::look)));
@@ -113,7 +114,7 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
       return nullptr;
     }
     case FsOperation::remove:
-      scope_.remove(scope_.resolve(checked_path(command, args), Reach::remove), flag(args, "recursive"));
+      scope_.remove(scope_.resolve(checked_path(command, args), Reach::remove), flag(command, args, "recursive"));
       return nullptr;
   }
   operation_not_supported("fs", operation);

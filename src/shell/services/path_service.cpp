@@ -22,7 +22,8 @@ Json PathService::run(std::string_view operation, const std::string& name, const
       return *folder;
     }
     case PathOperation::join: {
-      const Json& parts = args.contains("paths") ? args["paths"] : Json::array();
+      const Json* given = reader.whole("paths");
+      const Json& parts = given != nullptr ? *given : Json::array();
       if (!parts.is_array())
         throw CommandError("invalid args `paths` for command `" + name + "`", "expected a sequence");
       fs::path joined;

@@ -157,6 +157,7 @@ void SqlService::run_statement(SqlOperation operation, IpcRequest& request) {
   std::string query = args.string("query");
   bool select = operation == SqlOperation::select;
   bool background = select && args.decode_optional("background", decode_json_flag).value_or(false);
+  args.whole("values");
   // Moved, not copied: the values may be most of what the request holds.
   Json values = request.args.contains("values") ? std::move(request.args["values"]) : Json::array();
   std::shared_ptr<LoadedDatabase> database;

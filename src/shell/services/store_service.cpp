@@ -5,6 +5,7 @@
 #include "common/atomic_replace.h"
 #include "common/lies_inside.h"
 #include "common/read_file.h"
+#include "common/repeated_key_json.h"
 #include "ipc/argument_reader.h"
 #include "ipc/ipc_request.h"
 #include "ipc/mebibytes.h"
@@ -72,6 +73,10 @@ StoreService::Store StoreService::read_store(const std::string& path) const {
   } catch (const DecodeError& decode) {
     throw CommandError("the store file " + entry.shown.string() + " is not a JSON object", decode);
   }
+  // Every value of a store is read back whole, so a key given twice anywhere in it is refused.
+  if (auto repeated = repeated_key_within(store.values))
+    throw CommandError("the store file " + entry.shown.string() + " is not a JSON object",
+                       repeated_key_detail(*repeated));
   return store;
 }
 
@@ -124,7 +129,8 @@ Json StoreService::run(std::string_view operation, const Json& args) {
       return store.values.contains(reader.string("key"));
     case StoreOperation::set: {
       std::string key = reader.string("key");
-      Json value = args.contains("value") ? args["value"] : Json(nullptr);
+      const Json* given = reader.whole("value");
+      Json value = given != nullptr ? *given : Json(nullptr);
       if (key.size() + value.dump().size() > kMaxStoreBytes)
         throw CommandError("a store value may take at most " + mebibytes_text(kMaxStoreBytes));
       Json before = store.values;

@@ -2,7 +2,8 @@ import { logLabel } from '../../platform';
 import { type QueryClient, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
-import { changeShownData, reloadAfter, reloadQueries } from '../../lib/query/dataChanges';
+import { notifyContentChanged } from '../../data/dataEvents';
+import { changeShownData, reloadQueries } from '../../lib/query/dataChanges';
 import { readFailed } from '../../lib/query/loadState';
 import {
   createNoteCards,
@@ -74,7 +75,6 @@ export function useDeckCards(deckId: string): DeckCardsState {
       const [first] = created;
       if (!first) throw new Error('Card mutation did not create a study card.');
       changeShownData<DeckCard[]>(client, deckCardsKey(deckId), (shown) => [...shown, ...created]);
-      void reloadAfter(client, 'content');
       return first;
     },
     [client, deckId],
@@ -83,7 +83,6 @@ export function useDeckCards(deckId: string): DeckCardsState {
   const writeCardUpdate = useCallback(
     async (cardId: string, front: string, back: string, options: NoteSaveOptions) => {
       await updateNoteCards(shownCards(client, deckId), cardId, front, back, options);
-      void reloadAfter(client, 'content');
     },
     [client, deckId],
   );
@@ -113,8 +112,8 @@ export function useDeckCards(deckId: string): DeckCardsState {
         throw failure;
       } finally {
         setDeleting(false);
-        // Also after a failure part way: the cards deleted before it are gone.
-        void reloadAfter(client, 'content');
+        // Also after a failure part way: the cards deleted before it are gone, and their reviews with them.
+        notifyContentChanged();
       }
     },
     [client, deckId],

@@ -54,4 +54,18 @@ describe('buildLibraryView', () => {
   ])('query %j', (search, groups, noResults) => {
     expect(view(search)).toEqual({ groups, noResults });
   });
+
+  it.each([
+    ['', `${UNGROUPED_KEY}#2: Ärzte-Latein, Statistik, Verwaist`],
+    ['verw', `${UNGROUPED_KEY}#2: Verwaist`],
+  ])('lists a deck whose area is unknown among the ungrouped ones (query %j)', (search, ungrouped) => {
+    const result = buildLibraryView([...decks, deck('Verwaist', 'gone', 2)], areas, {
+      query: search,
+      lowerCase: (text) => text.toLocaleLowerCase('de-DE'),
+      ungroupedLabel: 'Ohne Themenbereich',
+    });
+    const group = result.groups.find((shown) => shown.key === UNGROUPED_KEY);
+    expect(`${group?.key}#${group?.areaIndex}: ${group?.decks.map((item) => item.name).join(', ')}`).toBe(ungrouped);
+    expect(result.noResults).toBe(false);
+  });
 });

@@ -41,7 +41,10 @@ export function buildLibraryView(decks: readonly Deck[], areas: readonly Subject
   });
   const areaGroupShown = groups.length > 0;
 
-  const ungrouped = sorted.filter((deck) => deck.subjectAreaId === null && deckMatches(deck));
+  // A deck whose area is gone (or never was, in a file from elsewhere) is listed with the ungrouped ones.
+  const areaIds = new Set(areas.map((area) => area.id));
+  const isUngrouped = (deck: Deck) => deck.subjectAreaId === null || !areaIds.has(deck.subjectAreaId);
+  const ungrouped = sorted.filter((deck) => isUngrouped(deck) && deckMatches(deck));
   if (query === '' || contains(search.ungroupedLabel) || ungrouped.length > 0) {
     groups.push({ key: UNGROUPED_KEY, area: null, areaIndex: orderedAreas.length, decks: ungrouped });
   }

@@ -5,6 +5,7 @@ import type { CardEditorValues, DeckCard } from '../../notes/service';
 import type { EditorMode } from '../typeEditorProps';
 import { logLabel } from '../../platform';
 import { messageOf } from '../../lib/messageOf';
+import { MAX_CARD_TEXT_BYTES, fitsOneValue } from '../../data/valueLength';
 import { canSaveCardEditor } from './cardEditorValidity';
 import { type EditorTexts, draftTextsAfterCreate, editorInitialValues, sharesOneText, switchType } from './editorTexts';
 import { useMediaDraft } from './useMediaDraft';
@@ -16,12 +17,14 @@ export interface CardEditorFormOptions {
   onClose: () => void;
   /** Shown for a failure that is not an error object, such as a host command's text. */
   generalErrorText: string;
+  /** Shown instead of saving a question or an answer longer than a card holds. */
+  textTooLongText: string;
 }
 
 const NO_MEDIA: readonly CardMedia[] = [];
 const SAVE_FAILURE_LOG = logLabel('Karte konnte nicht gespeichert werden:');
 
-export function useCardEditorForm({ open, card, onSave, onClose, generalErrorText }: CardEditorFormOptions) {
+export function useCardEditorForm({ open, card, onSave, onClose, generalErrorText, textTooLongText }: CardEditorFormOptions) {
   const editing = card != null;
   const [mode, setMode] = useState<EditorMode>('edit');
   const [type, setType] = useState<CardType>('basic');
@@ -73,6 +76,10 @@ export function useCardEditorForm({ open, card, onSave, onClose, generalErrorTex
 
   const save = async () => {
     if (!canSave || savingNow.current) return;
+    if (![texts.front, sharesOneText(type) ? texts.front : texts.back].every((text) => fitsOneValue(text, MAX_CARD_TEXT_BYTES))) {
+      setError(textTooLongText);
+      return;
+    }
     savingNow.current = true;
     setSaving(true);
     setError(null);

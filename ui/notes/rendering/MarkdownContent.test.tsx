@@ -54,7 +54,7 @@ describe('MarkdownContent', () => {
   ])('typesets %s', (_name, content, display) => {
     const html = render(content);
     expect(html).toContain('class="katex"');
-    expect(html.includes('katex-display')).toBe(display);
+    expect(html.includes('class="katex-display"')).toBe(display);
     expect(html).not.toContain('data-slot="code-block"');
   });
 

@@ -9,10 +9,12 @@ import { RenderErrorBoundary } from '../../components/RenderErrorBoundary';
 import { CardRenderError } from './CardRenderError';
 import { CodeBlock } from './CodeBlock';
 import { fitsMarkdownBudget } from './markdownBudget';
+import { PlainTextBlock } from './PlainTextBlock';
 
 const REMARK_PLUGINS: Options['remarkPlugins'] = [remarkGfm, remarkMath];
 // A formula KaTeX cannot read is shown as its source in this colour; the rest of the card still renders.
-const REHYPE_PLUGINS: Options['rehypePlugins'] = [[rehypeKatex, { errorColor: '#cc0000' }]];
+// Sizes a formula gives itself (\rule, \kern) are capped, so a formula cannot grow its card without bound.
+const REHYPE_PLUGINS: Options['rehypePlugins'] = [[rehypeKatex, { errorColor: '#cc0000', maxSize: 40 }]];
 
 // Footnote references and back-links point into the same text; the same card may be drawn twice on
 // a page, so the target is looked up inside this text only, and the window never navigates.
@@ -79,7 +81,16 @@ export interface MarkdownContentProps {
 /** Card text: CommonMark with the GitHub extensions and formulas; a text beyond the budget as plain text. */
 export function MarkdownContent({ content, className }: MarkdownContentProps) {
   return (
-    <div className={mergeClassNames('min-w-0 break-words [overflow-wrap:anywhere]', className)} data-slot="markdown">
+    // The text paints only inside its own box, whatever it holds: a formula shifted or drawn far beyond it
+    // (a negative kern, a lowered rule) is cut off there and never covers or takes the clicks of the controls
+    // around it. A wide display formula scrolls inside instead.
+    <div
+      className={mergeClassNames(
+        'min-w-0 break-words [overflow-wrap:anywhere] overflow-clip isolate [contain:paint] [&_.katex-display]:overflow-x-auto [&_.katex-display]:overflow-y-hidden',
+        className,
+      )}
+      data-slot="markdown"
+    >
       {fitsMarkdownBudget(content) ? (
         <RenderErrorBoundary
           key={content}
@@ -91,9 +102,7 @@ export function MarkdownContent({ content, className }: MarkdownContentProps) {
           </Markdown>
         </RenderErrorBoundary>
       ) : (
-        <p className="my-2 whitespace-pre-wrap" data-slot="plain-text">
-          {content}
-        </p>
+        <PlainTextBlock text={content} />
       )}
     </div>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { latexToPlainText, markdownToPlainText } from './plainText';
+import { PREVIEW_LENGTH, latexToPlainText, markdownToPlainText } from './plainText';
 
 describe('markdownToPlainText', () => {
   it.each([
@@ -25,14 +25,32 @@ describe('markdownToPlainText', () => {
   });
 
   const lines = (count: number, line: (index: number) => string) => Array.from({ length: count }, (_, i) => line(i)).join('\n');
-  // Texts on which the patterns backtracked for seconds; beyond the budget they stand as written, on one line.
+  // Texts on which the patterns backtracked for seconds; beyond the budget they stand as written, on one line,
+  // as far as a preview shows.
   it.each([
     ['a 2,000-level list', lines(2000, (index) => `${'  '.repeat(index)}- x`)],
     ['20,000 opening brackets', '['.repeat(20_000)],
     ['20,000 opening brackets in a code fence', `\`\`\`\n${'['.repeat(19_000)}\n\`\`\``],
     ['3,000 nested quotes', `${'>'.repeat(3000)} x`],
   ])('keeps %s as it stands, on one line', (_, input) => {
-    expect(markdownToPlainText(input)).toBe(input.replace(/\s+/g, ' ').trim());
+    const preview = markdownToPlainText(input);
+    expect(preview.length).toBeGreaterThan(0);
+    expect(preview.length).toBeLessThanOrEqual(PREVIEW_LENGTH);
+    expect(input.replace(/\s+/g, ' ').trim().startsWith(preview)).toBe(true);
+  });
+
+  it.each([0.03, 1, 6, 30])('previews a text of %s MiB by its first characters only', (mebibytes) => {
+    const line = 'Ein Satz über 😀 die Zelle.\n';
+    const text = line.repeat(Math.ceil((mebibytes * 1024 * 1024) / line.length));
+    const preview = markdownToPlainText(text);
+    expect(preview.length).toBeLessThanOrEqual(PREVIEW_LENGTH);
+    expect(preview.length).toBeGreaterThan(PREVIEW_LENGTH - line.length);
+    expect(
+      text
+        .slice(0, 2 * PREVIEW_LENGTH)
+        .replace(/\s+/g, ' ')
+        .startsWith(preview),
+    ).toBe(true);
   });
 
   it.each([

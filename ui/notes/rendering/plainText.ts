@@ -87,6 +87,16 @@ const formula = (_match: string, body: string) => ` ${latexToPlainText(body)} `;
 
 const oneLine = (text: string) => text.replace(/\s+/g, ' ').trim();
 
+// A one-line preview never shows more than this; the rest of a long text is neither scanned nor laid out.
+export const PREVIEW_LENGTH = 1000;
+
+/** The text's first `length` characters, never ending inside a surrogate pair. */
+export function leadingPart(text: string, length: number): string {
+  if (text.length <= length) return text;
+  const last = text.charCodeAt(length - 1);
+  return text.slice(0, last >= 0xd800 && last <= 0xdbff ? length - 1 : length);
+}
+
 // The link patterns below scan ahead from every opening bracket, also inside code fences.
 function fitsPreviewBudget(text: string): boolean {
   if (!fitsMarkdownBudget(text)) return false;
@@ -98,7 +108,7 @@ function fitsPreviewBudget(text: string): boolean {
 export function markdownToPlainText(text: string): string {
   if (text.trim() === '') return '';
   // Shown as plain text in the card, and as it stands here: the patterns below backtrack for seconds on such texts.
-  if (!fitsPreviewBudget(text)) return oneLine(text);
+  if (!fitsPreviewBudget(text)) return oneLine(leadingPart(text, PREVIEW_LENGTH + 1)).slice(0, PREVIEW_LENGTH);
   let result = text.replace(/\{\{[cC]\d+::([^}:]*)(?:::[^}]*)?\}\}/g, (_match, answer: string) => answer);
   result = result.replace(/\$\$([\s\S]+?)\$\$/g, formula).replace(/\$([^$\n]+)\$/g, formula);
   result = result

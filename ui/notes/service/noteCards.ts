@@ -1,4 +1,5 @@
 import type { CardMedia } from '../../data/cardMedia';
+import { notifyContentChanged } from '../../data/dataEvents';
 import { type CardType, DEFAULT_CARD_TYPE, isCardType } from '../content/cardTypes';
 import { isJsonObject } from '../content/jsonObject';
 import { parseMultipleChoiceContent } from '../content/multipleChoice';
@@ -90,10 +91,26 @@ export async function createNoteCards(
 ): Promise<DeckCard[]> {
   const type = options.type ?? DEFAULT_CARD_TYPE;
   const { records, content } = await createNoteOfType(deckId, type, front, back, options);
+  notifyContentChanged();
   return records.map((record) => toDeckCard(record, type, content));
 }
 
+/**
+ * An edit may delete cards (a cloze gap removed) and their reviews with them, so every view that
+ * shows cards or reviews hears of it.
+ */
 export async function updateNoteCards(
+  cards: readonly DeckCard[],
+  cardId: string,
+  front: string,
+  back: string,
+  options: NoteSaveOptions,
+): Promise<void> {
+  await writeNoteUpdate(cards, cardId, front, back, options);
+  notifyContentChanged();
+}
+
+function writeNoteUpdate(
   cards: readonly DeckCard[],
   cardId: string,
   front: string,

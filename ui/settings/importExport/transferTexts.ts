@@ -1,4 +1,5 @@
 import type { TranslationKey, TranslationParams } from '../../i18n';
+import { MAX_CARD_TEXT_MEBIBYTES } from '../../data/valueLength';
 import { isImportExportError, type ImportExportErrorCode, type ImportIssue } from '../../portability';
 
 type Translate = (key: TranslationKey, params?: TranslationParams) => string;
@@ -26,7 +27,7 @@ export function issueText(t: Translate, issue: ImportIssue): string {
     case 'missing-back':
       return t('importExport.issue.missingBack');
     case 'text-too-long':
-      return t('importExport.issue.textTooLong');
+      return t('importExport.issue.textTooLong', { mebibytes: MAX_CARD_TEXT_MEBIBYTES });
     default:
       return t('importExport.issue.unsupportedType', { type: issue.value ?? '' });
   }

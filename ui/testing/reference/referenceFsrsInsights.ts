@@ -3,7 +3,7 @@
 // labels are the page's own and are tested on their own.
 import { getDatabase } from '../../data/database';
 import type { FsrsCard } from '../../study/fsrsCard';
-import { parseFsrsCard } from '../../study/fsrsCard';
+import { readStoredFsrsCard } from '../../study/fsrsCard';
 import { retrievabilityAt } from '../../study/fsrsScheduler';
 import { count, localKey, localMidnight } from './referenceDays';
 
@@ -37,7 +37,8 @@ const CARDS_WITH_REVIEW_FACTS =
 function readCard(row: InsightRow, moment: Date): Card | null {
   if (row.fsrs_state === null || row.fsrs_state === '') return null;
   try {
-    const fsrsCard = parseFsrsCard(row.fsrs_state, moment);
+    const fsrsCard = readStoredFsrsCard(row.fsrs_state);
+    if (fsrsCard === null) return null;
     const retrievability = retrievabilityAt(fsrsCard, moment);
     if (!Number.isFinite(retrievability)) return null;
     const lastRating = row.last_rating === null || row.last_rating === undefined ? null : Number(row.last_rating);
