@@ -198,7 +198,6 @@ class BackupCheck : public BackupRecordVisitor {
   void visit(const BackupCard& card) override {
     const std::uint64_t at = cards_.count;
     check_length(card, at);
-    check_card_texts(card);
     cards_.add("Karten", card.id);
     card_decks_.push_back(number_of(deck_refs_, card.deck_id));
     card_notes_.push_back(card.note_id ? number_of(note_refs_, *card.note_id) : kNone);
@@ -249,17 +248,6 @@ class BackupCheck : public BackupRecordVisitor {
   void check_length(const Record& record, std::uint64_t position) {
     if (overlong_.found()) return;
     if (auto key = overlong_member(record)) overlong_.note(0, overlong_message(record, *key, position));
-  }
-
-  // The same bound as every other way a card text comes in, so a restored deck reads as any other.
-  void check_card_texts(const BackupCard& card) {
-    if (overlong_.found()) return;
-    std::string_view key = card.front.size() > db::kMaxCardTextLength  ? "front"
-                           : card.back.size() > db::kMaxCardTextLength ? "back"
-                                                                       : "";
-    if (key.empty()) return;
-    overlong_.note(0, "Karte " + card.id + " enthaelt einen zu langen Kartentext in " + std::string(key) +
-                          " (mehr als " + std::to_string(kMaxCardTextMebibytes) + " MiB).");
   }
 
   void check_manifest(const BackupManifestFile& manifest) const {

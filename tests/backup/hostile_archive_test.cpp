@@ -53,17 +53,10 @@ std::string nested_folders(std::size_t depth) {
 const std::vector<HostileCase>& hostile_cases() {
   static const std::vector<HostileCase> cases = {
       {"a valid backup", [](LoadedBackup&, auto&) {}, ""},
-      {"a card text of exactly the card text limit",
-       [](LoadedBackup& b, auto&) { b.data.cards[1].front.assign(db::kMaxCardTextLength, 'x'); }, ""},
-      {"a card text one byte over the card text limit",
-       [](LoadedBackup& b, auto&) { b.data.cards[1].front.assign(db::kMaxCardTextLength + 1, 'x'); },
-       "Karte c2 enthaelt einen zu langen Kartentext in front (mehr als 2 MiB)."},
-      {"a card answer of two-byte letters over the card text limit",
-       [](LoadedBackup& b, auto&) {
-         b.data.cards[0].back.clear();
-         for (std::size_t i = 0; i < db::kMaxCardTextLength / 2 + 1; ++i) b.data.cards[0].back += "\xC3\xA4";
-       },
-       "Karte c1 enthaelt einen zu langen Kartentext in back (mehr als 2 MiB)."},
+      // A learner's own older backup may hold a card text longer than a new one may be: it restores, as long
+      // as the page can read it back.
+      {"a card text over the new card text limit",
+       [](LoadedBackup& b, auto&) { b.data.cards[1].front.assign(db::kMaxCardTextLength + 1, 'x'); }, ""},
       {"a card text one byte too long", [](LoadedBackup& b, auto&) { b.data.cards[1].front.assign(kTooLong, 'x'); },
        "Karte c2 enthaelt einen zu langen Wert in front (mehr als 32 MiB)."},
       {"a card back of two-byte letters too long",
