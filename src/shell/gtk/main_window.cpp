@@ -203,7 +203,7 @@ void on_activate(GtkApplication* application, gpointer data) {
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     mark_page_painted_on_cpu(WEBKIT_WEB_VIEW(view));
   }
-  keep_clicks_behind_keys(WEBKIT_WEB_VIEW(view));
+  keep_input_in_order(WEBKIT_WEB_VIEW(view));
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kWindowBackgroundRgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   use_own_script_dialogs(WEBKIT_WEB_VIEW(view), state->scripted);
