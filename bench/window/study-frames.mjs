@@ -87,6 +87,11 @@ function seedStatements() {
   return statements;
 }
 
+// After the first start's onboarding is shown: the page has made its database and settings then.
+async function seed(run) {
+  for (const [query, args] of seedStatements()) await run(query, args);
+}
+
 const CHANGES = {
   reveal: `() => document.querySelector('[data-rating]') !== null`,
   rate: `() => { const view = document.querySelector('[data-testid="review-session"]'); return view !== null && view.dataset.cardId !== window.__frames.cardId && document.querySelector('[data-rating]') === null; }`,
@@ -157,8 +162,8 @@ async function inWindow(width, height) {
   try {
     const window = await driver.open();
     await window.session.manage().window().setRect({ x: 0, y: 0, width, height });
-    await window.find('[data-testid="app-root"]');
-    for (const [query, args] of seedStatements()) await window.sql(query, args);
+    await window.button('Start TAVORI Zirer');
+    await seed((query, args) => window.sql(query, args));
     await window.script('location.reload()');
     await window.find('[data-testid="overview-deck"]');
     if (FULL_LOOK) await window.script('delete document.documentElement.dataset.renderer');
@@ -201,7 +206,8 @@ async function inChromium(width, height, viewport) {
     context.setDefaultTimeout(180_000);
     const page = await context.newPage();
     await page.goto(host.url);
-    for (const [query, args] of seedStatements()) await pageSql(page, query, args);
+    await page.getByRole('button', { name: 'Start TAVORI Zirer' }).waitFor();
+    await seed((query, args) => pageSql(page, query, args));
     await page.reload();
     await page.getByTestId('overview-deck').first().waitFor();
     let size;
