@@ -175,10 +175,7 @@ function AppFrame() {
         className={mergeClassNames('app-backdrop relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
         data-testid="app-root"
       >
-        <div
-          aria-hidden="true"
-          className="app-sheen pointer-events-none absolute inset-0"
-        />
+        <div aria-hidden="true" className="app-sheen pointer-events-none absolute inset-0" />
         {!loaded ? (
           <LoadingSpinner preparing={preparing} />
         ) : unwritableFolder !== null ? (

@@ -159,8 +159,8 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
 void mark_page_painted_on_cpu(WebKitWebView* view) {
   std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script(
       webkit_user_script_new("document.documentElement.dataset.renderer = 'software';",
-                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                             nullptr, nullptr),
+                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                             nullptr),
       webkit_user_script_unref);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script.get());
 }
