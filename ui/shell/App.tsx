@@ -34,10 +34,6 @@ import { ScreenRenderError } from './ScreenRenderError';
 import { Sidebar } from './Sidebar';
 import { StorageUnwritable } from './StorageUnwritable';
 
-const APP_BACKGROUND =
-  'radial-gradient(circle at 22% 0%, rgba(124, 58, 237, 0.12), transparent 34%), ' +
-  'radial-gradient(circle at 72% 15%, rgba(59, 130, 246, 0.08), transparent 30%), var(--background)';
-
 function SectionView({ section, onOpen }: { section: AppSection; onOpen: (section: AppSection) => void }) {
   const openLearn = () => onOpen('learn');
   switch (section) {
@@ -176,14 +172,10 @@ function AppFrame() {
   return (
     <I18nProvider language={language}>
       <div
-        className={mergeClassNames('relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
-        style={{ background: APP_BACKGROUND }}
+        className={mergeClassNames('app-backdrop relative h-screen overflow-hidden text-foreground', theme === 'dark' && 'dark')}
         data-testid="app-root"
       >
-        <div
-          aria-hidden="true"
-          className="pointer-events-none absolute inset-0 bg-[linear-gradient(to_bottom,rgba(255,255,255,0.012),transparent_28%)]"
-        />
+        <div aria-hidden="true" className="app-sheen pointer-events-none absolute inset-0" />
         {!loaded ? (
           <LoadingSpinner preparing={preparing} />
         ) : unwritableFolder !== null ? (

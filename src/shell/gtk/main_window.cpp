@@ -12,6 +12,7 @@
 #include "shell/gtk/automation.h"
 #include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
+#include "shell/gtk/input_order.h"
 #include "shell/gtk/script_dialogs.h"
 #include "shell/gtk/tooltips.h"
 #include "shell/gtk/window_background.h"
@@ -153,6 +154,17 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   return TRUE;
 }
 
+// Every change is painted on the CPU there, where blurred shadows, gradients and blur behind a
+// panel cost most of each frame: the page draws their flat equivalents under this mark.
+void mark_page_painted_on_cpu(WebKitWebView* view) {
+  std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script(
+      webkit_user_script_new("document.documentElement.dataset.renderer = 'software';",
+                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                             nullptr),
+      webkit_user_script_unref);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script.get());
+}
+
 ObjectRef<WebKitWebContext> make_web_context(const AppFolders& folders, WindowState* state) {
   std::string data = folders.local_data + "/webview";
   std::string cache = folders.cache + "/webview";
@@ -189,7 +201,9 @@ void on_activate(GtkApplication* application, gpointer data) {
   if (display_renders_in_software(gtk_widget_get_display(window))) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    mark_page_painted_on_cpu(WEBKIT_WEB_VIEW(view));
   }
+  keep_input_in_order(WEBKIT_WEB_VIEW(view));
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kWindowBackgroundRgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   use_own_script_dialogs(WEBKIT_WEB_VIEW(view), state->scripted);
