@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 682 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(682);
+  it('hold the same 680 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(680);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -38,7 +38,7 @@ describe('dictionaries', () => {
       language: 5,
       common: 6,
       imageValidation: 2,
-      decks: 146,
+      decks: 144,
       cardEditor: 101,
       cardTypes: 16,
       markdown: 19,
