@@ -106,9 +106,9 @@ function AppFrame() {
   const [theme, setTheme] = useState<SettingsTheme>('dark');
   const [language, setLanguage] = useState<SettingsLanguage>('de');
   const [onboardingCompleted, setOnboardingCompleted] = useState(false);
-  // A flow that reloaded the page left its confirmation; the page returns to the settings it ran from.
+  // A flow that reloaded the page left its confirmation, shown above the overview every start begins on.
   const [notice, setNotice] = useState(takeReloadNotice);
-  const [section, setSection] = useState<AppSection>(() => (notice === null ? 'overview' : 'settings'));
+  const [section, setSection] = useState<AppSection>('overview');
   const [preparing, setPreparing] = useState(false);
   const [unwritableFolder, setUnwritableFolder] = useState<string | null>(null);
   // Counts the ways back from a failed screen, so that going back also retries a failed overview.
