@@ -113,6 +113,9 @@ function AppFrame() {
   const [unwritableFolder, setUnwritableFolder] = useState<string | null>(null);
   // Counts the ways back from a failed screen, so that going back also retries a failed overview.
   const [screenAttempt, setScreenAttempt] = useState(0);
+  // Counts the openings of a section: choosing the shown section again leads to its start (a deck's
+  // detail or a finished session back to the decks page).
+  const [sectionVisit, setSectionVisit] = useState(0);
   // Before the start-up reads, which open the collection and may fill it first.
   useEffect(() => {
     const showPreparing = (event: Event) => {
@@ -154,6 +157,7 @@ function AppFrame() {
   const openSection = useCallback((next: AppSection) => {
     setNotice(null);
     setSection(next);
+    setSectionVisit((visit) => visit + 1);
   }, []);
 
   const backToOverview = useCallback(() => {
@@ -204,7 +208,7 @@ function AppFrame() {
             <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
               {notice !== null && <ReloadNoticeBanner notice={notice} onClose={() => setNotice(null)} />}
               <RenderErrorBoundary
-                key={`${section}:${screenAttempt}`}
+                key={`${section}:${screenAttempt}:${sectionVisit}`}
                 logLabel="[TAVORI Zirer] Screen could not be rendered:"
                 fallback={(error) => <ScreenRenderError error={error} onBackToOverview={backToOverview} />}
               >
