@@ -34,9 +34,7 @@ export function DeckLibrary(props: DeckLibraryProps) {
   useEffect(() => {
     if (createdDeck === null) return;
     const areaId = CSS.escape(createdDeck.subjectAreaId ?? '');
-    document
-      .querySelector(`[data-testid="subject-area-group"][data-area-id="${areaId}"]`)
-      ?.scrollIntoView({ block: 'nearest' });
+    document.querySelector(`[data-testid="subject-area-group"][data-area-id="${areaId}"]`)?.scrollIntoView({ block: 'nearest' });
   }, [createdDeck, loading]);
 
   const query = search.trim().toLocaleLowerCase(locale);
@@ -88,7 +86,9 @@ export function DeckLibrary(props: DeckLibraryProps) {
             className="h-9 w-full rounded-lg border border-input bg-background/60 pr-3 pl-9 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
           />
         </label>
-        <span className="text-sm text-muted-foreground">{decks.length === 1 ? t('decks.subjectAreas.deckCountOne') : t('decks.subjectAreas.deckCount', { count: decks.length })}</span>
+        <span className="text-sm text-muted-foreground">
+          {decks.length === 1 ? t('decks.subjectAreas.deckCountOne') : t('decks.subjectAreas.deckCount', { count: decks.length })}
+        </span>
       </div>
       {searching && <p className="text-xs text-muted-foreground">{t('decks.subjectAreas.searchDragHint')}</p>}
       {view.groups.map((group) => (

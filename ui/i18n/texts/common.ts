@@ -1,6 +1,7 @@
 import type { TextsOf } from './textsOf';
 
 export const de = {
+  'common.card': 'Karte',
   'common.cards': 'Karten',
   'common.due': 'fällig',
   'common.preparingCollection': 'Deine Sammlung wird vorbereitet...',
@@ -10,6 +11,7 @@ export const de = {
 } as const;
 
 export const en: TextsOf<typeof de> = {
+  'common.card': 'card',
   'common.cards': 'cards',
   'common.due': 'due',
   'common.preparingCollection': 'Preparing your collection...',
