@@ -1,5 +1,6 @@
 import { QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
+import { focusOnMount } from '../components/focusOnMount';
 import { mergeClassNames } from '../components/mergeClassNames';
 import { RenderErrorBoundary } from '../components/RenderErrorBoundary';
 import { COLLECTION_PREPARING_EVENT, type CollectionPreparingDetail } from '../data/collectionPreparation';
@@ -205,7 +206,13 @@ function AppFrame() {
             data-testid="app-frame"
           >
             <Sidebar activeSection={section} onSectionChange={openSection} />
-            <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
+            {/* Past the onboarding the focus goes on in the section's view, not at the top of the page. */}
+            <main
+              ref={focusOnMount}
+              tabIndex={-1}
+              className="h-full min-h-0 overflow-y-auto outline-none"
+              data-section={section}
+            >
               {notice !== null && <ReloadNoticeBanner notice={notice} onClose={() => setNotice(null)} />}
               <RenderErrorBoundary
                 key={`${section}:${screenAttempt}:${sectionVisit}`}

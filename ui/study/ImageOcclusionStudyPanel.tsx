@@ -1,6 +1,7 @@
 import { Eye } from 'lucide-react';
 import { useMemo } from 'react';
 import { Button } from '../components/Button';
+import { focusOnMount } from '../components/focusOnMount';
 import { maskIdFromTemplateKey, toImageOcclusionContent } from '../notes/content/imageOcclusion';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
@@ -60,7 +61,7 @@ export function ImageOcclusionStudyPanel({
       ) : (
         <>
           <p className="text-sm text-muted-foreground">{t('reviewSession.imageOcclusion.revealHint')}</p>
-          <Button size="lg" className="w-full" onClick={onReveal}>
+          <Button ref={focusOnMount} size="lg" className="w-full" onClick={onReveal}>
             <Eye />
             {t('reviewSession.showAnswer')}
           </Button>
