@@ -202,7 +202,7 @@ function AppFrame() {
           />
         ) : (
           <div
-            className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
+            className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] grid-rows-[minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
             data-testid="app-frame"
           >
             <Sidebar activeSection={section} onSectionChange={openSection} />
