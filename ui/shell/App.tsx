@@ -19,6 +19,7 @@ import {
 import { DecksPage } from '../decks/DecksPage';
 import { I18nProvider, normalizeLanguage, pickPreferredLanguage, useI18n } from '../i18n';
 import { LearnPage } from '../overview/LearnPage';
+import { loadMathFonts } from '../notes/rendering';
 import { OverviewPage } from '../overview/OverviewPage';
 import { RightPanel } from '../overview/RightPanel';
 import { ImportExportDialog } from '../settings/ImportExportDialog';
@@ -117,6 +118,9 @@ function AppFrame() {
   // Counts the openings of a section: choosing the shown section again leads to its start (a deck's
   // detail or a finished session back to the decks page).
   const [sectionVisit, setSectionVisit] = useState(0);
+  useEffect(() => {
+    void loadMathFonts();
+  }, []);
   // Before the start-up reads, which open the collection and may fill it first.
   useEffect(() => {
     const showPreparing = (event: Event) => {
@@ -207,12 +211,7 @@ function AppFrame() {
           >
             <Sidebar activeSection={section} onSectionChange={openSection} />
             {/* Past the onboarding the focus goes on in the section's view, not at the top of the page. */}
-            <main
-              ref={focusOnMount}
-              tabIndex={-1}
-              className="h-full min-h-0 overflow-y-auto outline-none"
-              data-section={section}
-            >
+            <main ref={focusOnMount} tabIndex={-1} className="h-full min-h-0 overflow-y-auto outline-none" data-section={section}>
               {notice !== null && <ReloadNoticeBanner notice={notice} onClose={() => setNotice(null)} />}
               <RenderErrorBoundary
                 key={`${section}:${screenAttempt}:${sectionVisit}`}
