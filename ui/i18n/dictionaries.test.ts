@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 683 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(683);
+  it('hold the same 684 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(684);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -36,7 +36,7 @@ describe('dictionaries', () => {
       quick: 6,
       sidebar: 8,
       language: 5,
-      common: 7,
+      common: 8,
       imageValidation: 2,
       decks: 145,
       cardEditor: 101,

@@ -3,6 +3,7 @@ import type { TextsOf } from './textsOf';
 export const de = {
   'common.card': 'Karte',
   'common.cards': 'Karten',
+  'common.close': 'Schließen',
   'common.due': 'fällig',
   'common.preparingCollection': 'Deine Sammlung wird vorbereitet...',
   'common.renderError.card': 'Diese Karte kann nicht angezeigt werden.',
@@ -13,6 +14,7 @@ export const de = {
 export const en: TextsOf<typeof de> = {
   'common.card': 'card',
   'common.cards': 'cards',
+  'common.close': 'Close',
   'common.due': 'due',
   'common.preparingCollection': 'Preparing your collection...',
   'common.renderError.card': 'This card cannot be shown.',
