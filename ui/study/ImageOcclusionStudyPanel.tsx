@@ -36,8 +36,9 @@ export function ImageOcclusionStudyPanel({
   const activeMask = position >= 0 ? content.masks[position] : undefined;
   const label = activeMask?.label ? activeMask.label : '-';
 
+  // Part of the session beside the picture, not a landmark of its own.
   return (
-    <aside
+    <div
       className="flex flex-col gap-4 rounded-2xl border bg-card p-5 text-card-foreground shadow-sm"
       data-slot="image-occlusion-panel"
     >
@@ -67,6 +68,6 @@ export function ImageOcclusionStudyPanel({
           </Button>
         </>
       )}
-    </aside>
+    </div>
   );
 }
