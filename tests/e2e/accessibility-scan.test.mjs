@@ -1,5 +1,6 @@
 // axe-core over the main views in both themes (English in the dark one, German in the light one):
-// no serious or critical finding, apart from those that colours the product's design fixes cause.
+// no serious or critical finding, apart from those that colours the product's design fixes cause, and
+// landmarks told apart and headings in order.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
@@ -30,19 +31,22 @@ const FIXED_COLOURS = [
   },
 ];
 
+// Findings of a lower impact that still count: two unnamed asides, or a heading that skips a level.
+const ALWAYS_CHECKED = ['landmark-unique', 'heading-order'];
+
 const browser = useBrowser();
 
 /** The serious and critical findings on the page as it is now, each with the fixed colour that explains it, if any. */
 async function scan(page, view) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: axePath });
   return page.evaluate(
-    async ({ view, fixed }) => {
+    async ({ view, fixed, always }) => {
       // A colour caught half-way through a transition (a nav button just left) is not what a user sees.
       const transitions = document.getAnimations().filter((animation) => animation instanceof CSSTransition);
       await Promise.all(transitions.map((animation) => animation.finished.catch(() => undefined)));
       const results = await window.axe.run(document, { resultTypes: ['violations'] });
       return results.violations
-        .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+        .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical' || always.includes(violation.id))
         .flatMap((violation) =>
           violation.nodes.map((node) => {
             const element = document.querySelector(node.target[0]);
@@ -51,7 +55,7 @@ async function scan(page, view) {
           }),
         );
     },
-    { view, fixed: FIXED_COLOURS },
+    { view, fixed: FIXED_COLOURS, always: ALWAYS_CHECKED },
   );
 }
 

@@ -139,7 +139,7 @@ test('a deck opens on its learning items; search, keys, study, deleting one item
     await page.getByRole('button', { name: 'Back to decks' }).click();
     const library = page.getByRole('region', { name: 'No subject area', exact: true });
     await library.getByRole('button', { expanded: false }).click();
-    await library.getByTestId('deck-tile').getByText('1 cards').waitFor();
+    await library.getByTestId('deck-tile').getByText('1 card', { exact: true }).waitFor();
 
     assert.deepEqual(errors, []);
     await context.close();

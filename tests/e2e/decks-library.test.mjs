@@ -71,9 +71,14 @@ test('areas and decks made in the dialogs, ordered by drag and drop, stored, res
       { name: 'French', ungrouped: 0, sort_order: 1 },
     ]);
 
-    // A new deck's group opens, so the decks just created are in sight.
+    // Every group starts collapsed, the groups of the decks just created too.
+    await group(page, 'No subject area').getByText('1 deck · 0 cards').waitFor();
+    for (const name of ['Languages', 'No subject area']) {
+      assert.equal(await group(page, name).getByRole('button', { expanded: true }).count(), 0);
+      assert.equal(await group(page, name).getByTestId('deck-tile').count(), 0);
+    }
+    await expand(page, 'Languages');
     await eventuallyEqual(() => tileNames(group(page, 'Languages')), ['Spanish', 'French']);
-    await eventuallyEqual(() => group(page, 'Languages').getByRole('button', { expanded: true }).count(), 1);
 
     // French before Spanish, then check the stored numbers after a reload.
     const spanishTile = page.getByTestId('deck-tile').filter({ has: page.getByRole('heading', { name: 'Spanish' }) });

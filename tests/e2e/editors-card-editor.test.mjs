@@ -20,8 +20,9 @@ async function openNewDeck(page, name) {
   await page.locator('main').getByRole('button', { name: 'New deck', exact: true }).click();
   await page.locator('#deck-name').fill(name);
   await page.getByRole('button', { name: 'Create deck' }).click();
-  // The new deck's group opens by itself.
+  // The new deck's group starts collapsed like every group.
   const ungrouped = page.getByRole('region', { name: 'No subject area', exact: true });
+  await ungrouped.getByRole('button', { expanded: false }).click();
   await ungrouped.getByRole('button', { name: 'Open' }).click();
   await page.getByRole('heading', { name }).waitFor();
   const [{ id }] = await sql(page, 'SELECT id FROM decks');

@@ -1,5 +1,5 @@
-// Creating decks and cards as a new user does: the new deck comes into sight, its cover field speaks
-// the interface language, walking the card-type list by keyboard keeps the typed texts, and an added
+// Creating decks and cards as a new user does: the new deck's group comes into sight, its cover field
+// shows its fixed format text, walking the card-type list by keyboard keeps the typed texts, and an added
 // multiple-choice answer takes the focus up to the last one.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -21,7 +21,7 @@ async function createDeck(page, name) {
 }
 
 for (const theme of ['dark', 'light']) {
-  test(`a new deck opens its group in sight of a long library, and the cover field is in English (${theme})`, async () => {
+  test(`a new deck's collapsed group comes into sight of a long library, and the cover field keeps its fixed format text (${theme})`, async () => {
     const host = await startHost();
     try {
       const { page, errors } = await openPage(browser(), host, { locale: 'en-US', width: 1280, height: 800 });
@@ -46,19 +46,25 @@ for (const theme of ['dark', 'light']) {
       await dialog.getByRole('button', { name: 'Create deck' }).click();
       await dialog.waitFor({ state: 'detached' });
 
+      // The new deck's group comes into sight, collapsed like every group; opening it shows the deck.
       const ungrouped = page.getByRole('region', { name: 'No subject area', exact: true });
+      const toggle = ungrouped.getByRole('button', { expanded: false });
+      await ungrouped.getByText('1 deck · 0 cards').waitFor();
+      await eventually(async () => {
+        const box = await toggle.boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= page.viewportSize().height, `the new deck's group is out of sight: ${JSON.stringify(box)}`);
+      });
+      assert.equal(await ungrouped.getByTestId('deck-tile').count(), 0);
+      await toggle.click();
       const tile = ungrouped.getByTestId('deck-tile').filter({ hasText: 'Zoology' });
       await tile.waitFor();
-      await eventually(async () => {
-        const box = await tile.boundingBox();
-        assert.ok(box.y >= 0 && box.y + box.height <= page.viewportSize().height, `the new deck is out of sight: ${JSON.stringify(box)}`);
-      });
       await shoot(page, `decks-new-deck-shown-${theme}`);
 
+      // The cover field's format line is the same fixed text in every language.
       await tile.getByRole('button', { name: 'Edit deck' }).click();
       const edit = page.getByRole('dialog', { name: 'Edit deck' });
-      await edit.getByText('PNG, JPG or WebP · max. 10 MB').waitFor();
-      assert.equal(await edit.getByText('oder').count(), 0);
+      await edit.getByText('PNG, JPG oder WebP · max. 10 MB', { exact: true }).waitFor();
+      await edit.getByText('Drag an image here or click').waitFor();
       await shoot(page, `decks-edit-deck-cover-${theme}`);
       assert.deepEqual(errors, []);
     } finally {

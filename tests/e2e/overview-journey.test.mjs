@@ -135,7 +135,7 @@ test('overview, right panel, learn page and statistics show the seeded collectio
     const deckNames = async () => (await texts(deckTiles)).map((text) => text.split('\n').find((line) => DECKS.some(([, name]) => name === line)));
     await eventuallyEqual(deckNames, ['Physik', 'Biologie', 'Chemie', 'Geschichte']);
     await eventuallyMatch(() => deckTiles.nth(1).innerText(), /2 due[\s\S]*3 cards[\s\S]*Ready to study/);
-    await eventuallyMatch(() => deckTiles.nth(3).innerText(), /1 cards[\s\S]*All caught up/);
+    await eventuallyMatch(() => deckTiles.nth(3).innerText(), /1 card\n[\s\S]*All caught up/);
     const cover = deckTiles.nth(0).getByRole('img', { name: 'Physik' });
     await cover.waitFor();
     await eventuallyMatch(() => cover.getAttribute('src'), /^blob:/);
@@ -170,7 +170,7 @@ test('overview, right panel, learn page and statistics show the seeded collectio
     await calendar.locator('[data-streak]').nth(2).waitFor();
     await eventuallyEqual(() => texts(calendar.locator('[data-streak]')), ['13', '14', '15']);
     await eventuallyEqual(() => calendar.locator('[data-today]').innerText(), '15');
-    await eventuallyEqual(() => calendar.locator('[title="1 reviews"]').first().innerText(), '10');
+    await eventuallyEqual(() => calendar.locator('[title="1 review"]').first().innerText(), '10');
     assert.equal(await calendar.getByRole('button', { name: 'Today' }).count(), 0);
     await calendar.getByRole('button', { name: 'Previous month' }).click();
     await eventuallyEqual(() => calendar.getByTestId('calendar-month').innerText(), 'May 2025');

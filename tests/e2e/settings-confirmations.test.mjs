@@ -1,5 +1,5 @@
 // What the user sees after the flows that end in a reload, and when a storage move is refused: the
-// confirmation on the settings the flow ran from, and a failure with its whole path and what to do next.
+// start on the overview with the confirmation on it, and a failure with its whole path and what to do next.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -12,9 +12,9 @@ const browser = useBrowser();
 
 const T = '2026-03-01T10:00:00.000Z';
 
-// The notice after a reload: on the settings, within the window, with the given text.
+// The notice after a reload: on the overview every start begins on, within the window, with the given text.
 async function expectNotice(page, text) {
-  await page.locator('main[data-section="settings"]').waitFor();
+  await page.locator('main[data-section="overview"]').waitFor();
   const notice = page.getByTestId('reload-notice');
   await notice.getByText(text).waitFor();
   const box = await notice.boundingBox();
@@ -53,6 +53,7 @@ for (const theme of ['dark', 'light']) {
       await shoot(page, `settings-notice-storage-moved-${theme}`);
       await page.getByRole('button', { name: 'Dismiss notice' }).click();
       assert.equal(await page.getByTestId('reload-notice').count(), 0);
+      await showSettings(page);
 
       await host.scriptDialogs({ message: [true] });
       const movedBack = page.waitForEvent('load');
@@ -60,7 +61,6 @@ for (const theme of ['dark', 'light']) {
       await afterReload(page, movedBack);
       await expectNotice(page, 'Your data is back at the default storage location.');
       // Another section leaves the notice behind.
-      await page.locator('nav button[data-section="overview"]').click();
       await showSettings(page);
       assert.equal(await page.getByTestId('reload-notice').count(), 0);
 

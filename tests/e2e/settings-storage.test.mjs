@@ -114,3 +114,54 @@ test('cancelling the folder dialog or the confirmation changes nothing', async (
     await host.stop();
   }
 });
+
+// Holds the next request to one host call until `release` is called; `arrived` resolves when it came.
+async function holdCall(page, name) {
+  const path = `/__ipc/${encodeURIComponent(name)}`;
+  let arrive;
+  const arrived = new Promise((resolve) => {
+    arrive = resolve;
+  });
+  let release;
+  const released = new Promise((resolve) => {
+    release = resolve;
+  });
+  await page.route(
+    (url) => url.pathname === path,
+    async (route) => {
+      arrive();
+      await released;
+      await route.continue();
+    },
+    { times: 1 },
+  );
+  return { arrived, release };
+}
+
+test('the change button reads as copying only once the confirmation was answered', async () => {
+  const host = await startHost();
+  try {
+    const { page, errors } = await openSettings(browser(), host);
+    const picked = join(host.folders.home, 'Later');
+    mkdirSync(picked);
+    await host.scriptDialogs({ open: [picked], message: [true] });
+    const confirmation = await holdCall(page, 'plugin:dialog|message');
+    const copy = await holdCall(page, 'migrate_storage_files');
+    const held = page.getByTestId('storage-mode').locator('xpath=../..').getByRole('button').last();
+    await page.getByRole('button', { name: 'Change location' }).click();
+
+    await confirmation.arrived;
+    await eventuallyEqual(() => held.isDisabled(), true);
+    assert.equal((await held.textContent()).trim(), 'Change location');
+
+    confirmation.release();
+    await copy.arrived;
+    await eventuallyEqual(async () => (await held.textContent()).trim(), 'Copying data...');
+    const moved = page.waitForEvent('load');
+    copy.release();
+    await afterReload(page, moved);
+    assert.deepEqual(errors, []);
+  } finally {
+    await host.stop();
+  }
+});

@@ -16,6 +16,9 @@ async function createDeck(window) {
   const dialog = await window.dialog('Create a new deck');
   await window.type('#deck-name', DECK, { within: dialog });
   await window.click('Create deck', { within: dialog, exact: true });
+  // Its group starts collapsed like every group.
+  const group = await window.find('section[aria-label="No subject area"]');
+  await (await window.find('button[aria-expanded="false"]', { within: group })).click();
   await window.waitForText(DECK, { within: '[data-testid="deck-tile"]' });
 }
 

@@ -4,6 +4,7 @@ import { type ComponentProps, type ReactNode, useEffect, useRef, useState } from
 import { Button } from './Button';
 import { keepTabInside } from './focusCycle';
 import { mergeClassNames } from './mergeClassNames';
+import { useI18n } from '../i18n';
 
 type PopupProps = Omit<ComponentProps<typeof Dialog.Popup>, 'className' | 'children' | 'render'>;
 
@@ -99,7 +100,6 @@ function OpenModalFrame({
 export interface ModalHeaderProps {
   title: ReactNode;
   hint?: ReactNode;
-  closeLabel: string;
   closeDisabled?: boolean;
   onClose: () => void;
   className?: string;
@@ -107,8 +107,13 @@ export interface ModalHeaderProps {
   children?: ReactNode;
 }
 
-/** Title, optional hint and the close button; the title names the dialog, the hint describes it. */
-export function ModalHeader({ title, hint, closeLabel, closeDisabled, onClose, className, children }: ModalHeaderProps) {
+/**
+ * Title, optional hint and the close button; the title names the dialog, the hint describes it. The close
+ * button has a name of its own, so that it is not heard as a second copy of a footer button.
+ */
+export function ModalHeader({ title, hint, closeDisabled, onClose, className, children }: ModalHeaderProps) {
+  const { t } = useI18n();
+  const closeLabel = t('common.close');
   return (
     <header className={mergeClassNames('flex items-start gap-4 border-b px-6 py-4', className)}>
       <div className="min-w-0 flex-1">

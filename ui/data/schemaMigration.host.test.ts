@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { getDatabase, reopenDatabase } from './database';
+import { migrateSchema } from './schemaMigration';
 import { clearPageData, findTestHost, useTestHostLifecycle } from './testing/testHost';
 
 const executable = findTestHost();
@@ -30,5 +31,26 @@ describe.skipIf(executable === null)('the open sequence on the real host', () =>
       'idx_cards_deck_note',
       'idx_cards_deck_schedule',
     ]);
+  });
+
+  it('says it prepares the collection before it turns the cards of a file from before notes into notes', async () => {
+    const handle = await getDatabase();
+    await handle.execute("UPDATE app_settings SET language = 'en' WHERE id = 1");
+    await handle.execute("INSERT INTO decks (id, name, created_at) VALUES ('old', 'Old', '2024-01-01T00:00:00.000Z')");
+    for (const id of ['a', 'b']) {
+      await handle.execute(
+        "INSERT INTO cards (id, deck_id, front, back, created_at) VALUES ($1, 'old', 'q', 'a', '2024-01-01T00:00:00.000Z')",
+        [id],
+      );
+    }
+    const heard: unknown[] = [];
+    await migrateSchema(handle, (language) => heard.push(language));
+    expect(heard).toEqual(['en']);
+    const notes = await handle.select<{ id: string }>("SELECT note_id AS id FROM cards WHERE deck_id = 'old' ORDER BY id");
+    expect(notes).toEqual([{ id: 'legacy:a' }, { id: 'legacy:b' }]);
+
+    heard.length = 0;
+    await migrateSchema(handle, (language) => heard.push(language));
+    expect(heard).toEqual([]);
   });
 });

@@ -149,13 +149,18 @@ interface LegacyCardRow {
   created_at: string;
 }
 
-// Cards from before notes existed each become a basic note of their own.
-export async function migrateLegacyCardsToNotes(handle: DatabaseHandle): Promise<void> {
+// Cards from before notes existed each become a basic note of their own. `onFound` hears of them before the
+// first one is written: a large older collection takes a while.
+export async function migrateLegacyCardsToNotes(
+  handle: DatabaseHandle,
+  onFound: () => Promise<void> = async () => {},
+): Promise<void> {
   // Blank ids (spaces only) sort below '!', so both parts read the note index instead of every card on each open.
   const cards = await handle.select<LegacyCardRow>(
     'SELECT id, deck_id, front, back, created_at FROM cards ' +
       "WHERE note_id IS NULL OR (note_id >= '' AND note_id < '!' AND TRIM(note_id) = '') ORDER BY rowid",
   );
+  if (cards.length > 0) await onFound();
   for (const card of cards) {
     const noteId = `legacy:${card.id}`;
     const content = JSON.stringify({ front: card.front, back: card.back });
@@ -193,6 +198,16 @@ async function fillWhenNeeded(
   return true;
 }
 
+// The settings may not have their language column yet in a file this old.
+async function storedLanguage(handle: DatabaseHandle): Promise<unknown> {
+  try {
+    const [row] = await handle.select<{ language: unknown }>('SELECT language FROM app_settings WHERE id = 1');
+    return row?.language;
+  } catch {
+    return undefined;
+  }
+}
+
 function schemaStatement(statements: SchemaStatements, name: string): string {
   const statement = statements.get(name);
   if (statement === undefined) throw new Error(`Schema statement missing: ${name}`);
@@ -218,7 +233,11 @@ export async function runMigrationSteps(
         await addColumnIfMissing(handle, step.table, step.column, step.definition);
         break;
       case 'legacy-notes':
-        await migrateLegacyCardsToNotes(handle);
+        await migrateLegacyCardsToNotes(handle, async () => {
+          if (announced) return;
+          announced = true;
+          onPreparing(await storedLanguage(handle));
+        });
         break;
       case 'announced-fill':
         if (await fillWhenNeeded(handle, step.needed, schemaStatement(statements, step.name), announced ? () => {} : onPreparing))

@@ -75,7 +75,6 @@ export function CardEditorDialog({ open, card, onClose, onSave }: CardEditorDial
           className="flex-wrap"
           title={form.editing ? t('cardEditor.editCard') : t('cardEditor.new')}
           hint={t('cardEditor.subtitle')}
-          closeLabel={closeText}
           closeDisabled={form.saving}
           onClose={onClose}
         >

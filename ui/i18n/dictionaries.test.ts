@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 683 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(683);
+  it('hold the same 685 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(685);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -36,16 +36,16 @@ describe('dictionaries', () => {
       quick: 6,
       sidebar: 8,
       language: 5,
-      common: 6,
+      common: 8,
       imageValidation: 2,
-      decks: 147,
+      decks: 146,
       cardEditor: 101,
       cardTypes: 16,
       markdown: 19,
       reviewSession: 42,
       dashboard: 34,
       right: 10,
-      calendar: 7,
+      calendar: 8,
       progress: 5,
       learning: 25,
       statistics: 63,

@@ -16,3 +16,4 @@ export { DICTIONARIES, type Dictionary, type TranslationKey } from './dictionari
 export { translate, type TranslationParams } from './translate';
 export { I18nProvider, useI18n, type I18nContextValue, type I18nProviderProps } from './I18nProvider';
 export { documentLanguage, translateText } from './documentLanguage';
+export { cardsWord } from './countWords';

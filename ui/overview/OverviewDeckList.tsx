@@ -1,6 +1,6 @@
 import { ArrowRight } from 'lucide-react';
 import { Button } from '../components/Button';
-import { useI18n } from '../i18n';
+import { cardsWord, useI18n } from '../i18n';
 import { DeckCover } from './DeckCover';
 import type { OverviewDeck } from './overviewTypes';
 import { SectionHeading } from '../components/SectionHeading';
@@ -32,7 +32,7 @@ function DeckTile({ deck, onStart }: { deck: OverviewDeck; onStart: () => void }
       </div>
       <div className="min-w-0">
         <p className="truncate font-medium">{deck.name}</p>
-        <p className="text-sm text-muted-foreground">{`${deck.cardCount} ${t('common.cards')}`}</p>
+        <p className="text-sm text-muted-foreground">{`${deck.cardCount} ${t(cardsWord(deck.cardCount))}`}</p>
       </div>
       <p className="mt-auto text-xs text-muted-foreground">
         {deck.dueCount > 0 ? t('dashboard.decks.ready') : t('dashboard.decks.done')}

@@ -1,6 +1,6 @@
 import { Brain, CircleCheck, Flame, Target } from 'lucide-react';
 import { Progress } from '../components/Progress';
-import { useI18n } from '../i18n';
+import { cardsWord, useI18n } from '../i18n';
 import { dailyGoalPercent } from './overviewFigures';
 import type { OverviewData } from './overviewTypes';
 import { StatTile } from '../components/StatTile';
@@ -23,7 +23,7 @@ function DailyGoalPanel({ reviewedToday, dailyGoal }: { reviewedToday: number; d
         </div>
         <div className="text-right">
           <p className="text-lg font-semibold" data-testid="daily-goal-percent">{`${percent} %`}</p>
-          <p className="text-xs text-muted-foreground">{`${reviewedToday} / ${dailyGoal} ${t('common.cards')}`}</p>
+          <p className="text-xs text-muted-foreground">{`${reviewedToday} / ${dailyGoal} ${t(cardsWord(dailyGoal))}`}</p>
         </div>
       </div>
       <Progress value={percent} aria-label={t('dashboard.today.dailyGoal')} />

@@ -27,7 +27,6 @@ export function ImportExportDialog() {
       <ModalHeader
         title={importOnly ? t('importExport.importOnly.title') : t('importExport.title')}
         hint={importOnly ? t('importExport.importOnly.subtitle') : t('importExport.subtitle')}
-        closeLabel={t('importExport.close')}
         closeDisabled={dialog.busy}
         onClose={dialog.close}
       />

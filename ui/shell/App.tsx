@@ -1,5 +1,6 @@
 import { QueryClientProvider, useQuery } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
+import { focusOnMount } from '../components/focusOnMount';
 import { mergeClassNames } from '../components/mergeClassNames';
 import { RenderErrorBoundary } from '../components/RenderErrorBoundary';
 import { COLLECTION_PREPARING_EVENT, type CollectionPreparingDetail } from '../data/collectionPreparation';
@@ -18,6 +19,7 @@ import {
 import { DecksPage } from '../decks/DecksPage';
 import { I18nProvider, normalizeLanguage, pickPreferredLanguage, useI18n } from '../i18n';
 import { LearnPage } from '../overview/LearnPage';
+import { loadMathFonts } from '../notes/rendering';
 import { OverviewPage } from '../overview/OverviewPage';
 import { RightPanel } from '../overview/RightPanel';
 import { ImportExportDialog } from '../settings/ImportExportDialog';
@@ -102,13 +104,19 @@ function AppFrame() {
   const [theme, setTheme] = useState<SettingsTheme>('dark');
   const [language, setLanguage] = useState<SettingsLanguage>('de');
   const [onboardingCompleted, setOnboardingCompleted] = useState(false);
-  // A flow that reloaded the page left its confirmation; the page returns to the settings it ran from.
+  // A flow that reloaded the page left its confirmation, shown above the overview every start begins on.
   const [notice, setNotice] = useState(takeReloadNotice);
-  const [section, setSection] = useState<AppSection>(() => (notice === null ? 'overview' : 'settings'));
+  const [section, setSection] = useState<AppSection>('overview');
   const [preparing, setPreparing] = useState(false);
   const [unwritableFolder, setUnwritableFolder] = useState<string | null>(null);
   // Counts the ways back from a failed screen, so that going back also retries a failed overview.
   const [screenAttempt, setScreenAttempt] = useState(0);
+  // Counts the openings of a section: choosing the shown section again leads to its start (a deck's
+  // detail or a finished session back to the decks page).
+  const [sectionVisit, setSectionVisit] = useState(0);
+  useEffect(() => {
+    void loadMathFonts();
+  }, []);
   // Before the start-up reads, which open the collection and may fill it first.
   useEffect(() => {
     const showPreparing = (event: Event) => {
@@ -150,6 +158,7 @@ function AppFrame() {
   const openSection = useCallback((next: AppSection) => {
     setNotice(null);
     setSection(next);
+    setSectionVisit((visit) => visit + 1);
   }, []);
 
   const backToOverview = useCallback(() => {
@@ -189,14 +198,15 @@ function AppFrame() {
           />
         ) : (
           <div
-            className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
+            className="relative grid h-full grid-cols-[250px_minmax(0,1fr)] grid-rows-[minmax(0,1fr)] xl:grid-cols-[260px_minmax(0,1fr)_320px]"
             data-testid="app-frame"
           >
             <Sidebar activeSection={section} onSectionChange={openSection} />
-            <main className="h-full min-h-0 overflow-y-auto" data-section={section}>
+            {/* Past the onboarding the focus goes on in the section's view, not at the top of the page. */}
+            <main ref={focusOnMount} tabIndex={-1} className="h-full min-h-0 overflow-y-auto outline-none" data-section={section}>
               {notice !== null && <ReloadNoticeBanner notice={notice} onClose={() => setNotice(null)} />}
               <RenderErrorBoundary
-                key={`${section}:${screenAttempt}`}
+                key={`${section}:${screenAttempt}:${sectionVisit}`}
                 logLabel="[TAVORI Zirer] Screen could not be rendered:"
                 fallback={(error) => <ScreenRenderError error={error} onBackToOverview={backToOverview} />}
               >

@@ -3,6 +3,7 @@ import { SectionHeading } from '../components/SectionHeading';
 import { deckHealthStatus, type DeckHealthStatus } from './deckHealthStatus';
 import { StatisticsCard } from './StatisticsCard';
 import type { DeckPerformance } from './statisticsTypes';
+import { useCountFormat } from './useCountFormat';
 
 const SHOWN_DECKS = 4;
 
@@ -15,6 +16,7 @@ const BADGES: Record<DeckHealthStatus, { label: TranslationKey; tone: string }> 
 
 function DeckHealthRow({ deck }: { deck: DeckPerformance }) {
   const { t } = useI18n();
+  const count = useCountFormat();
   const status = deckHealthStatus(deck);
   const badge = BADGES[status];
   return (
@@ -23,8 +25,8 @@ function DeckHealthRow({ deck }: { deck: DeckPerformance }) {
         <p className="truncate text-sm font-medium">{deck.name}</p>
         <p className="text-xs text-muted-foreground">
           {deck.cardCount === 1
-            ? t('statistics.deckHealth.cardsOne', { reviews: deck.reviewCount })
-            : t('statistics.deckHealth.cardsMany', { cards: deck.cardCount, reviews: deck.reviewCount })}
+            ? t('statistics.deckHealth.cardsOne', { reviews: count(deck.reviewCount) })
+            : t('statistics.deckHealth.cardsMany', { cards: count(deck.cardCount), reviews: count(deck.reviewCount) })}
         </p>
       </div>
       <div className="shrink-0 text-right">
@@ -32,7 +34,7 @@ function DeckHealthRow({ deck }: { deck: DeckPerformance }) {
         <p className="text-[10px] text-muted-foreground">{t('statistics.deckHealth.accuracy')}</p>
       </div>
       <div className="w-12 shrink-0 text-right">
-        <p className="text-sm font-semibold">{deck.dueCount}</p>
+        <p className="text-sm font-semibold">{count(deck.dueCount)}</p>
         <p className="text-[10px] text-muted-foreground">{t('statistics.deckHealth.due')}</p>
       </div>
       <span className={`shrink-0 rounded-full px-2 py-0.5 text-xs font-medium ${badge.tone}`} data-status={status}>

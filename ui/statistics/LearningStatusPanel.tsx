@@ -2,6 +2,7 @@ import { Brain, Play, TriangleAlert } from 'lucide-react';
 import { Button } from '../components/Button';
 import { useI18n, type TranslationKey } from '../i18n';
 import type { FsrsInsights } from './statisticsTypes';
+import { useCountFormat } from './useCountFormat';
 
 export interface LearningStatusPanelProps {
   insights: FsrsInsights;
@@ -13,7 +14,7 @@ interface StatusText {
   description: TranslationKey;
 }
 
-function Figure({ label, value }: { label: string; value: number }) {
+function Figure({ label, value }: { label: string; value: string }) {
   return (
     <div className="min-w-0">
       <p className="text-2xl font-semibold">{value}</p>
@@ -24,18 +25,19 @@ function Figure({ label, value }: { label: string; value: number }) {
 
 export function LearningStatusPanel({ insights, onOpenLearn }: LearningStatusPanelProps) {
   const { t } = useI18n();
+  const count = useCountFormat();
   const problems = insights.problemCards.length;
   const due = insights.dueCards;
 
   let status: StatusText;
   if (problems > 0) {
     status = {
-      title: problems === 1 ? t('statistics.status.problemOne') : t('statistics.status.problemMany', { count: problems }),
+      title: problems === 1 ? t('statistics.status.problemOne') : t('statistics.status.problemMany', { count: count(problems) }),
       description: 'statistics.status.problemDescription',
     };
   } else if (due > 0) {
     status = {
-      title: due === 1 ? t('statistics.status.dueOne') : t('statistics.status.dueMany', { count: due }),
+      title: due === 1 ? t('statistics.status.dueOne') : t('statistics.status.dueMany', { count: count(due) }),
       description: 'statistics.status.dueDescription',
     };
   } else {
@@ -65,9 +67,9 @@ export function LearningStatusPanel({ insights, onOpenLearn }: LearningStatusPan
         )}
       </div>
       <div className="grid grid-cols-3 gap-4 border-t pt-4">
-        <Figure label={t('statistics.status.reviewedCards')} value={insights.reviewedCards} />
-        <Figure label={t('statistics.status.problemCards')} value={problems} />
-        <Figure label={t('statistics.status.dueNow')} value={due} />
+        <Figure label={t('statistics.status.reviewedCards')} value={count(insights.reviewedCards)} />
+        <Figure label={t('statistics.status.problemCards')} value={count(problems)} />
+        <Figure label={t('statistics.status.dueNow')} value={count(due)} />
       </div>
     </section>
   );

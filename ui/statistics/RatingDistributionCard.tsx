@@ -3,6 +3,7 @@ import { SectionHeading } from '../components/SectionHeading';
 import { ratingRingGradient, ratingShares } from './ratingShares';
 import { StatisticsCard } from './StatisticsCard';
 import type { RatingCounts } from './statisticsTypes';
+import { useCountFormat } from './useCountFormat';
 
 const RATING_ROWS: ReadonlyArray<{ rating: keyof RatingCounts; label: TranslationKey; dot: string }> = [
   { rating: 'again', label: 'statistics.ratings.again', dot: 'bg-danger' },
@@ -13,6 +14,7 @@ const RATING_ROWS: ReadonlyArray<{ rating: keyof RatingCounts; label: Translatio
 
 export function RatingDistributionCard({ ratings }: { ratings: RatingCounts }) {
   const { t } = useI18n();
+  const count = useCountFormat();
   const total = ratings.again + ratings.hard + ratings.good + ratings.easy;
   const shares = ratingShares(ratings);
   return (
@@ -25,7 +27,7 @@ export function RatingDistributionCard({ ratings }: { ratings: RatingCounts }) {
           data-testid="rating-ring"
         >
           <div className="flex size-20 flex-col items-center justify-center rounded-full bg-card">
-            <span className="text-lg font-semibold">{total}</span>
+            <span className="text-lg font-semibold">{count(total)}</span>
             <span className="text-[10px] text-muted-foreground">{t('statistics.ratings.reviews')}</span>
           </div>
         </div>
@@ -34,7 +36,7 @@ export function RatingDistributionCard({ ratings }: { ratings: RatingCounts }) {
             <li key={rating} className="flex items-center gap-2">
               <span aria-hidden="true" className={`size-2.5 shrink-0 rounded-full ${dot}`} />
               <span className="flex-1 truncate">{t(label)}</span>
-              <span className="font-medium">{ratings[rating]}</span>
+              <span className="font-medium">{count(ratings[rating])}</span>
               <span className="w-10 text-right text-xs text-muted-foreground">{`${shares[rating]}%`}</span>
             </li>
           ))}

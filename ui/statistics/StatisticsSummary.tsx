@@ -1,6 +1,7 @@
 import { CircleCheck, Flame, Layers, Repeat, type LucideIcon } from 'lucide-react';
 import { useI18n } from '../i18n';
 import type { StatisticsOverview } from './statisticsTypes';
+import { useCountFormat } from './useCountFormat';
 
 interface SummaryTileProps {
   icon: LucideIcon;
@@ -26,15 +27,18 @@ function SummaryTile({ icon: Icon, tone, value, title, detail }: SummaryTileProp
 
 export function StatisticsSummary({ data }: { data: StatisticsOverview }) {
   const { t } = useI18n();
+  const count = useCountFormat();
   return (
     <div className="grid grid-cols-2 gap-4 xl:grid-cols-4" data-testid="statistics-summary">
       <SummaryTile
         icon={Repeat}
         tone="bg-violet-500/15 text-violet-400"
-        value={data.totalReviews}
+        value={count(data.totalReviews)}
         title={t('statistics.summary.reviews')}
         detail={
-          data.totalCards === 1 ? t('statistics.summary.cardsOne') : t('statistics.summary.cardsMany', { count: data.totalCards })
+          data.totalCards === 1
+            ? t('statistics.summary.cardsOne')
+            : t('statistics.summary.cardsMany', { count: count(data.totalCards) })
         }
       />
       <SummaryTile
@@ -50,18 +54,20 @@ export function StatisticsSummary({ data }: { data: StatisticsOverview }) {
         value={
           data.currentStreak === 1
             ? t('statistics.summary.dayOne')
-            : t('statistics.summary.dayMany', { count: data.currentStreak })
+            : t('statistics.summary.dayMany', { count: count(data.currentStreak) })
         }
         title={t('statistics.summary.streak')}
-        detail={t('statistics.summary.record', { count: data.longestStreak })}
+        detail={t('statistics.summary.record', { count: count(data.longestStreak) })}
       />
       <SummaryTile
         icon={Layers}
         tone="bg-info/15 text-info"
-        value={data.totalCards}
+        value={count(data.totalCards)}
         title={t('statistics.summary.library')}
         detail={
-          data.totalDecks === 1 ? t('statistics.summary.decksOne') : t('statistics.summary.decksMany', { count: data.totalDecks })
+          data.totalDecks === 1
+            ? t('statistics.summary.decksOne')
+            : t('statistics.summary.decksMany', { count: count(data.totalDecks) })
         }
       />
     </div>

@@ -1,6 +1,7 @@
 import { Eye } from 'lucide-react';
 import { useMemo } from 'react';
 import { Button } from '../components/Button';
+import { focusOnMount } from '../components/focusOnMount';
 import { maskIdFromTemplateKey, toImageOcclusionContent } from '../notes/content/imageOcclusion';
 import { useI18n } from '../i18n';
 import type { Rating } from './fsrsCard';
@@ -35,8 +36,9 @@ export function ImageOcclusionStudyPanel({
   const activeMask = position >= 0 ? content.masks[position] : undefined;
   const label = activeMask?.label ? activeMask.label : '-';
 
+  // Part of the session beside the picture, not a landmark of its own.
   return (
-    <aside
+    <div
       className="flex flex-col gap-4 rounded-2xl border bg-card p-5 text-card-foreground shadow-sm"
       data-slot="image-occlusion-panel"
     >
@@ -60,12 +62,12 @@ export function ImageOcclusionStudyPanel({
       ) : (
         <>
           <p className="text-sm text-muted-foreground">{t('reviewSession.imageOcclusion.revealHint')}</p>
-          <Button size="lg" className="w-full" onClick={onReveal}>
+          <Button ref={focusOnMount} size="lg" className="w-full" onClick={onReveal}>
             <Eye />
             {t('reviewSession.showAnswer')}
           </Button>
         </>
       )}
-    </aside>
+    </div>
   );
 }

@@ -1,5 +1,6 @@
 import { Eye } from 'lucide-react';
 import { Button } from '../components/Button';
+import { focusOnMount } from '../components/focusOnMount';
 import { mergeClassNames } from '../components/mergeClassNames';
 import { useI18n } from '../i18n';
 import type { TranslationKey } from '../i18n';
@@ -73,7 +74,7 @@ export function ReviewSession({ deck, onBack }: ReviewSessionProps) {
             {revealed ? (
               <RatingPanel previews={previews} saving={saving} error={error} onRate={(rating) => void rateCard(rating)} />
             ) : (
-              <Button size="lg" className="h-11 self-center px-6" onClick={() => setRevealed(true)}>
+              <Button ref={focusOnMount} size="lg" className="h-11 self-center px-6" onClick={() => setRevealed(true)}>
                 <Eye />
                 {t(revealLabelKey(current))}
               </Button>

@@ -1,6 +1,7 @@
 import { ArrowLeft, CheckCircle2 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { Button } from '../components/Button';
+import { focusOnMount } from '../components/focusOnMount';
 import { useI18n } from '../i18n';
 import { AlertBox } from '../components/AlertBox';
 
@@ -65,7 +66,7 @@ export function SessionFinished({ count, onBack }: { count: number; onBack: () =
   return (
     <Centered>
       <DoneCard title={t('reviewSession.completed')} text={processed}>
-        <Button className="mt-3" onClick={onBack}>
+        <Button ref={focusOnMount} className="mt-3" onClick={onBack}>
           {t('reviewSession.backToDeck')}
         </Button>
       </DoneCard>

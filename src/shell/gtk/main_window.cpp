@@ -10,6 +10,7 @@
 #include "shell/assets/asset_server.h"
 #include "shell/glib_owner.h"
 #include "shell/gtk/automation.h"
+#include "shell/gtk/file_chooser.h"
 #include "shell/gtk/gl_renderer.h"
 #include "shell/gtk/gtk_dialogs.h"
 #include "shell/gtk/input_order.h"
@@ -207,6 +208,8 @@ void on_activate(GtkApplication* application, gpointer data) {
   webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &kWindowBackgroundRgba);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   use_own_script_dialogs(WEBKIT_WEB_VIEW(view), state->scripted);
+  use_own_file_chooser(WEBKIT_WEB_VIEW(view),
+                       state->scripted != nullptr ? static_cast<DialogBackend&>(*state->scripted) : *state->dialogs);
 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_window_maximize(GTK_WINDOW(window));

@@ -4,11 +4,12 @@
 
 namespace tz::shell {
 
-// Hides the tooltip shown for `widget` (and the widgets in it). A modal dialog takes the pointer's
-// motion, so a tooltip of the control that opened it would otherwise stay above it until it closes.
+// Hides the tooltip shown for `widget` and keeps its tooltips away until the pointer moves again. A
+// modal dialog takes the pointer's motion, so a tooltip of the control that opened it would otherwise
+// come back above the dialog, or above what the page shows after it, while the pointer rests.
 void hide_tooltips_in(GtkWidget* widget);
 
-// The same for everything in a window.
+// The same for the widget a window holds.
 void hide_tooltips_in_window(GtkWindow* window);
 
 // Whether any tooltip window is on the screen now.

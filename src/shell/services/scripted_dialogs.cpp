@@ -51,8 +51,10 @@ Json ScriptedDialogs::next(const char* kind, Json options) {
 }
 
 std::vector<std::string> ScriptedDialogs::open(const OpenDialogOptions& options) {
-  Json answer =
-      next("open", {{"title", options.title}, {"directory", options.directory}, {"multiple", options.multiple}});
+  Json record{{"title", options.title}, {"directory", options.directory}, {"multiple", options.multiple}};
+  for (const auto& filter : options.filters)
+    record["filters"].push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+  Json answer = next("open", std::move(record));
   std::vector<std::string> paths;
   if (answer.is_string()) paths.push_back(answer.get<std::string>());
   if (answer.is_array()) {

@@ -1,6 +1,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { Search } from 'lucide-react';
-import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useRef, type KeyboardEvent } from 'react';
+import { focusOnMount } from '../../components/focusOnMount';
 import { useI18n } from '../../i18n';
 import type { LearningItem } from '../../notes/service';
 import { BulkSelectionBar } from './BulkSelectionBar';
@@ -37,6 +38,11 @@ export function LearningItemList(props: LearningItemListProps) {
   const { items, filteredItems, search, selectedItemId, bulk, deleting } = props;
   const { t } = useI18n();
   const list = useRef<HTMLUListElement>(null);
+  // The list is where the user goes on in an opened deck.
+  const attachList = useCallback((element: HTMLUListElement | null) => {
+    list.current = element;
+    focusOnMount(element);
+  }, []);
   const visibleIds = filteredItems.map((item) => item.id);
   const allVisibleSelected = visibleIds.length > 0 && visibleIds.every((id) => bulk.selectedIds.has(id));
 
@@ -103,7 +109,7 @@ export function LearningItemList(props: LearningItemListProps) {
         onDelete={props.onDeleteSelection}
       />
       <ul
-        ref={list}
+        ref={attachList}
         role="listbox"
         tabIndex={0}
         aria-label={t('decks.cards.aria')}

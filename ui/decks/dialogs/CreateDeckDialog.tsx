@@ -46,12 +46,7 @@ export function CreateDeckDialog({ open, subjectAreas, onClose, onCreate }: Crea
 
   return (
     <ModalFrame open onClose={onClose}>
-      <ModalHeader
-        title={t('decks.create.title')}
-        hint={t('decks.create.subtitle')}
-        closeLabel={t('decks.create.cancel')}
-        onClose={onClose}
-      />
+      <ModalHeader title={t('decks.create.title')} hint={t('decks.create.subtitle')} onClose={onClose} />
       <form onSubmit={submit} className="flex min-h-0 flex-col">
         <div className="flex flex-col gap-4 overflow-y-auto px-6 py-5">
           <DeckFields

@@ -6,6 +6,10 @@ import { useI18n } from '../../i18n';
 import { DeckCoverImage } from '../../components/DeckCoverImage';
 import type { Deck } from '../data/decks';
 
+// These two lines are fixed texts of the field, the same in every interface language.
+const COVER_FORMATS = 'PNG, JPG oder WebP · max. 10 MB';
+const REMOVE_COVER = 'Cover entfernen';
+
 export interface DeckCoverFieldProps {
   deck: Deck;
   coverFile: File | null;
@@ -73,11 +77,11 @@ export function DeckCoverField({
           >
             <ImageUp className="size-5 text-brand" aria-hidden="true" />
             <span>{t('decks.cover.drop')}</span>
-            <span className="text-xs text-muted-foreground">{t('decks.cover.formats')}</span>
+            <span className="text-xs text-muted-foreground">{COVER_FORMATS}</span>
           </button>
           {(coverFile || showsCurrent) && (
             <Button type="button" variant="ghost" size="sm" className="self-start text-destructive" onClick={onRemoveCover}>
-              {t('decks.cover.remove')}
+              {REMOVE_COVER}
             </Button>
           )}
         </div>

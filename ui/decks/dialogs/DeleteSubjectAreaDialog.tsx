@@ -40,12 +40,7 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
   if (step === 'danger') {
     return (
       <ModalFrame open onClose={onClose} closeDisabled={busy}>
-        <ModalHeader
-          title={t('decks.subjectAreas.deleteDialog.dangerTitle')}
-          closeLabel={t('decks.subjectAreas.deleteDialog.cancel')}
-          closeDisabled={busy}
-          onClose={onClose}
-        />
+        <ModalHeader title={t('decks.subjectAreas.deleteDialog.dangerTitle')} closeDisabled={busy} onClose={onClose} />
         <div className="flex flex-col gap-3 px-6 py-5 text-sm">
           <p>
             {t('decks.subjectAreas.deleteDialog.dangerDescription', { name: area.name, decks: texts.decks, cards: texts.cards })}
@@ -74,12 +69,7 @@ export function DeleteSubjectAreaDialog(props: DeleteSubjectAreaDialogProps) {
 
   return (
     <ModalFrame open onClose={onClose} closeDisabled={busy}>
-      <ModalHeader
-        title={t('decks.subjectAreas.deleteDialog.title')}
-        closeLabel={t('decks.subjectAreas.deleteDialog.cancel')}
-        closeDisabled={busy}
-        onClose={onClose}
-      />
+      <ModalHeader title={t('decks.subjectAreas.deleteDialog.title')} closeDisabled={busy} onClose={onClose} />
       <div className="flex flex-col gap-4 px-6 py-5 text-sm">
         <p>{texts.summary}</p>
         {hasDecks && (

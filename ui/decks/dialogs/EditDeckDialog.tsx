@@ -34,7 +34,6 @@ export function EditDeckDialog({ open, deck, subjectAreas, onClose, onUpdate }: 
       <ModalHeader
         title={t('decks.edit.title')}
         hint={t('decks.subjectAreas.editDeckHint')}
-        closeLabel={t('decks.edit.cancel')}
         closeDisabled={form.saving}
         onClose={onClose}
       />

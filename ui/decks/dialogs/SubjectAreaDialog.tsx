@@ -58,7 +58,6 @@ export function SubjectAreaDialog({ open, area, onClose, onSave }: SubjectAreaDi
       <ModalHeader
         title={t(area ? 'decks.subjectAreas.editTitle' : 'decks.subjectAreas.createTitle')}
         hint={t('decks.subjectAreas.dialogHint')}
-        closeLabel={t('decks.subjectAreas.cancel')}
         closeDisabled={saving}
         onClose={onClose}
       />

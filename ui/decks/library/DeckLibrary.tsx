@@ -4,14 +4,14 @@ import { Button } from '../../components/Button';
 import { useI18n } from '../../i18n';
 import type { Deck } from '../data/decks';
 import type { SubjectArea } from '../data/subjectAreas';
-import { buildLibraryView, UNGROUPED_KEY } from './libraryGroups';
+import { buildLibraryView } from './libraryGroups';
 import { SubjectAreaGroup } from './SubjectAreaGroup';
 
 export interface DeckLibraryProps {
   decks: Deck[];
   subjectAreas: SubjectArea[];
   loading: boolean;
-  /** A deck just created: its group opens and the deck is scrolled into view. */
+  /** A deck just created: its group is scrolled into view. */
   createdDeck: Deck | null;
   onCreate: () => void;
   onOpen: (deck: Deck) => void;
@@ -27,20 +27,15 @@ export function DeckLibrary(props: DeckLibraryProps) {
   const { decks, subjectAreas, loading } = props;
   const { t, locale } = useI18n();
   const [search, setSearch] = useState('');
-  // Groups start collapsed, new areas included: only the groups the user opened, and the group a new
-  // deck went into, are listed here.
+  // Groups start collapsed, new areas and the group of a new deck included: only the groups the user
+  // opened are listed here.
   const [expanded, setExpanded] = useState<ReadonlySet<string>>(() => new Set());
   const { createdDeck } = props;
-  const [revealed, setRevealed] = useState<Deck | null>(null);
-  if (createdDeck !== revealed) {
-    setRevealed(createdDeck);
-    const groupKey = createdDeck?.subjectAreaId ?? UNGROUPED_KEY;
-    if (createdDeck !== null && !expanded.has(groupKey)) setExpanded(new Set(expanded).add(groupKey));
-  }
   useEffect(() => {
-    if (revealed === null) return;
-    document.querySelector(`[data-deck-id="${CSS.escape(revealed.id)}"]`)?.scrollIntoView({ block: 'nearest' });
-  }, [revealed, loading]);
+    if (createdDeck === null) return;
+    const areaId = CSS.escape(createdDeck.subjectAreaId ?? '');
+    document.querySelector(`[data-testid="subject-area-group"][data-area-id="${areaId}"]`)?.scrollIntoView({ block: 'nearest' });
+  }, [createdDeck, loading]);
 
   const query = search.trim().toLocaleLowerCase(locale);
   const searching = query !== '';
@@ -91,7 +86,9 @@ export function DeckLibrary(props: DeckLibraryProps) {
             className="h-9 w-full rounded-lg border border-input bg-background/60 pr-3 pl-9 text-sm outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
           />
         </label>
-        <span className="text-sm text-muted-foreground">{t('decks.subjectAreas.deckCount', { count: decks.length })}</span>
+        <span className="text-sm text-muted-foreground">
+          {decks.length === 1 ? t('decks.subjectAreas.deckCountOne') : t('decks.subjectAreas.deckCount', { count: decks.length })}
+        </span>
       </div>
       {searching && <p className="text-xs text-muted-foreground">{t('decks.subjectAreas.searchDragHint')}</p>}
       {view.groups.map((group) => (

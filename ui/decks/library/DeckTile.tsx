@@ -2,7 +2,7 @@ import { BookOpen, Pencil, Trash2 } from 'lucide-react';
 import { useRef, useState, type DragEvent } from 'react';
 import { Button } from '../../components/Button';
 import { mergeClassNames } from '../../components/mergeClassNames';
-import { useI18n } from '../../i18n';
+import { cardsWord, useI18n } from '../../i18n';
 import { DeckCoverImage } from '../../components/DeckCoverImage';
 import { DragHandle } from './DragHandle';
 import type { Deck } from '../data/decks';
@@ -100,7 +100,7 @@ export function DeckTile({ deck, index, dragDisabled, onOpen, onEdit, onDelete, 
         <div className="min-w-0 flex-1">
           <h3 className="truncate font-semibold">{deck.name}</h3>
           <p className="text-xs text-muted-foreground">
-            {deck.cardCount} {t('common.cards')}
+            {deck.cardCount} {t(cardsWord(deck.cardCount))}
           </p>
         </div>
         <div className="flex shrink-0 gap-0.5">

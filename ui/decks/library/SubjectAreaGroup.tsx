@@ -122,25 +122,28 @@ export function SubjectAreaGroup(props: SubjectAreaGroupProps) {
             onDragEnd={() => setDragging(false)}
           />
         )}
-        <button
-          type="button"
-          aria-expanded={open}
-          aria-controls={bodyId}
-          onClick={props.onToggle}
-          className="flex min-w-0 flex-1 items-center gap-2 rounded-lg px-1 py-1 text-left outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
-        >
-          <ChevronRight
-            className={mergeClassNames('size-4 shrink-0 text-muted-foreground transition-transform', open && 'rotate-90')}
-            aria-hidden="true"
-          />
-          {area ? (
-            <FolderOpen className="size-4 shrink-0 text-brand" aria-hidden="true" />
-          ) : (
-            <Inbox className="size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
-          )}
-          <span className="truncate font-semibold">{title}</span>
-          <span className="shrink-0 text-xs text-muted-foreground">{summary}</span>
-        </button>
+        {/* The group's heading holds its toggle, so the page's headings step from the title to the decks. */}
+        <h2 className="flex min-w-0 flex-1 text-base font-normal">
+          <button
+            type="button"
+            aria-expanded={open}
+            aria-controls={bodyId}
+            onClick={props.onToggle}
+            className="flex min-w-0 flex-1 items-center gap-2 rounded-lg px-1 py-1 text-left outline-none focus-visible:ring-[3px] focus-visible:ring-ring/30"
+          >
+            <ChevronRight
+              className={mergeClassNames('size-4 shrink-0 text-muted-foreground transition-transform', open && 'rotate-90')}
+              aria-hidden="true"
+            />
+            {area ? (
+              <FolderOpen className="size-4 shrink-0 text-brand" aria-hidden="true" />
+            ) : (
+              <Inbox className="size-4 shrink-0 text-muted-foreground" aria-hidden="true" />
+            )}
+            <span className="truncate font-semibold">{title}</span>
+            <span className="shrink-0 text-xs text-muted-foreground">{summary}</span>
+          </button>
+        </h2>
         {area && (
           <div className="flex shrink-0 gap-0.5">
             <Button

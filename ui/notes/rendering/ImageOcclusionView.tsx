@@ -25,7 +25,10 @@ const APPEARANCE_CLASSES: Record<Exclude<MaskAppearance, null>, string> = {
 /** The image with its masks; which ones hide the picture depends on the mode and the state. */
 export function ImageOcclusionView({ source, alt, masks, activeMaskId, mode, state, size = 'default' }: ImageOcclusionViewProps) {
   return (
-    <div className="relative inline-block max-w-full overflow-hidden rounded-xl border bg-muted/30" data-slot="image-occlusion">
+    <div
+      className="relative inline-block w-fit max-w-full overflow-hidden rounded-xl border bg-muted/30"
+      data-slot="image-occlusion"
+    >
       <img
         src={source}
         alt={alt}

@@ -13,3 +13,4 @@ export { getNoteMedia, type NoteMedia } from './noteMedia';
 export { getTypedRecallAnswers, isTypedAnswerCorrect, normalizeAnswer, type TypedRecallAnswers } from './typedRecallAnswers';
 export { useImageOcclusionSource, type ImageOcclusionSource } from './useImageOcclusionSource';
 export { ChoiceOptionList, type ChoiceOptionListProps } from './ChoiceOptionList';
+export { loadMathFonts } from './mathFonts';

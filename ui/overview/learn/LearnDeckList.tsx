@@ -1,6 +1,6 @@
 import { Brain, Clock, Play } from 'lucide-react';
 import { Button } from '../../components/Button';
-import { useI18n } from '../../i18n';
+import { cardsWord, useI18n } from '../../i18n';
 import { DeckCover } from '../DeckCover';
 import type { OverviewDeck } from '../overviewTypes';
 import { SectionHeading } from '../../components/SectionHeading';
@@ -24,7 +24,7 @@ function LearnDeckRow({ deck, onStudy }: { deck: OverviewDeck; onStudy: () => vo
         <div className="min-w-0">
           <p className="truncate font-medium">{deck.name}</p>
           <p className="text-xs text-muted-foreground">
-            {`${deck.cardCount} ${t('common.cards')} · ${deck.dueCount} ${t('common.due')}`}
+            {`${deck.cardCount} ${t(cardsWord(deck.cardCount))} · ${deck.dueCount} ${t('common.due')}`}
           </p>
         </div>
       </div>

@@ -22,7 +22,7 @@ function DayCell({ day, reviews, streakDay, today }: DayCellProps) {
         streakDay && 'bg-brand/15 font-bold text-brand ring-2 ring-brand/60',
         today && !streakDay && 'bg-brand font-semibold text-white',
       )}
-      title={reviews > 0 ? t('calendar.reviews', { count: reviews }) : undefined}
+      title={reviews > 0 ? (reviews === 1 ? t('calendar.reviewOne') : t('calendar.reviews', { count: reviews })) : undefined}
       data-streak={streakDay || undefined}
       data-today={today || undefined}
       data-reviews={reviews || undefined}

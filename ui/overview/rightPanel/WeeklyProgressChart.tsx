@@ -1,7 +1,7 @@
 import { logLabel } from '../../platform';
-import { useQuery } from '@tanstack/react-query';
+import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { CONTENT_CHANGED_EVENT, REVIEW_SAVED_EVENT } from '../../data/dataEvents';
-import { documentLanguage, useI18n } from '../../i18n';
+import { useI18n } from '../../i18n';
 import { useReloadOnWindowEvents } from '../../lib/query/reloadOnWindowEvents';
 import { loadWeeklyProgress, progressLocale, type ProgressDay } from './loadWeeklyProgress';
 import { GRID_LINES, latestAccuracy, progressAreaPath, progressLinePath, progressPoints } from './progressChartPath';
@@ -13,14 +13,15 @@ const AXIS_LABELS = ['100%', '75', '50', '25', '0'] as const;
 const FILL_ID = 'tavori-learn-progress-fill';
 
 const WEEK_KEY = ['weekly-progress'] as const;
-const loadWeek = () => loadWeeklyProgress(progressLocale(documentLanguage()));
 
 // The loading text shows only before the first answer. The window's own focus event is followed, not the
-// document's visibility the query client watches.
+// document's visibility the query client watches. The weekday labels follow the interface language at once.
 function useWeeklyProgress() {
+  const { language } = useI18n();
   const week = useQuery({
-    queryKey: WEEK_KEY,
-    queryFn: loadWeek,
+    queryKey: [...WEEK_KEY, language],
+    queryFn: () => loadWeeklyProgress(progressLocale(language)),
+    placeholderData: keepPreviousData,
     meta: { failureLog: logLabel('Weekly learning progress could not be loaded:') },
   });
   useReloadOnWindowEvents(RELOAD_EVENTS, WEEK_KEY);

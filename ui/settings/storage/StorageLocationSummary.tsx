@@ -7,11 +7,13 @@ import type { StorageAction } from './useStorageSettings';
 export interface StorageLocationSummaryProps {
   locations: DataLocations;
   action: StorageAction | null;
+  /** The running flow was confirmed and copies now. */
+  copying: boolean;
   onChange: () => void;
   onRestore: () => void;
 }
 
-export function StorageLocationSummary({ locations, action, onChange, onRestore }: StorageLocationSummaryProps) {
+export function StorageLocationSummary({ locations, action, copying, onChange, onRestore }: StorageLocationSummaryProps) {
   const { t } = useI18n();
   const custom = locations.mode === 'custom';
   const busy = action !== null;
@@ -32,12 +34,12 @@ export function StorageLocationSummary({ locations, action, onChange, onRestore 
         {custom && (
           <Button variant="outline" disabled={busy} onClick={onRestore}>
             <RotateCcw aria-hidden="true" />
-            {action === 'restore' ? t('settings.storage.restoring') : t('settings.storage.restoreDefault')}
+            {copying && action === 'restore' ? t('settings.storage.restoring') : t('settings.storage.restoreDefault')}
           </Button>
         )}
         <Button disabled={busy} onClick={onChange}>
           <FolderInput aria-hidden="true" />
-          {action === 'change' ? t('settings.storage.copying') : t('settings.storage.change')}
+          {copying && action === 'change' ? t('settings.storage.copying') : t('settings.storage.change')}
         </Button>
       </div>
     </div>

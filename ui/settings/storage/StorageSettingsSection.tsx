@@ -54,6 +54,7 @@ export function StorageSettingsSection() {
             <StorageLocationSummary
               locations={locations}
               action={storage.action}
+              copying={storage.copying}
               onChange={() => void storage.changeStorage()}
               onRestore={() => void storage.restoreStorage()}
             />

@@ -62,10 +62,14 @@ async function chooseTargetRoot(texts: StorageDialogTexts): Promise<string | nul
 }
 
 /** Copies all data into a folder the user picks and makes it the data root. */
-export async function changeStorageLocation(texts: StorageDialogTexts): Promise<StorageChangeResult> {
+export async function changeStorageLocation(
+  texts: StorageDialogTexts,
+  onConfirmed: () => void = () => {},
+): Promise<StorageChangeResult> {
   const targetRoot = await chooseTargetRoot(texts);
   if (targetRoot === null) return CANCELLED;
   if (!(await confirmWarning(texts.changeConfirm(targetRoot), texts.changeTitle))) return CANCELLED;
+  onConfirmed();
 
   const current = await resolveDataLocations();
   const savedRoot = await readSavedDataRoot();
@@ -97,11 +101,15 @@ async function closeLogged(): Promise<void> {
 }
 
 /** Copies the data of the custom root back to the default places and forgets the root. */
-export async function restoreDefaultStorage(texts: StorageDialogTexts): Promise<StorageChangeResult> {
+export async function restoreDefaultStorage(
+  texts: StorageDialogTexts,
+  onConfirmed: () => void = () => {},
+): Promise<StorageChangeResult> {
   const current = await resolveDataLocations();
   if (current.mode === 'default') return { status: 'migrated', rootPath: null };
   const defaults = await resolveDefaultDataLocations();
   if (!(await confirmWarning(texts.restoreConfirm, texts.restoreTitle))) return CANCELLED;
+  onConfirmed();
 
   const savedRoot = await readSavedDataRoot();
   let copied = false;

@@ -28,6 +28,8 @@ export function useStorageSettings() {
   const [copiedPath, setCopiedPath] = useState<string | null>(null);
   const [openingPath, setOpeningPath] = useState<string | null>(null);
   const [action, setAction] = useState<StorageAction | null>(null);
+  // The copy runs only once the user confirmed it; until then the buttons are merely held.
+  const [copying, setCopying] = useState(false);
   const [error, setError] = useState<string | null>(null);
   // The flow the error line reports, so it can tell what to do next; null for other failures.
   const [failedAction, setFailedAction] = useState<StorageAction | null>(null);
@@ -83,12 +85,17 @@ export function useStorageSettings() {
   );
 
   const runFlow = useCallback(
-    async (kind: StorageAction, flow: () => Promise<StorageChangeResult>, logText: string, fallback: string) => {
+    async (
+      kind: StorageAction,
+      flow: (onConfirmed: () => void) => Promise<StorageChangeResult>,
+      logText: string,
+      fallback: string,
+    ) => {
       setAction(kind);
       setError(null);
       setFailedAction(null);
       try {
-        const result = await flow();
+        const result = await flow(() => setCopying(true));
         if (result.status === 'migrated') {
           await reloadLocations();
           leaveNoticeForReload(kind === 'change' ? 'storage-moved' : 'storage-restored');
@@ -100,6 +107,7 @@ export function useStorageSettings() {
         setFailedAction(kind);
       } finally {
         setAction(null);
+        setCopying(false);
       }
     },
     [reloadLocations],
@@ -109,7 +117,7 @@ export function useStorageSettings() {
     () =>
       runFlow(
         'change',
-        () => changeStorageLocation(texts),
+        (onConfirmed) => changeStorageLocation(texts, onConfirmed),
         logLabel('Storage location could not be changed:'),
         t('settings.errors.changeStorage'),
       ),
@@ -120,7 +128,7 @@ export function useStorageSettings() {
     () =>
       runFlow(
         'restore',
-        () => restoreDefaultStorage(texts),
+        (onConfirmed) => restoreDefaultStorage(texts, onConfirmed),
         logLabel('Default storage location could not be restored:'),
         t('settings.errors.restoreStorage'),
       ),
@@ -132,6 +140,7 @@ export function useStorageSettings() {
     copiedPath,
     openingPath,
     action,
+    copying,
     error,
     failedAction,
     copyPath,

@@ -21,7 +21,7 @@ export function ItemViewFrame({ badge, current, total, onEdit, onDelete, childre
   return (
     <article className="flex min-w-0 flex-col gap-5 rounded-2xl border bg-card/70 p-5 shadow-sm" data-testid="learning-item-view">
       <header className="flex flex-wrap items-center gap-2">
-        <span className="text-xs font-medium tracking-wide text-brand uppercase">{t('decks.card.selected')}</span>
+        <h2 className="text-xs font-medium tracking-wide text-brand uppercase">{t('decks.card.selected')}</h2>
         <span className="text-xs text-muted-foreground">{t('decks.card.position', { current, total })}</span>
         {badge && <span className="rounded-full bg-brand/15 px-2 py-0.5 text-xs font-medium text-brand">{badge}</span>}
         <span className="ml-auto flex gap-1.5">
