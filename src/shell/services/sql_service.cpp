@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sqlite3.h>
+
 #include "common/shared_constants.h"
 #include "ipc/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
@@ -45,6 +47,14 @@ void answer_select(Responder& responder, db::Connection& connection, const std::
   } catch (const std::exception& error) {
     responder.reject(error.what());
   }
+}
+
+// A page loads its database once, as it starts. A transaction still open then was begun by a page that
+// is gone (reloaded, or its web process died) and can never end it: left open, it would take every later
+// write of this page with it and hold the write lock against the note commands. Its writes were never
+// reported as done, so they go.
+void end_abandoned_transaction(db::Connection& connection) {
+  if (sqlite3_get_autocommit(connection.handle()) == 0) connection.exec("ROLLBACK");
 }
 
 }  // namespace
@@ -146,8 +156,11 @@ void SqlService::load(IpcRequest& request) {
   // open_error() is written before the first job runs, on the same thread.
   auto responder = std::make_shared<Responder>(std::move(request.responder));
   database->main.post([db, raw = &database->main, responder](db::Connection* connection) {
-    if (connection != nullptr) return responder->resolve(db);
-    responder->reject(in_context("error opening database " + db, raw->open_error()));
+    if (connection == nullptr) return responder->reject(in_context("error opening database " + db, raw->open_error()));
+    answer_with(*responder, [&] {
+      end_abandoned_transaction(*connection);
+      return Json(db);
+    });
   });
 }
 
