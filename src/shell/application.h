@@ -3,6 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "common/statement_bounds.h"
 #include "common/stop_signal.h"
@@ -46,7 +49,12 @@ class ShellApplication {
   const AppFolders& folders() const { return context_.folders; }
 
  private:
+  // True the first time a database is opened in this run of the program.
+  bool first_open_this_run(const std::string& database);
+
   ApplicationContext context_;
+  std::mutex opened_mutex_;
+  std::set<std::string> opened_databases_;
   FsScope scope_;
   CommandPaths command_paths_;
   StopSignal command_stop_;

@@ -1,5 +1,5 @@
 import { logLabel } from '../../platform';
-import { getDatabase } from '../../data/database';
+import { getDatabase, type DatabaseReader } from '../../data/database';
 import { removeImageFile } from '../../data/imageFiles';
 
 // The images of the deck's cards and of its notes (image occlusion).
@@ -7,9 +7,8 @@ const DECK_IMAGE_PATHS =
   'SELECT relative_path FROM card_media WHERE card_id IN (SELECT id FROM cards WHERE deck_id = $1) ' +
   'UNION SELECT relative_path FROM note_media WHERE note_id IN (SELECT id FROM card_notes WHERE deck_id = $1)';
 
-export async function imagePathsOfDeck(deckId: string): Promise<string[]> {
-  const database = await getDatabase();
-  const rows = await database.select<{ relative_path: string }>(DECK_IMAGE_PATHS, [deckId]);
+export async function imagePathsOfDeck(reader: DatabaseReader, deckId: string): Promise<string[]> {
+  const rows = await reader.select<{ relative_path: string }>(DECK_IMAGE_PATHS, [deckId]);
   return rows.map((row) => row.relative_path);
 }
 
