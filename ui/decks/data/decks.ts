@@ -1,7 +1,8 @@
 import { getDatabase, type DatabaseStatements, type SqlValue } from '../../data/database';
 import { notifyContentChanged } from '../../data/dataEvents';
+import { removeImageFiles } from '../../data/imageFiles';
 import { deleteDeckCards } from './deckCardDeletion';
-import { imagePathsOfDeck, removeUnnamedImages } from './deckImageCleanup';
+import { imagePathsOfDeck, pathsNoLongerNamed } from './deckImageCleanup';
 import { caseById, idList } from './sortOrderStatements';
 
 export interface Deck {
@@ -181,7 +182,9 @@ export async function saveDeckOrder(decks: readonly Deck[]): Promise<void> {
  */
 export async function deleteDeck(deckId: string): Promise<void> {
   const database = await getDatabase();
-  const filePaths = await database.transaction((statements) => deleteDeckRows(statements, deckId));
+  const filePaths = await database.transaction(async (statements) =>
+    pathsNoLongerNamed(statements, await deleteDeckRows(statements, deckId)),
+  );
   await removeFilesOfDeletedRows(filePaths);
 }
 
@@ -193,7 +196,7 @@ export async function deleteSubjectAreaWithDecks(areaId: string): Promise<void> 
     const paths: string[] = [];
     for (const deck of decks) paths.push(...(await deleteDeckRows(statements, deck.id)));
     await statements.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
-    return paths;
+    return pathsNoLongerNamed(statements, paths);
   });
   await removeFilesOfDeletedRows(filePaths);
 }
@@ -219,6 +222,6 @@ async function deleteDeckRows(statements: DatabaseStatements, deckId: string): P
 
 // Only once the rows are gone: a file is never missing for a row that still names it.
 async function removeFilesOfDeletedRows(paths: readonly string[]): Promise<void> {
-  await removeUnnamedImages(paths);
+  await removeImageFiles(paths);
   notifyContentChanged();
 }

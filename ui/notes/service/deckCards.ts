@@ -1,7 +1,7 @@
 import { listDeckCardMedia } from '../../data/cardMedia';
 import { getBackgroundDatabase, getDatabase } from '../../data/database';
 import { deckPartRange, deckPartStarts, deckParts } from '../../data/deckParts';
-import { removeCardImage } from '../../data/imageFiles';
+import { removeImageFiles } from '../../data/imageFiles';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../content/cardTypes';
 import { parseNoteContent } from '../content/parseNoteContent';
 import { groupCardMediaBySide, mediaOfCard } from './cardMediaBySide';
@@ -145,5 +145,5 @@ export async function deleteCard(cardId: string): Promise<void> {
     if (lastOfNote) await statements.execute('DELETE FROM card_notes WHERE id = $1', [noteId]);
     return [...cardPaths, ...notePaths].map((row) => row.relative_path);
   });
-  await Promise.all(paths.map((path) => removeCardImage(path)));
+  await removeImageFiles(paths);
 }
