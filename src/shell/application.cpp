@@ -92,6 +92,8 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
 
 ShellApplication::~ShellApplication() { stop_statements(); }
 
+void ShellApplication::page_document_requested() { sql_->end_abandoned_transactions(); }
+
 bool ShellApplication::first_open_this_run(const std::string& database) {
   std::lock_guard lock(opened_mutex_);
   return opened_databases_.insert(database).second;

@@ -46,6 +46,8 @@ class ShellApplication {
   // Interrupts the running SQL statements, the page's and the commands', so that shutting down waits for
   // none of them.
   void stop_statements();
+  // The page's document was asked for: a new page starts, and the one before it is gone.
+  void page_document_requested();
   const AppFolders& folders() const { return context_.folders; }
 
  private:

@@ -1,5 +1,5 @@
 // A page that goes away inside a transaction (a reload, a web process that died) never ends it. The next
-// page, a fresh set of modules as after a reload, runs against the same host: what the gone page committed
+// page, its document asked for and a fresh set of modules as after a reload, runs against the same host: what the gone page committed
 // stays, what it left open is gone, and the new page's writes and the note commands go through and last
 // beyond a kill of the host.
 import { afterAll, describe, expect, it, vi } from 'vitest';
@@ -11,8 +11,12 @@ const executable = findTestHost();
 type DatabaseModule = typeof import('../data/database');
 type NoteCommandsModule = typeof import('../notes/service/noteCommands');
 
-// A new page: the modules of the page start over, with no connection and no transaction of their own.
+// A new page: its document is asked for, and the modules of the page start over, with no connection and
+// no transaction of their own.
 async function newPage(): Promise<{ database: DatabaseModule; notes: NoteCommandsModule }> {
+  const document = await fetch('/');
+  expect(document.ok).toBe(true);
+  await document.text();
   vi.resetModules();
   return { database: await import('../data/database'), notes: await import('../notes/service/noteCommands') };
 }

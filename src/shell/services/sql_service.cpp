@@ -49,12 +49,16 @@ void answer_select(Responder& responder, db::Connection& connection, const std::
   }
 }
 
-// A page loads its database once, as it starts. A transaction still open then was begun by a page that
-// is gone (reloaded, or its web process died) and can never end it: left open, it would take every later
-// write of this page with it and hold the write lock against the note commands. Its writes were never
-// reported as done, so they go.
-void end_abandoned_transaction(db::Connection& connection) {
-  if (sqlite3_get_autocommit(connection.handle()) == 0) connection.exec("ROLLBACK");
+// A transaction still open when a new page starts was begun by the page that is gone (reloaded, or its
+// web process died) and can never be ended by it: left open, it would take every later write of the new
+// page with it and hold the write lock against the note commands. Its writes were never reported as done.
+void end_abandoned_transaction(db::Connection& connection) noexcept {
+  if (sqlite3_get_autocommit(connection.handle()) != 0) return;
+  try {
+    connection.exec("ROLLBACK");
+  } catch (const std::exception&) {
+    // A transaction SQLite ended itself on a failure is gone already.
+  }
 }
 
 }  // namespace
@@ -114,6 +118,17 @@ SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
           std::make_shared<const db::DatabaseFile>(std::move(folder), entry.name)};
 }
 
+void SqlService::end_abandoned_transactions() {
+  std::lock_guard lock(mutex_);
+  for (auto& [db, database] : connections_) {
+    if (!database) continue;
+    // Queued like a statement: after what the gone page sent, before anything of the new one.
+    database->main.post([](db::Connection* connection) {
+      if (connection != nullptr) end_abandoned_transaction(*connection);
+    });
+  }
+}
+
 void SqlService::call(std::string_view operation, IpcRequest& request) {
   switch (SqlOperation named = find_operation(kSqlOperations, "sql", operation)) {
     case SqlOperation::load:
@@ -156,11 +171,8 @@ void SqlService::load(IpcRequest& request) {
   // open_error() is written before the first job runs, on the same thread.
   auto responder = std::make_shared<Responder>(std::move(request.responder));
   database->main.post([db, raw = &database->main, responder](db::Connection* connection) {
-    if (connection == nullptr) return responder->reject(in_context("error opening database " + db, raw->open_error()));
-    answer_with(*responder, [&] {
-      end_abandoned_transaction(*connection);
-      return Json(db);
-    });
+    if (connection != nullptr) return responder->resolve(db);
+    responder->reject(in_context("error opening database " + db, raw->open_error()));
   });
 }
 
