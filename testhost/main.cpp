@@ -229,7 +229,10 @@ int main() {
     if (from_other_origin(req, own_origin)) return refuse_other_origin(res, own_origin);
     res.set_content(dialogs.themes().dump(), "application/json");
   });
-  server.Get(R"(/.*)", serve_page_file);
+  server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    if (tz::shell::is_page_document(req.path)) app->page_document_requested();
+    serve_page_file(req, res);
+  });
 
   int port = server.bind_to_any_port("127.0.0.1");
   if (port <= 0) {

@@ -18,6 +18,7 @@
 #include "shell/services/path_service.h"
 #include "shell/services/sql_service.h"
 #include "shell/services/store_service.h"
+#include "shell/unnamed_images.h"
 
 namespace tz::shell {
 namespace {
@@ -79,6 +80,9 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
     DataLocation location = command_paths_.location_of(database);
     backup::finish_interrupted_restore(database, location.card_media, location.deck_covers,
                                        {&command_stop_, context_.command_step_limit});
+    // Once a run: later opens follow a restore or a move that set the folders up as its rows say.
+    if (first_open_this_run(database))
+      remove_unnamed_images(database, location, {&command_stop_, context_.command_step_limit});
   };
   auto sql = std::make_unique<SqlService>(context_.folders.config, scope_, finish_restore);
   sql_ = sql.get();
@@ -87,6 +91,13 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
 }
 
 ShellApplication::~ShellApplication() { stop_statements(); }
+
+void ShellApplication::page_document_requested() { sql_->end_abandoned_transactions(); }
+
+bool ShellApplication::first_open_this_run(const std::string& database) {
+  std::lock_guard lock(opened_mutex_);
+  return opened_databases_.insert(database).second;
+}
 
 void ShellApplication::stop_statements() {
   command_stop_.request();

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "common/statement_bounds.h"
 #include "common/stop_signal.h"
@@ -43,10 +46,17 @@ class ShellApplication {
   // Interrupts the running SQL statements, the page's and the commands', so that shutting down waits for
   // none of them.
   void stop_statements();
+  // The page's document was asked for: a new page starts, and the one before it is gone.
+  void page_document_requested();
   const AppFolders& folders() const { return context_.folders; }
 
  private:
+  // True the first time a database is opened in this run of the program.
+  bool first_open_this_run(const std::string& database);
+
   ApplicationContext context_;
+  std::mutex opened_mutex_;
+  std::set<std::string> opened_databases_;
   FsScope scope_;
   CommandPaths command_paths_;
   StopSignal command_stop_;

@@ -19,6 +19,13 @@ TEST(AssetServer, AnAddressOutsideTheTableAnswersTheIndexPage) {
   }
 }
 
+TEST(AssetServer, OnlyThePagesOwnAddressesStartAPage) {
+  for (const char* path : {"/", "/index.html", "/index.html?from=start", "/?x=1#/study"})
+    EXPECT_TRUE(shell::is_page_document(path)) << path;
+  for (const char* path : {"/favicon.ico", "/decks/42", "/assets/index.js", "/index.htm", ""})
+    EXPECT_FALSE(shell::is_page_document(path)) << path;
+}
+
 TEST(AssetServer, AFileInTheTableAnswersItsOwnBytes) {
   for (const auto& asset : shell::embedded_assets()) {
     if (asset.path == "/index.html") continue;

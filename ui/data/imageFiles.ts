@@ -1,6 +1,12 @@
 import { translateText } from '../i18n';
 import { fs, logLabel, path } from '../platform';
-import { CARD_MEDIA_FOLDER, DECK_COVER_FOLDER, resolveDataLocations, resolveMediaPath } from './dataLocations';
+import {
+  CARD_MEDIA_FOLDER,
+  DECK_COVER_FOLDER,
+  resolveDataLocations,
+  resolveMediaPath,
+  type DataLocations,
+} from './dataLocations';
 import { assertSafeRelativeImagePath } from './imagePath';
 
 export type ImageFolder = typeof CARD_MEDIA_FOLDER | typeof DECK_COVER_FOLDER;
@@ -58,19 +64,38 @@ export async function readImageFile(relativePath: string): Promise<Uint8Array> {
   return target.custom ? fs.readFile(target.path) : fs.readFile(target.path, { baseDir: 'appLocalData' });
 }
 
-// Never fails: a file that stays behind costs only disk space.
-export async function removeImageFile(relativePath: string): Promise<void> {
+async function removeAt(locations: DataLocations, relativePath: string): Promise<void> {
   try {
     assertSafeRelativeImagePath(relativePath);
-    const target = await resolveMediaPath(relativePath);
-    if (target.custom) {
-      await fs.remove(target.path);
+    if (locations.mode === 'custom' && locations.rootPath !== null) {
+      await fs.remove(await path.join(locations.rootPath, relativePath));
     } else {
-      await fs.remove(target.path, { baseDir: 'appLocalData' });
+      await fs.remove(relativePath, { baseDir: 'appLocalData' });
     }
   } catch (error) {
     console.warn(logLabel('Image file could not be removed:'), relativePath, error);
   }
+}
+
+// Never fails: a file that stays behind costs only disk space.
+export async function removeImageFile(relativePath: string): Promise<void> {
+  await removeImageFiles([relativePath]);
+}
+
+/**
+ * Removes the files one after another, with the data locations read once; never fails, like one removal.
+ * Side by side they took longer: each removal waits for the folder to be written through.
+ */
+export async function removeImageFiles(relativePaths: readonly string[]): Promise<void> {
+  if (relativePaths.length === 0) return;
+  let locations: DataLocations;
+  try {
+    locations = await resolveDataLocations();
+  } catch (error) {
+    console.warn(logLabel('Image files could not be removed:'), relativePaths, error);
+    return;
+  }
+  for (const relativePath of relativePaths) await removeAt(locations, relativePath);
 }
 
 export const removeCardImage = removeImageFile;

@@ -92,11 +92,11 @@ export function DecksPage() {
   const deleteOnlyArea = (area: SubjectArea) =>
     runAreaDeletion(() => areas.deleteSubjectArea(area.id), 'decks.subjectAreas.errors.delete');
 
-  // Decks deleted before a failure stay deleted.
-  const deleteAreaWithContents = (area: SubjectArea, contents: Deck[]) =>
+  // All or nothing: a failure leaves the area with all of its decks.
+  const deleteAreaWithContents = (area: SubjectArea) =>
     runAreaDeletion(async () => {
-      for (const deck of contents) await decks.deleteDeck(deck.id);
-      await areas.deleteSubjectArea(area.id);
+      await decks.deleteSubjectAreaWithDecks(area.id);
+      await areas.refresh();
     }, 'decks.subjectAreas.errors.deleteContents');
 
   const error = decks.error ?? areas.error;
@@ -168,7 +168,7 @@ export function DecksPage() {
             setAreaDeletionError(null);
           }}
           onDeleteOnlyArea={() => void deleteOnlyArea(deletingArea)}
-          onDeleteWithContents={() => void deleteAreaWithContents(deletingArea, areaDecks)}
+          onDeleteWithContents={() => void deleteAreaWithContents(deletingArea)}
         />
       )}
     </div>

@@ -21,6 +21,7 @@ export interface DecksState {
   updateDeck: (deckId: string, input: DeckInput, coverFile: File | null, removeCover: boolean) => Promise<Deck>;
   moveDeck: (deckId: string, targetAreaId: string | null, targetIndex: number) => Promise<void>;
   deleteDeck: (deckId: string) => Promise<void>;
+  deleteSubjectAreaWithDecks: (areaId: string) => Promise<void>;
   refresh: () => Promise<void>;
 }
 
@@ -87,6 +88,14 @@ export function useDecks(): DecksState {
     [client],
   );
 
+  const deleteSubjectAreaWithDecks = useCallback(
+    async (areaId: string) => {
+      await storedDecks.deleteSubjectAreaWithDecks(areaId);
+      changeShownData<Deck[]>(client, DECKS_KEY, (shown) => shown.filter((deck) => deck.subjectAreaId !== areaId));
+    },
+    [client],
+  );
+
   const error = readFailed(decks) ? t('decks.errors.loadDecks') : orderFailed ? t('decks.subjectAreas.errors.deckOrder') : null;
   return {
     decks: decks.data ?? NO_DECKS,
@@ -96,6 +105,7 @@ export function useDecks(): DecksState {
     updateDeck,
     moveDeck,
     deleteDeck,
+    deleteSubjectAreaWithDecks,
     refresh,
   };
 }

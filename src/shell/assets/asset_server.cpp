@@ -38,6 +38,13 @@ std::string decompress(std::string_view compressed) {
 
 bool has_index_page() { return find_asset("/index.html") != nullptr; }
 
+// Only the page's own addresses: an unknown path (a favicon the engine asks for by itself) also answers
+// index.html, but starts no page.
+bool is_page_document(std::string_view request_path) {
+  std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
+  return path == "/" || path == "/index.html";
+}
+
 CompressedAssetResponse serve_compressed_asset(std::string_view request_path) {
   std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
   const EmbeddedAsset* asset = find_asset(path);

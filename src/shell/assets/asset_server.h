@@ -20,5 +20,7 @@ struct CompressedAssetResponse {
 AssetResponse serve_asset(std::string_view request_path);
 CompressedAssetResponse serve_compressed_asset(std::string_view request_path);
 bool has_index_page();
+// Whether the request path is the page's own document ("/" or "/index.html"), which a page starts from.
+bool is_page_document(std::string_view request_path);
 
 }  // namespace tz::shell

@@ -128,6 +128,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   try {
+    if (is_page_document(path)) state->app->page_document_requested();
     AssetResponse asset = serve_asset(path);
     finish(request, 200, asset.mime_type, std::move(asset.body));
   } catch (const std::exception& error) {

@@ -5,6 +5,15 @@
 #include "shell/services/sql_policy.h"
 
 namespace tz::shell {
+namespace {
+
+// Read pages come straight from the mapped file, as on the readers. A deletion of a large deck changes some
+// ten thousand pages in one transaction: within SQLite's default 2 MiB cache they spilled to the log again
+// and again, which cost a third of its time; the cache takes what one such transaction changes.
+constexpr char kMapDatabaseFile[] = "PRAGMA mmap_size=8589934592";
+constexpr char kWriterCache[] = "PRAGMA cache_size=-65536";
+
+}  // namespace
 
 SqlConnectionWorker::SqlConnectionWorker(std::shared_ptr<const db::DatabaseFile> file, std::string path,
                                          BeforeOpen before_open)
@@ -25,6 +34,9 @@ std::optional<db::Connection> SqlConnectionWorker::open() {
   try {
     // The service created the file beneath its root; SQLite opens it and its sidecars beneath its folder.
     connection.emplace(file_->open(SQLITE_OPEN_READWRITE));
+    // Before the page's policy, which refuses these pragmas.
+    connection->exec(kMapDatabaseFile);
+    connection->exec(kWriterCache);
     configure_page_connection(*connection);
     // The page's statements may run as long as they need, until its connection closes.
     connection->bound_statements({&stop_, kNoStepLimit, false});

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sqlite3.h>
+
 #include "common/shared_constants.h"
 #include "ipc/argument_reader.h"
 #include "shell/services/sql_connection_worker.h"
@@ -44,6 +46,18 @@ void answer_select(Responder& responder, db::Connection& connection, const std::
     responder.resolve_json_text(select_rows_json(statement));
   } catch (const std::exception& error) {
     responder.reject(error.what());
+  }
+}
+
+// A transaction still open when a new page starts was begun by the page that is gone (reloaded, or its
+// web process died) and can never be ended by it: left open, it would take every later write of the new
+// page with it and hold the write lock against the note commands. Its writes were never reported as done.
+void end_abandoned_transaction(db::Connection& connection) noexcept {
+  if (sqlite3_get_autocommit(connection.handle()) != 0) return;
+  try {
+    connection.exec("ROLLBACK");
+  } catch (const std::exception&) {
+    // A transaction SQLite ended itself on a failure is gone already.
   }
 }
 
@@ -102,6 +116,17 @@ SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
   if (!folder.valid()) throw CommandError("error opening database " + db, last_system_error());
   return {entry.real_path().string(), FileIdentity{info.st_dev, info.st_ino},
           std::make_shared<const db::DatabaseFile>(std::move(folder), entry.name)};
+}
+
+void SqlService::end_abandoned_transactions() {
+  std::lock_guard lock(mutex_);
+  for (auto& [db, database] : connections_) {
+    if (!database) continue;
+    // Queued like a statement: after what the gone page sent, before anything of the new one.
+    database->main.post([](db::Connection* connection) {
+      if (connection != nullptr) end_abandoned_transaction(*connection);
+    });
+  }
 }
 
 void SqlService::call(std::string_view operation, IpcRequest& request) {

@@ -36,6 +36,8 @@ class SqlService : public Service {
   void call(std::string_view operation, IpcRequest& request) override;
   // At shut-down: interrupts running statements (after a short grace), now and in databases loaded later.
   void stop_statements();
+  // A new page starts (its document was asked for): rolls back the transactions the page before left open.
+  void end_abandoned_transactions();
 
  private:
   void load(IpcRequest& request);

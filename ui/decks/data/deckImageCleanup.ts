@@ -1,28 +1,25 @@
 import { logLabel } from '../../platform';
-import { getDatabase } from '../../data/database';
-import { removeImageFile } from '../../data/imageFiles';
+import type { DatabaseReader } from '../../data/database';
 
 // The images of the deck's cards and of its notes (image occlusion).
 const DECK_IMAGE_PATHS =
   'SELECT relative_path FROM card_media WHERE card_id IN (SELECT id FROM cards WHERE deck_id = $1) ' +
   'UNION SELECT relative_path FROM note_media WHERE note_id IN (SELECT id FROM card_notes WHERE deck_id = $1)';
 
-export async function imagePathsOfDeck(deckId: string): Promise<string[]> {
-  const database = await getDatabase();
-  const rows = await database.select<{ relative_path: string }>(DECK_IMAGE_PATHS, [deckId]);
+export async function imagePathsOfDeck(reader: DatabaseReader, deckId: string): Promise<string[]> {
+  const rows = await reader.select<{ relative_path: string }>(DECK_IMAGE_PATHS, [deckId]);
   return rows.map((row) => row.relative_path);
 }
 
 const PATH_CHECK_BATCH = 500;
 
 /** The given paths that a remaining row still names (images and covers); those files must stay. */
-async function pathsStillNamed(paths: readonly string[]): Promise<Set<string>> {
-  const database = await getDatabase();
+async function pathsStillNamed(reader: DatabaseReader, paths: readonly string[]): Promise<Set<string>> {
   const named = new Set<string>();
   for (let start = 0; start < paths.length; start += PATH_CHECK_BATCH) {
     const batch = paths.slice(start, start + PATH_CHECK_BATCH);
     const list = batch.map((_, index) => `$${index + 1}`).join(', ');
-    const rows = await database.select<{ path: string }>(
+    const rows = await reader.select<{ path: string }>(
       `SELECT relative_path AS path FROM card_media WHERE relative_path IN (${list}) ` +
         `UNION SELECT relative_path FROM note_media WHERE relative_path IN (${list}) ` +
         `UNION SELECT cover_path FROM decks WHERE cover_path IN (${list})`,
@@ -33,16 +30,16 @@ async function pathsStillNamed(paths: readonly string[]): Promise<Set<string>> {
   return named;
 }
 
-// Never fails: when the check cannot be made, the files stay; they cost only disk space.
-export async function removeUnnamedImages(paths: readonly string[]): Promise<void> {
-  let stillNamed: Set<string>;
+/**
+ * The given paths no row names any more, read after the rows were deleted. Never fails: when the check
+ * cannot be made, none is given and the files stay; they cost only disk space.
+ */
+export async function pathsNoLongerNamed(reader: DatabaseReader, paths: readonly string[]): Promise<string[]> {
   try {
-    stillNamed = await pathsStillNamed(paths);
+    const stillNamed = await pathsStillNamed(reader, paths);
+    return [...new Set(paths)].filter((path) => !stillNamed.has(path));
   } catch (error) {
     console.warn(logLabel('Image files of a deleted deck were kept:'), error);
-    return;
-  }
-  for (const relativePath of paths) {
-    if (!stillNamed.has(relativePath)) await removeImageFile(relativePath);
+    return [];
   }
 }

@@ -1,7 +1,8 @@
-import { getDatabase, type SqlValue } from '../../data/database';
+import { getDatabase, type DatabaseStatements, type SqlValue } from '../../data/database';
 import { notifyContentChanged } from '../../data/dataEvents';
-import { removeImageFile } from '../../data/imageFiles';
-import { imagePathsOfDeck, removeUnnamedImages } from './deckImageCleanup';
+import { removeImageFiles } from '../../data/imageFiles';
+import { deleteDeckCards } from './deckCardDeletion';
+import { imagePathsOfDeck, pathsNoLongerNamed } from './deckImageCleanup';
 import { caseById, idList } from './sortOrderStatements';
 
 export interface Deck {
@@ -176,29 +177,51 @@ export async function saveDeckOrder(decks: readonly Deck[]): Promise<void> {
 }
 
 /**
- * Deletes the deck with everything the schema cascades to, then an area it leaves empty, then its cover
- * and the image files no remaining row names. The steps are not undone when a later one fails.
+ * Deletes the deck with everything the schema cascades to and an area it leaves empty, in one transaction;
+ * then its cover and the image files no remaining row names.
  */
 export async function deleteDeck(deckId: string): Promise<void> {
   const database = await getDatabase();
-  const [deck] = await database.select<{ cover_path: string | null; subject_area_id: string | null }>(
+  const filePaths = await database.transaction(async (statements) =>
+    pathsNoLongerNamed(statements, await deleteDeckRows(statements, deckId)),
+  );
+  await removeFilesOfDeletedRows(filePaths);
+}
+
+/** Deletes the area with all of its decks in one transaction, then the files no remaining row names. */
+export async function deleteSubjectAreaWithDecks(areaId: string): Promise<void> {
+  const database = await getDatabase();
+  const filePaths = await database.transaction(async (statements) => {
+    const decks = await statements.select<{ id: string }>('SELECT id FROM decks WHERE subject_area_id = $1', [areaId]);
+    const paths: string[] = [];
+    for (const deck of decks) paths.push(...(await deleteDeckRows(statements, deck.id)));
+    await statements.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
+    return pathsNoLongerNamed(statements, paths);
+  });
+  await removeFilesOfDeletedRows(filePaths);
+}
+
+// The deck's rows and an area it leaves empty; gives the files its rows named.
+async function deleteDeckRows(statements: DatabaseStatements, deckId: string): Promise<string[]> {
+  const [deck] = await statements.select<{ cover_path: string | null; subject_area_id: string | null }>(
     'SELECT cover_path, subject_area_id FROM decks WHERE id = $1',
     [deckId],
   );
-  const imagePaths = await imagePathsOfDeck(deckId);
-  await database.execute('DELETE FROM decks WHERE id = $1', [deckId]);
+  const imagePaths = await imagePathsOfDeck(statements, deckId);
+  await deleteDeckCards(statements, deckId);
+  await statements.execute('DELETE FROM decks WHERE id = $1', [deckId]);
   const areaId = deck?.subject_area_id ?? null;
   if (areaId !== null) {
-    const [remaining] = await database.select<{ deck_count: unknown }>(
-      'SELECT COUNT(*) AS deck_count FROM decks WHERE subject_area_id = $1',
+    await statements.execute(
+      'DELETE FROM subject_areas WHERE id = $1 AND NOT EXISTS (SELECT 1 FROM decks WHERE subject_area_id = $1)',
       [areaId],
     );
-    if (Number(remaining?.deck_count ?? 0) === 0) {
-      await database.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
-    }
   }
-  // Only once the rows are gone: a file is never missing for a row that still names it.
-  if (deck?.cover_path) await removeImageFile(deck.cover_path);
-  await removeUnnamedImages(imagePaths);
+  return deck?.cover_path ? [deck.cover_path, ...imagePaths] : imagePaths;
+}
+
+// Only once the rows are gone: a file is never missing for a row that still names it.
+async function removeFilesOfDeletedRows(paths: readonly string[]): Promise<void> {
+  await removeImageFiles(paths);
   notifyContentChanged();
 }

@@ -285,12 +285,12 @@ describe('decks and subject areas on the real host', () => {
     expect(covers()).toEqual([]);
   });
 
-  describe('a failing later statement leaves the earlier ones done', () => {
+  describe('a failing later statement undoes the earlier ones', () => {
     async function failOn(event: string, table: string): Promise<void> {
       await run(`CREATE TRIGGER test_failure ${event} ON ${table} BEGIN SELECT RAISE(ABORT, 'injected failure'); END`);
     }
 
-    it('deleting the last deck of an area: the deck is gone, the area and the cover file stay', async () => {
+    it('deleting the last deck of an area: the deck, the area and the cover file stay', async () => {
       const area = await createSubjectArea('Area');
       const deck = await createDeck({ name: 'D', description: '', subjectAreaId: area.id });
       await setDeckCover(deck.id, png('cover.png'));
@@ -298,20 +298,20 @@ describe('decks and subject areas on the real host', () => {
       await failOn('BEFORE DELETE', 'subject_areas');
 
       await expect(deleteDeck(deck.id)).rejects.toMatch(/injected failure/);
-      expect(await count('decks')).toBe(0);
+      expect(await count('decks')).toBe(1);
       expect(await count('subject_areas')).toBe(1);
       expect(covers()).toEqual([coverFile]);
     });
 
-    it('deleting an area: the area is gone and its decks are ungrouped, but not renumbered', async () => {
+    it('deleting an area: the area and its decks stay as they were', async () => {
       await insertArea('area', 'Area');
       await insertDeck('u', null, 0, '2025-01-01T00:00:00.000Z');
       await insertDeck('a', 'area', 4, '2025-01-01T00:00:00.000Z');
       await failOn('BEFORE UPDATE OF sort_order', 'decks');
 
       await expect(deleteSubjectArea('area')).rejects.toMatch(/injected failure/);
-      expect(await count('subject_areas')).toBe(0);
-      expect(placement(sortDecks(await listDecks()))).toEqual(['u:-:0', 'a:-:4']);
+      expect(await count('subject_areas')).toBe(1);
+      expect(placement(sortDecks(await listDecks()))).toEqual(['u:-:0', 'a:area:4']);
     });
 
     it('a cover whose row cannot be written: the new file is removed, the old cover stays', async () => {

@@ -62,18 +62,21 @@ export async function renameSubjectArea(areaId: string, name: string): Promise<v
   await database.execute('UPDATE subject_areas SET name = $1 WHERE id = $2', [trimmed, areaId]);
 }
 
-/** The area's decks become ungrouped and mix with the ungrouped decks by their old numbers. */
+/** The area's decks become ungrouped and mix with the ungrouped decks by their old numbers, in one transaction. */
 export async function deleteSubjectArea(areaId: string): Promise<void> {
   const database = await getDatabase();
-  await database.execute('UPDATE decks SET subject_area_id = NULL WHERE subject_area_id = $1', [areaId]);
-  await database.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
-  const ungrouped = await database.select<{ id: string }>(
-    'SELECT id FROM decks WHERE subject_area_id IS NULL ORDER BY sort_order ASC, created_at DESC',
-  );
-  await saveSortOrders(
-    'decks',
-    ungrouped.map((row, position) => ({ id: row.id, sortOrder: position })),
-  );
+  await database.transaction(async (statements) => {
+    await statements.execute('UPDATE decks SET subject_area_id = NULL WHERE subject_area_id = $1', [areaId]);
+    await statements.execute('DELETE FROM subject_areas WHERE id = $1', [areaId]);
+    const ungrouped = await statements.select<{ id: string }>(
+      'SELECT id FROM decks WHERE subject_area_id IS NULL ORDER BY sort_order ASC, created_at DESC',
+    );
+    await saveSortOrders(
+      'decks',
+      ungrouped.map((row, position) => ({ id: row.id, sortOrder: position })),
+      statements,
+    );
+  });
 }
 
 export function saveSubjectAreaOrder(areas: readonly SubjectArea[]): Promise<void> {

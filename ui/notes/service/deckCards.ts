@@ -1,7 +1,7 @@
-import { listCardMedia, listDeckCardMedia } from '../../data/cardMedia';
+import { listDeckCardMedia } from '../../data/cardMedia';
 import { getBackgroundDatabase, getDatabase } from '../../data/database';
 import { deckPartRange, deckPartStarts, deckParts } from '../../data/deckParts';
-import { removeCardImage } from '../../data/imageFiles';
+import { removeImageFiles } from '../../data/imageFiles';
 import { cardTypeOrDefault, templateKeyOrDefault } from '../content/cardTypes';
 import { parseNoteContent } from '../content/parseNoteContent';
 import { groupCardMediaBySide, mediaOfCard } from './cardMediaBySide';
@@ -121,27 +121,29 @@ interface CardNoteCountRow {
 }
 
 /**
- * Deletes one card, and its note with the note's images when it was the note's last card.
+ * Deletes one card, and its note with the note's images when it was the note's last card, in one transaction.
  * Files go only after the rows that name them are gone.
  */
 export async function deleteCard(cardId: string): Promise<void> {
   const database = await getDatabase();
-  const cardMedia = await listCardMedia(cardId);
-  const [card] = await database.select<CardNoteCountRow>(
-    'SELECT note_id, (SELECT COUNT(*) FROM cards AS sibling WHERE sibling.note_id = cards.note_id) AS note_card_count ' +
-      'FROM cards WHERE id = $1 LIMIT 1',
-    [cardId],
-  );
-  const noteId = card?.note_id ?? null;
-  const lastOfNote = noteId !== null && Number(card?.note_card_count) <= 1;
-  const notePaths = lastOfNote
-    ? (await database.select<{ relative_path: string }>('SELECT relative_path FROM note_media WHERE note_id = $1', [noteId])).map(
-        (row) => row.relative_path,
-      )
-    : [];
-
-  await database.execute('DELETE FROM cards WHERE id = $1', [cardId]);
-  if (lastOfNote) await database.execute('DELETE FROM card_notes WHERE id = $1', [noteId]);
-
-  await Promise.all([...cardMedia.map((media) => media.relativePath), ...notePaths].map((path) => removeCardImage(path)));
+  const paths = await database.transaction(async (statements) => {
+    const cardPaths = await statements.select<{ relative_path: string }>(
+      'SELECT relative_path FROM card_media WHERE card_id = $1',
+      [cardId],
+    );
+    const [card] = await statements.select<CardNoteCountRow>(
+      'SELECT note_id, (SELECT COUNT(*) FROM cards AS sibling WHERE sibling.note_id = cards.note_id) AS note_card_count ' +
+        'FROM cards WHERE id = $1 LIMIT 1',
+      [cardId],
+    );
+    const noteId = card?.note_id ?? null;
+    const lastOfNote = noteId !== null && Number(card?.note_card_count) <= 1;
+    const notePaths = lastOfNote
+      ? await statements.select<{ relative_path: string }>('SELECT relative_path FROM note_media WHERE note_id = $1', [noteId])
+      : [];
+    await statements.execute('DELETE FROM cards WHERE id = $1', [cardId]);
+    if (lastOfNote) await statements.execute('DELETE FROM card_notes WHERE id = $1', [noteId]);
+    return [...cardPaths, ...notePaths].map((row) => row.relative_path);
+  });
+  await removeImageFiles(paths);
 }
