@@ -2,6 +2,7 @@ import { useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { learningItemText, type LearningItem } from '../../notes/service';
 import { upkeepSelection } from './itemSelection';
+import { searchableItems, matchingItems } from './learningItemSearchIndex';
 
 export interface LearningItemSearch {
   search: string;
@@ -19,15 +20,10 @@ export function useLearningItemSearch(items: readonly LearningItem[]): LearningI
   // The choice stays as made; what it selects follows the items, e.g. a new card's item once it is listed.
   const selectedItemId = upkeepSelection(items, chosenId);
 
-  const filteredItems = useMemo(() => {
-    const query = search.trim().toLocaleLowerCase(locale);
-    if (query === '') return [...items];
-    const contains = (text: string) => text.toLocaleLowerCase(locale).includes(query);
-    return items.filter(
-      (item) => contains(learningItemText(item)) || item.cards.some((card) => contains(card.front) || contains(card.back)),
-    );
-  }, [items, search, locale]);
+  // Each item's texts are folded once per load of the deck, not on every key.
+  const searchable = useMemo(() => searchableItems(items, learningItemText, locale), [items, locale]);
+  const filteredItems = useMemo(() => matchingItems(searchable, search, locale), [searchable, search, locale]);
 
-  const selectedItem = items.find((item) => item.id === selectedItemId) ?? null;
+  const selectedItem = useMemo(() => items.find((item) => item.id === selectedItemId) ?? null, [items, selectedItemId]);
   return { search, setSearch, selectedItemId, setSelectedItemId, selectedItem, filteredItems };
 }
