@@ -37,7 +37,7 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
   const editor = useCardEditorController({
     createCard: deckCards.createCard,
     writeCardUpdate: deckCards.writeCardUpdate,
-    refresh: deckCards.refresh,
+    refreshNote: deckCards.refreshNote,
     onCardCreated,
   });
   const [studying, setStudying] = useState(false);

@@ -9,6 +9,7 @@ import {
   deleteCard as deleteStoredCard,
   loadDeckNoteContents,
   loadListedDeckCards,
+  loadNoteDeckCards,
   updateNoteCards,
   withNoteContents,
   type DeckCard,
@@ -29,6 +30,8 @@ export interface DeckCardsState {
   deleteCard: (cardId: string) => Promise<void>;
   deleteCards: (cardIds: readonly string[]) => Promise<void>;
   refresh: () => Promise<void>;
+  /** Reads again only the cards of the card's note (or the card alone, without a note), after a save. */
+  refreshNote: (cardId: string, noteId: string | null) => Promise<void>;
 }
 
 const NO_CARDS: DeckCard[] = [];
@@ -37,6 +40,15 @@ const NO_CARDS: DeckCard[] = [];
 // does not need is read after it under the same key, so a reload of the cards reloads it too.
 const deckCardsKey = (deckId: string) => ['deck-cards', deckId] as const;
 const noteContentsKey = (deckId: string) => [...deckCardsKey(deckId), 'note-contents'] as const;
+
+// The note's cards where the first of them was listed, or after the others for a note not listed yet.
+function withNoteCards(shown: DeckCard[], isOfNote: (card: DeckCard) => boolean, fresh: DeckCard[]): DeckCard[] {
+  const at = shown.findIndex(isOfNote);
+  const others = shown.filter((card) => !isOfNote(card));
+  if (at < 0) return [...others, ...fresh];
+  const before = shown.slice(0, at).filter((card) => !isOfNote(card)).length;
+  return [...others.slice(0, before), ...fresh, ...others.slice(before)];
+}
 
 function shownCards(client: QueryClient, deckId: string): DeckCard[] {
   const cards = client.getQueryData<DeckCard[]>(deckCardsKey(deckId)) ?? NO_CARDS;
@@ -67,6 +79,23 @@ export function useDeckCards(deckId: string): DeckCardsState {
     setDeleteFailed(false);
     await reloadQueries(client, { queryKey: deckCardsKey(deckId) });
   }, [client, deckId]);
+
+  const refreshNote = useCallback(
+    async (cardId: string, noteId: string | null) => {
+      const fresh = await loadNoteDeckCards(deckId, noteId, cardId);
+      const isOfNote = (card: DeckCard) => card.id === cardId || (noteId !== null && card.noteId === noteId);
+      changeShownData<DeckCard[]>(client, deckCardsKey(deckId), (shown) => withNoteCards(shown, isOfNote, fresh));
+      // The fresh cards hold the note's content; a copy read before the save must not stand in for it.
+      if (noteId === null) return;
+      changeShownData<Map<string, string>>(client, noteContentsKey(deckId), (contents) => {
+        if (!contents.has(noteId)) return contents;
+        const kept = new Map(contents);
+        kept.delete(noteId);
+        return kept;
+      });
+    },
+    [client, deckId],
+  );
 
   const createCard = useCallback(
     async (front: string, back: string, options: NoteSaveOptions) => {
@@ -139,5 +168,6 @@ export function useDeckCards(deckId: string): DeckCardsState {
     deleteCard,
     deleteCards,
     refresh,
+    refreshNote,
   };
 }
