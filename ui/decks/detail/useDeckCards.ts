@@ -13,6 +13,7 @@ import {
   updateNoteCards,
   withNoteContents,
   type DeckCard,
+  type NoteContentCards,
   type NoteSaveOptions,
 } from '../../notes/service';
 
@@ -70,7 +71,9 @@ export function useDeckCards(deckId: string): DeckCardsState {
     enabled: cards.isSuccess,
     meta: { failureLog: logLabel('Cards could not be loaded:') },
   });
-  const shown = useMemo(() => withNoteContents(cards.data ?? NO_CARDS, contents.data), [cards.data, contents.data]);
+  // Kept for the deck shown, so a save that changes one note parses and copies only that note's cards.
+  const [made] = useState<NoteContentCards>(() => new WeakMap());
+  const shown = useMemo(() => withNoteContents(cards.data ?? NO_CARDS, contents.data, made), [cards.data, contents.data, made]);
   const [deleting, setDeleting] = useState(false);
   // Shown until the next delete or reload.
   const [deleteFailed, setDeleteFailed] = useState(false);

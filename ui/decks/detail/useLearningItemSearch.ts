@@ -2,7 +2,7 @@ import { useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { learningItemText, type LearningItem } from '../../notes/service';
 import { upkeepSelection } from './itemSelection';
-import { searchableItems, matchingItems } from './learningItemSearchIndex';
+import { type FoldedTexts, matchingItems, searchableItems } from './learningItemSearchIndex';
 
 export interface LearningItemSearch {
   search: string;
@@ -20,8 +20,9 @@ export function useLearningItemSearch(items: readonly LearningItem[]): LearningI
   // The choice stays as made; what it selects follows the items, e.g. a new card's item once it is listed.
   const selectedItemId = upkeepSelection(items, chosenId);
 
-  // Each item's texts are folded once per load of the deck, not on every key.
-  const searchable = useMemo(() => searchableItems(items, learningItemText, locale), [items, locale]);
+  // Each card's texts are folded once, not on every key nor again when another note changes.
+  const [folded] = useState<FoldedTexts>(() => new WeakMap());
+  const searchable = useMemo(() => searchableItems(items, learningItemText, locale, folded), [items, locale, folded]);
   const filteredItems = useMemo(() => matchingItems(searchable, search, locale), [searchable, search, locale]);
 
   const selectedItem = useMemo(() => items.find((item) => item.id === selectedItemId) ?? null, [items, selectedItemId]);

@@ -100,12 +100,27 @@ export async function loadDeckNoteContents(deckId: string): Promise<Map<string, 
   return contentByNote(await reader.select<Pick<DeckCardRow, 'n' | 'j'>>(DECK_NOTE_CONTENTS, [deckId]));
 }
 
-/** The cards with the content read for their notes; a card of a note not read keeps its own. */
-export function withNoteContents(cards: DeckCard[], contents: ReadonlyMap<string, string> | undefined): DeckCard[] {
+/** The cards `withNoteContents` made, by the card and content they came from. */
+export type NoteContentCards = WeakMap<DeckCard, { content: string; card: DeckCard }>;
+
+/**
+ * The cards with the content read for their notes; a card of a note not read keeps its own. With `made`, a
+ * card and content met before give the card made then, so a change to a few cards parses only theirs.
+ */
+export function withNoteContents(
+  cards: DeckCard[],
+  contents: ReadonlyMap<string, string> | undefined,
+  made?: NoteContentCards,
+): DeckCard[] {
   if (contents === undefined || contents.size === 0) return cards;
   return cards.map((card) => {
     const content = card.noteId === null ? undefined : contents.get(card.noteId);
-    return content === undefined ? card : { ...card, noteContent: parseNoteContent(content) };
+    if (content === undefined) return card;
+    const known = made?.get(card);
+    if (known?.content === content) return known.card;
+    const shown = { ...card, noteContent: parseNoteContent(content) };
+    made?.set(card, { content, card: shown });
+    return shown;
   });
 }
 
