@@ -640,7 +640,7 @@ async function main() {
           if (wanted('refresh')) {
             const refresh = await refreshAfterRating(page, host);
             oneDeck[size] = { ...oneDeck[size], refresh };
-            check(`${size} refresh after a rating, real click on Good (ms)`, refresh.wall, 150, 'click to the last answer it sets off');
+            check(`${size} refresh after a rating, real click on Good (ms)`, refresh.wall, 100, 'click to the last answer it sets off');
             if (refreshBaseline !== null) compareRefresh(size, refresh, refreshBaseline);
           }
           if (wanted('rating')) {
