@@ -4,7 +4,7 @@
 // run, medians of three.
 //
 //   node bench/page/run.mjs [--rounds 3] [--sizes 50000,200000] [--collections <folder>]
-//        [--only statistics,overview,calendar,detail,save,csv,refresh,rating,session]
+//        [--only statistics,overview,calendar,detail,search,save,csv,refresh,rating,session]
 //
 // Each size has 20 reviews per card. --collections keeps the generated collections in that folder and
 // reuses them in later runs (the 200,000-card one takes minutes to build); without it they are built in
@@ -332,6 +332,101 @@ async function noteSaved(page, deck, front) {
   return { text: median(times.text), image: median(times.image) };
 }
 
+// Opens the deck's detail from the library and waits until its list and the selected item are drawn.
+async function openDeckDetail(page, deck) {
+  await page.evaluate(navButton('Overview'));
+  await page.evaluate(navButton('Decks'));
+  await page.getByPlaceholder('Search decks and subject areas...').fill(deck.name);
+  await page.locator(`[data-deck-id="${deck.id}"] footer button`).click();
+  await page.locator('[role="listbox"] [role="option"]').first().waitFor({ timeout: 120_000 });
+  await page.getByTestId('learning-item-view').waitFor({ timeout: 120_000 });
+  await settle(page);
+}
+
+// Keys typed into the deck's search. Each key's figure runs from its keydown to the frame drawn after the
+// last change of the list it set off (or after its input event, when the list stays as it was); the list is
+// watched until it has been still for a while, so a redraw left for later is counted too.
+function watchSearchKeys() {
+  const state = { keys: [], lastKey: 0, lastChange: 0, lastFrame: 0, inputFrame: 0 };
+  window.__search = state;
+  const list = document.querySelector('[role="listbox"]');
+  const frameAfter = (field) =>
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        state[field] = performance.now();
+      }, 0),
+    );
+  addEventListener(
+    'keydown',
+    (event) => {
+      state.lastKey = event.timeStamp;
+      state.keys.push(event.timeStamp);
+    },
+    { capture: true },
+  );
+  addEventListener('input', () => frameAfter('inputFrame'));
+  new MutationObserver(() => {
+    state.lastChange = performance.now();
+    frameAfter('lastFrame');
+  }).observe(list.parentElement, { subtree: true, childList: true, characterData: true, attributes: true });
+}
+
+async function keysDrawn(page, press) {
+  await page.evaluate(() => {
+    Object.assign(window.__search, { lastKey: 0, lastChange: 0, lastFrame: 0, inputFrame: 0 });
+    window.__search.from = performance.now();
+  });
+  await press();
+  await page.waitForFunction(
+    () => {
+      const s = window.__search;
+      const frame = Math.max(s.inputFrame, s.lastFrame);
+      return s.inputFrame > 0 && frame >= s.lastChange && performance.now() - Math.max(s.lastChange, s.inputFrame) > 300;
+    },
+    null,
+    { polling: 50, timeout: 120_000 },
+  );
+  return page.evaluate(() => {
+    const s = window.__search;
+    const longest = Math.max(0, ...window.__bench.longTasks.filter((task) => task.start >= s.from).map((task) => task.duration));
+    return { time: Math.max(s.inputFrame, s.lastFrame) - s.lastKey, longest };
+  });
+}
+
+// The deck's search: the front of one of its cards typed key by key, each key drawn before the next, and
+// typed at once; the search emptied between rounds.
+async function deckSearch(page, deck, front) {
+  await openDeckDetail(page, deck);
+  const search = page.getByPlaceholder('Search learning items...');
+  await page.evaluate(watchSearchKeys);
+  const text = front.slice(0, 16);
+  const keys = [];
+  let longest = 0;
+  const atOnce = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    await search.fill('');
+    await settle(page);
+    await search.focus();
+    for (const key of text) {
+      const drawn = await keysDrawn(page, () => page.keyboard.type(key));
+      keys.push(drawn.time);
+      longest = Math.max(longest, drawn.longest);
+    }
+    await search.fill('');
+    await settle(page);
+    await search.focus();
+    const drawn = await keysDrawn(page, () => page.keyboard.type(front));
+    const shown = await page.locator('[role="listbox"] [role="option"]').first().innerText();
+    if (!shown.includes(front.slice(0, 12)))
+      throw new Error(`the search for ${JSON.stringify(front)} shows ${JSON.stringify(shown)}`);
+    atOnce.push(drawn.time);
+    longest = Math.max(longest, drawn.longest);
+  }
+  await search.fill('');
+  await settle(page);
+  return { key: median(keys), longest, atOnce: median(atOnce) };
+}
+
 // From the click on "Export" (CSV, all decks) to the success message, against the sqlite3 shell writing
 // the same query's columns as CSV from the same file.
 async function csvExport(page, host, collectionFile) {
@@ -455,11 +550,27 @@ async function main() {
       refreshBaseline = await withApp(browser, small, (page, host) => refreshAfterRating(page, host));
       console.log(`     100 cards: refresh ${format(refreshBaseline.wall)}, SQLite ${format(refreshBaseline.sqlite)}`);
     }
+    // The search and the note save in a deck of 100 cards, against which the 10,000-card deck's are compared.
+    let smallDeck = null;
+    if (wanted('search') || wanted('save')) {
+      const small = await mixed(work, 'mixed-100-one-deck', { cards: 100, reviews: 2_000, decks: 1 });
+      const deck = tenThousandDeck(small.file);
+      const front = basicCardOf(small.file, deck.id);
+      smallDeck = await withApp(browser, small, async (page) => ({
+        search: wanted('search') ? await deckSearch(page, deck, front) : null,
+        save: wanted('save') ? await noteSaved(page, deck, front) : null,
+      }));
+      if (smallDeck.search)
+        console.log(
+          `     100-card deck: one key ${format(smallDeck.search.key)}, typed at once ${format(smallDeck.search.atOnce)}`,
+        );
+      if (smallDeck.save) console.log(`     100-card deck: note saved ${format(smallDeck.save.text)}`);
+    }
     let sessionBaseline = null;
     for (const cards of SIZES) {
       const size = `${cards / 1000}k`;
       const big = cards >= 200_000;
-      const needsHeavy = ['statistics', 'overview', 'calendar', 'detail', 'save', 'csv', 'refresh', 'rating'].some(wanted);
+      const needsHeavy = ['statistics', 'overview', 'calendar', 'detail', 'search', 'save', 'csv', 'refresh', 'rating'].some(wanted);
       const heavy = needsHeavy ? await mixed(work, `mixed-${cards}`, { cards, reviews: cards * 20 }) : null;
       if (needsHeavy) {
         const deck = tenThousandDeck(heavy.file);
@@ -479,8 +590,37 @@ async function main() {
             check(`${size} deck detail of the 10,000-card deck, click to list (ms)`, detail.wall, 300, 'click on open to the first row');
             console.log(`     ${size} deck detail, SQLite processor time of its reads: ${format(detail.sqlite)}`);
           }
+          if (wanted('search')) {
+            const typed = await deckSearch(page, deck, basicCardOf(heavy.file, deck.id));
+            const against = `100-card deck: ${format(smallDeck.search.key)}`;
+            check(`${size} search in the 10,000-card deck, one key to the list drawn (ms)`, typed.key, 50, against);
+            check(
+              `${size} search in the 10,000-card deck, longest task while typing (ms)`,
+              typed.longest,
+              50,
+              'long-task observer',
+            );
+            check(
+              `${size} search in the 10,000-card deck, a card's front typed at once, last key to its row (ms)`,
+              typed.atOnce,
+              150,
+              `100-card deck: ${format(smallDeck.search.atOnce)}`,
+            );
+          }
           if (wanted('save')) {
             const saved = await noteSaved(page, deck, basicCardOf(heavy.file, deck.id));
+            check(
+              `${size} saving a basic note in the 10,000-card deck, click to the dialog closed (ms)`,
+              saved.text,
+              200,
+              'text only',
+            );
+            check(
+              `${size} saving a basic note, 10,000-card deck (x 100-card deck)`,
+              saved.text / smallDeck.save.text,
+              1.2,
+              `${format(saved.text)} vs ${format(smallDeck.save.text)}`,
+            );
             check(
               `${size} saving a basic note with one image (x the same note without it)`,
               saved.image / saved.text,
@@ -500,7 +640,7 @@ async function main() {
           if (wanted('refresh')) {
             const refresh = await refreshAfterRating(page, host);
             oneDeck[size] = { ...oneDeck[size], refresh };
-            check(`${size} refresh after a rating, real click on Good (ms)`, refresh.wall, 150, 'click to the last answer it sets off');
+            check(`${size} refresh after a rating, real click on Good (ms)`, refresh.wall, 100, 'click to the last answer it sets off');
             if (refreshBaseline !== null) compareRefresh(size, refresh, refreshBaseline);
           }
           if (wanted('rating')) {

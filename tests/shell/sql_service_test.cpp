@@ -116,6 +116,46 @@ TEST_F(SqlServiceTest, RefusesWhatReachesNativeMemoryCodeOrOtherFilesAndKeepsThe
   EXPECT_TRUE(select("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 't'").empty());
 }
 
+TEST_F(SqlServiceTest, ATransactionRequestWritesAllOfItsStatementsOrNoneAndRefusesWhatExecuteRefuses) {
+  ASSERT_EQ(execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL)").status, 200);
+  auto run = [&](Json statements) {
+    return shell.call("plugin:sql|execute_transaction", {{"db", db}, {"statements", std::move(statements)}});
+  };
+  const Json first = {{"query", "INSERT INTO t (name) VALUES ($1)"}, {"values", Json::array({"first"})}};
+  struct Case {
+    Json second;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{{"query", "INSERT INTO t (name) VALUES (NULL)"}}, "NOT NULL"},
+      {{{"query", "INSERT INTO t (name) VALUES ($3)"}, {"values", Json::array({"x"})}}, "parameter 3"},
+      {{{"query", "INSERT INTO t (name) VALUES ('a'); DROP TABLE t"}}, "one SQL statement"},
+      {{{"query", "ATTACH DATABASE 'other.db' AS other"}}, "not authorized"},
+      {{{"query", "CREATE VIRTUAL TABLE f USING fts5(a)"}}, "not authorized"},
+      {{{"query", "PRAGMA writable_schema = ON"}}, "not authorized"},
+      {{{"query", "INSERT INTO t (name) VALUES (zeroblob(1000000000))"}}, "too big"},
+      {{{"query", "SELECT name FROM t"}}, "only statements that write"},
+      {{{"query", "COMMIT"}}, "only statements that write"},
+      {{{"query", "SAVEPOINT s"}}, "only statements that write"},
+      {{{"values", Json::array()}}, "query"},
+  };
+  for (const auto& c : cases) {
+    auto response = run({first, c.second});
+    EXPECT_NE(expect_error(response).find(c.error), std::string::npos) << c.second.dump() << ": " << response.body;
+    EXPECT_TRUE(select("SELECT name FROM t").empty()) << c.second.dump();
+  }
+  for (const Json& statements : {Json::array(), Json::object(), Json("INSERT INTO t (name) VALUES ('a')")})
+    EXPECT_NE(expect_error(run(statements)).find("non-empty array"), std::string::npos) << statements.dump();
+
+  // No refused request left its transaction open: the next one begins and commits its own.
+  Json second = {{"query", "UPDATE t SET name = $1 WHERE id = $2"}, {"values", Json::array({"second", 1})}};
+  EXPECT_EQ(expect_ok(run({first, second})),
+            Json::array({{{"rowsAffected", 1}, {"lastInsertId", 1}}, {{"rowsAffected", 1}, {"lastInsertId", 1}}}));
+  EXPECT_EQ(select("SELECT id, name FROM t"), Json::array({{{"id", 1}, {"name", "second"}}}));
+  EXPECT_EQ(execute("BEGIN").status, 200);
+  EXPECT_EQ(execute("ROLLBACK").status, 200);
+}
+
 TEST_F(SqlServiceTest, LoadsOnlyDatabasesInsideTheScopeAndCreatesNothingElsewhere) {
   namespace fs = std::filesystem;
   const auto& dir = shell.dir();

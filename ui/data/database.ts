@@ -1,4 +1,4 @@
-import { Database, type QueryResult, type SqlValue } from '../platform';
+import { Database, type QueryResult, type SqlStatement, type SqlValue } from '../platform';
 import { undoUnfinishedCardImports } from './cardImportRuns';
 import { announceCollectionPreparing } from './collectionPreparation';
 import { getDatabaseConnectionString } from './dataLocations';
@@ -6,7 +6,7 @@ import { createBackgroundLane } from './readLanes';
 import { migrateSchema } from './schemaMigration';
 import { createTransactionGate } from './transactionGate';
 
-export type { QueryResult, SqlValue };
+export type { QueryResult, SqlStatement, SqlValue };
 
 /** What a reader of the collection may do: reads, nothing else. */
 export interface DatabaseReader {
@@ -24,6 +24,8 @@ export interface DatabaseHandle extends DatabaseStatements {
    * other statements wait until it ends. A crash at any moment keeps all of its writes or none.
    */
   transaction<T>(work: (statements: DatabaseStatements) => Promise<T>): Promise<T>;
+  /** Writes that need nothing read between them: one transaction in one request, all or none. */
+  executeTransaction(statements: SqlStatement[]): Promise<QueryResult[]>;
   // Closes every database the SQL service holds, not only this handle's.
   closeAllDatabases(): Promise<void>;
 }
@@ -60,6 +62,7 @@ function databaseHandle(database: Database): DatabaseHandle {
     select: <T = Record<string, unknown>>(query: string, values?: SqlValue[]) =>
       gate.statement(() => statements.select<T>(query, values)),
     transaction: (work) => gate.transaction(() => inTransaction(statements, work)),
+    executeTransaction: (list) => gate.statement(() => database.executeTransaction(list)),
     closeAllDatabases: async () => {
       await Database.closeAll();
     },

@@ -1,6 +1,13 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { getDatabase } from './database';
-import { getCachedSettings, loadSettings, saveSettings, SETTINGS_CHANGED_EVENT, type AppSettings } from './settings';
+import { getDatabase, reopenDatabase } from './database';
+import {
+  currentSettings,
+  getCachedSettings,
+  loadSettings,
+  saveSettings,
+  SETTINGS_CHANGED_EVENT,
+  type AppSettings,
+} from './settings';
 import { findTestHost, resetPageData, useTestHostLifecycle } from './testing/testHost';
 
 const executable = findTestHost();
@@ -55,5 +62,15 @@ describe('settings record on the real host', () => {
     );
     expect(heard).toEqual([]);
     expect(getCachedSettings()).toEqual({ dailyGoal: 20, requestRetention: 0.8, language: 'en', theme: 'light' });
+  });
+
+  it('keeps what was loaded or saved on the open connection and reads again on a new one', async () => {
+    const saved = await saveSettings({ dailyGoal: 20, requestRetention: 0.8, language: 'en', theme: 'light' });
+    // Written past the page, as another collection file would hold it.
+    await (await getDatabase()).execute('UPDATE app_settings SET request_retention = 0.95 WHERE id = 1');
+    expect(await currentSettings()).toEqual(saved);
+
+    await reopenDatabase();
+    expect(await currentSettings()).toEqual({ ...saved, requestRetention: 0.95 });
   });
 });

@@ -1,4 +1,4 @@
-import { getDatabase } from './database';
+import { type DatabaseHandle, getDatabase } from './database';
 
 export const SETTINGS_LANGUAGES = ['de', 'en', 'fr', 'es'] as const;
 export const SETTINGS_THEMES = ['dark', 'light'] as const;
@@ -65,6 +65,9 @@ export function normalizeSettings(settings: AppSettings): AppSettings {
 
 // The last settings loaded or saved, for readers that cannot wait; handed out only as copies.
 let cachedSettings: AppSettings = { ...DEFAULT_SETTINGS };
+// The connection they were read from or written through. The page writes the row only through saveSettings,
+// so they hold until the connection is replaced (a restore, a storage move), and another file may differ.
+let cachedFrom: DatabaseHandle | null = null;
 
 export function getCachedSettings(): AppSettings {
   return { ...cachedSettings };
@@ -83,6 +86,7 @@ export async function loadSettings(): Promise<AppSettings> {
     'SELECT daily_goal, request_retention, language, theme FROM app_settings WHERE id = 1',
   );
   const row = rows[0];
+  cachedFrom = database;
   cachedSettings = normalizeSettings({
     dailyGoal: numberOr(row?.daily_goal ?? DEFAULT_SETTINGS.dailyGoal, DEFAULT_SETTINGS.dailyGoal),
     requestRetention: numberOr(row?.request_retention ?? DEFAULT_SETTINGS.requestRetention, DEFAULT_SETTINGS.requestRetention),
@@ -90,6 +94,12 @@ export async function loadSettings(): Promise<AppSettings> {
     theme: normalizeThemeSetting(row?.theme),
   });
   return getCachedSettings();
+}
+
+/** The stored settings, read again only when this connection has not read or written them yet. */
+export async function currentSettings(): Promise<AppSettings> {
+  const database = await getDatabase();
+  return cachedFrom === database ? getCachedSettings() : loadSettings();
 }
 
 export async function saveSettings(settings: AppSettings): Promise<AppSettings> {
@@ -100,6 +110,7 @@ export async function saveSettings(settings: AppSettings): Promise<AppSettings> 
     [normalized.dailyGoal, normalized.requestRetention, normalized.language, normalized.theme],
   );
   cachedSettings = normalized;
+  cachedFrom = database;
   window.dispatchEvent(new CustomEvent<AppSettings>(SETTINGS_CHANGED_EVENT, { detail: { ...normalized } }));
   return getCachedSettings();
 }

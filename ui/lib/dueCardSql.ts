@@ -28,3 +28,18 @@ export function irregularMomentCondition(column: string): string {
 export function dueMomentBound(momentParameter: string): string {
   return `replace(datetime(${momentParameter}), ' ', 'T') || '/'`;
 }
+
+/**
+ * The due cards of one deck from its row `counts` of deck_card_counts, with the moment's `dueMomentBound` as
+ * `counts.bound`: the kept never rated cards, the regular moments below the bound (a range of the schedule
+ * index) and the irregular moments SQLite judges itself (a partial index, normally empty).
+ */
+export function keptDeckDueCount(counts: string, momentParameter: string): string {
+  const irregular = irregularMomentCondition('c.next_review_at');
+  const ofDeck = `FROM cards c WHERE c.deck_id = ${counts}.deck_id`;
+  return (
+    `${counts}.new_cards + (SELECT COUNT(*) ${ofDeck} AND c.next_review_at < ${counts}.bound) - ` +
+    `(SELECT COUNT(*) ${ofDeck} AND ${irregular} AND c.next_review_at < ${counts}.bound) + ` +
+    `(SELECT COUNT(*) ${ofDeck} AND ${irregular} AND ${dueCardCondition('c.next_review_at', momentParameter)})`
+  );
+}

@@ -1,7 +1,7 @@
 import { getBackgroundDatabase, type DatabaseReader } from '../data/database';
 import { loadSettings } from '../data/settings';
 import { countOf } from '../lib/countOf';
-import { dueCardCondition, dueMomentBound, irregularMomentCondition } from '../lib/dueCardSql';
+import { dueMomentBound, keptDeckDueCount } from '../lib/dueCardSql';
 import { accuracyPercent, emptyWeekActivity } from './overviewFigures';
 import type { ActivityDay, OverviewData, OverviewDeck } from './overviewTypes';
 import { dayRangesParameter } from '../lib/reviewDays/localDayRanges';
@@ -26,8 +26,6 @@ interface OverviewRows {
   decks: OverviewDeck[];
 }
 
-const IRREGULAR = irregularMomentCondition('c.next_review_at');
-
 // Per deck with cards, from its kept counts and indexes alone, so that a deck costs the same in any
 // collection: the due cards as the kept never rated ones plus the regular moments below the bound (a range of the
 // schedule index) plus the irregular ones SQLite judges itself (a partial index, normally empty); the next
@@ -37,11 +35,7 @@ const CARDS_BY_DECK =
   'SELECT d.id, d.name, d.cover_path, d.cover_mime_type, g.card_count, g.due_count, ' +
   'CASE WHEN g.first_due IS NULL THEN g.first_new WHEN g.first_new IS NULL THEN g.first_due ' +
   'ELSE min(g.first_due, g.first_new) END AS next_due_at FROM (' +
-  'SELECT n.deck_id, n.card_count, n.new_cards + ' +
-  '(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at < n.bound) - ' +
-  `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND c.next_review_at < n.bound) + ` +
-  `(SELECT COUNT(*) FROM cards c WHERE c.deck_id = n.deck_id AND ${IRREGULAR} AND ` +
-  `${dueCardCondition('c.next_review_at', '$1')}) AS due_count, ` +
+  `SELECT n.deck_id, n.card_count, ${keptDeckDueCount('n', '$1')} AS due_count, ` +
   '(SELECT MIN(c.next_review_at) FROM cards c WHERE c.deck_id = n.deck_id) AS first_due, ' +
   '(SELECT MIN(c.created_at) FROM cards c WHERE c.deck_id = n.deck_id AND c.next_review_at IS NULL) AS first_new ' +
   `FROM (SELECT deck_id, cards AS card_count, new_cards, ${dueMomentBound('$1')} AS bound FROM deck_card_counts) n` +

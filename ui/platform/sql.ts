@@ -7,6 +7,11 @@ export interface QueryResult {
   lastInsertId: number;
 }
 
+export interface SqlStatement {
+  query: string;
+  values: SqlValue[];
+}
+
 // One database of the host's SQL service; "sqlite:" + path names it.
 export class Database {
   private constructor(readonly path: string) {}
@@ -18,6 +23,11 @@ export class Database {
 
   execute(query: string, values: SqlValue[] = []): Promise<QueryResult> {
     return invoke<QueryResult>('plugin:sql|execute', { db: this.path, query, values });
+  }
+
+  // Writes all of them in one transaction, or none when one fails: one round trip for the whole.
+  executeTransaction(statements: SqlStatement[]): Promise<QueryResult[]> {
+    return invoke<QueryResult[]>('plugin:sql|execute_transaction', { db: this.path, statements });
   }
 
   // A background read runs on one of the host's read-only connections, beside the statements of the main one.

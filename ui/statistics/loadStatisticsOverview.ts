@@ -1,6 +1,6 @@
 import { getBackgroundDatabase } from '../data/database';
 import { countOf } from '../lib/countOf';
-import { dueCardCondition } from '../lib/dueCardSql';
+import { dueMomentBound, keptDeckDueCount } from '../lib/dueCardSql';
 import { readReviewDates } from '../lib/reviewDays/reviewDates';
 import { computeStreaks } from './computeStreaks';
 import { percentOf } from './percentOf';
@@ -15,28 +15,28 @@ interface DeckPerformanceRow {
   due_count: unknown;
 }
 
-// Every deck with its cards and due cards counted here and its reviews as card_review_facts keeps them per
-// card; cards and reviews are counted apart, so joining them cannot multiply the counts.
+// Every deck with its cards and due cards from the kept counts and the schedule index, as the overview counts
+// them, and its reviews as card_review_facts keeps them per card; cards and reviews are counted apart, so
+// joining them cannot multiply the counts.
 const DECK_PERFORMANCE =
   'SELECT d.id, d.name, COALESCE(k.card_count, 0) AS card_count, COALESCE(v.review_count, 0) AS review_count, ' +
   'v.successful_reviews, COALESCE(k.due_count, 0) AS due_count FROM decks d ' +
-  'LEFT JOIN (SELECT deck_id, COUNT(*) AS card_count, ' +
-  `SUM(CASE WHEN ${dueCardCondition('next_review_at', '$1')} THEN 1 ELSE 0 END) AS due_count ` +
-  'FROM cards GROUP BY deck_id) k ON k.deck_id = d.id ' +
+  `LEFT JOIN (SELECT n.deck_id, n.cards AS card_count, ${keptDeckDueCount('n', '$1')} AS due_count ` +
+  `FROM (SELECT deck_id, cards, new_cards, ${dueMomentBound('$1')} AS bound FROM deck_card_counts) n) k ON k.deck_id = d.id ` +
   'LEFT JOIN (SELECT deck_id, SUM(reviews) AS review_count, SUM(successful) AS successful_reviews ' +
   'FROM card_review_facts GROUP BY deck_id) v ON v.deck_id = d.id ' +
   'ORDER BY review_count DESC, d.name ASC';
 
-// Counted from the rating index. Good is what remains once the other ratings and any other stored value
-// are taken away, so the largest share is never walked; a rating is never NULL.
+// From the kept counts per stored rating, so they cost the same in any collection. Good is what remains
+// once the other ratings and any other stored value are taken away; a rating is never NULL.
 const REVIEW_COUNTS =
-  'SELECT (SELECT COUNT(*) FROM reviews) AS total, ' +
-  '(SELECT COUNT(*) FROM reviews WHERE rating = 1) AS again, ' +
-  '(SELECT COUNT(*) FROM reviews WHERE rating = 2) AS hard, ' +
-  '(SELECT COUNT(*) FROM reviews WHERE rating = 4) AS easy, ' +
-  '(SELECT COUNT(*) FROM reviews WHERE rating < 1) + (SELECT COUNT(*) FROM reviews WHERE rating > 1 AND rating < 2) + ' +
-  '(SELECT COUNT(*) FROM reviews WHERE rating > 2 AND rating < 3) AS other_below, ' +
-  '(SELECT COUNT(*) FROM reviews WHERE rating > 3 AND rating < 4) + (SELECT COUNT(*) FROM reviews WHERE rating > 4) AS other_above';
+  'SELECT COALESCE(SUM(reviews), 0) AS total, ' +
+  'COALESCE(SUM(CASE WHEN rating = 1 THEN reviews END), 0) AS again, ' +
+  'COALESCE(SUM(CASE WHEN rating = 2 THEN reviews END), 0) AS hard, ' +
+  'COALESCE(SUM(CASE WHEN rating = 4 THEN reviews END), 0) AS easy, ' +
+  'COALESCE(SUM(CASE WHEN rating < 3 AND rating <> 1 AND rating <> 2 THEN reviews END), 0) AS other_below, ' +
+  'COALESCE(SUM(CASE WHEN rating > 3 AND rating <> 4 THEN reviews END), 0) AS other_above ' +
+  'FROM review_rating_counts';
 
 interface ReviewCountsRow {
   total: unknown;
@@ -81,7 +81,7 @@ export async function loadStatisticsOverview(now: Date = new Date()): Promise<St
   const [performance, decks, cards, counts, dates] = await Promise.all([
     database.select<DeckPerformanceRow>(DECK_PERFORMANCE, [now.toISOString()]),
     database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM decks'),
-    database.select<{ count: unknown }>('SELECT COUNT(*) AS count FROM cards'),
+    database.select<{ count: unknown }>('SELECT COALESCE(SUM(cards), 0) AS count FROM deck_card_counts'),
     database.select<ReviewCountsRow>(REVIEW_COUNTS),
     readReviewDates(database),
   ]);

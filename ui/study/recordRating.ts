@@ -1,5 +1,5 @@
 import { notifyReviewSaved } from '../data/dataEvents';
-import { getCachedSettings, loadSettings } from '../data/settings';
+import { currentSettings, getCachedSettings } from '../data/settings';
 import type { FsrsCard, Rating } from './fsrsCard';
 import { type RatingPreview, previewRatings, scheduleReview } from './fsrsScheduler';
 import { saveReview } from './saveReview';
@@ -12,7 +12,7 @@ export function previewCardRatings(card: FsrsCard): RatingPreview[] {
 
 /** Schedules with the retention stored now, saves, and tells the open views. */
 export async function recordRating(studyCard: StudyCard, rating: Rating): Promise<FsrsCard> {
-  const settings = await loadSettings();
+  const settings = await currentSettings();
   const reviewedAt = new Date();
   const { nextCard, reviewLogJson } = scheduleReview(studyCard.fsrsCard, rating, settings.requestRetention, reviewedAt);
   await saveReview({ studyCard, rating, nextCard, reviewLogJson, reviewedAt });

@@ -1,4 +1,4 @@
-import { type DatabaseHandle, type DatabaseStatements, getDatabase } from '../data/database';
+import { type DatabaseHandle, type SqlStatement, getDatabase } from '../data/database';
 import { logLabel } from '../platform';
 import { type FsrsCard, type Rating, serializeFsrsCard } from './fsrsCard';
 import type { StudyCard } from './studyCard';
@@ -12,27 +12,21 @@ export interface ReviewToSave {
   reviewedAt: Date;
 }
 
-interface StoredSchedule {
-  fsrs_state: string | null;
-  next_review_at: string | null;
-  last_review_at: string | null;
+function scheduleUpdate(review: ReviewToSave): SqlStatement {
+  const { studyCard, nextCard, reviewedAt } = review;
+  return {
+    query: 'UPDATE cards SET fsrs_state = $1, next_review_at = $2, last_review_at = $3 WHERE id = $4',
+    values: [serializeFsrsCard(nextCard), nextCard.due.toISOString(), reviewedAt.toISOString(), studyCard.id],
+  };
 }
 
-function writeSchedule(database: DatabaseStatements, cardId: string, schedule: StoredSchedule) {
-  return database.execute('UPDATE cards SET fsrs_state = $1, next_review_at = $2, last_review_at = $3 WHERE id = $4', [
-    schedule.fsrs_state,
-    schedule.next_review_at,
-    schedule.last_review_at,
-    cardId,
-  ]);
-}
-
-function insertReview(database: DatabaseStatements, review: ReviewToSave) {
+function reviewInsert(review: ReviewToSave): SqlStatement {
   const { studyCard, rating, nextCard, reviewLogJson, reviewedAt } = review;
-  return database.execute(
-    'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
+  return {
+    query:
+      'INSERT INTO reviews (id, card_id, rating, reviewed_at, scheduled_at, state_before, state_after, log_json) ' +
       'VALUES ($1, $2, $3, $4, $5, $6, $7, $8)',
-    [
+    values: [
       crypto.randomUUID(),
       studyCard.id,
       rating,
@@ -42,19 +36,12 @@ function insertReview(database: DatabaseStatements, review: ReviewToSave) {
       nextCard.state,
       reviewLogJson,
     ],
-  );
+  };
 }
 
 /** A schedule never changes without its review row: both are one transaction, rolled back as one. */
 export async function writeReview(database: DatabaseHandle, review: ReviewToSave): Promise<void> {
-  await database.transaction(async (statements) => {
-    await writeSchedule(statements, review.studyCard.id, {
-      fsrs_state: serializeFsrsCard(review.nextCard),
-      next_review_at: review.nextCard.due.toISOString(),
-      last_review_at: review.reviewedAt.toISOString(),
-    });
-    await insertReview(statements, review);
-  });
+  await database.executeTransaction([scheduleUpdate(review), reviewInsert(review)]);
 }
 
 export async function saveReview(review: ReviewToSave): Promise<void> {

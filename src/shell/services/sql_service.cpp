@@ -15,6 +15,7 @@
 #include "shell/services/sql_reader_pool.h"
 #include "shell/services/sql_rows_json.h"
 #include "shell/services/sql_statement.h"
+#include "shell/services/sql_transaction.h"
 #include "shell/services/sql_values.h"
 
 namespace tz::shell {
@@ -136,6 +137,8 @@ void SqlService::call(std::string_view operation, IpcRequest& request) {
     case SqlOperation::execute:
     case SqlOperation::select:
       return run_statement(named, request);
+    case SqlOperation::execute_transaction:
+      return run_transaction(request);
     case SqlOperation::close:
       return close(request);
   }
@@ -216,6 +219,25 @@ void SqlService::run_statement(SqlOperation operation, IpcRequest& request) {
       bind_sql_values(statement, values);
       return execute_statement(*connection, statement);
     });
+  });
+}
+
+std::shared_ptr<LoadedDatabase> SqlService::loaded(const std::string& db) {
+  std::lock_guard lock(mutex_);
+  auto it = connections_.find(db);
+  if (it == connections_.end()) throw CommandError("database " + db + " is not loaded");
+  return it->second;
+}
+
+// One job on the main connection, so no other statement of the page runs between its statements.
+void SqlService::run_transaction(IpcRequest& request) {
+  std::string db = ArgumentReader(request.name, request.args).string("db");
+  Json statements = request.args.contains("statements") ? std::move(request.args["statements"]) : Json();
+  std::shared_ptr<LoadedDatabase> database = loaded(db);
+  auto responder = std::make_shared<Responder>(std::move(request.responder));
+  database->main.post([statements = std::move(statements), responder](db::Connection* connection) {
+    if (connection == nullptr) return responder->reject("the database is not open");
+    answer_with(*responder, [&] { return execute_in_transaction(*connection, statements); });
   });
 }
 

@@ -15,11 +15,12 @@ namespace tz::shell {
 
 struct LoadedDatabase;
 
-enum class SqlOperation { load, execute, select, close };
+enum class SqlOperation { load, execute, execute_transaction, select, close };
 
 inline constexpr auto kSqlOperations = std::to_array<NamedOperation<SqlOperation>>({
     {"load", SqlOperation::load},
     {"execute", SqlOperation::execute},
+    {"execute_transaction", SqlOperation::execute_transaction},
     {"select", SqlOperation::select},
     {"close", SqlOperation::close},
 });
@@ -42,6 +43,8 @@ class SqlService : public Service {
  private:
   void load(IpcRequest& request);
   void run_statement(SqlOperation operation, IpcRequest& request);
+  void run_transaction(IpcRequest& request);
+  std::shared_ptr<LoadedDatabase> loaded(const std::string& db);
   void close(IpcRequest& request);
   struct Resolved {
     std::string path;  // where the kernel found the file, links resolved

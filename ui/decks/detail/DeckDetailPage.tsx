@@ -1,10 +1,10 @@
-import { useCallback, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { CardEditorDialog } from '../../editors/CardEditorDialog';
 import { useI18n } from '../../i18n';
 import { ReviewSession } from '../../study/ReviewSession';
 import type { Deck } from '../data/decks';
 import { AlertBox } from '../../components/AlertBox';
-import { groupLearningItems, learningItemCardIds, type LearningItem } from '../../notes/service';
+import { groupLearningItems, learningItemCardIds } from '../../notes/service';
 import { DeckDetailHeader } from './DeckDetailHeader';
 import { EmptyDeckState } from './EmptyDeckState';
 import { LearningItemView } from './items/LearningItemView';
@@ -22,6 +22,9 @@ export interface DeckDetailPageProps {
 // A failed delete is already shown by the cards hook.
 const ignore = () => undefined;
 
+// Drawn again only when the item or its place changes, not on every key typed into the search.
+const ShownLearningItem = memo(LearningItemView);
+
 export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
   const { t } = useI18n();
   const deckCards = useDeckCards(deck.id);
@@ -34,24 +37,32 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
   const editor = useCardEditorController({
     createCard: deckCards.createCard,
     writeCardUpdate: deckCards.writeCardUpdate,
-    refresh: deckCards.refresh,
+    refreshNote: deckCards.refreshNote,
     onCardCreated,
   });
   const [studying, setStudying] = useState(false);
   // An edit asked for before every note's content is in opens once it is.
   const [editWaiting, setEditWaiting] = useState(false);
-  const { contentReady } = deckCards;
+  const { contentReady, deleteCards } = deckCards;
+  const { openEdit } = editor;
+  const selected = search.selectedItem;
   if (editWaiting && contentReady) {
     setEditWaiting(false);
-    if (search.selectedItem) editor.openEdit(search.selectedItem.representative);
+    if (selected) openEdit(selected.representative);
   }
 
-  if (studying) return <ReviewSession deck={{ id: deck.id, name: deck.name }} onBack={() => setStudying(false)} />;
+  const editSelected = useCallback(() => {
+    if (!selected) return;
+    if (contentReady) openEdit(selected.representative);
+    else setEditWaiting(true);
+  }, [selected, contentReady, openEdit]);
 
-  const deleteItem = (item: LearningItem) => {
-    if (!window.confirm(t('decks.confirm.deleteLearningItem'))) return;
-    deckCards.deleteCards(learningItemCardIds(item)).catch(ignore);
-  };
+  const deleteSelected = useCallback(() => {
+    if (!selected || !window.confirm(t('decks.confirm.deleteLearningItem'))) return;
+    deleteCards(learningItemCardIds(selected)).catch(ignore);
+  }, [selected, deleteCards, t]);
+
+  if (studying) return <ReviewSession deck={{ id: deck.id, name: deck.name }} onBack={() => setStudying(false)} />;
 
   const deleteSelection = async () => {
     const chosen = items.filter((item) => bulk.selectedIds.has(item.id));
@@ -69,13 +80,6 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
     }
   };
 
-  const editSelected = () => {
-    if (!search.selectedItem) return;
-    if (contentReady) editor.openEdit(search.selectedItem.representative);
-    else setEditWaiting(true);
-  };
-
-  const selected = search.selectedItem;
   return (
     <div className="mx-auto flex min-h-full max-w-6xl flex-col gap-6 p-8" data-page="deck-detail">
       <DeckDetailHeader
@@ -103,12 +107,12 @@ export function DeckDetailPage({ deck, onBack }: DeckDetailPageProps) {
             onDeleteSelection={() => void deleteSelection()}
           />
           {selected && contentReady && (
-            <LearningItemView
+            <ShownLearningItem
               item={selected}
               current={items.indexOf(selected) + 1}
               total={items.length}
               onEdit={editSelected}
-              onDelete={() => deleteItem(selected)}
+              onDelete={deleteSelected}
             />
           )}
         </div>

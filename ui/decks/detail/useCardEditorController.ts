@@ -4,9 +4,10 @@ import { noteSaveOptions, type CardEditorValues, type DeckCard, type NoteSaveOpt
 
 export interface CardEditorControllerOptions {
   createCard: (front: string, back: string, options: NoteSaveOptions) => Promise<DeckCard>;
-  /** Writes an edit without reloading the deck: the save reloads it once, after the images too. */
+  /** Writes an edit without reloading the deck: the save reads the note again once, after the images too. */
   writeCardUpdate: (cardId: string, front: string, back: string, options: NoteSaveOptions) => Promise<void>;
-  refresh: () => Promise<void>;
+  /** Reads the saved note's cards again, once its images are stored too. */
+  refreshNote: (cardId: string, noteId: string | null) => Promise<void>;
   onCardCreated: (cardId: string) => void;
 }
 
@@ -31,7 +32,7 @@ async function storeImageChanges(cardId: string, values: CardEditorValues): Prom
 export function useCardEditorController({
   createCard,
   writeCardUpdate,
-  refresh,
+  refreshNote,
   onCardCreated,
 }: CardEditorControllerOptions): CardEditorController {
   const [editorOpen, setEditorOpen] = useState(false);
@@ -60,14 +61,15 @@ export function useCardEditorController({
       if (editingCard) {
         await writeCardUpdate(editingCard.id, values.front, values.back, options);
         if (takesCardImages) await storeImageChanges(editingCard.id, values);
+        await refreshNote(editingCard.id, editingCard.noteId);
       } else {
         const created = await createCard(values.front, values.back, options);
         if (takesCardImages) await storeImageChanges(created.id, values);
         onCardCreated(created.id);
+        await refreshNote(created.id, created.noteId);
       }
-      await refresh();
     },
-    [editingCard, createCard, writeCardUpdate, refresh, onCardCreated],
+    [editingCard, createCard, writeCardUpdate, refreshNote, onCardCreated],
   );
 
   return { editorOpen, editingCard, openCreate, openEdit, closeEditor, saveEditor };

@@ -10,9 +10,11 @@ import {
   deleteCard as deleteStoredCard,
   loadDeckNoteContents,
   loadListedDeckCards,
+  loadNoteDeckCards,
   updateNoteCards,
   withNoteContents,
   type DeckCard,
+  type NoteContentCards,
   type NoteSaveOptions,
 } from '../../notes/service';
 
@@ -30,6 +32,8 @@ export interface DeckCardsState {
   deleteCard: (cardId: string) => Promise<void>;
   deleteCards: (cardIds: readonly string[]) => Promise<void>;
   refresh: () => Promise<void>;
+  /** Reads again only the cards of the card's note (or the card alone, without a note), after a save. */
+  refreshNote: (cardId: string, noteId: string | null) => Promise<void>;
 }
 
 const NO_CARDS: DeckCard[] = [];
@@ -38,6 +42,15 @@ const NO_CARDS: DeckCard[] = [];
 // does not need is read after it under the same key, so a reload of the cards reloads it too.
 const deckCardsKey = (deckId: string) => ['deck-cards', deckId] as const;
 const noteContentsKey = (deckId: string) => [...deckCardsKey(deckId), 'note-contents'] as const;
+
+// The note's cards where the first of them was listed, or after the others for a note not listed yet.
+function withNoteCards(shown: DeckCard[], isOfNote: (card: DeckCard) => boolean, fresh: DeckCard[]): DeckCard[] {
+  const at = shown.findIndex(isOfNote);
+  const others = shown.filter((card) => !isOfNote(card));
+  if (at < 0) return [...others, ...fresh];
+  const before = shown.slice(0, at).filter((card) => !isOfNote(card)).length;
+  return [...others.slice(0, before), ...fresh, ...others.slice(before)];
+}
 
 function shownCards(client: QueryClient, deckId: string): DeckCard[] {
   const cards = client.getQueryData<DeckCard[]>(deckCardsKey(deckId)) ?? NO_CARDS;
@@ -59,7 +72,9 @@ export function useDeckCards(deckId: string): DeckCardsState {
     enabled: cards.isSuccess,
     meta: { failureLog: logLabel('Cards could not be loaded:') },
   });
-  const shown = useMemo(() => withNoteContents(cards.data ?? NO_CARDS, contents.data), [cards.data, contents.data]);
+  // Kept for the deck shown, so a save that changes one note parses and copies only that note's cards.
+  const [made] = useState<NoteContentCards>(() => new WeakMap());
+  const shown = useMemo(() => withNoteContents(cards.data ?? NO_CARDS, contents.data, made), [cards.data, contents.data, made]);
   const [deleting, setDeleting] = useState(false);
   // Shown until the next delete or reload.
   const [deleteFailed, setDeleteFailed] = useState(false);
@@ -68,6 +83,23 @@ export function useDeckCards(deckId: string): DeckCardsState {
     setDeleteFailed(false);
     await reloadQueries(client, { queryKey: deckCardsKey(deckId) });
   }, [client, deckId]);
+
+  const refreshNote = useCallback(
+    async (cardId: string, noteId: string | null) => {
+      const fresh = await loadNoteDeckCards(deckId, noteId, cardId);
+      const isOfNote = (card: DeckCard) => card.id === cardId || (noteId !== null && card.noteId === noteId);
+      changeShownData<DeckCard[]>(client, deckCardsKey(deckId), (shown) => withNoteCards(shown, isOfNote, fresh));
+      // The fresh cards hold the note's content; a copy read before the save must not stand in for it.
+      if (noteId === null) return;
+      changeShownData<Map<string, string>>(client, noteContentsKey(deckId), (contents) => {
+        if (!contents.has(noteId)) return contents;
+        const kept = new Map(contents);
+        kept.delete(noteId);
+        return kept;
+      });
+    },
+    [client, deckId],
+  );
 
   const createCard = useCallback(
     async (front: string, back: string, options: NoteSaveOptions) => {
@@ -138,5 +170,6 @@ export function useDeckCards(deckId: string): DeckCardsState {
     deleteCard,
     deleteCards,
     refresh,
+    refreshNote,
   };
 }

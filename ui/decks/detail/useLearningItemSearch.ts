@@ -2,6 +2,7 @@ import { useMemo, useState } from 'react';
 import { useI18n } from '../../i18n';
 import { learningItemText, type LearningItem } from '../../notes/service';
 import { upkeepSelection } from './itemSelection';
+import { type FoldedTexts, matchingItems, searchableItems } from './learningItemSearchIndex';
 
 export interface LearningItemSearch {
   search: string;
@@ -19,15 +20,11 @@ export function useLearningItemSearch(items: readonly LearningItem[]): LearningI
   // The choice stays as made; what it selects follows the items, e.g. a new card's item once it is listed.
   const selectedItemId = upkeepSelection(items, chosenId);
 
-  const filteredItems = useMemo(() => {
-    const query = search.trim().toLocaleLowerCase(locale);
-    if (query === '') return [...items];
-    const contains = (text: string) => text.toLocaleLowerCase(locale).includes(query);
-    return items.filter(
-      (item) => contains(learningItemText(item)) || item.cards.some((card) => contains(card.front) || contains(card.back)),
-    );
-  }, [items, search, locale]);
+  // Each card's texts are folded once, not on every key nor again when another note changes.
+  const [folded] = useState<FoldedTexts>(() => new WeakMap());
+  const searchable = useMemo(() => searchableItems(items, learningItemText, locale, folded), [items, locale, folded]);
+  const filteredItems = useMemo(() => matchingItems(searchable, search, locale), [searchable, search, locale]);
 
-  const selectedItem = items.find((item) => item.id === selectedItemId) ?? null;
+  const selectedItem = useMemo(() => items.find((item) => item.id === selectedItemId) ?? null, [items, selectedItemId]);
   return { search, setSearch, selectedItemId, setSelectedItemId, selectedItem, filteredItems };
 }

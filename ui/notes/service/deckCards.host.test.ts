@@ -8,7 +8,7 @@ import { cardTypeOrDefault, templateKeyOrDefault } from '../content/cardTypes';
 import { parseNoteContent } from '../content/parseNoteContent';
 import { groupCardMediaBySide, mediaOfCard } from './cardMediaBySide';
 import type { DeckCard } from './deckCard';
-import { loadDeckCards, loadDeckNoteContents, loadListedDeckCards, withNoteContents } from './deckCards';
+import { loadDeckCards, loadDeckNoteContents, loadListedDeckCards, loadNoteDeckCards, withNoteContents } from './deckCards';
 
 const executable = findTestHost();
 
@@ -143,6 +143,21 @@ describe.skipIf(executable === null)('the cards of a deck on the real host', () 
       );
     },
   );
+
+  it("reads any card's note in the deck as the whole deck's read holds its cards, also a note kept elsewhere", async () => {
+    await seedDecks();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const reference = await referenceCards('deck');
+    for (const card of reference) {
+      const ofNote = reference.filter((other) => other.id === card.id || (card.noteId !== null && other.noteId === card.noteId));
+      expect(await loadNoteDeckCards('deck', card.noteId, card.id)).toEqual(ofNote);
+    }
+    // A card gone with its note's edit: the note's remaining cards; a card gone without a note: nothing.
+    const database = await getDatabase();
+    await database.execute("DELETE FROM cards WHERE id IN ('c2', 'lone')");
+    expect((await loadNoteDeckCards('deck', 'cloze', 'c2')).map((card) => card.id)).toEqual(['c1', 'c3']);
+    expect(await loadNoteDeckCards('deck', null, 'lone')).toEqual([]);
+  });
 
   it("finds each card's note and the deck's notes within the deck's part of the indexes", async () => {
     await seedDecks();

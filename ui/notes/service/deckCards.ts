@@ -1,4 +1,4 @@
-import { listDeckCardMedia } from '../../data/cardMedia';
+import { cardMediaFromRow, listDeckCardMedia, type CardMediaRow } from '../../data/cardMedia';
 import { getBackgroundDatabase, getDatabase } from '../../data/database';
 import { deckPartRange, deckPartStarts, deckParts } from '../../data/deckParts';
 import { removeImageFiles } from '../../data/imageFiles';
@@ -100,12 +100,67 @@ export async function loadDeckNoteContents(deckId: string): Promise<Map<string, 
   return contentByNote(await reader.select<Pick<DeckCardRow, 'n' | 'j'>>(DECK_NOTE_CONTENTS, [deckId]));
 }
 
-/** The cards with the content read for their notes; a card of a note not read keeps its own. */
-export function withNoteContents(cards: DeckCard[], contents: ReadonlyMap<string, string> | undefined): DeckCard[] {
+/** The cards `withNoteContents` made, by the card and content they came from. */
+export type NoteContentCards = WeakMap<DeckCard, { content: string; card: DeckCard }>;
+
+/**
+ * The cards with the content read for their notes; a card of a note not read keeps its own. With `made`, a
+ * card and content met before give the card made then, so a change to a few cards parses only theirs.
+ */
+export function withNoteContents(
+  cards: DeckCard[],
+  contents: ReadonlyMap<string, string> | undefined,
+  made?: NoteContentCards,
+): DeckCard[] {
   if (contents === undefined || contents.size === 0) return cards;
   return cards.map((card) => {
     const content = card.noteId === null ? undefined : contents.get(card.noteId);
-    return content === undefined ? card : { ...card, noteContent: parseNoteContent(content) };
+    if (content === undefined) return card;
+    const known = made?.get(card);
+    if (known?.content === content) return known.card;
+    const shown = { ...card, noteContent: parseNoteContent(content) };
+    made?.set(card, { content, card: shown });
+    return shown;
+  });
+}
+
+// One note's cards in the deck, each with the note's content: what a save changed, read instead of the deck.
+const NOTE_CARD_ROWS =
+  `SELECT c.id AS i, c.front AS f, c.back AS b, c.created_at AS t, c.note_id AS n, c.template_key AS k, ${NOTE_TYPE} AS y, ` +
+  '(SELECT n.content_json FROM card_notes n WHERE n.id = c.note_id) AS j ' +
+  'FROM cards c LEFT JOIN card_notes h ON h.deck_id = c.deck_id AND h.id = c.note_id ' +
+  'WHERE c.deck_id = $1 AND (c.note_id = $2 OR c.id = $3)' +
+  DECK_CARD_ORDER;
+
+const CARDS_MEDIA =
+  'SELECT id, card_id, side, relative_path, mime_type, original_name, sort_order FROM card_media ' +
+  'WHERE card_id IN (SELECT value FROM json_each($1)) ORDER BY card_id, side, sort_order';
+
+/**
+ * The deck's cards of the note (or, for a card without a note, that card) as `loadDeckCards` reads them,
+ * in the deck's order. Read on a read-only connection, which sees every committed change.
+ */
+export async function loadNoteDeckCards(deckId: string, noteId: string | null, cardId: string): Promise<DeckCard[]> {
+  const reader = await getBackgroundDatabase();
+  const rows = await reader.select<DeckCardRow>(NOTE_CARD_ROWS, [deckId, noteId, cardId]);
+  const media =
+    rows.length === 0 ? [] : await reader.select<CardMediaRow>(CARDS_MEDIA, [JSON.stringify(rows.map((row) => row.i))]);
+  const mediaByCard = groupCardMediaBySide(media.map(cardMediaFromRow));
+  return rows.map((row) => {
+    const { front, back } = mediaOfCard(mediaByCard, row.i);
+    return {
+      id: row.i,
+      deckId,
+      noteId: row.n ?? null,
+      type: cardTypeOrDefault(row.y),
+      templateKey: templateKeyOrDefault(row.k),
+      noteContent: parseNoteContent(row.j),
+      front: row.f,
+      back: row.b,
+      createdAt: row.t,
+      frontMedia: front,
+      backMedia: back,
+    };
   });
 }
 
