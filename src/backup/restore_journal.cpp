@@ -177,8 +177,6 @@ void remove_leftovers(const FileDescriptor& folder, const fs::path& database) no
   // A new database that never took the live one's place.
   remove_file_at(folder, fresh_database_name(database));
   remove_file_at(folder, fresh_database_name(database) + "-journal");
-  // A journal whose writing was cut off: the restore it began had not changed a live folder yet.
-  remove_file_at(folder, restore_journal_name(database) + ".tmp");
   std::vector<ListedEntry> entries;
   if (list_folder(folder, entries)) return;
   for (const ListedEntry& entry : entries) {
