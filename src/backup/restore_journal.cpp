@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backup/restore_staging.h"
 #include "common/atomic_replace.h"
 #include "common/command_error.h"
 #include "common/durable.h"
@@ -181,7 +182,7 @@ bool process_gone(std::string_view name) {
 
 void remove_staging_leftovers() noexcept {
   std::error_code error;
-  fs::path temp = fs::temp_directory_path(error);
+  fs::path temp = restore_staging_parent(error);
   if (error) return;
   for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
     std::string name = it->path().filename().string();
