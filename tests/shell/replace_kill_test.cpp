@@ -246,7 +246,9 @@ TEST(KilledMoveBack, TheDefaultDatabaseIsAlwaysAWholeOneAndTheKeptCopyNeverTorn)
       return;
     }
     EXPECT_TRUE(deck == "default" || deck == "moved") << deck;
-    if (fs::exists(kept)) EXPECT_EQ(deck_of(kept), "default");
+    if (fs::exists(kept)) {
+      EXPECT_EQ(deck_of(kept), "default");
+    }
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(moved.config)) {
       const std::string name = entry.path().filename().string();
@@ -273,8 +275,11 @@ TEST(KilledMoveBack, ItsRollbackLeavesTheMovedOrTheKeptDatabaseWhole) {
   const Json args = {{"targetDatabase", database.string()}};
   auto check = [&](bool killed) {
     const std::string deck = deck_of(database);
-    if (!killed) EXPECT_EQ(deck, "default");
-    if (killed) EXPECT_TRUE(deck == "default" || deck == "moved") << deck;
+    if (killed) {
+      EXPECT_TRUE(deck == "default" || deck == "moved") << deck;
+    } else {
+      EXPECT_EQ(deck, "default");
+    }
     EXPECT_EQ(deck_of(kept), "default");
   };
   kill_before_every_step(

@@ -85,7 +85,9 @@ TEST(InterruptedRestore, TheNextCommandThatOpensTheDatabaseFinishesItsJournal) {
     const Installation at = interrupted_installation(shell.dir().path());
     const IpcResponse answer = c.command(shell, at);
     // The note command's own answer is beside the point; only that it came after the journal was done.
-    if (std::string(c.name) == "an export") EXPECT_EQ(answer.status, 200) << answer.body;
+    if (std::string(c.name) == "an export") {
+      EXPECT_EQ(answer.status, 200) << answer.body;
+    }
     EXPECT_FALSE(fs::exists(at.journal));
     EXPECT_EQ(testing::read_file(at.media / "a.png"), "image");
     EXPECT_FALSE(fs::exists(at.media.string() + ".before-restore"));
