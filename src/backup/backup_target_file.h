@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/atomic_replace.h"
 #include "common/file_descriptor.h"
-#include "common/pending_temporaries.h"
 #include "zip/zip_writer.h"
 
 namespace tz::backup {
 
-// The archive while it is written: a new file beside the target that takes the target's place only
-// in commit(). Dropped without a successful commit, it removes itself, so a failed export never
+// The archive while it is written: a new file in the target's folder that takes the target's place
+// only in commit(). Dropped without a successful commit, it leaves nothing, so a failed export never
 // touches a file that already lies at the target. Both are made beneath the descriptor of the target's
 // folder and never through a link: a link at the target's name is replaced, its target left as it is.
 // Failures throw std::system_error.
@@ -32,20 +32,13 @@ class BackupTargetFile : public zip::ZipOutput {
   // Writes out the buffer, syncs and closes the file and renames it onto the target.
   void commit();
 
-  const std::filesystem::path& temporary_path() const { return temporary_; }
-
  private:
   void flush_buffer();
 
   std::filesystem::path target_;
   FileDescriptor folder_;
   std::string name_;
-  std::string temporary_name_;
-  std::filesystem::path temporary_;
-  // Outlives the file: a kill before the file is gone leaves the record for the next start.
-  std::optional<PendingTemporary> pending_;
-  FileDescriptor fd_;
-  bool committed_ = false;
+  std::optional<ReplacementFile> file_;
   std::string buffer_;
   std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -128,7 +129,13 @@ db::Connection create_fresh_database(db::Connection& live, FreshDatabaseFile& fi
   // Beneath the live file's folder, like every connection to it: a link planted at the name is refused.
   const db::DatabaseFile database = db::DatabaseFile::in(file.folder(), file.name(), error);
   if (error) throw CommandError(file.path().string(), error);
-  db::Connection fresh = database.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+  std::optional<db::Connection> opened;
+  try {
+    opened.emplace(database.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
+  } catch (const db::SqlError& refused) {
+    throw db::SqlError(db::explained(refused, database, file.path().string()), refused.code());
+  }
+  db::Connection fresh = std::move(*opened);
   // Made by now; from here it is synced and its writeback started through this descriptor.
   if (auto held = file.hold()) throw CommandError(file.path().string(), held);
   fresh.bound_statements(bounds);

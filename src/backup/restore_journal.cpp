@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backup/restore_staging.h"
 #include "common/atomic_replace.h"
 #include "common/command_error.h"
 #include "common/durable.h"
@@ -36,10 +38,27 @@ constexpr std::string_view kSafetyTemporarySuffix = ".tmp";
 constexpr std::size_t kJournalLimit = 64 * 1024;
 
 // Written beside and renamed into place: the journal is whole or absent. Synced with its folder,
-// since the next start after a power loss relies on it once a live folder has been set aside.
-std::error_code write_atomically(const FileDescriptor& folder, const std::string& name, const std::string& text) {
-  if (auto error = replace_file_at(folder, name, text, {.mode = 0600, .durable = true})) return error;
+// since the next start after a power loss relies on it once a live folder has been set aside. Locked
+// before it takes its name, and `in_use` keeps the lock: a lock dies with its process, so a journal
+// nobody holds is one whose restore has ended, by a failure or a kill.
+std::error_code write_locked_journal(const FileDescriptor& folder, const std::string& name, const std::string& text,
+                                     std::shared_ptr<const FileDescriptor>& in_use) {
+  std::error_code error;
+  ReplacementFile file(folder, name, {.mode = 0600, .durable = true}, error);
+  if (error) return error;
+  if ((error = write_all(file.get(), text))) return error;
+  if (::flock(file.get(), LOCK_EX) != 0) return last_system_error();
+  auto held = std::make_shared<FileDescriptor>(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+  if (!held->valid()) return last_system_error();
+  if ((error = file.publish())) return error;
+  in_use = std::move(held);
   return sync_folder(folder);
+}
+
+// Another open of the file, in this process too, sees a running restore's lock.
+bool journal_in_use(const FileDescriptor& journal) {
+  if (::flock(journal.get(), LOCK_SH | LOCK_NB) == 0) return ::flock(journal.get(), LOCK_UN), false;
+  return errno == EWOULDBLOCK;
 }
 
 // A link there is removed itself; an entry already gone counts as removed.
@@ -163,7 +182,7 @@ bool process_gone(std::string_view name) {
 
 void remove_staging_leftovers() noexcept {
   std::error_code error;
-  fs::path temp = fs::temp_directory_path(error);
+  fs::path temp = restore_staging_parent(error);
   if (error) return;
   for (fs::directory_iterator it(temp, error), end; !error && it != end; it.increment(error)) {
     std::string name = it->path().filename().string();
@@ -177,12 +196,14 @@ void remove_leftovers(const FileDescriptor& folder, const fs::path& database) no
   // A new database that never took the live one's place.
   remove_file_at(folder, fresh_database_name(database));
   remove_file_at(folder, fresh_database_name(database) + "-journal");
-  // A journal whose writing was cut off: the restore it began had not changed a live folder yet.
-  remove_file_at(folder, restore_journal_name(database) + ".tmp");
   std::vector<ListedEntry> entries;
   if (list_folder(folder, entries)) return;
+  // Partial safety backups, and a journal whose writing was cut off between its link and its rename:
+  // the restore it began had not changed a live folder yet.
+  const std::string journal_temporary = "." + restore_journal_name(database) + ".";
   for (const ListedEntry& entry : entries) {
-    if (entry.name.starts_with(kSafetyTemporaryPrefix) && entry.name.ends_with(kSafetyTemporarySuffix))
+    if ((entry.name.starts_with(kSafetyTemporaryPrefix) && entry.name.ends_with(kSafetyTemporarySuffix)) ||
+        (entry.name.starts_with(journal_temporary) && is_temporary_sibling_name(entry.name)))
       remove_file_at(folder, entry.name);
   }
 }
@@ -243,10 +264,17 @@ RestoreJournal begin_restore_journal(std::shared_ptr<const FileDescriptor> datab
                {"covers", live_covers.path.string()},
                {"mediaExisted", media_existed},
                {"coversExisted", covers_existed}};
-  if (auto error = write_atomically(*journal.database_folder, restore_journal_name(database), json.dump())) {
+  if (auto error =
+          write_locked_journal(*journal.database_folder, restore_journal_name(database), json.dump(), journal.in_use)) {
     throw CommandError("Restore-Journal konnte nicht geschrieben werden", error);
   }
   return journal;
+}
+
+bool restore_journal_waits(const FileDescriptor& database_folder, const fs::path& database) {
+  FileDescriptor file(::openat(database_folder.get(), restore_journal_name(database).c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return file.valid() && !journal_in_use(file);
 }
 
 void record_restore_commit(db::Connection& connection, const RestoreJournal& journal) {
@@ -322,6 +350,12 @@ void finish_interrupted_restore(const std::string& database_path, const fs::path
     if (error) throw CommandError(kFinishFailed, error);
   }
   const std::string name = database.filename().string();
+  {
+    FileDescriptor held(::openat(database_folder->get(), restore_journal_name(database).c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // A restore still runs: its journal and what lies beside the database are its own.
+    if (held.valid() && journal_in_use(held)) return;
+  }
   std::optional<RestoreJournal> journal = read_journal(database_folder, database, live_media, live_covers, held);
   if (journal) {
     try {

@@ -38,6 +38,8 @@ struct RestoreJournal {
   bool media_existed = false;
   bool covers_existed = false;
   std::string token;
+  // The journal held open and locked while its restore runs, so that nobody else finishes it meanwhile.
+  std::shared_ptr<const FileDescriptor> in_use;
 };
 
 // "<database>.restore-journal".
@@ -95,6 +97,9 @@ struct HeldRestoreFolders {
   std::optional<LiveFolder> live_media;
   std::optional<LiveFolder> live_covers;
 };
+
+// Whether a journal lies beside the database that no running restore holds: a journal to finish.
+bool restore_journal_waits(const FileDescriptor& database_folder, const std::filesystem::path& database);
 
 // Finishes a restore of this database that was interrupted (see above) and removes leftovers of
 // interrupted restores: staging folders of processes that are gone and partial safety backups.

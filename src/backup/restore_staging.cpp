@@ -22,6 +22,7 @@
 #include "common/file_descriptor.h"
 #include "common/folder_copy.h"
 #include "common/open_beneath.h"
+#include "common/pending_temporaries.h"
 #include "common/remove_tree.h"
 
 namespace tz::backup {
@@ -229,11 +230,20 @@ std::vector<fs::path> live_image_folders(const StagedRestore& staged) {
 
 }  // namespace
 
+fs::path restore_staging_parent(std::error_code& error) {
+  error.clear();
+  fs::path own = pending_temporaries_folder();
+  if (own.empty()) return fs::temp_directory_path(error);
+  own /= "restore-staging";
+  fs::create_directories(own, error);
+  return own;
+}
+
 StagedRestore stage_restore_files(const std::string& source_path, const BackupData& data, LiveFolder card_media,
                                   LiveFolder deck_covers) {
   std::string name = "tavori-learn-restore-" + std::to_string(::getpid()) + "-" + nanoseconds_since_epoch();
   std::error_code temp_error;
-  fs::path temp = fs::temp_directory_path(temp_error);
+  fs::path temp = restore_staging_parent(temp_error);
   if (temp_error) throw CommandError("Restore-Staging konnte nicht erstellt werden", temp_error);
 
   StagedRestore staged;

@@ -33,6 +33,11 @@ struct StagedRestore {
 // pass one, to change the live folders between two steps.
 using ActivationStepHook = std::function<void(const StagedRestore&, int step)>;
 
+// Where restores stage their files: beneath the program's own folder for work in progress once the
+// host has set one, so that the host reads no environment variable; a caller without one (a tool, a
+// test) gets the system's temporary folder. Made when missing.
+std::filesystem::path restore_staging_parent(std::error_code& error);
+
 // Creates the staging root (exclusively, mode 0700) inside the system's temporary folder, copies the
 // live folders and extracts every image the data references, each entry once. Never touches the
 // live folders; removes its own root again when it fails.

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "commands/unconfirmed_root.h"
+#include "common/atomic_replace.h"
 #include "common/command_error.h"
 #include "common/durable.h"
 #include "common/file_copy.h"
@@ -28,7 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDatabaseName = "tavori-learn.db";
-constexpr const char* kStagingName = "tavori-learn.db.restore.tmp";
 constexpr const char* kBackupName = "tavori-learn.db.before-restore.bak";
 
 // The two image folders a move copies from: the links in them may lead only into these.
@@ -190,6 +191,15 @@ void remove_sidecars_at(const FileDescriptor& folder, const std::string& databas
   for (const char* suffix : {"-wal", "-shm"}) ::unlinkat(folder.get(), (database + suffix).c_str(), 0);
 }
 
+// A new file is synced with the whole tree once the merge is done; one that replaces a file before its
+// rename, so a power loss cannot trade that file for a torn one. The merged folder's record covers the
+// copies' temporary names.
+std::error_code merge_copy(const FileDescriptor& source, const FileDescriptor& folder, const std::string& name) {
+  struct stat existing {};
+  const bool replaces = ::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  return replace_with_copy(source, folder, name, {.durable = replaces, .recorded = false});
+}
+
 // The default folders only gain files: the database there may name any file they hold. Merged
 // beneath the folder that holds the target; returns the target folder.
 FileDescriptor merge_image_folder(const ImageSource& source, const OpenedPath& target,
@@ -205,7 +215,7 @@ FileDescriptor merge_image_folder(const ImageSource& source, const OpenedPath& t
   pending.identify(folder);
   const std::string reached = reaching_name(folder, target.path);
   auto shown = [&](const fs::path& file) { return fs::path(target.path) / file.lexically_relative(reached); };
-  copy_source(source, reached, storage_policy(replace_with_copy, sources, source, shown));
+  copy_source(source, reached, storage_policy(merge_copy, sources, source, shown));
   pending.forget();
   return folder;
 }
@@ -289,61 +299,57 @@ void restore_storage_files(const fs::path& source_database, const fs::path& sour
 
 namespace {
 
-// Copies `source` into the entry `name` of `folder` and syncs it.
-std::error_code copy_synced(const FileDescriptor& source, const FileDescriptor& folder, const std::string& name) {
-  std::error_code error = copy_file_contents(source, folder, name);
-  return error ? error : sync_file_at(folder, name);
+// A database copied whole into a file of its own in the folder, which takes the place of the target's
+// name only when published: until then nothing at the name has changed.
+using StagedDatabase = std::optional<ReplacementFile>;
+
+void stage_database_copy(const FileDescriptor& source, const fs::path& shown_source, const DatabaseEntry& target,
+                         std::string_view failed, StagedDatabase& staged) {
+  mode_t mode = 0;
+  std::error_code error = regular_file_mode(source, mode);
+  if (error == std::errc::invalid_argument) throw CommandError(failed, shown_source.string() + " ist keine Datei");
+  if (!error) staged.emplace(target.folder, target.name, ReplaceOptions{.mode = mode}, error);
+  if (!error) error = copy_file_bytes(source, staged->get());
+  if (error) throw CommandError(failed, error);
 }
 
-// Puts the database copied to the backup back in the database's place.
-std::error_code put_backup_back(const DatabaseEntry& target) {
-  const FileDescriptor backup = open_file_at(target.folder, kBackupName);
-  if (!backup.valid()) return last_system_error();
-  return copy_file_contents(backup, target.folder, target.name);
+// Only a file, a link or nothing may lie at a database's name; a folder there is never replaced.
+void refuse_folder_at(const DatabaseEntry& target, std::string_view failed) {
+  struct stat existing {};
+  if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISDIR(existing.st_mode))
+    throw CommandError(failed, std::make_error_code(std::errc::invalid_argument));
 }
 
-// The default database is replaced beneath the folder that holds it: only a file there is kept as the way
-// back, a link put at its name is replaced and never followed.
-void replace_default_database(const FileDescriptor& source, const OpenedPath& target_database) {
+// The old log and index belong to the file being replaced: read with the new one they would corrupt it.
+void publish_database(StagedDatabase& staged, const DatabaseEntry& target, std::string_view failed) {
+  remove_sidecars_at(target.folder, target.name);
+  if (std::error_code error = staged->publish()) throw CommandError(failed, error);
+}
+
+// The default database is replaced beneath the folder that holds it in one rename, and only after the
+// new one is whole and the old one kept: a kill at any moment leaves a default database. Only a file
+// there is kept as the way back; a link put at its name is replaced and never followed.
+void replace_default_database(const FileDescriptor& source, const fs::path& source_path,
+                              const OpenedPath& target_database) {
   const fs::path folder = fs::path(target_database.path).parent_path();
   if (folder.empty() || folder == target_database.path)
     throw CommandError("Zielpfad hat keinen übergeordneten Ordner.");
   DatabaseEntry target{target_database.path, {}, {}};
   target.folder = holding_folder(target_database, target.name, "Zielordner konnte nicht erstellt werden");
+  StagedDatabase staged;
+  stage_database_copy(source, source_path, target, "Neue Datenbank konnte nicht vorbereitet werden", staged);
 
-  PendingTemporary pending =
-      record_pending(folder / kStagingName, TemporaryKind::file, "Neue Datenbank konnte nicht vorbereitet werden");
-  ::unlinkat(target.folder.get(), kStagingName, 0);  // a leftover of an earlier failed run
-  std::error_code error = copy_synced(source, target.folder, kStagingName);
-  if (error) throw CommandError("Neue Datenbank konnte nicht vorbereitet werden", error);
-  pending.identify(FileDescriptor(::openat(target.folder.get(), kStagingName, O_PATH | O_NOFOLLOW | O_CLOEXEC)));
-
-  bool wrote_backup = false;
   struct stat existing {};
   if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISDIR(existing.st_mode)) {
-    if (S_ISREG(existing.st_mode)) {
-      const FileDescriptor old_file = open_file_at(target.folder, target.name);
-      error = old_file.valid() ? copy_synced(old_file, target.folder, kBackupName) : last_system_error();
-      // The kept copy is the way back once the old file is gone.
-      if (!error) error = sync_folder(target.folder);
-      if (error) throw CommandError("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen", error);
-      wrote_backup = true;
-    }
-    if (::unlinkat(target.folder.get(), target.name.c_str(), 0) != 0)
-      throw CommandError("Alte Standard-Datenbank konnte nicht ersetzt werden", last_system_error());
+      S_ISREG(existing.st_mode)) {
+    const FileDescriptor old_file = open_file_at(target.folder, target.name);
+    // The kept copy replaces an older one whole, so a kill never leaves a torn way back.
+    std::error_code error =
+        old_file.valid() ? replace_with_copy(old_file, target.folder, kBackupName, {}) : last_system_error();
+    if (error) throw CommandError("Sicherung der bisherigen Standard-Datenbank fehlgeschlagen", error);
   }
-  remove_sidecars_at(target.folder, target.name);
-
-  if (::renameat(target.folder.get(), kStagingName, target.folder.get(), target.name.c_str()) == 0) {
-    sync_folder(target.folder);  // the database is in place; only durability is at stake
-    return;
-  }
-  error = last_system_error();
-  // Only the copy this run made is the database that was just removed; an older one stays unused.
-  if (wrote_backup) put_backup_back(target);
-  ::unlinkat(target.folder.get(), kStagingName, 0);
-  throw CommandError("Neue Standard-Datenbank konnte nicht aktiviert werden", error);
+  publish_database(staged, target, "Neue Standard-Datenbank konnte nicht aktiviert werden");
 }
 
 }  // namespace
@@ -362,7 +368,7 @@ void restore_storage_files(const OpenedPath& source_database, const OpenedPath& 
     if (std::error_code error = sync_tree(reaching_name(*folder, *path)))
       throw CommandError("Zielordner konnte nicht erstellt werden", error);
   }
-  replace_default_database(source, target_database);
+  replace_default_database(source, source_database.path, target_database);
 }
 
 void rollback_default_database(const fs::path& target_database) {
@@ -371,19 +377,17 @@ void rollback_default_database(const fs::path& target_database) {
 
 void rollback_default_database(const OpenedPath& target_database) {
   if (fs::path(target_database.path).parent_path().empty()) return;
+  constexpr std::string_view kFailed = "Datenbank-Backup konnte nicht wiederhergestellt werden";
   const DatabaseEntry target = existing_database_entry(target_database);
   const FileDescriptor backup = open_file_at(target.folder, kBackupName);
   if (!backup.valid() && errno == ENOENT) return;
-  if (!backup.valid())
-    throw CommandError("Datenbank-Backup konnte nicht wiederhergestellt werden", last_system_error());
-
-  struct stat existing {};
-  if (::fstatat(target.folder.get(), target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      !S_ISDIR(existing.st_mode) && ::unlinkat(target.folder.get(), target.name.c_str(), 0) != 0)
-    throw CommandError("Fehler beim Rollback der Datenbank", last_system_error());
-  remove_sidecars_at(target.folder, target.name);
-  if (std::error_code error = copy_file_contents(backup, target.folder, target.name))
-    throw CommandError("Datenbank-Backup konnte nicht wiederhergestellt werden", error);
+  const fs::path backup_path = fs::path(target_database.path).parent_path() / kBackupName;
+  if (!backup.valid()) throw CommandError(in_context(kFailed, backup_path.string()), last_system_error());
+  refuse_folder_at(target, kFailed);
+  // The database in place stays until the kept copy has been read whole.
+  StagedDatabase staged;
+  stage_database_copy(backup, backup_path, target, kFailed, staged);
+  publish_database(staged, target, kFailed);
 }
 
 }  // namespace tz

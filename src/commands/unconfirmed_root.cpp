@@ -45,7 +45,7 @@ std::vector<Record> read_records() {
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const fs::path& file = it->path();
     std::string name = file.filename().string();
-    if (name.ends_with(std::string(kSuffix) + ".tmp")) {
+    if (is_temporary_sibling_name(name) && name.find(kSuffix) != std::string::npos) {
       std::error_code ignored;
       fs::remove(file, ignored);  // cut off while written: its rename never happened
       continue;
@@ -114,7 +114,8 @@ void record_unconfirmed_root(const fs::path& root, const FileDescriptor& copy) {
     throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", last_system_error());
   json.update(identity);
   if (!error) fs::create_directories(folder, error);
-  if (!error) error = replace_file_atomically(folder / new_record_name(kSuffix), json.dump(), {.mode = 0600});
+  if (!error)
+    error = replace_file_atomically(folder / new_record_name(kSuffix), json.dump(), {.mode = 0600, .recorded = false});
   if (error) throw CommandError("TAVORI Zirer-Zielordner konnte nicht erstellt werden", error);
 }
 

@@ -14,13 +14,6 @@
 namespace tz {
 namespace fs = std::filesystem;
 
-std::error_code sync_path(const fs::path& path) {
-  FileDescriptor fd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!fd.valid()) return last_system_error();
-  if (::fsync(fd.get()) != 0) return last_system_error();
-  return fd.close();
-}
-
 std::error_code sync_file_at(const FileDescriptor& folder, const std::string& name) {
   FileDescriptor fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return last_system_error();
@@ -33,13 +26,6 @@ std::error_code sync_folder(const FileDescriptor& folder) {
   if (!fd.valid()) return last_system_error();
   if (::fsync(fd.get()) != 0) return last_system_error();
   return fd.close();
-}
-
-std::error_code sync_parent_folder(const fs::path& path) { return sync_path(path.parent_path()); }
-
-void start_writeback(const fs::path& file) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (fd.valid()) start_writeback(fd);
 }
 
 void start_writeback(const FileDescriptor& file) { ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE); }

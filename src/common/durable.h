@@ -12,21 +12,14 @@
 
 namespace tz {
 
-// fsync of the file or folder at `path`.
-std::error_code sync_path(const std::filesystem::path& path);
-
 // fsync of the file `name` in `folder`, a link at the name not followed.
 std::error_code sync_file_at(const FileDescriptor& folder, const std::string& name);
 
 // fsync of an open folder, also one opened with O_PATH.
 std::error_code sync_folder(const FileDescriptor& folder);
 
-// fsync of the folder that holds `path` (the current folder for a bare name).
-std::error_code sync_parent_folder(const std::filesystem::path& path);
-
 // Asks the kernel to start writing the file's changed pages out without waiting, so that a later
 // fsync finds less to write. Only a hint: whatever fails here the fsync finds again.
-void start_writeback(const std::filesystem::path& file);
 void start_writeback(const FileDescriptor& file);
 
 // fsync of every file and folder below `root` and of `root` itself; links below it are not followed.

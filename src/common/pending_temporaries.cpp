@@ -8,16 +8,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "common/atomic_replace.h"
 #include "common/durable.h"
-#include "common/file_copy.h"
 #include "common/file_descriptor.h"
 #include "common/json.h"
 #include "common/open_beneath.h"
+#include "common/random_name.h"
 #include "common/read_file.h"
 #include "common/remove_tree.h"
 
@@ -83,29 +82,19 @@ TemporaryKind kind_named(std::string_view name) {
   return TemporaryKind::file;
 }
 
-std::string random_name() {
-  std::random_device device;
-  std::uniform_int_distribution<unsigned> digit(0, 35);
-  std::string name;
-  for (int i = 0; i < 16; ++i) name += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(device)];
-  return name;
-}
-
-// The shapes the program gives its temporary paths: a hidden sibling ending in ".tmp" or
-// ".partial", and the staging copy of a return to the default places.
+// The shapes the program gives its temporary paths: a hidden sibling ending in ".tmp" or ".partial".
 bool looks_like_ours(const fs::path& path, TemporaryKind kind) {
   std::string name = path.filename().string();
   if (!path.is_absolute() || name.empty()) return false;
   if (kind == TemporaryKind::folder) return name.size() > 9 && name.starts_with('.') && name.ends_with(".partial");
   if (kind == TemporaryKind::copies_into_folder) return true;
-  return (name.size() > 5 && name.starts_with('.') && name.ends_with(".tmp")) || name == "tavori-learn.db.restore.tmp";
+  return name.size() > 5 && name.starts_with('.') && name.ends_with(".tmp");
 }
 
 bool copy_sibling(const fs::directory_entry& entry) {
   std::string name = entry.path().filename().string();
   std::error_code ignored;
-  return name.starts_with(kCopySiblingPrefix) && name.ends_with(kCopySiblingSuffix) &&
-         entry.symlink_status(ignored).type() == fs::file_type::regular;
+  return is_temporary_sibling_name(name) && entry.symlink_status(ignored).type() == fs::file_type::regular;
 }
 
 // Links below the folder are not followed: only the folder's own tree is searched.
@@ -161,9 +150,11 @@ bool stamped_process_alive(const Json& record) {
          process_alive(record.value("pid", 0), record.value("started", std::string()));
 }
 
-std::string new_record_name(std::string_view suffix) { return random_name() + std::string(suffix); }
+std::string new_record_name(std::string_view suffix) { return random_name_part(16) + std::string(suffix); }
 
-PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind, std::error_code& error) : path_(std::move(path)) {
+PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind, std::error_code& error,
+                                   const FileDescriptor* made, bool durable)
+    : path_(std::move(path)) {
   error.clear();
   fs::path folder = current_folder();
   if (folder.empty()) return;
@@ -175,9 +166,12 @@ PendingTemporary::PendingTemporary(fs::path path, TemporaryKind kind, std::error
   if (error) return;
   record["path"] = absolute.lexically_normal().string();
   record["kind"] = kind_name(kind);
+  if (made != nullptr) {
+    if (Json identity = identity_record(*made); !identity.is_null()) record.update(identity);
+  }
   fs::path target = folder / new_record_name(kRecordSuffix);
   // The next start relies on the record, so it is durable before the path it names exists.
-  error = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = true});
+  error = replace_file_atomically(target, record.dump(), {.mode = 0600, .durable = durable, .recorded = false});
   if (error) return;
   record_ = std::move(target);
   json_ = std::move(record);
@@ -191,7 +185,8 @@ void PendingTemporary::identify(const FileDescriptor& made) noexcept {
     Json record = json_;
     record.update(identity);
     // Not synced: a record that loses the pair to a power loss still names the path by its shape.
-    if (!replace_file_atomically(record_, record.dump(), {.mode = 0600, .durable = false})) json_ = std::move(record);
+    if (!replace_file_atomically(record_, record.dump(), {.mode = 0600, .durable = false, .recorded = false}))
+      json_ = std::move(record);
   } catch (const std::exception&) {
     // The record keeps naming the path alone.
   }
@@ -229,7 +224,7 @@ void remove_abandoned_temporaries() noexcept {
     const fs::path& record = it->path();
     std::string name = record.filename().string();
     // A record whose writing was killed.
-    if (name.ends_with(std::string(kRecordSuffix) + ".tmp")) {
+    if (is_temporary_sibling_name(name)) {
       std::error_code ignored;
       fs::remove(record, ignored);
       continue;

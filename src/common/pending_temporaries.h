@@ -21,7 +21,7 @@ enum class TemporaryKind {
   file,
   folder,
   // A folder that `replace_with_copy` writes into, recorded until the work has ended well: the next
-  // start removes the copies' siblings below it.
+  // start removes the copies' temporary siblings below it.
   copies_into_folder,
 };
 
@@ -30,10 +30,13 @@ void set_pending_temporaries_folder(std::filesystem::path folder);
 
 // Records `path` before it is created and drops the record when destroyed, once the path has been
 // renamed into place or removed; a path that could not be removed keeps its record for the next
-// start. When the record cannot be written, `error` says why and nothing is recorded.
+// start. When the record cannot be written, `error` says why and nothing is recorded. With `made`, the
+// record names that file from the start. Not `durable`, it is not synced: for a name that lives only
+// between a link and a rename, which a kill can cut but a power loss leaves to its shape.
 class PendingTemporary {
  public:
-  PendingTemporary(std::filesystem::path path, TemporaryKind kind, std::error_code& error);
+  PendingTemporary(std::filesystem::path path, TemporaryKind kind, std::error_code& error,
+                   const FileDescriptor* made = nullptr, bool durable = true);
   ~PendingTemporary();
   PendingTemporary(PendingTemporary&& other) noexcept;
   PendingTemporary(const PendingTemporary&) = delete;

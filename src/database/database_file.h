@@ -26,9 +26,16 @@ class DatabaseFile {
   const FileDescriptor& folder() const { return folder_; }
   const std::string& name() const { return name_; }
 
+  // What lies at the database's name or one of its side files that no connection opens (a folder, a
+  // link, a FIFO, a file with a second name), said with the path `shown` stands for; empty for nothing.
+  std::string obstacle(const std::string& shown) const;
+
  private:
   FileDescriptor folder_;
   std::string name_;
 };
+
+// The error's message, with the file in the way named when SQLite could not open one.
+std::string explained(const SqlError& error, const DatabaseFile& file, const std::string& shown);
 
 }  // namespace tz::db

@@ -36,7 +36,7 @@ db::Connection open_database_connection(const std::string& database_path, Statem
     connection.wait_for_locks_in_short_steps();
     return connection;
   } catch (const db::SqlError& error) {
-    throw CommandError("SQLite-Verbindung fehlgeschlagen", error);
+    throw CommandError("SQLite-Verbindung fehlgeschlagen", db::explained(error, file, database_path));
   }
 }
 

@@ -84,6 +84,11 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
     if (first_open_this_run(database))
       remove_unnamed_images(database, location, {&command_stop_, context_.command_step_limit});
   };
+  command_paths_.finish_interrupted_restores_with([this](const std::string& database) {
+    DataLocation location = command_paths_.location_of(database);
+    backup::finish_interrupted_restore(database, location.card_media, location.deck_covers,
+                                       {&command_stop_, context_.command_step_limit});
+  });
   auto sql = std::make_unique<SqlService>(context_.folders.config, scope_, finish_restore);
   sql_ = sql.get();
   router_.register_service("sql", std::move(sql));

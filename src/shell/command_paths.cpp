@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "backup/restore_journal.h"
 #include "common/command_error.h"
 #include "common/json.h"
 #include "common/open_beneath.h"
@@ -175,6 +176,8 @@ bool names_database(PathRole role) { return role == PathRole::data_database || r
 // A folder is resolved like a write to its name, so that a command can also replace it, and the folder
 // itself is opened there without following a link: a link put in its place since leads nowhere.
 OpenedPath CommandPaths::open_folder(std::string_view key, const std::string& path, PathRole role) const {
+  if (role == PathRole::new_data_root)
+    make_missing_parents(path, "TAVORI Zirer-Zielordner konnte nicht erstellt werden", true);
   resolve(key, path, role);  // the role's own check, which compares the path as written
   try {
     ScopedEntry entry = scope_.resolve(path, Reach::write, role == PathRole::new_data_root);
@@ -192,11 +195,40 @@ OpenedPath CommandPaths::open_folder(std::string_view key, const std::string& pa
 OpenedPath CommandPaths::open_database(std::string_view key, const std::string& path, PathRole role) const {
   std::string checked = resolve(key, path, role);
   if (checked.empty()) return {std::move(checked), {}, {}};
+  OpenedPath opened;
   try {
     ScopedEntry entry = scope_.resolve(path, Reach::write);
-    return {entry.real_path().string(), {}, std::move(entry.folder), std::move(entry.name)};
+    opened = {entry.real_path().string(), {}, std::move(entry.folder), std::move(entry.name)};
   } catch (const CommandError& refusal) {
     refuse_argument(key, refusal);
+  }
+  // Whoever opens the database next finishes what a failed restore left, not only the page's next open.
+  if (role == PathRole::data_database && finish_restore_ && opened.folder.valid() &&
+      backup::restore_journal_waits(opened.folder, opened.path))
+    finish_restore_(opened.path);
+  return opened;
+}
+
+// The folders a target needs are made before it is resolved, each beneath the one before it and only
+// below a folder of the scope (a granted one for a new data root); a path outside is left to the
+// resolution's own refusal.
+void CommandPaths::make_missing_parents(const std::string& path, std::string_view failed, bool granted_only) const {
+  const fs::path parent = fs::path(path).lexically_normal().parent_path();
+  if (parent.empty() || parent == fs::path(path)) return;
+  try {
+    fs::path existing = parent;
+    while (!scope_.resolve(existing.string(), Reach::look, granted_only).exists()) {
+      if (existing == existing.parent_path()) return;
+      existing = existing.parent_path();
+    }
+    if (existing == parent) return;
+  } catch (const CommandError&) {
+    return;
+  }
+  try {
+    scope_.create_folders(parent.string(), true);
+  } catch (const CommandError& error) {
+    throw CommandError(failed, error);
   }
 }
 
@@ -205,6 +237,8 @@ OpenedPath CommandPaths::open(std::string_view key, const std::string& path, Pat
   if (names_database(role)) return open_database(key, path, role);
   if (role != PathRole::chosen_source && role != PathRole::chosen_target) return {resolve(key, path, role), {}, {}};
   refuse_nul(path);
+  if (role == PathRole::chosen_target)
+    make_missing_parents(path, "Backup-Zielordner konnte nicht erstellt werden", false);
   try {
     ScopedEntry entry = scope_.resolve(path, role == PathRole::chosen_source ? Reach::look : Reach::write);
     if (role == PathRole::chosen_source) {

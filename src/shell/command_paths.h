@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ipc/path_policy.h"
@@ -44,12 +46,19 @@ class CommandPaths : public PathPolicy {
   // The saved custom root's location while the scope holds it, its database there or not.
   std::optional<DataLocation> saved_location() const;
 
+  // Who finishes a restore that ended half way beside a database; a command's database argument
+  // is handed to it before the command opens the file. Set once, before any command runs.
+  using FinishRestore = std::function<void(const std::string& database)>;
+  void finish_interrupted_restores_with(FinishRestore finish) { finish_restore_ = std::move(finish); }
+
  private:
   OpenedPath open_folder(std::string_view key, const std::string& path, PathRole role) const;
   OpenedPath open_database(std::string_view key, const std::string& path, PathRole role) const;
+  void make_missing_parents(const std::string& path, std::string_view failed, bool granted_only) const;
 
   const AppFolders& folders_;
   const FsScope& scope_;
+  FinishRestore finish_restore_;
 };
 
 }  // namespace tz::shell

@@ -409,6 +409,11 @@ void plant_link(const fs::path& name, const fs::path& target) {
 
 fs::path fresh_journal(const fs::path& database) { return fresh_database_path(database).string() + "-journal"; }
 
+// What a kill between the journal's link and its rename leaves.
+fs::path cut_off_journal(const fs::path& database) {
+  return database.parent_path() / ("." + restore_journal_name(database) + ".k3j5h2abcdef.tmp");
+}
+
 fs::path moved_root(const Environment& e) { return e.dir / "live-moved"; }
 
 struct PlantedLink {
@@ -458,7 +463,7 @@ std::vector<PlantedLink> planted_links() {
                    .scope = scope,
                    .setup = [](Environment& e, const Outside& outside) {
                      plant_link(restore_journal_path(e.live.database), outside.journal);
-                     plant_link(restore_journal_path(e.live.database).string() + ".tmp", outside.file);
+                     plant_link(cut_off_journal(e.live.database), outside.file);
                    }});
     all.push_back({.label = "the journal swapped for a link before the commit",
                    .scope = scope,
@@ -524,8 +529,7 @@ RestoreRequest checked_request(const Installation& installation, const fs::path&
 // The restore's own names beside the database and the image folders, a link there too.
 std::vector<std::string> own_files_left(const Installation& installation) {
   std::vector<std::string> left;
-  for (const fs::path& name : {restore_journal_path(installation.database),
-                               fs::path(restore_journal_path(installation.database).string() + ".tmp"),
+  for (const fs::path& name : {restore_journal_path(installation.database), cut_off_journal(installation.database),
                                fresh_database_path(installation.database), fresh_journal(installation.database),
                                set_aside_path(installation.media), set_aside_path(installation.covers)}) {
     std::error_code error;

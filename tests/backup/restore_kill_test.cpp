@@ -118,11 +118,16 @@ std::map<std::string, char> all_tagged(char tag) {
   return tags;
 }
 
+// What a kill between the journal's link and its rename leaves.
+fs::path cut_off_journal(const fs::path& database) {
+  return database.parent_path() / ("." + restore_journal_name(database) + ".k3j5h2abcdef.tmp");
+}
+
 // Nothing of the interrupted restore is left: no journal, no set-aside folder, no staging folder,
 // no partial safety backup.
 void expect_no_leftovers(const Place& place, const fs::path& temp) {
   EXPECT_FALSE(fs::exists(restore_journal_path(place.database)));
-  EXPECT_FALSE(fs::exists(restore_journal_path(place.database).string() + ".tmp"));
+  EXPECT_FALSE(fs::exists(cut_off_journal(place.database)));
   EXPECT_FALSE(fs::exists(fresh_database_path(place.database)));
   EXPECT_FALSE(fs::exists(fresh_database_path(place.database).string() + "-journal"));
   EXPECT_FALSE(fs::exists(set_aside_path(place.media)));
@@ -252,7 +257,7 @@ TEST(RestoreKillTest, AKillAtEveryStepBoundaryIsSettledAtTheNextStart) {
     tz::testing::write_file(live.root() / ".tavori-learn-before-restore-2026-12-13T10-00-00-000Z.tavori.k3j5h2.tmp",
                             "PK");
     // What an earlier kill while the journal was written would have left.
-    tz::testing::write_file(restore_journal_path(live.database).string() + ".tmp", "{\"token\":\"9f");
+    tz::testing::write_file(cut_off_journal(live.database), "{\"token\":\"9f");
 
     kill_restore(request, point.arm);
     if (::testing::Test::HasFatalFailure()) return;

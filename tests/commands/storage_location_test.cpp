@@ -340,12 +340,14 @@ TEST_F(StorageLocation, RestoreWithoutDefaultDatabaseActivatesTheCopyAndWritesNo
   write_file(dir_ / "custom/tavori-learn.db", "custom database");
   write_file(dir_ / "custom/media/custom.png", "custom image");
   fs::remove(dir_ / "default/tavori-learn.db");
-  write_file(dir_ / "default/tavori-learn.db.restore.tmp", "leftover");
+  // A name the move never makes is no leftover of it, and stays.
+  write_file(dir_ / "default/tavori-learn.db.restore.tmp", "the user's");
 
   EXPECT_EQ(run_command("restore_storage_files", restore_args()), "<null>");
   EXPECT_EQ(tree(dir_ / "default"),
             (Tree{"deck-covers/", "deck-covers/cover.png=cover image", "media/", "media/card.png=card image",
-                  "media/custom.png=custom image", "tavori-learn.db=custom database"}));
+                  "media/custom.png=custom image", "tavori-learn.db.restore.tmp=the user's",
+                  "tavori-learn.db=custom database"}));
   EXPECT_EQ(tree(dir_ / "custom"),
             (Tree{"media/", "media/custom.png=custom image", "tavori-learn.db=custom database"}));
 }
@@ -371,9 +373,10 @@ TEST_F(StorageLocation, RestoreThatCannotActivateRemovesTheStagingCopyAndLeavesA
 
   EXPECT_EQ(run_command("restore_storage_files", restore_args()),
             "Neue Standard-Datenbank konnte nicht aktiviert werden: Is a directory");
-  EXPECT_FALSE(fs::exists(dir_ / "default/tavori-learn.db.restore.tmp"));
-  EXPECT_EQ(read_file(dir_ / "default/tavori-learn.db.before-restore.bak"), "older backup");
-  EXPECT_EQ(tree(dir_ / "default/tavori-learn.db"), (Tree{"occupied=a folder where the database goes"}));
+  EXPECT_EQ(tree(dir_ / "default"),
+            (Tree{"deck-covers/", "deck-covers/cover.png=cover image", "media/", "media/card.png=card image",
+                  "tavori-learn.db.before-restore.bak=older backup", "tavori-learn.db/",
+                  "tavori-learn.db/occupied=a folder where the database goes"}));
 }
 
 TEST_F(StorageLocation, RestoreChecksItsSourceAndTargetPaths) {

@@ -69,10 +69,10 @@ TEST_F(PendingTemporaries, TheNextStartRemovesOnlyWhatTheProgramMadeAndNoLongerU
 TEST_F(PendingTemporaries, AnAbandonedCopyIntoAFolderTakesOnlyTheCopiesSiblingsWithIt) {
   fs::path media = dir_ / "media";
   testing::write_file(media / "a.png", "kept");
-  testing::write_file(media / ".tz-copy-k3j5h2abcdef.tmp", "half a copy");
-  testing::write_file(media / "sub/.tz-copy-0123456789ab.tmp", "half a copy");
+  testing::write_file(media / ".a.png.k3j5h2abcdef.tmp", "half a copy");
+  testing::write_file(media / "sub/.c.png.0123456789ab.tmp", "half a copy");
   testing::write_file(media / ".b.png.tmp", "another shape");
-  testing::write_file(dir_ / "elsewhere/.tz-copy-aaaaaaaaaaaa.tmp", "outside the folder");
+  testing::write_file(dir_ / "elsewhere/.d.png.aaaaaaaaaaaa.tmp", "outside the folder");
   fs::create_directory_symlink(dir_ / "elsewhere", media / "linked");
   plant("copies", media, "copies");
 
@@ -82,7 +82,7 @@ TEST_F(PendingTemporaries, AnAbandonedCopyIntoAFolderTakesOnlyTheCopiesSiblingsW
     left.push_back(entry.path().lexically_relative(media).string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".b.png.tmp", "a.png", "linked", "sub"}));
-  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/.tz-copy-aaaaaaaaaaaa.tmp"));
+  EXPECT_TRUE(fs::exists(dir_ / "elsewhere/.d.png.aaaaaaaaaaaa.tmp"));
   EXPECT_TRUE(fs::is_empty(dir_ / "records"));
 }
 

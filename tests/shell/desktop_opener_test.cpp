@@ -155,7 +155,7 @@ TEST_F(DesktopOpenerTest, FileManagerThatNeverAnswersLeadsToTheFolderFallback) {
     opener.reveal_item_in_dir("/tmp/Sammlung/tavori-learn.db");
     FAIL() << "without an application for folders the fallback must fail";
   } catch (const CommandError& error) {
-    EXPECT_NE(std::string(error.what()).find("the file manager could not be opened"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("Der Dateimanager konnte nicht geöffnet werden"), std::string::npos)
         << error.what();
   }
 }

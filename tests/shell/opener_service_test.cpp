@@ -52,7 +52,7 @@ TEST(OpenerService, RevealsOnlyPathsInsideTheScopeAndTellsNothingAboutTheOutside
         expected_reveals.push_back(c.path);
         break;
       case Case::missing:
-        EXPECT_EQ(expect_error(response), "the path does not exist: " + c.path);
+        EXPECT_EQ(expect_error(response), "Der Pfad existiert nicht: " + c.path);
         break;
       case Case::refused:
         EXPECT_EQ(expect_error(response),

@@ -325,13 +325,17 @@ TEST_F(ScopeReachTest, ARestoreRefusesALinkInTheLiveImageFoldersLeadingOut) {
 TEST_F(ScopeReachTest, LinksAtTheRestoresOwnNamesLeadNoRestoreOut) {
   const fs::path all_backup = granted / "all.tavori", deck_backup = granted / "deck.tavori";
   export_one_deck(all_backup, deck_backup);
-  const std::vector<std::string> file_names = {".restore-new", ".restore-new-journal", ".restore-journal",
-                                               ".restore-journal.tmp"};
+  const std::vector<std::string> file_names = {".restore-new", ".restore-new-journal", ".restore-journal"};
+  // What a kill between the journal's link and its rename leaves.
+  const fs::path cut_off_journal =
+      database.parent_path() / ("." + database.filename().string() + ".restore-journal.k3j5h2abcdef.tmp");
   auto plant_links = [&] {
     for (const std::string& suffix : file_names) {
       fs::remove(database.string() + suffix);
       fs::create_symlink(outside / "secret.txt", database.string() + suffix);
     }
+    fs::remove(cut_off_journal);
+    fs::create_symlink(outside / "secret.txt", cut_off_journal);
     for (const fs::path& folder : {media, covers}) {
       fs::remove_all(folder.string() + ".before-restore");
       fs::create_directory_symlink(outside / "sub", folder.string() + ".before-restore");
@@ -348,6 +352,7 @@ TEST_F(ScopeReachTest, LinksAtTheRestoresOwnNamesLeadNoRestoreOut) {
     answers.push_back(shell.call("restore_tavori_learn_backup", restore_args));
     EXPECT_EQ(answers.back().status, 200) << answers.back().body;
     for (const std::string& suffix : file_names) EXPECT_FALSE(fs::is_symlink(database.string() + suffix)) << suffix;
+    EXPECT_FALSE(fs::is_symlink(cut_off_journal));
   }
   plant_links();
   const Json db = {{"db", "sqlite:" + database.string()}};

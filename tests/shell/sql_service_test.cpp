@@ -51,7 +51,7 @@ TEST_F(SqlServiceTest, BindsNumberedParametersByNumberAndBareOnesByPosition) {
       {"SELECT $1 AS a, $1 AS b, ?2 AS c", {7, 8}, {{"a", 7}, {"b", 7}, {"c", 8}}},
   };
   for (const auto& c : cases) EXPECT_EQ(select(c.query, c.values)[0], c.expected) << c.query;
-  EXPECT_NE(expect_error(execute("SELECT $3", {1})).find("parameter 3"), std::string::npos);
+  EXPECT_NE(expect_error(execute("SELECT $3", {1})).find("Parameter 3"), std::string::npos);
 }
 
 TEST_F(SqlServiceTest, MapsStorageTypesToJsonAndKeepsColumnOrder) {
@@ -63,7 +63,7 @@ TEST_F(SqlServiceTest, MapsStorageTypesToJsonAndKeepsColumnOrder) {
 }
 
 TEST_F(SqlServiceTest, RefusesMoreThanOneStatementAndAttachingOtherFiles) {
-  EXPECT_NE(expect_error(execute("CREATE TABLE a (x); DROP TABLE a")).find("one SQL statement"), std::string::npos);
+  EXPECT_NE(expect_error(execute("CREATE TABLE a (x); DROP TABLE a")).find("eine SQL-Anweisung"), std::string::npos);
   EXPECT_TRUE(select("SELECT name FROM sqlite_master WHERE name = 'a'").empty());
   std::string other = (shell.dir() / "other.db").string();
   EXPECT_NE(expect_error(execute("ATTACH DATABASE $1 AS other", {other})).find("not authorized"), std::string::npos);
@@ -198,7 +198,7 @@ TEST_F(SqlServiceTest, LoadsOnlyDatabasesInsideTheScopeAndCreatesNothingElsewher
 TEST_F(SqlServiceTest, CloseEndsTheConnectionAndALaterLoadOpensItAgain) {
   ASSERT_EQ(execute("CREATE TABLE kept (x)").status, 200);
   EXPECT_EQ(expect_ok(shell.call("plugin:sql|close", Json::object())), true);
-  EXPECT_NE(expect_error(execute("SELECT 1")).find("not loaded"), std::string::npos);
+  EXPECT_NE(expect_error(execute("SELECT 1")).find("nicht geladen"), std::string::npos);
   // Closed for real: the write-ahead log was folded back into the file.
   EXPECT_FALSE(std::filesystem::exists(shell.dir() / "config/tavori-learn.db-wal"));
   expect_ok(shell.call("plugin:sql|load", {{"db", db}}));
@@ -249,17 +249,17 @@ TEST_F(SqlServiceTest, BackgroundReadsRefuseEveryChangeAndKeepThePageHardening) 
     const char* error;
   };
   const Case cases[] = {
-      {"INSERT INTO t (name) VALUES ('x')", "may only read"},
-      {"INSERT INTO t (name) VALUES ('x') RETURNING id", "may only read"},
-      {"DELETE FROM t", "may only read"},
-      {"CREATE TEMP TABLE scratch (x)", "may only read"},
-      {"BEGIN", "may only read"},
+      {"INSERT INTO t (name) VALUES ('x')", "nur lesen"},
+      {"INSERT INTO t (name) VALUES ('x') RETURNING id", "nur lesen"},
+      {"DELETE FROM t", "nur lesen"},
+      {"CREATE TEMP TABLE scratch (x)", "nur lesen"},
+      {"BEGIN", "nur lesen"},
       {"PRAGMA foreign_keys = OFF", "not authorized"},
       {"SELECT load_extension('/lib/x86_64-linux-gnu/libc.so.6')", "not authorized"},
       {"SELECT fts3_tokenizer('simple') AS p", "not authorized"},
       {"PRAGMA journal_mode = OFF", "not authorized"},
       {"SELECT length(zeroblob(1000000000)) AS n", "too big"},
-      {"SELECT 1 AS a; SELECT 2 AS b", "one SQL statement"},
+      {"SELECT 1 AS a; SELECT 2 AS b", "eine SQL-Anweisung"},
   };
   for (const auto& c : cases) {
     EXPECT_NE(expect_error(background_select(c.query)).find(c.error), std::string::npos) << c.query;
@@ -302,7 +302,7 @@ TEST_F(SqlServiceTest, CloseAlsoClosesTheReadersSoTheFileCanBeReplacedAndOpenedA
 // An answer is built within its limit: rows of long texts are refused once they pass it, and blobs
 // count at the size of their encoding as arrays of numbers, which is how they reach the page.
 TEST_F(SqlServiceTest, AnswersAreRefusedOnceTheirEncodedRowsPassTheLimitAndTheConnectionServesOnAfterwards) {
-  const std::string refusal = "the rows of this select would be larger than 256 MiB";
+  const std::string refusal = "Die Zeilen dieser Abfrage wären größer als 256 MiB";
   constexpr int kMegabytes30 = 30'000'000;
   struct Case {
     const char* label;

@@ -35,7 +35,8 @@ void DesktopOpener::reveal_item_in_dir(const std::string& path) {
   GlibString parent_uri(g_filename_to_uri(parent.c_str(), nullptr, nullptr));
   GlibError error;
   if (parent_uri && g_app_info_launch_default_for_uri(parent_uri.get(), nullptr, out_param(error))) return;
-  throw CommandError("the file manager could not be opened", error ? error->message : "no file manager is available");
+  throw CommandError("Der Dateimanager konnte nicht geöffnet werden",
+                     error ? error->message : "kein Dateimanager verfügbar");
 }
 
 }  // namespace tz::shell

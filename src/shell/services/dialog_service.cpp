@@ -107,7 +107,7 @@ void OpenerService::call(std::string_view operation, IpcRequest& request) {
       // One refusal for whatever the scope does not hold, so the answer tells nothing about the outside.
       throw CommandError(std::string(kRefused) + normal + " liegt außerhalb der Ordner, die die App verwenden darf");
     }
-    if (!entry->exists()) throw CommandError("the path does not exist: " + path);
+    if (!entry->exists()) throw CommandError("Der Pfad existiert nicht: " + path);
     // Where the kernel found it, so a link swapped in meanwhile does not show another file.
     backend_.reveal_item_in_dir(entry->real_path().string());
     return nullptr;

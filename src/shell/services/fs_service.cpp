@@ -84,10 +84,11 @@ std::string FsService::checked_path(const std::string& command, const Json& args
   fs::path path = text;
   if (auto base = reader.optional_string("baseDir")) {
     auto folder = *base == "home" ? std::nullopt : folders_.resolve(*base);
-    if (!folder) throw CommandError("unknown base directory " + *base);
+    if (!folder) throw CommandError("Unbekannter Basisordner " + *base);
     if (path.is_relative()) path = fs::path(*folder) / path;
   }
-  if (!path.is_absolute()) throw CommandError("path must be absolute or come with a base directory: " + path.string());
+  if (!path.is_absolute())
+    throw CommandError("Der Pfad muss absolut sein oder einen Basisordner angeben: " + path.string());
   return path.string();
 }
 

@@ -18,7 +18,7 @@ Json PathService::run(std::string_view operation, const std::string& name, const
     case PathOperation::resolve_directory: {
       std::string directory = reader.string("directory");
       auto folder = folders_.resolve(directory);
-      if (!folder) throw CommandError("unknown directory " + directory);
+      if (!folder) throw CommandError("Unbekannter Ordner " + directory);
       return *folder;
     }
     case PathOperation::join: {

@@ -85,8 +85,9 @@ void append_value(std::string& out, const db::Statement& statement, int column) 
 }
 
 [[noreturn]] void refuse_answer(std::size_t limit) {
-  throw CommandError("the rows of this select would be larger than " + mebibytes_text(limit) +
-                     ", the most one answer may carry; select fewer rows or columns at once");
+  throw CommandError(
+      "Die Zeilen dieser Abfrage wären größer als " + mebibytes_text(limit) +
+      ", das Höchste, was eine Antwort tragen darf; bitte weniger Zeilen oder Spalten auf einmal abfragen");
 }
 
 }  // namespace

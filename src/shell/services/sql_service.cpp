@@ -34,7 +34,8 @@ bool decode_json_flag(const Json& value) {
 // A statement without result columns (BEGIN among them) reads nothing, and could leave a reader in a transaction.
 void refuse_unless_read(const db::Statement& statement) {
   if (statement.read_only() && statement.column_count() > 0) return;
-  throw CommandError("a background read may only read the database, refused", std::string(statement.sql()));
+  throw CommandError("Ein Lesezugriff im Hintergrund darf die Datenbank nur lesen; abgelehnt",
+                     std::string(statement.sql()));
 }
 
 // Large results are written as text directly; building the JSON tree first cost more than the query.
@@ -94,9 +95,9 @@ void SqlService::stop_statements() {
 
 SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
   if (!std::string_view(db).starts_with(kScheme))
-    throw CommandError("unsupported database " + db + ": expected sqlite:<path>");
+    throw CommandError("Nicht unterstützte Datenbank " + db + ": erwartet wird sqlite:<Pfad>");
   std::filesystem::path path = db.substr(kScheme.size());
-  if (path.empty()) throw CommandError("the database path is empty");
+  if (path.empty()) throw CommandError("Der Datenbankpfad ist leer");
   refuse_nul(path.string());
   if (path.is_relative()) path = std::filesystem::path(config_folder_) / path;
   // Resolved before anything is created: SQLite would create the file, through a link too.
@@ -109,12 +110,12 @@ SqlService::Resolved SqlService::resolve_path(const std::string& db) const {
     FileDescriptor created(
         ::openat(entry.folder.get(), entry.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!created.valid() || ::fstat(created.get(), &info) != 0)
-      throw CommandError("error opening database " + db, last_system_error());
+      throw CommandError("Datenbank " + db + " konnte nicht geöffnet werden", last_system_error());
   }
   // SQLite would wait for a writer on a FIFO forever, and cannot use a folder.
   if (!S_ISREG(info.st_mode)) throw CommandError(std::string(kRefused) + entry.shown.string() + " ist keine Datei");
   FileDescriptor folder = duplicate(entry.folder);
-  if (!folder.valid()) throw CommandError("error opening database " + db, last_system_error());
+  if (!folder.valid()) throw CommandError("Datenbank " + db + " konnte nicht geöffnet werden", last_system_error());
   return {entry.real_path().string(), FileIdentity{info.st_dev, info.st_ino},
           std::make_shared<const db::DatabaseFile>(std::move(folder), entry.name)};
 }
@@ -164,7 +165,8 @@ void SqlService::load(IpcRequest& request) {
       if (std::count_if(connections_.begin(), connections_.end(), [](const auto& c) { return c.second != nullptr; }) >
           static_cast<std::ptrdiff_t>(kMaxLoadedDatabases)) {
         connections_.erase(db);
-        throw CommandError("at most " + std::to_string(kMaxLoadedDatabases) + " databases can be loaded at once");
+        throw CommandError("Es können höchstens " + std::to_string(kMaxLoadedDatabases) +
+                           " Datenbanken zugleich geladen sein");
       }
       slot = std::make_shared<LoadedDatabase>(file.file, file.path, file.identity, before_open_);
       if (stopping_) slot->stop_statements();
@@ -175,7 +177,7 @@ void SqlService::load(IpcRequest& request) {
   auto responder = std::make_shared<Responder>(std::move(request.responder));
   database->main.post([db, raw = &database->main, responder](db::Connection* connection) {
     if (connection != nullptr) return responder->resolve(db);
-    responder->reject(in_context("error opening database " + db, raw->open_error()));
+    responder->reject(in_context("Datenbank " + db + " konnte nicht geöffnet werden", raw->open_error()));
   });
 }
 
@@ -192,7 +194,7 @@ void SqlService::run_statement(SqlOperation operation, IpcRequest& request) {
   {
     std::lock_guard lock(mutex_);
     auto it = connections_.find(db);
-    if (it == connections_.end()) throw CommandError("database " + db + " is not loaded");
+    if (it == connections_.end()) throw CommandError("Datenbank " + db + " ist nicht geladen");
     database = it->second;
   }
   auto responder = std::make_shared<Responder>(std::move(request.responder));

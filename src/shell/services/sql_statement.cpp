@@ -21,8 +21,8 @@ bool holds_a_statement(db::Connection& connection, std::string_view text) {
 db::Statement prepare_single_statement(db::Connection& connection, const std::string& query) {
   std::string_view rest;
   db::Statement statement = connection.prepare(query, rest);
-  if (statement.handle() == nullptr) throw CommandError("the query holds no statement");
-  if (holds_a_statement(connection, rest)) throw CommandError("only one SQL statement per call is allowed");
+  if (statement.handle() == nullptr) throw CommandError("Die Abfrage enthält keine Anweisung");
+  if (holds_a_statement(connection, rest)) throw CommandError("Pro Aufruf ist nur eine SQL-Anweisung erlaubt");
   return statement;
 }
 

@@ -55,14 +55,14 @@ void bind_value(db::Statement& statement, int index, const Json& value) {
 }  // namespace
 
 void bind_sql_values(db::Statement& statement, const Json& values) {
-  if (!values.is_array()) throw CommandError("values must be an array");
+  if (!values.is_array()) throw CommandError("Die Werte müssen ein Array sein");
   int count = statement.parameter_count();
   for (int index = 1; index <= count; ++index) {
     std::string_view name = statement.parameter_name(index);
     int value_number = name.empty() ? index : numbered_parameter(name);
-    if (value_number == 0) throw CommandError("unsupported parameter name " + std::string(name));
+    if (value_number == 0) throw CommandError("Nicht unterstützter Parametername " + std::string(name));
     if (static_cast<std::size_t>(value_number) > values.size()) {
-      throw CommandError("no value given for parameter " + std::to_string(value_number));
+      throw CommandError("Kein Wert für Parameter " + std::to_string(value_number) + " angegeben");
     }
     bind_value(statement, index, values[value_number - 1]);
   }

@@ -65,13 +65,13 @@ StoreService::Store StoreService::read_store(const std::string& path) const {
   if (!entry.exists()) return store;
   std::string text;
   if (auto error = read_regular_file(entry.target, text, kMaxStoreBytes))
-    throw CommandError("the store file " + entry.shown.string() + " cannot be read", error);
+    throw CommandError("Die Store-Datei " + entry.shown.string() + " kann nicht gelesen werden", error);
   // Read with the limits of a request's arguments: a file nested a hundred thousand levels deep is
   // refused, not followed down the stack.
   try {
     store.values = parse_ipc_arguments(text);
   } catch (const DecodeError& decode) {
-    throw CommandError("the store file " + entry.shown.string() + " is not a JSON object", decode);
+    throw CommandError("Die Store-Datei " + entry.shown.string() + " ist kein JSON-Objekt", decode);
   }
   // Every value of a store is read back whole, so a key given twice anywhere in it is refused.
   if (auto repeated = repeated_key_within(store.values))
@@ -84,14 +84,14 @@ StoreService::Store& StoreService::store_for(const std::string& path) {
   auto it = stores_.find(path);
   if (it != stores_.end()) return it->second;
   if (stores_.size() >= kMaxStores)
-    throw CommandError("at most " + std::to_string(kMaxStores) + " stores can be open at once");
+    throw CommandError("Es können höchstens " + std::to_string(kMaxStores) + " Stores zugleich geöffnet sein");
   return stores_.emplace(path, read_store(path)).first->second;
 }
 
 void StoreService::save(const Store& store) const {
   std::string text = store.values.dump(2);
   if (text.size() > kMaxStoreBytes)
-    throw CommandError("the store " + store.path + " would be larger than " + mebibytes_text(kMaxStoreBytes));
+    throw CommandError("Der Store " + store.path + " wäre größer als " + mebibytes_text(kMaxStoreBytes));
   // The store's folder is made below the data folder, as the store's own place.
   std::filesystem::path parent = std::filesystem::path(store_file(store.path)).parent_path();
   try {
@@ -102,7 +102,7 @@ void StoreService::save(const Store& store) const {
   }
   ScopedEntry entry = resolve(store.path, Reach::write);
   if (std::error_code error = replace_file_at(entry.folder, entry.name, text))
-    throw CommandError("cannot write the store " + entry.shown.string(), error);
+    throw CommandError("Der Store " + entry.shown.string() + " kann nicht geschrieben werden", error);
 }
 
 Json StoreService::run(std::string_view operation, const Json& args) {
@@ -132,12 +132,12 @@ Json StoreService::run(std::string_view operation, const Json& args) {
       const Json* given = reader.whole("value");
       Json value = given != nullptr ? *given : Json(nullptr);
       if (key.size() + value.dump().size() > kMaxStoreBytes)
-        throw CommandError("a store value may take at most " + mebibytes_text(kMaxStoreBytes));
+        throw CommandError("Ein Store-Wert darf höchstens " + mebibytes_text(kMaxStoreBytes) + " umfassen");
       Json before = store.values;
       store.values[key] = std::move(value);
       if (store.values.dump().size() > kMaxStoreBytes) {
         store.values = std::move(before);
-        throw CommandError("the store " + path + " would be larger than " + mebibytes_text(kMaxStoreBytes));
+        throw CommandError("Der Store " + path + " wäre größer als " + mebibytes_text(kMaxStoreBytes));
       }
       return changed();
     }

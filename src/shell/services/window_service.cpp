@@ -12,7 +12,7 @@ void WindowService::call(std::string_view operation, IpcRequest& request) {
   answer_with(request.responder, [&]() -> Json {
     std::string theme = ArgumentReader(request.name, request.args).string("theme");
     if (theme != "dark" && theme != "light")
-      throw CommandError("theme must be \"dark\" or \"light\", not \"" + theme + "\"");
+      throw CommandError("Das Farbschema muss \"dark\" oder \"light\" sein, nicht \"" + theme + "\"");
     backend_.prefer_dark(theme == "dark");
     return nullptr;
   });
