@@ -6,8 +6,8 @@ const placeholders = (text: string) => [...new Set(text.match(/\{\{[^{}]+\}\}/g)
 const namespaceOf = (key: string) => key.slice(0, key.indexOf('.'));
 
 describe('dictionaries', () => {
-  it('hold the same 685 keys in German and English', () => {
-    expect(Object.keys(de)).toHaveLength(685);
+  it('hold the same 693 keys in German and English', () => {
+    expect(Object.keys(de)).toHaveLength(693);
     expect(Object.keys(en).sort()).toEqual(Object.keys(de).sort());
   });
 
@@ -17,7 +17,7 @@ describe('dictionaries', () => {
       .map(([key]) => key);
     expect(mismatches).toEqual([]);
     const withPlaceholders = Object.values(de).filter((text) => placeholders(text).length > 0);
-    expect(withPlaceholders).toHaveLength(70);
+    expect(withPlaceholders).toHaveLength(73);
   });
 
   it('have no empty text and trail off with three full stops', () => {
@@ -38,19 +38,19 @@ describe('dictionaries', () => {
       language: 5,
       common: 8,
       imageValidation: 2,
-      decks: 146,
+      decks: 148,
       cardEditor: 101,
       cardTypes: 16,
       markdown: 19,
       reviewSession: 42,
       dashboard: 34,
-      right: 10,
+      right: 11,
       calendar: 8,
       progress: 5,
-      learning: 25,
-      statistics: 63,
+      learning: 26,
+      statistics: 66,
       settings: 72,
-      importExport: 96,
+      importExport: 97,
     });
   });
 

@@ -1,4 +1,4 @@
-import { useI18n, type TranslationKey } from '../i18n';
+import { useI18n, type I18nContextValue, type TranslationKey } from '../i18n';
 import { SectionHeading } from '../components/SectionHeading';
 import { deckHealthStatus, type DeckHealthStatus } from './deckHealthStatus';
 import { StatisticsCard } from './StatisticsCard';
@@ -14,6 +14,21 @@ const BADGES: Record<DeckHealthStatus, { label: TranslationKey; tone: string }> 
   attention: { label: 'statistics.deckHealth.attention', tone: 'bg-warning/15 text-warning' },
 };
 
+type Translate = I18nContextValue['t'];
+
+function deckHealthCounts(t: Translate, count: (value: number) => string, deck: DeckPerformance): string {
+  const cards = count(deck.cardCount);
+  if (deck.reviewCount === 1) {
+    return deck.cardCount === 1
+      ? t('statistics.deckHealth.oneCardOneReview')
+      : t('statistics.deckHealth.manyCardsOneReview', { cards });
+  }
+  const reviews = count(deck.reviewCount);
+  return deck.cardCount === 1
+    ? t('statistics.deckHealth.cardsOne', { reviews })
+    : t('statistics.deckHealth.cardsMany', { cards, reviews });
+}
+
 function DeckHealthRow({ deck }: { deck: DeckPerformance }) {
   const { t } = useI18n();
   const count = useCountFormat();
@@ -23,11 +38,7 @@ function DeckHealthRow({ deck }: { deck: DeckPerformance }) {
     <li className="flex items-center gap-3 rounded-xl border bg-background/40 px-3 py-2.5" data-testid="deck-health">
       <div className="min-w-0 flex-1">
         <p className="truncate text-sm font-medium">{deck.name}</p>
-        <p className="text-xs text-muted-foreground">
-          {deck.cardCount === 1
-            ? t('statistics.deckHealth.cardsOne', { reviews: count(deck.reviewCount) })
-            : t('statistics.deckHealth.cardsMany', { cards: count(deck.cardCount), reviews: count(deck.reviewCount) })}
-        </p>
+        <p className="text-xs text-muted-foreground">{deckHealthCounts(t, count, deck)}</p>
       </div>
       <div className="shrink-0 text-right">
         <p className="text-sm font-semibold">{`${deck.accuracy}%`}</p>

@@ -7,6 +7,7 @@ import type { Deck } from '../data/decks';
 import type { SubjectArea } from '../data/subjectAreas';
 import { DeckTile } from './DeckTile';
 import { DragHandle } from './DragHandle';
+import { subjectAreaSummary } from './subjectAreaSummary';
 import {
   allowMove,
   carries,
@@ -81,10 +82,7 @@ export function SubjectAreaGroup(props: SubjectAreaGroupProps) {
     }
   };
 
-  const summary =
-    decks.length === 1
-      ? t('decks.subjectAreas.summaryOne', { cards })
-      : t('decks.subjectAreas.summaryMany', { decks: decks.length, cards });
+  const summary = subjectAreaSummary(t, decks.length, cards);
   const title = area ? area.name : t('decks.subjectAreas.none');
   const bodyId = `deck-group-${areaId ?? 'ungrouped'}`;
 

@@ -28,7 +28,9 @@ export function DailyGoalRing({ reviewedToday, dailyGoal }: DailyGoalRingProps) 
       <p className="text-center text-sm text-muted-foreground">
         {reviewedToday >= dailyGoal
           ? t('learning.dailyGoal.reached')
-          : t('learning.dailyGoal.remaining', { count: dailyGoal - reviewedToday })}
+          : dailyGoal - reviewedToday === 1
+            ? t('learning.dailyGoal.remainingOne')
+            : t('learning.dailyGoal.remaining', { count: dailyGoal - reviewedToday })}
       </p>
     </section>
   );

@@ -62,7 +62,7 @@ function DueCardRow({ card, loadedAt, onOpen }: { card: NextDueCard; loadedAt: D
         <span className="block truncate text-sm font-medium">{markdownToPlainText(card.front)}</span>
       </span>
       <span className="shrink-0 text-xs text-muted-foreground" data-testid="next-due-time">
-        {due.key === 'right.now' ? t(due.key) : t(due.key, { count: due.count })}
+        {'count' in due ? t(due.key, { count: due.count }) : t(due.key)}
       </span>
     </button>
   );

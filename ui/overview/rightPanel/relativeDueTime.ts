@@ -1,6 +1,7 @@
 const MINUTE_MS = 60_000;
 
-export type RelativeDueTime = { key: 'right.now' } | { key: 'right.inMinutes' | 'right.inHours' | 'right.inDays'; count: number };
+export type RelativeDueTime =
+  { key: 'right.now' | 'right.inDayOne' } | { key: 'right.inMinutes' | 'right.inHours' | 'right.inDays'; count: number };
 
 // Measured from the moment the list was loaded; every step rounds up.
 export function relativeDueTime(dueAt: string | null, loadedAt: Date): RelativeDueTime {
@@ -11,7 +12,8 @@ export function relativeDueTime(dueAt: string | null, loadedAt: Date): RelativeD
   if (minutes < 60) return { key: 'right.inMinutes', count: minutes };
   const hours = Math.ceil(minutes / 60);
   if (hours < 24) return { key: 'right.inHours', count: hours };
-  return { key: 'right.inDays', count: Math.ceil(hours / 24) };
+  const days = Math.ceil(hours / 24);
+  return days === 1 ? { key: 'right.inDayOne' } : { key: 'right.inDays', count: days };
 }
 
 export type DueTone = 'accent' | 'danger' | 'warning' | 'info';

@@ -24,7 +24,7 @@ describe('relative due time of the due list', () => {
     ['at the load time', after(0), { key: 'right.now' }],
     ['90 seconds ahead', after(90_000), { key: 'right.inMinutes', count: 2 }],
     ['60 minutes ahead', after(HOUR), { key: 'right.inHours', count: 1 }],
-    ['23 hours 30 minutes ahead', after(23.5 * HOUR), { key: 'right.inDays', count: 1 }],
+    ['23 hours 30 minutes ahead', after(23.5 * HOUR), { key: 'right.inDayOne' }],
     ['three days ahead', after(72 * HOUR), { key: 'right.inDays', count: 3 }],
   ])('%s', (_, dueAt, expected) => {
     expect(relativeDueTime(dueAt, now)).toEqual(expected);

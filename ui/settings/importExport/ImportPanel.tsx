@@ -46,7 +46,11 @@ export function ImportPreview({ document, busy }: { document: CardImportDocument
         </Notice>
       ) : busy ? (
         <Notice tone="info" title={t('importExport.import.runningTitle')}>
-          <p>{t('importExport.import.runningDescription', { count: records.length })}</p>
+          <p>
+            {records.length === 1
+              ? t('importExport.import.runningDescriptionOne')
+              : t('importExport.import.runningDescription', { count: records.length })}
+          </p>
           <p>{t('importExport.import.runningWarning')}</p>
         </Notice>
       ) : (
