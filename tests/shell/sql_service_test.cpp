@@ -128,16 +128,16 @@ TEST_F(SqlServiceTest, ATransactionRequestWritesAllOfItsStatementsOrNoneAndRefus
   };
   const Case cases[] = {
       {{{"query", "INSERT INTO t (name) VALUES (NULL)"}}, "NOT NULL"},
-      {{{"query", "INSERT INTO t (name) VALUES ($3)"}, {"values", Json::array({"x"})}}, "parameter 3"},
-      {{{"query", "INSERT INTO t (name) VALUES ('a'); DROP TABLE t"}}, "one SQL statement"},
+      {{{"query", "INSERT INTO t (name) VALUES ($3)"}, {"values", Json::array({"x"})}}, "Parameter 3"},
+      {{{"query", "INSERT INTO t (name) VALUES ('a'); DROP TABLE t"}}, "nur eine SQL-Anweisung"},
       {{{"query", "ATTACH DATABASE 'other.db' AS other"}}, "not authorized"},
       {{{"query", "CREATE VIRTUAL TABLE f USING fts5(a)"}}, "not authorized"},
       {{{"query", "PRAGMA writable_schema = ON"}}, "not authorized"},
       {{{"query", "INSERT INTO t (name) VALUES (zeroblob(1000000000))"}}, "too big"},
-      {{{"query", "SELECT name FROM t"}}, "only statements that write"},
-      {{{"query", "COMMIT"}}, "only statements that write"},
-      {{{"query", "SAVEPOINT s"}}, "only statements that write"},
-      {{{"values", Json::array()}}, "query"},
+      {{{"query", "SELECT name FROM t"}}, "nur schreibende Anweisungen"},
+      {{{"query", "COMMIT"}}, "nur schreibende Anweisungen"},
+      {{{"query", "SAVEPOINT s"}}, "nur schreibende Anweisungen"},
+      {{{"values", Json::array()}}, "query-Text"},
   };
   for (const auto& c : cases) {
     auto response = run({first, c.second});
@@ -145,7 +145,7 @@ TEST_F(SqlServiceTest, ATransactionRequestWritesAllOfItsStatementsOrNoneAndRefus
     EXPECT_TRUE(select("SELECT name FROM t").empty()) << c.second.dump();
   }
   for (const Json& statements : {Json::array(), Json::object(), Json("INSERT INTO t (name) VALUES ('a')")})
-    EXPECT_NE(expect_error(run(statements)).find("non-empty array"), std::string::npos) << statements.dump();
+    EXPECT_NE(expect_error(run(statements)).find("nicht leere Liste"), std::string::npos) << statements.dump();
 
   // No refused request left its transaction open: the next one begins and commits its own.
   Json second = {{"query", "UPDATE t SET name = $1 WHERE id = $2"}, {"values", Json::array({"second", 1})}};

@@ -12,22 +12,22 @@ namespace {
 constexpr std::size_t kMaxStatements = 64;
 
 const Json& statements_of(const Json& statements) {
-  if (!statements.is_array() || statements.empty()) throw CommandError("statements must be a non-empty array");
+  if (!statements.is_array() || statements.empty()) throw CommandError("statements muss eine nicht leere Liste sein");
   if (statements.size() > kMaxStatements)
-    throw CommandError("at most " + std::to_string(kMaxStatements) + " statements per transaction");
+    throw CommandError("Höchstens " + std::to_string(kMaxStatements) + " Anweisungen pro Transaktion");
   return statements;
 }
 
 std::string query_of(const Json& statement) {
   if (!statement.is_object() || !statement.contains("query") || !statement["query"].is_string())
-    throw CommandError("each statement needs a query text");
+    throw CommandError("Jede Anweisung braucht einen query-Text");
   return statement["query"].get<std::string>();
 }
 
 // BEGIN, COMMIT, ROLLBACK and SAVEPOINT count as read-only too; any of them would end the transaction early.
 void refuse_unless_write(const db::Statement& statement) {
   if (!statement.read_only()) return;
-  throw CommandError("a transaction request runs only statements that write, refused", std::string(statement.sql()));
+  throw CommandError("Eine Transaktion führt nur schreibende Anweisungen aus, abgelehnt", std::string(statement.sql()));
 }
 
 }  // namespace
