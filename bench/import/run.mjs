@@ -34,6 +34,29 @@ function csv(count) {
   return `${lines.join('\r\n')}\r\n`;
 }
 
+// Waits until the page has had no request to its host open for a while: the reads the opened views
+// started on a large collection are not part of the import.
+async function settle(page, quietMs = 500) {
+  await page.evaluate(() => {
+    if (window.__requests) return;
+    const requests = { open: 0, lastEnded: performance.now() };
+    window.__requests = requests;
+    const originalFetch = window.fetch.bind(window);
+    window.fetch = (input, init) => {
+      requests.open += 1;
+      return originalFetch(input, init).finally(() => {
+        requests.open -= 1;
+        requests.lastEnded = performance.now();
+      });
+    };
+  });
+  await page.waitForFunction(
+    (quiet) => window.__requests.open === 0 && performance.now() - window.__requests.lastEnded > quiet,
+    quietMs,
+    { polling: 50, timeout: 30 * 60 * 1000 },
+  );
+}
+
 async function importMilliseconds(browser, count, databaseFile = null) {
   const host = await startHost();
   try {
@@ -57,6 +80,7 @@ async function importMilliseconds(browser, count, databaseFile = null) {
     await dialog.getByRole('button', { name: 'Choose file' }).click();
     const importButton = dialog.getByRole('button', { name: `Import ${count} cards` });
     await importButton.waitFor({ timeout: 30 * 60 * 1000 });
+    await settle(page);
     const started = performance.now();
     await importButton.click();
     await dialog

@@ -5,6 +5,15 @@
 #include "shell/services/sql_policy.h"
 
 namespace tz::shell {
+namespace {
+
+// A write that reaches all over the indexes (a card import adds thousands of cards with random ids) dirties
+// far more pages than SQLite's default 2 MiB cache holds; it then wrote them out to the write-ahead log
+// before the commit and read them back, which made 10,000 imported cards twice as slow on a collection of
+// 50,000 as on an empty one. The cache fills only as far as the page reads and writes.
+constexpr char kPageCacheSize[] = "PRAGMA cache_size=-65536";
+
+}  // namespace
 
 SqlConnectionWorker::SqlConnectionWorker(std::shared_ptr<const db::DatabaseFile> file, std::string path,
                                          BeforeOpen before_open)
@@ -25,6 +34,8 @@ std::optional<db::Connection> SqlConnectionWorker::open() {
   try {
     // The service created the file beneath its root; SQLite opens it and its sidecars beneath its folder.
     connection.emplace(file_->open(SQLITE_OPEN_READWRITE));
+    // Before the page's policy, which refuses the pragma.
+    connection->exec(kPageCacheSize);
     configure_page_connection(*connection);
     // The page's statements may run as long as they need, until its connection closes.
     connection->bound_statements({&stop_, kNoStepLimit, false});
