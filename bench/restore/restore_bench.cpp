@@ -4,6 +4,11 @@
 // for information, a restore over an installation that already holds the whole collection, which
 // first writes the safety backup of all of it, and the peak memory of one restore in a child process
 // of its own. Exit code 1 when a target is missed.
+//   bench-restore --memory-across-restores <installation> [count]
+// exports the installation (a folder with tavori-learn.db and media/) and restores that archive
+// `count` times (default three) in one child process, each on a worker thread of a pool as the host
+// runs its commands, and prints each restore's peak and what the process holds after it against
+// what it held before it.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -13,7 +18,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +29,7 @@
 #include "backup/restore.h"
 #include "backup/write_backup_snapshot.h"
 #include "collection.h"
+#include "common/work_queue.h"
 #include "database/open_database_connection.h"
 #include "support/schema_fixture.h"
 #include "support/temp_dir.h"
@@ -35,6 +44,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kTargetRatio = 3.0;
 constexpr double kTargetPreviewRatio = 1.0;
 constexpr double kTargetPeakMiB = 1024.0;
+// What a finished restore may leave held beyond what the process held before it.
+constexpr double kTargetHeldGrowthMiB = 100.0;
 
 struct Installation {
   fs::path root;
@@ -243,7 +254,84 @@ int drive(const tz::bench::CollectionSize& size, const fs::path& collection, int
              : 1;
 }
 
+// A line of /proc/self/status ("VmRSS", "VmHWM") in MiB.
+double status_mib(std::string_view key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0 && line.size() > key.size() && line[key.size()] == ':') {
+      return std::stod(line.substr(key.size() + 1)) / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// Starts the process's peak resident size again from what it holds now.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 }  // namespace
+
+// Child mode "--restores <archive> <folder> <count>": that many restores, one after another, each on
+// one of the threads of a pool as large as the host's, into the same installation.
+int restores_in_child(const fs::path& archive, const fs::path& root, int count) {
+  const Installation target = empty_installation(root);
+  tz::WorkQueue<> workers(std::max<std::size_t>(4, std::thread::hardware_concurrency()));
+  bool met = true;
+  for (int restore = 1; restore <= count; ++restore) {
+    const double before = status_mib("VmRSS");
+    reset_peak();
+    std::promise<void> done;
+    workers.post([&](tz::NoContext&) {
+      try {
+        tz::backup::restore_backup(target.request(archive));
+        done.set_value();
+      } catch (...) {
+        done.set_exception(std::current_exception());
+      }
+    });
+    done.get_future().get();
+    const double peak = status_mib("VmHWM");
+    const double held = status_mib("VmRSS");
+    const bool restore_met = peak <= kTargetPeakMiB && held <= before + kTargetHeldGrowthMiB;
+    met = met && restore_met;
+    std::printf(
+        "restore %d of %d in one process: held before %.1f MiB, peak %.1f MiB (target <= %.0f), held after "
+        "%.1f MiB (target <= before + %.0f): %s\n",
+        restore, count, before, peak, kTargetPeakMiB, held, kTargetHeldGrowthMiB, verdict(restore_met));
+    std::fflush(stdout);
+    // The safety backups beside the database are not part of what is measured.
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.path().extension() == ".tavori") fs::remove(entry.path());
+    }
+  }
+  return met ? 0 : 1;
+}
+
+// "--memory-across-restores <installation> [count]": exports the installation in a child process, then
+// restores the archive `count` times in another.
+int memory_across_restores(const fs::path& installation, int count) {
+  std::printf("load average at the start: %s", load_average().c_str());
+  tz::testing::TempDir dir;
+  const fs::path archive = dir / "collection.tavori";
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  run_process({self, "--export", installation.string(), archive.string()});
+  std::printf("archive %.1f MiB\n", fs::file_size(archive) / 1048576.0);
+  std::fflush(stdout);
+  std::vector<std::string> arguments{self, "--restores", archive.string(), (dir / "target").string(),
+                                     std::to_string(count)};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+      !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    std::fprintf(stderr, "the restores failed\n");
+    return 2;
+  }
+  std::printf("load average at the end: %s", load_average().c_str());
+  return WEXITSTATUS(status);
+}
 
 // Child mode "--restore <archive> <folder>": one restore into a new empty installation.
 int restore_in_child(const fs::path& archive, const fs::path& root) {
@@ -263,6 +351,11 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string(argv[1]) == "--restore") return restore_in_child(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "--export") return export_in_child(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--restores")
+      return restores_in_child(argv[2], argv[3], std::stoi(argv[4]));
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--memory-across-restores") {
+      return memory_across_restores(argv[2], argc == 4 ? std::stoi(argv[3]) : 3);
+    }
     const tz::bench::BenchRequest request = tz::bench::bench_request_from_arguments(argc, argv);
     return drive(request.size, request.collection, request.runs);
   } catch (const std::exception& error) {

@@ -4,10 +4,13 @@
 
 #include "backup/backup_validation.h"
 #include "common/command_error.h"
+#include "common/free_heap.h"
 
 namespace tz::backup {
 
 BackupPreview preview_backup(const std::string& source_path) {
+  // The whole backup is decoded to count it; what that took goes back once it is freed.
+  const ReleaseFreeHeapAtEnd release_heap;
   CheckedBackup backup;
   try {
     backup = check_backup(source_path);

@@ -9,6 +9,7 @@
 #include "backup/restore_journal.h"
 #include "backup/write_backup_snapshot.h"
 #include "common/command_error.h"
+#include "common/free_heap.h"
 #include "database/open_database_connection.h"
 
 namespace tz::backup {
@@ -260,6 +261,8 @@ fs::path safety_backup_path(const std::string& database_path, std::string_view s
 }
 
 BackupRestoreResult restore_backup(const RestoreRequest& request, const RestoreHooks& hooks) {
+  // Before everything the restore holds, so that it goes back once all of it is freed.
+  const ReleaseFreeHeapAtEnd release_heap;
   // A restore interrupted earlier is settled first, so this one starts from rows and images that agree.
   if (!request.database_path.empty()) {
     finish_interrupted_restore(request.database_path, request.card_media_path, request.deck_cover_path,

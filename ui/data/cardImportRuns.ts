@@ -1,4 +1,4 @@
-import type { DatabaseHandle } from './database';
+import type { DatabaseHandle, DatabaseStatements } from './database';
 
 // Row ids grow with every insert, so the rows an import made are those above the largest ids before
 // it. The import dialog is modal: while a run is recorded, nothing else adds areas, decks or notes.
@@ -22,7 +22,7 @@ export async function beginCardImportRun(database: DatabaseHandle): Promise<stri
 }
 
 /** A finished import is kept: only its record goes. */
-export async function endCardImportRun(database: DatabaseHandle, id: string): Promise<void> {
+export async function endCardImportRun(database: DatabaseStatements, id: string): Promise<void> {
   await database.execute('DELETE FROM card_import_runs WHERE id = $1', [id]);
 }
 

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { CONTENT_CHANGED_EVENT } from '../data/dataEvents';
 import { getDatabase } from '../data/database';
 import { findTestHost, resetPageData, useTestHostLifecycle } from '../data/testing/testHost';
+import { createBasicNote, createTypedRecallNote } from '../notes/service';
 import { parseCardImport } from './cardImportParser';
 import type { CardImportDocument, CardTransferRecord } from './cardTransfer';
 import { importCardRecords, runCardImport } from './importCardRecords';
@@ -126,6 +127,53 @@ describe('card import on the real host', () => {
 
     await expect(importCardRecords(records)).rejects.toEqual(expect.stringContaining('first refused'));
     expect(await snapshot()).toEqual(before);
+  });
+});
+
+// Sides as a file may hold them: white space that JavaScript and the host's note commands trim alike, and
+// the characters only one of them trims (U+0085, U+FEFF), around and inside the text.
+const SIDES: [string, string][] = [
+  ['Frage', 'Antwort'],
+  ['\u00a0Zelle?\u2003', '\u3000Einheit\u00a0'],
+  ['\u0085Kern\u0085', '\ufeffDNA\ufeff'],
+  ['a\u0085b', ' \u0085 c \u0085 '],
+];
+
+describe('imported cards against the note commands', () => {
+  const host = useTestHostLifecycle(executable);
+
+  beforeEach(async () => {
+    await resetPageData(host());
+  });
+
+  it('stores every card as the note command for one card stores it', async () => {
+    await seed([
+      "INSERT INTO decks (id, name, description, created_at, sort_order) VALUES ('deck', 'Deck', '', '2026-01-01T00:00:00.000Z', 0)",
+    ]);
+    const records: CardTransferRecord[] = SIDES.flatMap(([front, back]) => [
+      { deck: 'Deck', type: 'basic', front, back, acceptedAnswers: [], caseSensitive: false },
+      { deck: 'Deck', type: 'typed-recall', front, back, acceptedAnswers: [` ${back} `, 'x'], caseSensitive: true },
+    ]);
+    for (const record of records) {
+      if (record.type === 'basic') await createBasicNote('deck', record.front, record.back);
+      else {
+        await createTypedRecallNote('deck', {
+          prompt: record.front,
+          expectedAnswer: record.back,
+          acceptedAnswers: record.acceptedAnswers,
+          caseSensitive: record.caseSensitive,
+        });
+      }
+    }
+    await importCardRecords(records);
+
+    const stored = await rows(
+      `SELECT cards.front, cards.back, cards.template_key, card_notes.type, card_notes.content_json,
+              card_notes.created_at = card_notes.updated_at AS unchanged, cards.created_at = card_notes.created_at AS same_time
+       FROM cards JOIN card_notes ON card_notes.id = cards.note_id ORDER BY cards.rowid`,
+    );
+    expect(stored).toHaveLength(records.length * 2);
+    expect(stored.slice(records.length)).toEqual(stored.slice(0, records.length));
   });
 });
 

@@ -7,9 +7,10 @@
 namespace tz::shell {
 namespace {
 
-// Read pages come straight from the mapped file, as on the readers. A deletion of a large deck changes some
-// ten thousand pages in one transaction: within SQLite's default 2 MiB cache they spilled to the log again
-// and again, which cost a third of its time; the cache takes what one such transaction changes.
+// Read pages come straight from the mapped file, as on the readers. A write that reaches all over the indexes
+// (a deletion of a large deck, a card import of thousands of cards with random ids) dirties far more pages than
+// SQLite's default 2 MiB cache holds; they spilled to the log and were read back again and again. The cache
+// fills only as far as the page reads and writes.
 constexpr char kMapDatabaseFile[] = "PRAGMA mmap_size=8589934592";
 constexpr char kWriterCache[] = "PRAGMA cache_size=-65536";
 

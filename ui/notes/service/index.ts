@@ -4,6 +4,7 @@ export * from './createdNote';
 export * from './deckCard';
 export * from './deckCards';
 export * from './imageOcclusionNotes';
+export * from './importedNotes';
 export * from './learningItems';
 export * from './noteCards';
 export * from './noteCommands';

@@ -5,7 +5,7 @@ import { type TypedRecallContent, normalizeTypedRecallContent } from '../content
 import type { CreatedNote } from './createdNote';
 import { createSingleCardNote, newId, nowIso, updateSingleCardNote } from './noteCommands';
 
-interface SingleCard<Content> {
+export interface SingleCard<Content> {
   type: CardType;
   content: Content;
   front: string;
@@ -48,12 +48,12 @@ async function updateSingleCard<Content>(cardId: string, card: SingleCard<Conten
   });
 }
 
-function basicCard(front: string, back: string): SingleCard<BasicContent> {
+export function basicCard(front: string, back: string): SingleCard<BasicContent> {
   const content = normalizeBasicContent(front, back);
   return { type: 'basic', content, front: content.front, back: content.back };
 }
 
-function typedRecallCard(value: TypedRecallContent): SingleCard<TypedRecallContent> {
+export function typedRecallCard(value: TypedRecallContent): SingleCard<TypedRecallContent> {
   const content = normalizeTypedRecallContent(value);
   return { type: 'typed-recall', content, front: content.prompt, back: content.expectedAnswer };
 }

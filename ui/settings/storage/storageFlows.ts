@@ -1,5 +1,5 @@
 import { resolveDataLocations, resolveDefaultDataLocations, type DataLocations } from '../../data/dataLocations';
-import { closeDatabase, reopenDatabase } from '../../data/database';
+import { closeDatabase, getBackgroundDatabase, reopenDatabase } from '../../data/database';
 import { readSavedDataRoot, writeSavedDataRoot } from '../../data/storageBootstrap';
 import { dialog, logLabel, path } from '../../platform';
 import { confirmWarning } from './confirmWarning';
@@ -34,8 +34,12 @@ export function notifyStorageChanged(): void {
 
 /** Opens the database at the current place afresh and fails with the given text unless SQLite finds it sound. */
 export async function verifyDatabaseIntegrity(failureText: string): Promise<void> {
-  const database = await reopenDatabase();
-  const rows = await database.select<{ integrity_check?: unknown }>('PRAGMA integrity_check');
+  await reopenDatabase();
+  // On the host's read-only connections, which read the file mapped into memory: through the main
+  // connection's small page cache, the check of a million reviews and their seven indexes took several
+  // times as long.
+  const reader = await getBackgroundDatabase();
+  const rows = await reader.select<{ integrity_check?: unknown }>('PRAGMA integrity_check');
   const verdict = rows[0]?.integrity_check;
   if (typeof verdict !== 'string' || verdict.toLowerCase() !== 'ok') throw new Error(failureText);
 }
