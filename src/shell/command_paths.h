@@ -31,6 +31,7 @@ class CommandPaths : public PathPolicy {
   // Chosen files keep their descriptors: the source itself, the target's folder. Image folders and
   // a new data root keep the folder itself and the folder that holds it.
   OpenedPath open(std::string_view key, const std::string& path, PathRole role) const override;
+  void made(const OpenedPath& target) const override;
 
   DataLocation default_location() const;
   // As the page resolves it: the saved custom root when its database is there and inside the
@@ -47,6 +48,9 @@ class CommandPaths : public PathPolicy {
  private:
   OpenedPath open_folder(std::string_view key, const std::string& path, PathRole role) const;
   OpenedPath open_database(std::string_view key, const std::string& path, PathRole role) const;
+  // Whether `name` in `folder` is one of the installation's own files: a database of a data location
+  // or a file beside it that belongs to it, a safety backup, an image folder or anything in one.
+  bool is_own_file(const FileDescriptor& folder, const std::string& name) const;
 
   const AppFolders& folders_;
   const FsScope& scope_;

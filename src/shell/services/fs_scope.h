@@ -55,6 +55,9 @@ class FsScope {
   // Removes the entry, a folder with everything below it when `recursive`; links are never followed.
   void remove(const ScopedEntry& entry, bool recursive) const;
 
+  // The app made or replaced `name` in `folder`: a picked file there is now that file.
+  void note_made(const FileDescriptor& folder, const std::string& name) const;
+
   void grant_folder(const std::filesystem::path& folder, bool recursive);
   void grant_file(const std::filesystem::path& file);
 

@@ -49,7 +49,7 @@ std::string read_whole_file(const ScopedEntry& entry) {
 
 // Replaced, never written in place: a hard link to a file outside keeps its bytes, and a failed
 // write leaves the old file whole.
-void write_whole_file(const ScopedEntry& entry, std::string_view bytes) {
+void write_whole_file(const FsScope& scope, const ScopedEntry& entry, std::string_view bytes) {
   struct stat info {};
   mode_t mode = 0644;
   if (::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -60,6 +60,7 @@ void write_whole_file(const ScopedEntry& entry, std::string_view bytes) {
   ReplaceStep step = ReplaceStep::create;
   if (std::error_code error = replace_file_at(entry.folder, entry.name, bytes, {.mode = mode, .durable = true}, &step))
     fail_at(step == ReplaceStep::write ? "write" : "open", entry.shown, error);
+  scope.note_made(entry.folder, entry.name);
 }
 
 bool flag(const Json& args, const char* key) {
@@ -105,11 +106,11 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     case FsOperation::read_text_file:
       return read_whole_file(scope_.resolve(checked_path(command, args), Reach::look));
     case FsOperation::write_file:
-      write_whole_file(scope_.resolve(checked_path(command, args), Reach::write), request.body);
+      write_whole_file(scope_, scope_.resolve(checked_path(command, args), Reach::write), request.body);
       return nullptr;
     case FsOperation::write_text_file: {
       ScopedEntry entry = scope_.resolve(checked_path(command, args), Reach::write);
-      write_whole_file(entry, ArgumentReader(command, args).string("contents"));
+      write_whole_file(scope_, entry, ArgumentReader(command, args).string("contents"));
       return nullptr;
     }
     case FsOperation::remove:
