@@ -23,9 +23,6 @@ constexpr const char* kDatabaseName = "tavori-learn.db";
 constexpr std::size_t kMaxBootstrapBytes = 1 << 20;
 constexpr const char* kHoldsMount =
     "ist oder enthält einen Einhängepunkt eines anderen Dateisystems, den kein Befehl liest oder verändert";
-constexpr const char* kOwnFile =
-    "ist eine Datei, die die App selbst verwaltet (die Datenbank mit ihren Begleitdateien, die Bildordner, "
-    "eine Sicherung), und wird von keinem Befehl überschrieben";
 // The names beside a database that belong to it: its side files, a restore's new file and journal,
 // the move back's copy.
 constexpr std::array<std::string_view, 7> kDatabaseCompanions = {
@@ -253,7 +250,8 @@ OpenedPath CommandPaths::open(std::string_view key, const std::string& path, Pat
   } catch (const CommandError& refusal) {
     refuse_argument(key, refusal);
   }
-  if (target.folder.valid() && is_own_file(target.folder, target.name)) refuse_path(key, path, kOwnFile);
+  if (target.folder.valid() && is_own_file(target.folder, target.name, true))
+    refuse_path(key, path, std::string(kOwnFileRefusal));
   return target;
 }
 
@@ -294,7 +292,7 @@ bool lies_in_any(const FileDescriptor& folder, const std::vector<FileIdentity>& 
 
 // Known by what they are, not by how a path names them: a link, a second name or a folder reached
 // another way leads to the same device and inode.
-bool CommandPaths::is_own_file(const FileDescriptor& folder, const std::string& name) const {
+bool CommandPaths::is_own_file(const FileDescriptor& folder, const std::string& name, bool with_images) const {
   std::vector<DataLocation> locations = {default_location(), current_location()};
   if (auto saved = saved_location()) locations.push_back(*saved);
   std::vector<FileIdentity> image_folders;
@@ -316,8 +314,9 @@ bool CommandPaths::is_own_file(const FileDescriptor& folder, const std::string& 
     }
     if (beside_database && name.starts_with(kSafetyBackupPrefix)) return true;
   }
-  if (contains(files, target) || contains(image_folders, target)) return true;
-  return lies_in_any(folder, image_folders);
+  if (contains(files, target)) return true;
+  if (!with_images) return false;
+  return contains(image_folders, target) || lies_in_any(folder, image_folders);
 }
 
 }  // namespace tz::shell

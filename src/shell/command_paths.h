@@ -44,13 +44,14 @@ class CommandPaths : public PathPolicy {
   std::optional<std::filesystem::path> saved_root() const;
   // The saved custom root's location while the scope holds it, its database there or not.
   std::optional<DataLocation> saved_location() const;
+  // Whether `name` in `folder` is one of the installation's own files: a database of a data location
+  // or a file beside it that belongs to it, a safety backup and, `with_images`, an image folder or
+  // anything in one.
+  bool is_own_file(const FileDescriptor& folder, const std::string& name, bool with_images) const;
 
  private:
   OpenedPath open_folder(std::string_view key, const std::string& path, PathRole role) const;
   OpenedPath open_database(std::string_view key, const std::string& path, PathRole role) const;
-  // Whether `name` in `folder` is one of the installation's own files: a database of a data location
-  // or a file beside it that belongs to it, a safety backup, an image folder or anything in one.
-  bool is_own_file(const FileDescriptor& folder, const std::string& name) const;
 
   const AppFolders& folders_;
   const FsScope& scope_;

@@ -397,8 +397,9 @@ TEST_F(CommandScopeTest, NoExportReplacesAFileOfTheInstallationHoweverItsTargetI
   struct Target {
     const char* label;
     fs::path path;
-    bool pick;          // chosen in the save dialog first
-    bool link = false;  // a walk that follows no link refuses it already
+    bool pick;           // chosen in the save dialog first
+    bool link = false;   // a walk that follows no link refuses it already
+    bool image = false;  // the page's own image writes may land there, unless it is a pick
   };
   const Target targets[] = {
       {"the database", database, false},
@@ -411,12 +412,12 @@ TEST_F(CommandScopeTest, NoExportReplacesAFileOfTheInstallationHoweverItsTargetI
       {"a restore's new file", config / "tavori-learn.db.restore-new", false},
       {"the move back's copy", config / "tavori-learn.db.before-restore.bak", true},
       {"a safety backup", safety, true},
-      {"a card image", media / "m.png", true},
-      {"a deck cover", covers / "c.png", false},
-      {"a new file among the card images", media / "new.tavori", true},
-      {"a new file among the images through a link", data / "media-link/new.tavori", false, true},
-      {"the card image folder", media, false},
-      {"the deck cover folder", covers, true},
+      {"a card image", media / "m.png", true, false, true},
+      {"a deck cover", covers / "c.png", false, false, true},
+      {"a new file among the card images", media / "new.tavori", true, false, true},
+      {"a new file among the images through a link", data / "media-link/new.tavori", false, true, true},
+      {"the card image folder", media, false, false, true},
+      {"the deck cover folder", covers, true, false, true},
   };
   for (const Target& target : targets) {
     SCOPED_TRACE(target.label);
@@ -424,12 +425,22 @@ TEST_F(CommandScopeTest, NoExportReplacesAFileOfTheInstallationHoweverItsTargetI
       shell.dialogs().next_save = target.path.string();
       expect_ok(shell.call("plugin:dialog|save", Json::object()));
     }
-    const std::string why =
-        expect_error(shell.call("export_tavori_learn_backup",
-                                with(data_paths(), {{"targetPath", target.path.string()}, {"exportedAt", kStamp}})));
-    EXPECT_EQ(why.rfind("Zugriff verweigert: targetPath " + target.path.string() + " ", 0), 0u) << why;
-    if (!target.link || !openat2_taken_away()) {
-      EXPECT_NE(why.find("ist eine Datei, die die App selbst verwaltet"), std::string::npos) << why;
+    std::vector<std::pair<std::string, std::string>> refusals = {
+        {"export",
+         expect_error(shell.call("export_tavori_learn_backup",
+                                 with(data_paths(), {{"targetPath", target.path.string()}, {"exportedAt", kStamp}})))}};
+    if (!target.image || target.pick) {
+      refusals.emplace_back(
+          "page write",
+          expect_error(shell.call("plugin:fs|write_text_file", {{"path", target.path.string()}, {"contents", "x"}})));
+    }
+    for (const auto& [writer, why] : refusals) {
+      SCOPED_TRACE(writer);
+      EXPECT_EQ(why.find("Zugriff verweigert: "), 0u) << why;
+      EXPECT_NE(why.find(target.path.string() + " "), std::string::npos) << why;
+      if (!target.link || !openat2_taken_away()) {
+        EXPECT_NE(why.find("ist eine Datei, die die App selbst verwaltet"), std::string::npos) << why;
+      }
     }
   }
   EXPECT_EQ(deck_count(database), 1);
@@ -441,7 +452,8 @@ TEST_F(CommandScopeTest, NoExportReplacesAFileOfTheInstallationHoweverItsTargetI
   fs::remove(granted / "second-name.tavori");
   for (const char* side : {"-journal", ".restore-new", ".before-restore.bak"})
     EXPECT_FALSE(fs::exists(config / ("tavori-learn.db" + std::string(side)))) << side;
-  // An archive of the user's own beside them all is still written.
+  // The page's own images are still written, and an archive of the user's own beside them all.
+  expect_ok(shell.call("plugin:fs|write_file", {{"path", (media / "n.png").string()}}, "new image"));
   expect_ok(
       shell.call("export_tavori_learn_backup",
                  with(data_paths(), {{"targetPath", (config / "mine.tavori").string()}, {"exportedAt", kStamp}})));

@@ -274,6 +274,7 @@ std::optional<ScopedEntry> FsScope::resolve_picked(const fs::path& path, Reach r
   }
   ScopedEntry entry;
   entry.shown = path;
+  entry.picked = true;
   if (reach == Reach::look) {
     if (!picked_folder.valid()) return entry;
     entry.target = FileDescriptor(::openat(picked_folder.get(), picked->name.c_str(), O_PATH | O_CLOEXEC));

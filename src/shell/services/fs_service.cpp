@@ -69,8 +69,8 @@ bool flag(const Json& args, const char* key) {
 
 }  // namespace
 
-FsService::FsService(Executor& executor, const AppFolders& folders, FsScope& scope)
-    : executor_(executor), folders_(folders), scope_(scope) {}
+FsService::FsService(Executor& executor, const AppFolders& folders, FsScope& scope, OwnFileCheck own_files)
+    : executor_(executor), folders_(folders), scope_(scope), own_files_(std::move(own_files)) {}
 
 void FsService::call(std::string_view operation, IpcRequest& request) {
   answer_on(executor_, std::move(request),
@@ -91,6 +91,14 @@ std::string FsService::checked_path(const std::string& command, const Json& args
   return path.string();
 }
 
+// The page writes images into the image folders, but a file the user picked (a CSV export's target) is
+// never one of them, and no write replaces the database or what belongs beside it.
+ScopedEntry FsService::refuse_own_file(ScopedEntry entry) const {
+  if (own_files_ && entry.folder.valid() && own_files_(entry.folder, entry.name, entry.picked))
+    throw CommandError(std::string(kRefused) + entry.shown.string() + " " + std::string(kOwnFileRefusal));
+  return entry;
+}
+
 Json FsService::run(std::string_view operation, IpcRequest& request) {
   const std::string command = "plugin:fs|" + std::string(operation);
   const Json& args = request.args;
@@ -106,10 +114,11 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     case FsOperation::read_text_file:
       return read_whole_file(scope_.resolve(checked_path(command, args), Reach::look));
     case FsOperation::write_file:
-      write_whole_file(scope_, scope_.resolve(checked_path(command, args), Reach::write), request.body);
+      write_whole_file(scope_, refuse_own_file(scope_.resolve(checked_path(command, args), Reach::write)),
+                       request.body);
       return nullptr;
     case FsOperation::write_text_file: {
-      ScopedEntry entry = scope_.resolve(checked_path(command, args), Reach::write);
+      ScopedEntry entry = refuse_own_file(scope_.resolve(checked_path(command, args), Reach::write));
       write_whole_file(scope_, entry, ArgumentReader(command, args).string("contents"));
       return nullptr;
     }
