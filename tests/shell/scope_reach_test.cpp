@@ -707,3 +707,57 @@ TEST_F(ScopeReachTest, NoRouteCrossesOntoAnotherMountBelowARootAndNothingIsRemov
 
 }  // namespace
 }  // namespace tz::testing
+
+namespace tz::testing {
+namespace {
+
+// A neighbour that makes a link at a name and removes it again, over and over.
+class BlinkingLink {
+ public:
+  BlinkingLink(fs::path target, fs::path at)
+      : thread_([this, target = std::move(target), at = std::move(at)] {
+          while (!stop_) {
+            ::symlink(target.c_str(), at.c_str());
+            ::unlink(at.c_str());
+          }
+        }) {}
+  ~BlinkingLink() { stop(); }
+  BlinkingLink(const BlinkingLink&) = delete;
+  BlinkingLink& operator=(const BlinkingLink&) = delete;
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The archive read is the one the check found: a link that comes and goes at the chosen name is either
+// refused at the check or, gone then, fails the command; its outside archive is never read.
+TEST_F(ScopeReachTest, AnArchiveLinkThatComesAndGoesIsNeverPreviewedOrRestored) {
+  const fs::path all_backup = granted / "all.tavori";
+  export_one_deck(all_backup, granted / "deck.tavori");
+  const fs::path foreign = outside / "foreign.tavori";
+  fs::copy_file(all_backup, foreign);
+  before_ = snapshot(outside);
+  const fs::path chosen = granted / "blinking.tavori";
+  Json restore = data_paths();
+  restore.update({{"sourcePath", chosen.string()}, {"safetyExportedAt", kStamp}});
+  BlinkingLink neighbour(foreign, chosen);
+  int read = 0;
+  for (int round = 0; round < 400; ++round) {
+    read += shell.call("preview_tavori_learn_backup", {{"sourcePath", chosen.string()}}).status == 200;
+    if (round % 20 == 0) read += shell.call("restore_tavori_learn_backup", restore).status == 200;
+  }
+  neighbour.stop();
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(snapshot(outside), before_);
+  // The same archive of the user's own at the name is read.
+  fs::copy_file(all_backup, chosen);
+  expect_ok(shell.call("preview_tavori_learn_backup", {{"sourcePath", chosen.string()}}));
+}
+
+}  // namespace
+}  // namespace tz::testing
