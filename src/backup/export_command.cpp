@@ -18,6 +18,7 @@ Json export_tavori_learn_backup_command(const ArgumentReader& args) {
       write_backup_snapshot(database_path, card_media.path, deck_covers.path, target_path, exported_at, deck_id,
                             args.statement_bounds(), target.folder.valid() ? &target.folder : nullptr,
                             opened_image_folders(card_media, deck_covers), database_folder.get());
+  args.made(target);
 
   Json answer = Json::object();
   answer["targetPath"] = result.target_path;

@@ -10,7 +10,6 @@ Json restore_tavori_learn_backup_command(const ArgumentReader& args) {
   RestoreRequest request;
   // Read through what the check opened, so a file put at the path since is not the one restored.
   const OpenedPath source = args.opened_path("sourcePath", PathRole::chosen_source);
-  request.source_path = source.source_name();
   std::tie(request.database_path, request.database_folder) =
       args.database_path("databasePath", PathRole::data_database);
   // The image folders are set aside, replaced and put back beneath the folders the check opened.
@@ -21,6 +20,8 @@ Json restore_tavori_learn_backup_command(const ArgumentReader& args) {
   request.card_media_folder = live_folder_of(std::move(card_media));
   request.deck_cover_folder = live_folder_of(std::move(deck_covers));
   request.safety_exported_at = args.string("safetyExportedAt");
+  // Every argument is checked before a missing archive is named.
+  request.source_path = chosen_archive_name(source);
   request.statement_bounds = args.statement_bounds();
   return to_json(restore_backup(request));
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "common/command_error.h"
@@ -60,9 +61,19 @@ class FolderWalk {
   void enter(const FileDescriptor& folder, std::string_view failed) {
     Entered entered;
     std::error_code error = identity_of(folder, entered.identity);
+    if (!error && !top_mount_) error = mount_of(folder, top_mount_.emplace());
     if (!error && bounded_) entered.place = descriptor_path(folder, error);
     if (error) throw CommandError(failed, error);
     entered_.push_back(std::move(entered));
+  }
+
+  // A walk stays on the mount it began on: a bind mount or another file system below the source is
+  // someone else's folder, whatever its name.
+  void refuse_other_mount(const FileDescriptor& file) const {
+    MountIdentity mount;
+    std::error_code error = mount_of(file, mount);
+    if (!error && top_mount_ && mount != *top_mount_) error = std::make_error_code(std::errc::cross_device_link);
+    if (error) throw CommandError(policy_.entry_failed, error);
   }
 
   // Whether `place` holds a folder the copy is in (or is one): copying it would never end.
@@ -85,6 +96,7 @@ class FolderWalk {
       FileDescriptor inner(
           ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
       if (!inner.valid()) return vanished(last_system_error());
+      refuse_other_mount(inner);
       return descend(inner, target, name, from, to);
     }
     if (type == DT_LNK) {
@@ -100,6 +112,7 @@ class FolderWalk {
       return hand_over(folder, name, FileDescriptor(), info, refused, target, from, to);
     }
     if (::fstat(file.get(), &info) != 0) throw CommandError(policy_.entry_failed, last_system_error());
+    refuse_other_mount(file);
     hand_over(folder, name, std::move(file), info, {}, target, from, to);
   }
 
@@ -112,6 +125,7 @@ class FolderWalk {
         reached.valid() && ::fstat(reached.get(), &info) == 0 ? std::error_code() : last_system_error();
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return;
     if (error) return refuse_link(from, to, error);
+    refuse_other_mount(reached);
     if (bounded_) {
       const fs::path place = descriptor_path(reached, error);
       if (error) return refuse_link(from, to, error);
@@ -163,6 +177,7 @@ class FolderWalk {
   bool bounded_ = false;
   std::vector<fs::path> scope_;
   std::vector<Entered> entered_;
+  std::optional<MountIdentity> top_mount_;
 };
 
 // The source open for listing; invalid when the policy counts it as nothing to copy: a source that

@@ -4,6 +4,7 @@
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,8 @@
 
 namespace tz {
 namespace {
+
+std::error_code make_loop_error() { return std::make_error_code(std::errc::too_many_symbolic_link_levels); }
 
 std::vector<std::string> components_of(const std::string& relative) {
   std::vector<std::string> parts;
@@ -26,12 +29,31 @@ std::vector<std::string> components_of(const std::string& relative) {
   return parts;
 }
 
-// The walk for kernels without openat2: no link is followed at all, ".." never climbs above root.
+bool is_link_at(int folder, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool is_link(const FileDescriptor& file) {
+  struct stat info {};
+  return ::fstat(file.get(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The walk for kernels without openat2: no link is followed at all (ELOOP, as openat2 says), ".."
+// never climbs above root, and no step leaves the root's mount (EXDEV).
 FileDescriptor walk_without_links(const FileDescriptor& root, const std::string& relative, int flags,
-                                  std::error_code& error, mode_t mode) {
+                                  std::error_code& error, mode_t mode, bool same_mount) {
   std::vector<FileDescriptor> folders;
   folders.push_back(duplicate(root));
   if (!folders.back().valid()) return error = last_system_error(), FileDescriptor();
+  MountIdentity root_mount;
+  if (same_mount) {
+    if (auto failed = mount_of(root, root_mount)) return error = failed, FileDescriptor();
+  }
+  auto leaves_mount = [&](const FileDescriptor& file) {
+    MountIdentity mount;
+    return same_mount && (mount_of(file, mount) || mount != root_mount);
+  };
   std::vector<std::string> parts = components_of(relative);
   if (parts.empty()) return reopen(folders.back(), flags, error);
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -42,9 +64,18 @@ FileDescriptor walk_without_links(const FileDescriptor& root, const std::string&
       if (last) return reopen(folders.back(), flags, error);
       continue;
     }
-    int step_flags = last ? flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW;
+    const int step_flags = last ? flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW;
     FileDescriptor next(::openat(folders.back().get(), parts[i].c_str(), step_flags | O_CLOEXEC, mode));
-    if (!next.valid()) return error = last_system_error(), FileDescriptor();
+    if (!next.valid()) {
+      error = last_system_error();
+      // O_NOFOLLOW answers a link on the way with ENOTDIR; it is a link all the same.
+      if (error.value() == ENOTDIR && is_link_at(folders.back().get(), parts[i])) error = make_loop_error();
+      return FileDescriptor();
+    }
+    // O_PATH with O_NOFOLLOW opens a final link itself, which only a caller asking for that may get.
+    if (last && (flags & O_PATH) != 0 && (flags & O_NOFOLLOW) == 0 && is_link(next))
+      return error = make_loop_error(), FileDescriptor();
+    if (leaves_mount(next)) return error = std::make_error_code(std::errc::cross_device_link), FileDescriptor();
     if (last) return next;
     folders.push_back(std::move(next));
   }
@@ -61,13 +92,13 @@ FileDescriptor open_beneath(const FileDescriptor& root, const std::string& relat
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
   const char* name = relative.empty() ? "." : relative.c_str();
   for (;;) {
     long fd = ::syscall(SYS_openat2, root.get(), name, &how, sizeof how);
     if (fd >= 0) return FileDescriptor(static_cast<int>(fd));
     if (errno == EINTR || errno == EAGAIN) continue;  // EAGAIN: a rename elsewhere raced the walk
-    if (errno == ENOSYS) return walk_without_links(root, relative, flags, error, mode);
+    if (errno == ENOSYS) return walk_without_links(root, relative, flags, error, mode, true);
     error = last_system_error();
     return FileDescriptor();
   }
@@ -88,7 +119,7 @@ FileDescriptor open_without_links(const std::string& path, int flags, std::error
     long fd = ::syscall(SYS_openat2, root.get(), relative.c_str(), &how, sizeof how);
     if (fd >= 0) return FileDescriptor(static_cast<int>(fd));
     if (errno == EINTR || errno == EAGAIN) continue;
-    if (errno == ENOSYS) return walk_without_links(root, relative, flags, error, 0);
+    if (errno == ENOSYS) return walk_without_links(root, relative, flags, error, 0, false);
     error = last_system_error();
     return FileDescriptor();
   }
@@ -174,6 +205,28 @@ std::filesystem::path descriptor_path(const FileDescriptor& file, std::error_cod
   std::string target;
   error = read_link(AT_FDCWD, magic.c_str(), target);
   return error ? std::filesystem::path() : std::filesystem::path(target);
+}
+
+std::error_code mount_of(const FileDescriptor& file, MountIdentity& mount) {
+  struct statx info {};
+  if (::statx(file.get(), "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) != 0)
+    return last_system_error();
+  mount.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  if ((info.stx_mask & STATX_MNT_ID) != 0) {
+    mount.mount = info.stx_mnt_id;
+    return {};
+  }
+  // Kernels before 5.8 name the mount only with a file handle; a file system without handles has
+  // its device alone to tell it apart.
+  union {
+    file_handle handle;
+    char bytes[sizeof(file_handle) + MAX_HANDLE_SZ];
+  } buffer{};
+  buffer.handle.handle_bytes = MAX_HANDLE_SZ;
+  int mount_id = 0;
+  if (::name_to_handle_at(file.get(), "", &buffer.handle, &mount_id, AT_EMPTY_PATH) == 0)
+    mount.mount = static_cast<std::uint64_t>(mount_id);
+  return {};
 }
 
 std::error_code identity_of(const FileDescriptor& file, FileIdentity& identity) {

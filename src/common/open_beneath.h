@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,10 +12,11 @@
 namespace tz {
 
 // Opens `relative` below the folder `root` the way the kernel resolves it: links that stay below
-// the folder are followed, a link or a ".." that leads above it fails with EXDEV, and a magic
-// link (/proc/self/fd/N) fails with ELOOP. `flags` are open(2)'s; O_CLOEXEC is always added.
-// Where openat2(2) is missing (Linux before 5.6), the path is walked one component at a time
-// and every link on the way fails with ELOOP.
+// the folder are followed, a link or a ".." that leads above it fails with EXDEV, so does a step onto
+// another mount (a bind mount, FUSE, a network share), and a magic link (/proc/self/fd/N) fails with
+// ELOOP. `flags` are open(2)'s; O_CLOEXEC is always added. Where openat2(2) is missing (Linux before
+// 5.6), the path is walked one component at a time, every link on the way fails with ELOOP (a final
+// one too, unless `flags` hold O_PATH and O_NOFOLLOW) and each step's mount is compared with the root's.
 FileDescriptor open_beneath(const FileDescriptor& root, const std::string& relative, int flags, std::error_code& error,
                             mode_t mode = 0);
 
@@ -57,5 +59,14 @@ struct FileIdentity {
 };
 
 std::error_code identity_of(const FileDescriptor& file, FileIdentity& identity);
+
+// The mount a file lies on: two bind mounts of one file system share the device, not the mount.
+struct MountIdentity {
+  dev_t device = 0;
+  std::uint64_t mount = 0;
+  friend bool operator==(const MountIdentity&, const MountIdentity&) = default;
+};
+
+std::error_code mount_of(const FileDescriptor& file, MountIdentity& mount);
 
 }  // namespace tz

@@ -1,5 +1,7 @@
 #include "ipc/argument_reader.h"
 
+#include <fcntl.h>
+
 #include "common/repeated_key_json.h"
 
 namespace tz {
@@ -74,7 +76,10 @@ std::string ArgumentReader::path(std::string_view key, PathRole role) const {
 OpenedPath ArgumentReader::opened_path(std::string_view key, PathRole role) const {
   std::string value = string(key);
   if (paths_ != nullptr) return paths_->open(key, value, role);
-  return {std::move(value), {}, {}};
+  // Without a policy the path is taken as given; a source is still opened once, here.
+  FileDescriptor source;
+  if (role == PathRole::chosen_source) source = FileDescriptor(::open(value.c_str(), O_PATH | O_CLOEXEC));
+  return {std::move(value), std::move(source), {}};
 }
 
 std::pair<std::string, std::shared_ptr<const FileDescriptor>> ArgumentReader::database_path(std::string_view key,

@@ -41,6 +41,10 @@ class ArgumentReader {
   std::string path(std::string_view key, PathRole role) const;
   // The same, with what the check opened for the command to act on.
   OpenedPath opened_path(std::string_view key, PathRole role) const;
+  // Tells the policy that the command made the file at a target it opened.
+  void made(const OpenedPath& target) const {
+    if (paths_ != nullptr) paths_->made(target);
+  }
   // A database file's path, with the folder that holds it as the check opened it (null when none was).
   std::pair<std::string, std::shared_ptr<const FileDescriptor>> database_path(std::string_view key,
                                                                               PathRole role) const;

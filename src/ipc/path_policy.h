@@ -50,6 +50,8 @@ class PathPolicy {
   virtual OpenedPath open(std::string_view key, const std::string& path, PathRole role) const {
     return {resolve(key, path, role), {}, {}};
   }
+  // The command made the file at an opened target: a file picked there is now that file.
+  virtual void made(const OpenedPath& /*target*/) const {}
 };
 
 }  // namespace tz

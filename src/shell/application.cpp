@@ -72,7 +72,11 @@ ShellApplication::ShellApplication(ApplicationContext context, DialogBackend& di
   router_.register_service("store", std::make_unique<StoreService>(executor_, context_.folders.data));
   router_.register_service("dialog", std::make_unique<DialogService>(executor_, dialogs, scope_));
   router_.register_service("opener", std::make_unique<OpenerService>(executor_, opener, scope_));
-  router_.register_service("fs", std::make_unique<FsService>(executor_, context_.folders, scope_));
+  router_.register_service("fs", std::make_unique<FsService>(
+                                     executor_, context_.folders, scope_,
+                                     [this](const FileDescriptor& folder, const std::string& name, bool with_images) {
+                                       return command_paths_.is_own_file(folder, name, with_images);
+                                     }));
   // Opening a moved root's database takes the copy into use. An interrupted restore is finished on
   // the folders of the data root the database belongs to, whatever its journal says.
   auto finish_restore = [this](const std::string& database) {

@@ -1,10 +1,16 @@
 #include "shell/command_paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
 #include <system_error>
 
 #include "backup/restore_journal.h"
 #include "common/command_error.h"
 #include "common/json.h"
+#include "common/mount_check.h"
 #include "common/open_beneath.h"
 #include "common/read_file.h"
 #include "common/unicode_trim.h"
@@ -16,6 +22,13 @@ namespace {
 
 constexpr const char* kDatabaseName = "tavori-learn.db";
 constexpr std::size_t kMaxBootstrapBytes = 1 << 20;
+constexpr const char* kHoldsMount =
+    "ist oder enthält einen Einhängepunkt eines anderen Dateisystems, den kein Befehl liest oder verändert";
+// The names beside a database that belong to it: its side files, a restore's new file and journal,
+// the move back's copy.
+constexpr std::array<std::string_view, 7> kDatabaseCompanions = {
+    "", "-wal", "-shm", "-journal", ".restore-new", ".restore-journal", ".before-restore.bak"};
+constexpr std::string_view kSafetyBackupPrefix = "tavori-learn-before-restore-";
 
 // The form the path service gives: normalised, without a trailing separator.
 fs::path plain(const fs::path& path) {
@@ -179,15 +192,24 @@ OpenedPath CommandPaths::open_folder(std::string_view key, const std::string& pa
   if (role == PathRole::new_data_root)
     make_missing_parents(path, "TAVORI Zirer-Zielordner konnte nicht erstellt werden", true);
   resolve(key, path, role);  // the role's own check, which compares the path as written
+  OpenedPath opened;
   try {
     ScopedEntry entry = scope_.resolve(path, Reach::write, role == PathRole::new_data_root);
-    OpenedPath opened{entry.real_path().string(), {}, std::move(entry.folder), std::move(entry.name)};
-    std::error_code missing_or_no_folder;
-    if (opened.folder.valid()) opened.entry = open_folder_at(opened.folder, opened.name, missing_or_no_folder);
-    return opened;
+    opened = {entry.real_path().string(), {}, std::move(entry.folder), std::move(entry.name)};
   } catch (const CommandError& refusal) {
     refuse_argument(key, refusal);
   }
+  std::error_code missing_or_no_folder;
+  if (opened.folder.valid()) opened.entry = open_folder_at(opened.folder, opened.name, missing_or_no_folder);
+  // What a command reads, sets aside, merges into or removes below an image folder is the app's own,
+  // never a folder of someone else's mounted there.
+  if (opened.entry.valid()) {
+    std::error_code error = same_mount(opened.folder, opened.entry);
+    if (!error) error = tree_on_one_mount(opened.entry);
+    if (error.value() == EXDEV) refuse_path(key, path, kHoldsMount);
+    if (error) throw CommandError("Ordner konnte nicht geprüft werden: " + path, error);
+  }
+  return opened;
 }
 
 // A database file is resolved like a write to its name, and the folder that holds it is kept: the
@@ -232,6 +254,15 @@ void CommandPaths::make_missing_parents(const std::string& path, std::string_vie
   }
 }
 
+void CommandPaths::made(const OpenedPath& target) const {
+  if (target.name.empty()) return;
+  if (target.folder.valid()) return scope_.note_made(target.folder, target.name);
+  // Picked in a folder that was not there: the command made it at the path, links refused.
+  std::error_code error;
+  FileDescriptor folder = open_without_links(fs::path(target.path).parent_path().string(), O_PATH | O_DIRECTORY, error);
+  if (!error) scope_.note_made(folder, target.name);
+}
+
 OpenedPath CommandPaths::open(std::string_view key, const std::string& path, PathRole role) const {
   if (names_folder(role)) return open_folder(key, path, role);
   if (names_database(role)) return open_database(key, path, role);
@@ -239,18 +270,87 @@ OpenedPath CommandPaths::open(std::string_view key, const std::string& path, Pat
   refuse_nul(path);
   if (role == PathRole::chosen_target)
     make_missing_parents(path, "Backup-Zielordner konnte nicht erstellt werden", false);
+  OpenedPath target;
   try {
     ScopedEntry entry = scope_.resolve(path, role == PathRole::chosen_source ? Reach::look : Reach::write);
+    // A source the check did not find stays unopened: the command fails rather than look the name up again.
     if (role == PathRole::chosen_source) {
       if (!entry.exists()) return {path, {}, {}};
       std::string real = entry.real_path().string();
       return {std::move(real), std::move(entry.target), {}};
     }
     std::string real = entry.real_path().string();
-    return {std::move(real), {}, std::move(entry.folder)};
+    target = {std::move(real), {}, std::move(entry.folder), std::move(entry.name)};
   } catch (const CommandError& refusal) {
     refuse_argument(key, refusal);
   }
+  if (target.folder.valid() && is_own_file(target.folder, target.name, true))
+    refuse_path(key, path, std::string(kOwnFileRefusal));
+  return target;
+}
+
+namespace {
+
+std::optional<FileIdentity> identity_at(const fs::path& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<FileIdentity> identity_at(const FileDescriptor& folder, const std::string& name) {
+  struct stat info {};
+  if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool contains(const std::vector<FileIdentity>& identities, const std::optional<FileIdentity>& identity) {
+  return identity && std::find(identities.begin(), identities.end(), *identity) != identities.end();
+}
+
+// Whether `folder` is one of `folders` or lies below one, climbing by "..", not by name.
+bool lies_in_any(const FileDescriptor& folder, const std::vector<FileIdentity>& folders) {
+  FileDescriptor here = duplicate(folder);
+  for (int depth = 0; here.valid() && depth < 4096; ++depth) {
+    FileIdentity identity;
+    if (identity_of(here, identity)) return false;
+    if (contains(folders, identity)) return true;
+    FileDescriptor parent(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileIdentity above;
+    if (!parent.valid() || identity_of(parent, above) || above == identity) return false;
+    here = std::move(parent);
+  }
+  return false;
+}
+
+}  // namespace
+
+// Known by what they are, not by how a path names them: a link, a second name or a folder reached
+// another way leads to the same device and inode.
+bool CommandPaths::is_own_file(const FileDescriptor& folder, const std::string& name, bool with_images) const {
+  std::vector<DataLocation> locations = {default_location(), current_location()};
+  if (auto saved = saved_location()) locations.push_back(*saved);
+  std::vector<FileIdentity> image_folders;
+  std::vector<FileIdentity> files;
+  std::optional<FileIdentity> here;
+  FileIdentity folder_identity;
+  if (!identity_of(folder, folder_identity)) here = folder_identity;
+  const std::optional<FileIdentity> target = identity_at(folder, name);
+  for (const DataLocation& location : locations) {
+    for (const fs::path* images : {&location.card_media, &location.deck_covers}) {
+      if (auto identity = identity_at(*images)) image_folders.push_back(*identity);
+    }
+    const std::string database = location.database.filename().string();
+    const bool beside_database = here && identity_at(location.database.parent_path()) == here;
+    for (std::string_view companion : kDatabaseCompanions) {
+      const std::string own = database + std::string(companion);
+      if (beside_database && name == own) return true;
+      if (auto identity = identity_at(location.database.parent_path() / own)) files.push_back(*identity);
+    }
+    if (beside_database && name.starts_with(kSafetyBackupPrefix)) return true;
+  }
+  if (contains(files, target)) return true;
+  if (!with_images) return false;
+  return contains(image_folders, target) || lies_in_any(folder, image_folders);
 }
 
 }  // namespace tz::shell

@@ -33,6 +33,7 @@ class CommandPaths : public PathPolicy {
   // Chosen files keep their descriptors: the source itself, the target's folder. Image folders and
   // a new data root keep the folder itself and the folder that holds it.
   OpenedPath open(std::string_view key, const std::string& path, PathRole role) const override;
+  void made(const OpenedPath& target) const override;
 
   DataLocation default_location() const;
   // As the page resolves it: the saved custom root when its database is there and inside the
@@ -45,6 +46,10 @@ class CommandPaths : public PathPolicy {
   std::optional<std::filesystem::path> saved_root() const;
   // The saved custom root's location while the scope holds it, its database there or not.
   std::optional<DataLocation> saved_location() const;
+  // Whether `name` in `folder` is one of the installation's own files: a database of a data location
+  // or a file beside it that belongs to it, a safety backup and, `with_images`, an image folder or
+  // anything in one.
+  bool is_own_file(const FileDescriptor& folder, const std::string& name, bool with_images) const;
 
   // Who finishes a restore that ended half way beside a database; a command's database argument
   // is handed to it before the command opens the file. Set once, before any command runs.

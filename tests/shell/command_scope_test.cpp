@@ -9,6 +9,7 @@
 #include "database/sqlite.h"
 #include "shell/shell_fixture.h"
 #include "support/schema_fixture.h"
+#include "support/without_openat2.h"
 
 namespace tz::testing {
 namespace {
@@ -370,6 +371,166 @@ TEST_F(CommandScopeTest, APathTheScopeAllowsReachesTheCommandsOwnMessage) {
     EXPECT_EQ(expect_error(shell.call(c.command, c.args)), c.message);
   }
   expect_victim_untouched();
+}
+
+}  // namespace
+}  // namespace tz::testing
+
+namespace tz::testing {
+namespace {
+
+int deck_count(const fs::path& database) {
+  db::Connection connection(database.string(), SQLITE_OPEN_READONLY);
+  db::Statement statement = connection.prepare("SELECT COUNT(*) FROM decks");
+  return statement.step() ? static_cast<int>(statement.integer_at(0)) : -1;
+}
+
+// The installation's own files are known by what they are: the database and what belongs beside it,
+// the image folders and everything in them, the safety backups. An export never replaces one, however
+// its target is reached: typed, picked in the save dialog, through a link or a second name.
+TEST_F(CommandScopeTest, NoExportReplacesAFileOfTheInstallationHoweverItsTargetIsReached) {
+  const fs::path safety = config / "tavori-learn-before-restore-2026-12-14.tavori";
+  write_file(safety, "safety backup");
+  fs::create_symlink("tavori-learn.db", config / "database-link.tavori");
+  fs::create_directory_symlink("media", data / "media-link");
+  fs::create_hard_link(database, granted / "second-name.tavori");
+  struct Target {
+    const char* label;
+    fs::path path;
+    bool pick;           // chosen in the save dialog first
+    bool link = false;   // a walk that follows no link refuses it already
+    bool image = false;  // the page's own image writes may land there, unless it is a pick
+  };
+  const Target targets[] = {
+      {"the database", database, false},
+      {"the database picked", database, true},
+      {"the database through a link", config / "database-link.tavori", false, true},
+      {"the database by a second name", granted / "second-name.tavori", false},
+      {"its write-ahead log", config / "tavori-learn.db-wal", true},
+      {"its shared memory", config / "tavori-learn.db-shm", false},
+      {"its rollback journal", config / "tavori-learn.db-journal", true},
+      {"a restore's new file", config / "tavori-learn.db.restore-new", false},
+      {"the move back's copy", config / "tavori-learn.db.before-restore.bak", true},
+      {"a safety backup", safety, true},
+      {"a card image", media / "m.png", true, false, true},
+      {"a deck cover", covers / "c.png", false, false, true},
+      {"a new file among the card images", media / "new.tavori", true, false, true},
+      {"a new file among the images through a link", data / "media-link/new.tavori", false, true, true},
+      {"the card image folder", media, false, false, true},
+      {"the deck cover folder", covers, true, false, true},
+  };
+  for (const Target& target : targets) {
+    SCOPED_TRACE(target.label);
+    if (target.pick) {
+      shell.dialogs().next_save = target.path.string();
+      expect_ok(shell.call("plugin:dialog|save", Json::object()));
+    }
+    std::vector<std::pair<std::string, std::string>> refusals = {
+        {"export",
+         expect_error(shell.call("export_tavori_learn_backup",
+                                 with(data_paths(), {{"targetPath", target.path.string()}, {"exportedAt", kStamp}})))}};
+    if (!target.image || target.pick) {
+      refusals.emplace_back(
+          "page write",
+          expect_error(shell.call("plugin:fs|write_text_file", {{"path", target.path.string()}, {"contents", "x"}})));
+    }
+    for (const auto& [writer, why] : refusals) {
+      SCOPED_TRACE(writer);
+      EXPECT_EQ(why.find("Zugriff verweigert: "), 0u) << why;
+      EXPECT_NE(why.find(target.path.string() + " "), std::string::npos) << why;
+      if (!target.link || !openat2_taken_away()) {
+        EXPECT_NE(why.find("ist eine Datei, die die App selbst verwaltet"), std::string::npos) << why;
+      }
+    }
+  }
+  EXPECT_EQ(deck_count(database), 1);
+  EXPECT_EQ(fs::hard_link_count(database), 2u);
+  EXPECT_EQ(read_file(media / "m.png"), "image");
+  EXPECT_EQ(read_file(covers / "c.png"), "cover");
+  EXPECT_EQ(read_file(safety), "safety backup");
+  EXPECT_FALSE(fs::exists(media / "new.tavori"));
+  fs::remove(granted / "second-name.tavori");
+  for (const char* side : {"-journal", ".restore-new", ".before-restore.bak"})
+    EXPECT_FALSE(fs::exists(config / ("tavori-learn.db" + std::string(side)))) << side;
+  // The page's own images are still written, and an archive of the user's own beside them all.
+  expect_ok(shell.call("plugin:fs|write_file", {{"path", (media / "n.png").string()}}, "new image"));
+  expect_ok(
+      shell.call("export_tavori_learn_backup",
+                 with(data_paths(), {{"targetPath", (config / "mine.tavori").string()}, {"exportedAt", kStamp}})));
+}
+
+// A name picked in the save dialog where nothing was is the file the app writes there, and only that:
+// whatever a neighbour puts at the name before or after is refused to every route that reads it.
+TEST_F(CommandScopeTest, ANameSavedToWhereNothingWasIsReachedOnlyAsTheFileTheAppMadeThere) {
+  const fs::path folder = shell.dir() / "saved";
+  fs::create_directories(folder);
+  const fs::path csv = folder / "cards.csv";
+  const fs::path archive = folder / "backup.tavori";
+  for (const fs::path& name : {csv, archive}) {
+    shell.dialogs().next_save = name.string();
+    expect_ok(shell.call("plugin:dialog|save", Json::object()));
+  }
+  const fs::path foreign = shell.dir() / "elsewhere/foreign.tavori";
+  fs::create_directories(foreign.parent_path());
+  const fs::path made = export_to_picked(shell.dir() / "picked/backup.tavori");
+  fs::copy_file(made, foreign);
+
+  struct Read {
+    const char* name;
+    const char* key;
+  };
+  const Read reads[] = {{"plugin:fs|read_text_file", "path"},
+                        {"plugin:fs|read_file", "path"},
+                        {"plugin:fs|exists", "path"},
+                        {"preview_tavori_learn_backup", "sourcePath"}};
+  auto expect_refused = [&](const fs::path& name, const char* planted) {
+    for (const Read& read : reads) {
+      SCOPED_TRACE(std::string(read.name) + " " + name.string() + " " + planted);
+      const tz::IpcResponse answer = shell.call(read.name, {{read.key, name.string()}});
+      EXPECT_EQ(answer.status, 400) << answer.body;
+      EXPECT_EQ(answer.body.find("my notes"), std::string::npos);
+    }
+  };
+  auto plant = [&](const fs::path& name, const char* what) {
+    fs::remove(name);
+    if (std::string(what) == "link to a file") fs::create_symlink(name == csv ? victim / "notes.txt" : foreign, name);
+    if (std::string(what) == "file") fs::copy_file(name == csv ? victim / "notes.txt" : foreign, name);
+    if (std::string(what) == "second name") fs::create_hard_link(name == csv ? victim / "notes.txt" : foreign, name);
+  };
+  for (const fs::path& name : {csv, archive}) {
+    for (const char* what : {"link to a file", "file", "second name"}) {
+      plant(name, what);
+      expect_refused(name, what);
+    }
+    fs::remove(name);
+  }
+
+  // What the app writes there is reached, until something else takes its place.
+  expect_ok(shell.call("plugin:fs|write_text_file", {{"path", csv.string()}, {"contents", "front;back"}}));
+  EXPECT_EQ(expect_ok(shell.call("plugin:fs|read_text_file", {{"path", csv.string()}})), "front;back");
+  expect_ok(shell.call("export_tavori_learn_backup",
+                       with(data_paths(), {{"targetPath", archive.string()}, {"exportedAt", kStamp}})));
+  expect_ok(shell.call("preview_tavori_learn_backup", {{"sourcePath", archive.string()}}));
+  for (const fs::path& name : {csv, archive}) {
+    plant(name, "link to a file");
+    expect_refused(name, "link after the app's write");
+  }
+  expect_victim_untouched();
+}
+
+// The archive the check opened is the one read; where the check found nothing the command fails, so
+// nothing put at the name afterwards is ever read in its place.
+TEST_F(CommandScopeTest, APreviewOrRestoreOfASourceTheCheckDidNotFindFails) {
+  const fs::path missing = granted / "missing.tavori";
+  const Json restore = with(data_paths(), {{"sourcePath", missing.string()}, {"safetyExportedAt", kStamp}});
+  for (const auto& [name, args] : std::initializer_list<std::pair<const char*, Json>>{
+           {"preview_tavori_learn_backup", {{"sourcePath", missing.string()}}},
+           {"restore_tavori_learn_backup", restore}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(expect_error(shell.call(name, args)),
+              "Backup-Datei konnte nicht geoeffnet werden: No such file or directory");
+  }
+  EXPECT_EQ(deck_count(database), 1);
 }
 
 }  // namespace

@@ -3,16 +3,21 @@
 // nothing outside the scope is ever read or written.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -605,6 +610,158 @@ TEST_F(ScopeReachTest, LinksAtTheDatabaseNamesOfAMoveBackLetNothingOut) {
   EXPECT_GT(moved, 0) << "no move back ran while the database was in place";
   EXPECT_EQ(watch.seen(), std::vector<std::string>());
   expect_nothing_crossed(answers);
+}
+
+}  // namespace
+}  // namespace tz::testing
+
+namespace tz::testing {
+namespace {
+
+// Bind mounts of a folder outside, made in a mount namespace of the test's own, undone when dropped
+// (before the temporary folders go, whose removal would walk into them).
+class BindMounts {
+ public:
+  // Empty when this run cannot make them; then `why` says so.
+  static std::optional<std::string> unavailable() {
+    if (::geteuid() != 0) return "needs root for a mount namespace of its own and bind mounts";
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS) failed: ") + std::strerror(errno);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return std::string("making / private failed: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+
+  void bind(const fs::path& source, const fs::path& at) {
+    fs::create_directories(at);
+    ASSERT_EQ(::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    mounted_.push_back(at);
+  }
+
+  void undo() {
+    for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+    mounted_.clear();
+  }
+  ~BindMounts() { undo(); }
+
+ private:
+  std::vector<fs::path> mounted_;
+};
+
+// A folder of someone else's mounted below a root (a bind mount here; FUSE, gvfs or sshfs alike) is not
+// the app's: no route reads, writes, copies or removes through it, and a removal that would reach it
+// removes nothing at all.
+TEST_F(ScopeReachTest, NoRouteCrossesOntoAnotherMountBelowARootAndNothingIsRemovedBeforeTheRefusal) {
+  if (auto why = BindMounts::unavailable()) GTEST_SKIP() << *why;
+  BindMounts mounts;
+  const fs::path backup = granted / "all.tavori";
+  export_one_deck(backup, granted / "deck.tavori");
+  write_file(granted / "tree/own.txt", "the user's own file");
+  mounts.bind(outside, config / "mnt");
+  mounts.bind(outside, granted / "tree/mnt");
+  mounts.bind(outside, media / "mnt");
+  shell.start();  // the host's threads in the namespace that holds the mounts
+
+  std::vector<tz::IpcResponse> answers;
+  const fs::path targets[] = {config / "mnt/secret.txt",           config / "mnt/new.txt", config / "mnt",
+                              granted / "tree/mnt/sub/secret.txt", granted / "tree/mnt",   media};
+  for (const Route& route : routes()) {
+    const std::string name = route.name;
+    for (const fs::path& target : targets) {
+      // The card image folder itself may be looked at, revealed or made; what holds the mount is refused
+      // where a route reads, writes or removes below it.
+      if (target == media && !name.ends_with("Media") && !name.ends_with("MediaPath") && name != "fs remove") continue;
+      SCOPED_TRACE(route.name + std::string(" ") + target.string());
+      tz::IpcResponse answer = route.call(target.string());
+      EXPECT_EQ(answer.status, 400) << answer.body;
+      answers.push_back(std::move(answer));
+    }
+  }
+  // The commands that take the image folders as the page passes them, with the mount inside the card images.
+  const Json restore = {{"sourcePath", backup.string()},
+                        {"databasePath", database.string()},
+                        {"cardMediaPath", media.string()},
+                        {"deckCoverPath", covers.string()},
+                        {"safetyExportedAt", kStamp}};
+  const std::string refusal = "Einhängepunkt";
+  for (const auto& [name, args] :
+       std::initializer_list<std::pair<const char*, Json>>{{"restore_tavori_learn_backup", restore},
+                                                           {"export_tavori_learn_backup",
+                                                            {{"databasePath", database.string()},
+                                                             {"cardMediaPath", media.string()},
+                                                             {"deckCoverPath", covers.string()},
+                                                             {"targetPath", (granted / "again.tavori").string()},
+                                                             {"exportedAt", kStamp}}},
+                                                           {"migrate_storage_files",
+                                                            {{"sourceDatabase", database.string()},
+                                                             {"sourceMedia", media.string()},
+                                                             {"sourceCovers", covers.string()},
+                                                             {"targetRoot", (granted / "moved").string()}}}}) {
+    SCOPED_TRACE(name);
+    answers.push_back(shell.call(name, args));
+    EXPECT_NE(expect_error(answers.back()).find(refusal), std::string::npos) << answers.back().body;
+  }
+  EXPECT_NE(expect_error(shell.call("plugin:fs|remove", {{"path", (granted / "tree").string()}, {"recursive", true}}))
+                .find(refusal),
+            std::string::npos);
+  EXPECT_EQ(read_file(granted / "tree/own.txt"), "the user's own file");
+  EXPECT_EQ(read_file(media / "m.png"), "image");
+  mounts.undo();
+  expect_nothing_crossed(answers);
+  EXPECT_FALSE(fs::exists(granted / "moved"));
+}
+
+}  // namespace
+}  // namespace tz::testing
+
+namespace tz::testing {
+namespace {
+
+// A neighbour that makes a link at a name and removes it again, over and over.
+class BlinkingLink {
+ public:
+  BlinkingLink(fs::path target, fs::path at)
+      : thread_([this, target = std::move(target), at = std::move(at)] {
+          while (!stop_) {
+            ::symlink(target.c_str(), at.c_str());
+            ::unlink(at.c_str());
+          }
+        }) {}
+  ~BlinkingLink() { stop(); }
+  BlinkingLink(const BlinkingLink&) = delete;
+  BlinkingLink& operator=(const BlinkingLink&) = delete;
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The archive read is the one the check found: a link that comes and goes at the chosen name is either
+// refused at the check or, gone then, fails the command; its outside archive is never read.
+TEST_F(ScopeReachTest, AnArchiveLinkThatComesAndGoesIsNeverPreviewedOrRestored) {
+  const fs::path all_backup = granted / "all.tavori";
+  export_one_deck(all_backup, granted / "deck.tavori");
+  const fs::path foreign = outside / "foreign.tavori";
+  fs::copy_file(all_backup, foreign);
+  before_ = snapshot(outside);
+  const fs::path chosen = granted / "blinking.tavori";
+  Json restore = data_paths();
+  restore.update({{"sourcePath", chosen.string()}, {"safetyExportedAt", kStamp}});
+  BlinkingLink neighbour(foreign, chosen);
+  int read = 0;
+  for (int round = 0; round < 400; ++round) {
+    read += shell.call("preview_tavori_learn_backup", {{"sourcePath", chosen.string()}}).status == 200;
+    if (round % 20 == 0) read += shell.call("restore_tavori_learn_backup", restore).status == 200;
+  }
+  neighbour.stop();
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(snapshot(outside), before_);
+  // The same archive of the user's own at the name is read.
+  fs::copy_file(all_backup, chosen);
+  expect_ok(shell.call("preview_tavori_learn_backup", {{"sourcePath", chosen.string()}}));
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ namespace {
 
 constexpr const char* kOutside = "liegt außerhalb der Ordner, die die App verwenden darf";
 constexpr const char* kOutsideGrants = "liegt außerhalb der über den Ordnerdialog freigegebenen Ordner";
-constexpr const char* kLeaves = "führt über eine Verknüpfung oder „..“ aus dem erlaubten Ordner hinaus";
+constexpr const char* kLeaves =
+    "führt über eine Verknüpfung, „..“ oder einen Einhängepunkt aus dem erlaubten Ordner hinaus";
+constexpr const char* kHoldsMount = "enthält einen Einhängepunkt eines anderen Dateisystems und wurde nicht entfernt";
 constexpr const char* kNoFileName = "nennt keinen Datei- oder Ordnernamen";
 constexpr const char* kNotFileOrFolder = "ist weder eine Datei noch ein Ordner";
 constexpr const char* kJournal = "ist ein Wiederherstellungsprotokoll, das nur die App schreibt";
@@ -263,21 +265,31 @@ std::optional<ScopedEntry> FsScope::resolve_picked(const fs::path& path, Reach r
     }
   }
   if (!picked) return std::nullopt;
+  FileDescriptor picked_folder;
+  std::optional<FileIdentity> expected;
+  {
+    std::lock_guard lock(mutex_);
+    if (picked->folder.valid()) picked_folder = duplicate(picked->folder);
+    expected = picked->identity;
+  }
   ScopedEntry entry;
   entry.shown = path;
+  entry.picked = true;
   if (reach == Reach::look) {
-    if (!picked->folder.valid()) return entry;
-    entry.target = FileDescriptor(::openat(picked->folder.get(), picked->name.c_str(), O_PATH | O_CLOEXEC));
+    if (!picked_folder.valid()) return entry;
+    entry.target = FileDescriptor(::openat(picked_folder.get(), picked->name.c_str(), O_PATH | O_CLOEXEC));
     if (!entry.target.valid()) return entry;
+    // A name picked in the save dialog where nothing was is reached only as the file the app made there.
     FileIdentity identity;
-    if (identity_of(entry.target, identity) || (picked->identity && *picked->identity != identity))
+    if (!expected) refuse(path, "wurde nach der Auswahl im Dialog nicht von der App angelegt");
+    if (identity_of(entry.target, identity) || *expected != identity)
       refuse(path, "wurde seit der Auswahl im Dialog durch eine andere Datei ersetzt");
     if (!regular_or_folder(entry.target)) refuse(path, kNotFileOrFolder);
     return entry;
   }
   entry.name = picked->name;
-  entry.folder = picked->folder.valid()
-                     ? duplicate(picked->folder)
+  entry.folder = picked_folder.valid()
+                     ? std::move(picked_folder)
                      : FileDescriptor(::open(path.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   // A file picked in a folder that is not there yet: the command makes the folder, as the user chose.
   if (!entry.folder.valid()) return entry;
@@ -424,7 +436,10 @@ void FsScope::remove(const ScopedEntry& entry, bool recursive) const {
     if (lies_inside(fs::weakly_canonical(kept->path, ignored), real))
       refuse(entry.shown, "enthält " + kept->path.string() + " (" + kept->what + kept->rule + ")");
   }
-  if (auto error = remove_tree_at(entry.folder, entry.name)) fail("remove path", entry.shown, error);
+  if (auto error = remove_tree_at(entry.folder, entry.name)) {
+    if (error.value() == EXDEV) refuse(entry.shown, kHoldsMount);
+    fail("remove path", entry.shown, error);
+  }
 }
 
 void FsScope::grant_folder(const fs::path& folder, bool recursive) {
@@ -440,6 +455,27 @@ void FsScope::grant_folder(const fs::path& folder, bool recursive) {
     throw CommandError("Der gewählte Ordner kann nicht geöffnet werden: " + folder.string());
   roots_.push_back(std::move(root));
   save_grants();
+}
+
+void FsScope::note_made(const FileDescriptor& folder, const std::string& name) const {
+  FileIdentity here;
+  struct stat info {};
+  if (identity_of(folder, here) || ::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISREG(info.st_mode)) return;
+  std::error_code error;
+  const fs::path place = descriptor_path(folder, error);
+  std::lock_guard lock(mutex_);
+  for (const auto& picked : picked_) {
+    if (picked->name != name) continue;
+    FileIdentity picked_folder;
+    // A pick in a folder that was not there yet: the folder the app made at its place.
+    const bool same_folder = picked->folder.valid()
+                                 ? !identity_of(picked->folder, picked_folder) && picked_folder == here
+                                 : !error && place == picked->path.parent_path();
+    if (!same_folder) continue;
+    if (!picked->folder.valid()) picked->folder = duplicate(folder);
+    picked->identity = FileIdentity{info.st_dev, info.st_ino};
+  }
 }
 
 void FsScope::grant_file(const fs::path& file) {

@@ -28,6 +28,7 @@ struct ScopedEntry {
   // write and remove: the folder that holds the entry (O_PATH) and the entry's name in it.
   FileDescriptor folder;
   std::string name;
+  bool picked = false;  // the exact file picked in a dialog
 
   bool exists() const { return target.valid(); }
   // Where the entry lies now, links resolved; for write and remove the folder's place and the name.
@@ -54,6 +55,9 @@ class FsScope {
   void create_folders(const std::string& path, bool recursive) const;
   // Removes the entry, a folder with everything below it when `recursive`; links are never followed.
   void remove(const ScopedEntry& entry, bool recursive) const;
+
+  // The app made or replaced `name` in `folder`: a picked file there is now that file.
+  void note_made(const FileDescriptor& folder, const std::string& name) const;
 
   void grant_folder(const std::filesystem::path& folder, bool recursive);
   void grant_file(const std::filesystem::path& file);
@@ -82,5 +86,9 @@ void refuse_nul(const std::string& path);
 bool names_restore_journal(const std::filesystem::path& path);
 // The refusal text every service and command starts with.
 inline constexpr std::string_view kRefused = "Zugriff verweigert: ";
+// Why a write to one of the installation's own files is refused.
+inline constexpr std::string_view kOwnFileRefusal =
+    "ist eine Datei, die die App selbst verwaltet (die Datenbank mit ihren Begleitdateien, die Bildordner, "
+    "eine Sicherung), und wird von keinem Befehl überschrieben";
 
 }  // namespace tz::shell

@@ -49,7 +49,7 @@ std::string read_whole_file(const ScopedEntry& entry) {
 
 // Replaced, never written in place: a hard link to a file outside keeps its bytes, and a failed
 // write leaves the old file whole.
-void write_whole_file(const ScopedEntry& entry, std::string_view bytes) {
+void write_whole_file(const FsScope& scope, const ScopedEntry& entry, std::string_view bytes) {
   struct stat info {};
   mode_t mode = 0644;
   if (::fstatat(entry.folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -60,6 +60,7 @@ void write_whole_file(const ScopedEntry& entry, std::string_view bytes) {
   ReplaceStep step = ReplaceStep::create;
   if (std::error_code error = replace_file_at(entry.folder, entry.name, bytes, {.mode = mode, .durable = true}, &step))
     fail_at(step == ReplaceStep::write ? "write" : "open", entry.shown, error);
+  scope.note_made(entry.folder, entry.name);
 }
 
 bool flag(const std::string& command, const Json& args, const char* key) {
@@ -69,8 +70,8 @@ bool flag(const std::string& command, const Json& args, const char* key) {
 
 }  // namespace
 
-FsService::FsService(Executor& executor, const AppFolders& folders, FsScope& scope)
-    : executor_(executor), folders_(folders), scope_(scope) {}
+FsService::FsService(Executor& executor, const AppFolders& folders, FsScope& scope, OwnFileCheck own_files)
+    : executor_(executor), folders_(folders), scope_(scope), own_files_(std::move(own_files)) {}
 
 void FsService::call(std::string_view operation, IpcRequest& request) {
   answer_on(executor_, std::move(request),
@@ -92,6 +93,14 @@ std::string FsService::checked_path(const std::string& command, const Json& args
   return path.string();
 }
 
+// The page writes images into the image folders, but a file the user picked (a CSV export's target) is
+// never one of them, and no write replaces the database or what belongs beside it.
+ScopedEntry FsService::refuse_own_file(ScopedEntry entry) const {
+  if (own_files_ && entry.folder.valid() && own_files_(entry.folder, entry.name, entry.picked))
+    throw CommandError(std::string(kRefused) + entry.shown.string() + " " + std::string(kOwnFileRefusal));
+  return entry;
+}
+
 Json FsService::run(std::string_view operation, IpcRequest& request) {
   const std::string command = "plugin:fs|" + std::string(operation);
   const Json& args = request.args;
@@ -107,11 +116,12 @@ Json FsService::run(std::string_view operation, IpcRequest& request) {
     case FsOperation::read_text_file:
       return read_whole_file(scope_.resolve(checked_path(command, args), Reach::look));
     case FsOperation::write_file:
-      write_whole_file(scope_.resolve(checked_path(command, args), Reach::write), request.body);
+      write_whole_file(scope_, refuse_own_file(scope_.resolve(checked_path(command, args), Reach::write)),
+                       request.body);
       return nullptr;
     case FsOperation::write_text_file: {
-      ScopedEntry entry = scope_.resolve(checked_path(command, args), Reach::write);
-      write_whole_file(entry, ArgumentReader(command, args).string("contents"));
+      ScopedEntry entry = refuse_own_file(scope_.resolve(checked_path(command, args), Reach::write));
+      write_whole_file(scope_, entry, ArgumentReader(command, args).string("contents"));
       return nullptr;
     }
     case FsOperation::remove:
