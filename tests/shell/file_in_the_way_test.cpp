@@ -68,5 +68,23 @@ TEST(FileInTheWay, IsNamedWhenACommandCannotOpenTheDatabaseBesideIt) {
   }
 }
 
+TEST(FileInTheWay, IsNamedWhenThePageCannotOpenItsDatabaseBesideIt) {
+  testing::ShellFixture shell;
+  const fs::path dir = shell.dir().path(), database = dir / "config/tavori-learn.db";
+  fs::create_directories(database.parent_path());
+  testing::create_database(database);
+  db::Connection(database.string(), SQLITE_OPEN_READWRITE).exec("PRAGMA journal_mode = DELETE");
+  testing::write_file(dir / "elsewhere", "");
+  const fs::path wal = database.string() + "-wal";
+  ASSERT_EQ(::link((dir / "elsewhere").c_str(), wal.c_str()), 0);
+  const Json db = "sqlite:" + database.string();
+  IpcResponse answer = shell.call("plugin:sql|load", {{"db", db}});
+  if (answer.status == 200)
+    answer = shell.call("plugin:sql|select", {{"db", db}, {"query", "SELECT 1"}, {"values", Json::array()}});
+  EXPECT_NE(answer.status, 200);
+  EXPECT_NE(answer.body.find(wal.string() + " hat einen zweiten Namen (harte Verknüpfung)"), std::string::npos)
+      << answer.body;
+}
+
 }  // namespace
 }  // namespace tz

@@ -42,6 +42,10 @@ std::optional<db::Connection> SqlConnectionWorker::open() {
     // The page's statements may run as long as they need, until its connection closes.
     connection->bound_statements({&stop_, kNoStepLimit, false});
     opened_ = true;
+  } catch (const db::SqlError& error) {
+    open_error_ = db::explained(error, *file_, path_);
+    connection.reset();
+    failed_ = true;
   } catch (const std::exception& error) {
     open_error_ = error.what();
     connection.reset();
