@@ -37,7 +37,7 @@ test('a failed deletion with contents shows its message in the dialog that stays
     await eventuallyEqual(() => sql(page, 'SELECT name FROM decks'), [{ name: 'Held' }]);
 
     // Closed, the dialog takes its message with it.
-    await danger.getByRole('button', { name: 'Cancel' }).first().click();
+    await danger.getByRole('button', { name: 'Close' }).click();
     await danger.waitFor({ state: 'detached' });
     assert.equal(await page.getByText(FAILURE).count(), 0);
     await eventually(() =>
