@@ -81,7 +81,9 @@ test('arrow keys through the card types never put stored content into the text f
     await page.locator('nav button[data-section="decks"]').click();
     const dialog = await createDeck(page, 'Vocabulary');
     await dialog.getByRole('button', { name: 'Create deck' }).click();
+    // The new deck's group starts collapsed like every group.
     const ungrouped = page.getByRole('region', { name: 'No subject area', exact: true });
+    await ungrouped.getByRole('button', { expanded: false }).click();
     await ungrouped.getByRole('button', { name: 'Open' }).click();
     await page.getByRole('heading', { name: 'Vocabulary' }).waitFor();
     await page.locator('main').getByRole('button', { name: 'New card', exact: true }).click();
