@@ -40,7 +40,7 @@ test('the page reaches the SQL service through its platform layer and gets typed
   assert.deepEqual(result.insert, { rowsAffected: 1, lastInsertId: 1 });
   assert.deepEqual(result.rows, [{ id: 'a', n: 7, r: 1.5, note: null }]);
   assert.equal(typeof result.refused, 'string');
-  assert.match(result.refused, /one SQL statement/);
+  assert.match(result.refused, /nur eine SQL-Anweisung/);
   assert.ok(existsSync(join(host.appConfig, 'round-trip.db')));
   await context.close();
 });
