@@ -5,15 +5,13 @@
 import { afterAll, describe, expect, it } from 'vitest';
 import { closeDatabase, getDatabase } from '../data/database';
 import { findTestHost, routePageTo } from '../data/testing/testHost';
+import { KILL_PHASES, armRequestKill, type KillPhase } from '../data/testing/requestKill';
 import { startTestHost, type RunningTestHost } from '../../tests/support/test-host.mjs';
 import { Rating, parseFsrsCard } from './fsrsCard';
 import { recordRating } from './recordRating';
 import type { StudyCard } from './studyCard';
 
 const executable = findTestHost();
-
-type Phase = 'before it is sent' | 'while it is under way' | 'once it is answered';
-const PHASES: readonly Phase[] = ['before it is sent', 'while it is under way', 'once it is answered'];
 
 interface StoredCard {
   fsrs_state: string | null;
@@ -51,28 +49,7 @@ describe('a rating cut off by a crash of the host', () => {
     unroute = routePageTo({ ...host, baseUrl: host.url, home: '', configDir: '', localDataDir: '', cacheDir: '' });
   }
 
-  // Counts the page's requests to its host; the one numbered `killAt` is met by a kill of the host.
-  function armKill(killAt: number, phase: Phase): { requests: () => number; killed: () => boolean } {
-    const routed = globalThis.fetch;
-    let sent = 0;
-    let killed = false;
-    globalThis.fetch = async (input, init) => {
-      const index = sent;
-      sent += 1;
-      if (index !== killAt) return routed(input, init);
-      killed = true;
-      if (phase === 'before it is sent') {
-        await host!.kill();
-        return routed(input, init);
-      }
-      const answer = routed(input, init);
-      if (phase === 'once it is answered') await answer.catch(() => undefined);
-      else answer.catch(() => undefined);
-      await host!.kill();
-      return answer;
-    };
-    return { requests: () => sent, killed: () => killed };
-  }
+  const armKill = (killAt: number, phase: KillPhase) => armRequestKill(() => host!.kill(), killAt, phase);
 
   async function storedCard(id: string): Promise<StoredCard> {
     const rows = await (
@@ -109,9 +86,9 @@ describe('a rating cut off by a crash of the host', () => {
 
     const outcomes = { kept: 0, saved: 0 };
     for (let killAt = 0; killAt < requests; killAt += 1) {
-      for (const phase of PHASES) {
+      for (const phase of KILL_PHASES) {
         const label = `request ${killAt} of ${requests}, ${phase}`;
-        const id = `card-${killAt}-${PHASES.indexOf(phase)}`;
+        const id = `card-${killAt}-${KILL_PHASES.indexOf(phase)}`;
         await (
           await getDatabase()
         ).execute(

@@ -7,15 +7,13 @@ import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { closeDatabase, getDatabase } from '../../data/database';
 import { findTestHost, routePageTo } from '../../data/testing/testHost';
+import { KILL_PHASES, armRequestKill, type KillPhase } from '../../data/testing/requestKill';
 import { deleteCard } from '../../notes/service/deckCards';
 import { startTestHost, type RunningTestHost } from '../../../tests/support/test-host.mjs';
 import { deleteDeck, deleteSubjectAreaWithDecks } from './decks';
 import { deleteSubjectArea } from './subjectAreas';
 
 const executable = findTestHost();
-
-type Phase = 'before it is sent' | 'while it is under way' | 'once it is answered';
-const PHASES: readonly Phase[] = ['before it is sent', 'while it is under way', 'once it is answered'];
 
 const FLOWS: readonly { name: string; run: () => Promise<void> }[] = [
   { name: 'the last deck of an area', run: () => deleteDeck('deck-1') },
@@ -56,28 +54,7 @@ describe('a deletion cut off by a crash of the host', () => {
 
   const folder = (name: string) => join(host!.appData, name);
 
-  // Counts the page's requests to its host; the one numbered `killAt` is met by a kill of the host.
-  function armKill(killAt: number, phase: Phase): { requests: () => number; killed: () => boolean } {
-    const routed = globalThis.fetch;
-    let sent = 0;
-    let killed = false;
-    globalThis.fetch = async (input, init) => {
-      const index = sent;
-      sent += 1;
-      if (index !== killAt) return routed(input, init);
-      killed = true;
-      if (phase === 'before it is sent') {
-        await host!.kill();
-        return routed(input, init);
-      }
-      const answer = routed(input, init);
-      if (phase === 'once it is answered') await answer.catch(() => undefined);
-      else answer.catch(() => undefined);
-      await host!.kill();
-      return answer;
-    };
-    return { requests: () => sent, killed: () => killed };
-  }
+  const armKill = (killAt: number, phase: KillPhase) => armRequestKill(() => host!.kill(), killAt, phase);
 
   function storeFile(relativePath: string): void {
     const [name, file] = relativePath.split('/');
@@ -183,7 +160,7 @@ describe('a deletion cut off by a crash of the host', () => {
 
       const outcomes = { kept: 0, deleted: 0 };
       for (let killAt = 0; killAt < requests; killAt += 1) {
-        const phase = PHASES[killAt % PHASES.length];
+        const phase = KILL_PHASES[killAt % KILL_PHASES.length];
         const label = `request ${killAt} of ${requests}, ${phase}`;
         await seed();
         const kill = armKill(killAt, phase);
